@@ -1,0 +1,119 @@
+#pragma once
+#include "platform/core/Object.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace engine {
+
+class Collider;
+class GameObject;
+class Routine;
+class Transform;
+class World;
+
+// Which hooks a component type overrides, so the world can skip the rest.
+struct HookMask {
+    enum : std::uint32_t { Frame = 1, AfterFrame = 2, PhysicsStep = 4 };
+
+    template <class T>
+    static constexpr std::uint32_t of();
+};
+
+// Behaviour attached to a scene object. The world calls the hooks; game code
+// never calls them directly.
+//
+// - onCreate: when the object is instantiated active, or at its first
+//   activation. Runs even if the component is disabled.
+// - onStart: once, before the first onFrame or onPhysicsStep, and never
+//   inside the hook that created the component.
+// - onFrame / onAfterFrame / onPhysicsStep: while enabled and active.
+// - onEnable / onDisable: when the component starts or stops taking hooks.
+// - onDestroy: once, when the object or component is really destroyed, if
+//   onCreate ran.
+// - onTriggerEnter / onTriggerExit: contacts reported by the physics layer.
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override = default;
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+    World& world() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    // Enabled, on an object active in the hierarchy, and not being destroyed.
+    bool isActiveAndEnabled() const;
+    // True once destruction has been asked for; hooks stop from then on.
+    bool isRemoved() const { return removed_; }
+
+    // Runs `operation` once, `delaySeconds` of game time from now. A second
+    // schedule under the same name adds another call. Dropped if this
+    // component is destroyed first.
+    void schedule(std::string name, float delaySeconds, std::function<void()> operation);
+    void cancelScheduled(std::string_view name);
+    bool isScheduled(std::string_view name) const;
+    // Starts a deferred routine owned by this component; it runs to its first
+    // wait at once and stops when the component is destroyed.
+    void startRoutine(Routine routine);
+    void stopAllRoutines();
+
+    template <class T>
+    T* getComponent() const;
+
+    virtual void onCreate() {}
+    virtual void onStart() {}
+    virtual void onEnable() {}
+    virtual void onDisable() {}
+    virtual void onFrame() {}
+    virtual void onAfterFrame() {}
+    virtual void onPhysicsStep() {}
+    virtual void onDestroy() {}
+    virtual void onTriggerEnter(Collider& other) {}
+    virtual void onTriggerExit(Collider& other) {}
+
+private:
+    friend class GameObject;
+    friend class World;
+
+    GameObject* owner_ = nullptr;
+    std::uint32_t hookMask_ = 0;
+    std::size_t worldSlot_ = 0;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool removed_ = false;
+    bool receivingHooks_ = false;
+};
+
+template <class T>
+constexpr std::uint32_t HookMask::of()
+{
+    std::uint32_t mask = 0;
+    if constexpr (!std::is_same_v<decltype(&T::onFrame), void (Component::*)()>)
+        mask |= Frame;
+    if constexpr (!std::is_same_v<decltype(&T::onAfterFrame), void (Component::*)()>)
+        mask |= AfterFrame;
+    if constexpr (!std::is_same_v<decltype(&T::onPhysicsStep), void (Component::*)()>)
+        mask |= PhysicsStep;
+    return mask;
+}
+
+} // namespace engine
+
+#include "platform/core/GameObject.h"
+
+namespace engine {
+
+template <class T>
+T* Component::getComponent() const
+{
+    return owner_->getComponent<T>();
+}
+
+} // namespace engine

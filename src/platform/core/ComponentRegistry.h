@@ -1,0 +1,167 @@
+#pragma once
+#include "platform/core/Component.h"
+#include "platform/core/FieldValue.h"
+#include "platform/core/Ref.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+// Looks up the objects that a template's references point to.
+class ReferenceResolver {
+public:
+    virtual ~ReferenceResolver() = default;
+    // The new copy of template node `node`, or nullptr.
+    virtual GameObject* object(int node) const = 0;
+};
+
+// Creates components by type name and sets the fields that templates store.
+//
+//   ComponentRegistry::add<Spinner>("Spinner")
+//       .field("speed", &Spinner::speed)
+//       .field("target", &Spinner::target);   // Ref<GameObject>
+//
+// Supported field types: bool, int, enums (stored as int), float,
+// std::string, glm::vec2/3/4, Ref<GameObject>, Ref<SomeComponent>, and
+// std::vector of int, float, glm::vec3, std::string or those Refs.
+class ComponentRegistry {
+public:
+    struct FieldInfo {
+        std::string name;
+        FieldKind kind;
+        std::function<void(Component&, const FieldValue&, const ReferenceResolver&)> apply;
+    };
+
+    struct TypeInfo {
+        std::string name;
+        std::function<std::pair<std::unique_ptr<Component>, std::uint32_t>()> create;
+        std::vector<FieldInfo> fields;
+
+        const FieldInfo* field(std::string_view fieldName) const;
+    };
+
+    template <class T>
+    class Builder {
+    public:
+        explicit Builder(TypeInfo& info) : info_(&info) {}
+        template <class M>
+        Builder& field(std::string name, M T::*member);
+        // A field set through a setter, for example setSize(glm::vec3).
+        template <class V>
+        Builder& setter(std::string name, void (T::*set)(V));
+
+    private:
+        TypeInfo* info_;
+    };
+
+    template <class T>
+    static Builder<T> add(std::string name);
+    static const TypeInfo* find(std::string_view name);
+    static std::vector<std::string> typeNames();
+
+private:
+    static TypeInfo& insert(std::string name);
+
+    template <class M>
+    struct FieldTraits;
+};
+
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {
+    using Target = T;
+};
+
+template <class M>
+struct ComponentRegistry::FieldTraits {
+    static constexpr FieldKind kind()
+    {
+        if constexpr (std::is_same_v<M, bool>) return FieldKind::Bool;
+        else if constexpr (std::is_enum_v<M> || std::is_same_v<M, int>) return FieldKind::Int;
+        else if constexpr (std::is_same_v<M, float>) return FieldKind::Float;
+        else if constexpr (std::is_same_v<M, std::string>) return FieldKind::String;
+        else if constexpr (std::is_same_v<M, glm::vec2>) return FieldKind::Vec2;
+        else if constexpr (std::is_same_v<M, glm::vec3>) return FieldKind::Vec3;
+        else if constexpr (std::is_same_v<M, glm::vec4>) return FieldKind::Vec4;
+        else if constexpr (std::is_same_v<M, Ref<GameObject>>) return FieldKind::ObjectRef;
+        else if constexpr (IsRef<M>::value) return FieldKind::ComponentRef;
+        else if constexpr (std::is_same_v<M, std::vector<int>>) return FieldKind::IntList;
+        else if constexpr (std::is_same_v<M, std::vector<float>>) return FieldKind::FloatList;
+        else if constexpr (std::is_same_v<M, std::vector<glm::vec3>>) return FieldKind::Vec3List;
+        else if constexpr (std::is_same_v<M, std::vector<std::string>>) return FieldKind::StringList;
+        else if constexpr (std::is_same_v<M, std::vector<Ref<GameObject>>>) return FieldKind::ObjectRefList;
+        else if constexpr (IsRef<typename M::value_type>::value) return FieldKind::ComponentRefList;
+    }
+
+    static M convert(const FieldValue& value, const ReferenceResolver& resolver)
+    {
+        if constexpr (std::is_enum_v<M>) {
+            return static_cast<M>(std::get<int>(value));
+        } else if constexpr (std::is_same_v<M, Ref<GameObject>>) {
+            const auto& links = std::get<NodeLinks>(value).nodes;
+            return links.empty() ? M{} : M(resolver.object(links.front()));
+        } else if constexpr (IsRef<M>::value) {
+            const auto& links = std::get<NodeLinks>(value).nodes;
+            GameObject* target = links.empty() ? nullptr : resolver.object(links.front());
+            return target ? M(target->getComponent<typename IsRef<M>::Target>()) : M{};
+        } else if constexpr (std::is_same_v<M, std::vector<Ref<GameObject>>>) {
+            M list;
+            for (int node : std::get<NodeLinks>(value).nodes)
+                list.emplace_back(resolver.object(node));
+            return list;
+        } else if constexpr (requires { typename M::value_type; } && IsRef<typename M::value_type>::value &&
+                             !std::is_same_v<M, std::string>) {
+            using Target = typename IsRef<typename M::value_type>::Target;
+            M list;
+            for (int node : std::get<NodeLinks>(value).nodes) {
+                GameObject* target = resolver.object(node);
+                list.emplace_back(target ? target->getComponent<Target>() : nullptr);
+            }
+            return list;
+        } else {
+            return std::get<M>(value);
+        }
+    }
+};
+
+template <class T>
+template <class M>
+ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::field(std::string name, M T::*member)
+{
+    info_->fields.push_back(FieldInfo{std::move(name), FieldTraits<M>::kind(),
+                                      [member](Component& c, const FieldValue& v, const ReferenceResolver& r) {
+                                          static_cast<T&>(c).*member = FieldTraits<M>::convert(v, r);
+                                      }});
+    return *this;
+}
+
+template <class T>
+template <class V>
+ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::setter(std::string name, void (T::*set)(V))
+{
+    using M = std::remove_cvref_t<V>;
+    info_->fields.push_back(FieldInfo{std::move(name), FieldTraits<M>::kind(),
+                                      [set](Component& c, const FieldValue& v, const ReferenceResolver& r) {
+                                          (static_cast<T&>(c).*set)(FieldTraits<M>::convert(v, r));
+                                      }});
+    return *this;
+}
+
+template <class T>
+ComponentRegistry::Builder<T> ComponentRegistry::add(std::string name)
+{
+    TypeInfo& info = insert(std::move(name));
+    info.create = [] {
+        return std::pair<std::unique_ptr<Component>, std::uint32_t>(std::make_unique<T>(), HookMask::of<T>());
+    };
+    return Builder<T>(info);
+}
+
+} // namespace engine

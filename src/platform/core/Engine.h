@@ -1,0 +1,64 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class EngineSystem;
+class World;
+
+// The main loop: owns the world and runs one frame at a time in a fixed
+// order (see runFrame). Only one engine is current at a time.
+class Engine {
+public:
+    using SceneBuilder = std::function<bool(const std::string& sceneName)>;
+
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine* current();
+
+    World& world() { return *world_; }
+    // Systems are driven in the order added; the engine does not own them.
+    void addSystem(EngineSystem& system);
+    void removeSystem(EngineSystem& system);
+
+    void setMaxStepsPerFrame(int steps) { maxStepsPerFrame_ = steps < 1 ? 1 : steps; }
+    int maxStepsPerFrame() const { return maxStepsPerFrame_; }
+    int stepsLastFrame() const { return stepsLastFrame_; }
+
+    void runFrame(float unscaledDeltaTime);
+
+    // Asks for the scene to be loaded at the end of the current frame.
+    void loadScene(std::string sceneName);
+    const std::string& sceneName() const { return sceneName_; }
+    // How a scene name becomes objects; the resource layer installs one.
+    void setSceneBuilder(SceneBuilder builder) { sceneBuilder_ = std::move(builder); }
+    // Loads now, outside any frame; false if the builder failed.
+    bool loadSceneNow(const std::string& sceneName);
+
+    // The loop ends after the current frame.
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+private:
+    void runPhysicsSteps();
+
+    std::unique_ptr<World> world_;
+    std::vector<EngineSystem*> systems_;
+    SceneBuilder sceneBuilder_;
+    std::string pendingScene_;
+    std::string sceneName_;
+    double accumulator_ = 0.0;
+    int maxStepsPerFrame_ = 8;
+    int stepsLastFrame_ = 0;
+    bool hasPendingScene_ = false;
+    bool quitRequested_ = false;
+    Engine* previous_ = nullptr;
+};
+
+} // namespace engine

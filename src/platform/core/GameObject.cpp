@@ -1,0 +1,120 @@
+#include "platform/core/GameObject.h"
+
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+
+namespace engine {
+
+GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)), transform_(*this) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::setActive(bool active)
+{
+    if (activeSelf_ == active)
+        return;
+    activeSelf_ = active;
+    world_->refreshActivation(*this);
+}
+
+GameObject* GameObject::child(std::size_t index) const
+{
+    return index < children_.size() ? children_[index].get() : nullptr;
+}
+
+GameObject* GameObject::findChild(std::string_view childName) const
+{
+    for (const auto& c : children_) {
+        if (c->name_ == childName)
+            return c.get();
+    }
+    return nullptr;
+}
+
+GameObject* GameObject::find(std::string_view path) const
+{
+    const GameObject* current = this;
+    while (current && !path.empty()) {
+        const std::size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (!part.empty())
+            current = current->findChild(part);
+    }
+    return const_cast<GameObject*>(current);
+}
+
+std::size_t GameObject::siblingIndex() const
+{
+    const auto& siblings = parent_ ? parent_->children_ : world_->roots();
+    for (std::size_t i = 0; i < siblings.size(); ++i) {
+        if (siblings[i].get() == this)
+            return i;
+    }
+    return 0;
+}
+
+bool GameObject::isDescendantOf(const GameObject& ancestor) const
+{
+    for (const GameObject* p = parent_; p; p = p->parent_) {
+        if (p == &ancestor)
+            return true;
+    }
+    return false;
+}
+
+void GameObject::setParent(GameObject* newParent, bool keepWorldPose)
+{
+    if (newParent == this || (newParent && newParent->isDescendantOf(*this))) {
+        Log::error("cannot parent '" + name_ + "' under itself or one of its children");
+        return;
+    }
+    if (newParent == parent_)
+        return;
+    const glm::vec3 worldPosition = transform_.position();
+    const glm::quat worldRotation = transform_.rotation();
+    const glm::vec3 worldScale = transform_.lossyScale();
+    world_->attachChild(world_->detach(*this), newParent);
+    if (keepWorldPose) {
+        transform_.setPosition(worldPosition);
+        transform_.setRotation(worldRotation);
+        const glm::vec3 parentScale = newParent ? newParent->transform_.lossyScale() : glm::vec3(1.0f);
+        transform_.setLocalScale(glm::vec3(parentScale.x != 0 ? worldScale.x / parentScale.x : worldScale.x,
+                                           parentScale.y != 0 ? worldScale.y / parentScale.y : worldScale.y,
+                                           parentScale.z != 0 ? worldScale.z / parentScale.z : worldScale.z));
+    } else {
+        transform_.setLocalPosition(transform_.localPosition());
+    }
+    world_->refreshActivation(*this);
+}
+
+Component* GameObject::attach(std::unique_ptr<Component> component, std::uint32_t hookMask)
+{
+    Component* attached = component.get();
+    attached->owner_ = this;
+    attached->hookMask_ = hookMask;
+    components_.push_back(std::move(component));
+    world_->componentAttached(*attached);
+    return attached;
+}
+
+Component* GameObject::addComponent(std::string_view typeName)
+{
+    const ComponentRegistry::TypeInfo* type = ComponentRegistry::find(typeName);
+    if (!type)
+        return nullptr;
+    auto [component, mask] = type->create();
+    return attach(std::move(component), mask);
+}
+
+void GameObject::collectDepthFirst(std::vector<const GameObject*>& out, bool includeInactive) const
+{
+    if (!includeInactive && !activeInHierarchy_)
+        return;
+    out.push_back(this);
+    for (const auto& c : children_)
+        c->collectDepthFirst(out, includeInactive);
+}
+
+} // namespace engine

@@ -1,0 +1,154 @@
+#pragma once
+#include "platform/core/Object.h"
+#include "platform/core/Transform.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Component;
+class World;
+
+// A node of the scene tree: a name, an active flag, one transform, ordered
+// children (owned) and components (owned). Created and destroyed only through
+// World.
+class GameObject final : public Object {
+public:
+    GameObject(World& world, std::string name);
+    ~GameObject() override;
+
+    World& world() const { return *world_; }
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    // Activation runs the creation hook of components not yet created, then
+    // the enable hooks; deactivation runs the disable hooks.
+    void setActive(bool active);
+
+    // True from the moment it is marked for destruction; its hooks stop then.
+    bool isDestroying() const { return destroying_; }
+    bool keptAcrossLoads() const { return keptAcrossLoads_; }
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+
+    GameObject* parent() const { return parent_; }
+    std::size_t childCount() const { return children_.size(); }
+    // nullptr when out of range.
+    GameObject* child(std::size_t index) const;
+    // The first direct child with this name, or nullptr.
+    GameObject* findChild(std::string_view name) const;
+    // A descendant by "a/b/c" path of child names, or nullptr. "" is this object.
+    GameObject* find(std::string_view path) const;
+    // Index among the parent's children (or among the scene roots).
+    std::size_t siblingIndex() const;
+    // Moves under `parent` (nullptr: to the scene root) as its last child.
+    void setParent(GameObject* parent, bool keepWorldPose = true);
+    bool isDescendantOf(const GameObject& ancestor) const;
+
+    // Adds a component of type T; its creation hook runs now if this object
+    // is active in the hierarchy, otherwise at its first activation.
+    template <class T>
+    T* addComponent();
+    // Adds a component registered under this type name; nullptr if unknown.
+    Component* addComponent(std::string_view typeName);
+
+    template <class T>
+    T* getComponent() const;
+    // This object first, then its descendants depth first; inactive objects
+    // are looked at only on request.
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* getComponentInParent() const;
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+
+private:
+    friend class World;
+    Component* attach(std::unique_ptr<Component> component, std::uint32_t hookMask);
+    void collectDepthFirst(std::vector<const GameObject*>& out, bool includeInactive) const;
+    void refreshActiveInHierarchy();
+
+    World* world_;
+    std::string name_;
+    Transform transform_;
+    GameObject* parent_ = nullptr;
+    std::vector<std::unique_ptr<GameObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool destroying_ = false;
+    bool keptAcrossLoads_ = false;
+};
+
+} // namespace engine
+
+#include "platform/core/Component.h"
+
+namespace engine {
+
+template <class T>
+T* GameObject::addComponent()
+{
+    static_assert(std::is_base_of_v<Component, T>, "addComponent needs a Component type");
+    auto component = std::make_unique<T>();
+    return static_cast<T*>(attach(std::move(component), HookMask::of<T>()));
+}
+
+template <class T>
+T* GameObject::getComponent() const
+{
+    for (const auto& component : components_) {
+        if (auto* typed = dynamic_cast<T*>(component.get()); typed && !component->isRemoved())
+            return typed;
+    }
+    return nullptr;
+}
+
+template <class T>
+T* GameObject::getComponentInChildren(bool includeInactive) const
+{
+    std::vector<const GameObject*> objects;
+    collectDepthFirst(objects, includeInactive);
+    for (const GameObject* object : objects) {
+        if (T* found = object->getComponent<T>())
+            return found;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::getComponentsInChildren(bool includeInactive) const
+{
+    std::vector<const GameObject*> objects;
+    collectDepthFirst(objects, includeInactive);
+    std::vector<T*> found;
+    for (const GameObject* object : objects) {
+        for (const auto& component : object->components_) {
+            if (auto* typed = dynamic_cast<T*>(component.get()); typed && !component->isRemoved())
+                found.push_back(typed);
+        }
+    }
+    return found;
+}
+
+template <class T>
+T* GameObject::getComponentInParent() const
+{
+    for (const GameObject* object = this; object; object = object->parent_) {
+        if (T* found = object->getComponent<T>())
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace engine

@@ -1,0 +1,39 @@
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error, Exception, Assertion };
+
+const char* logLevelName(LogLevel level);
+
+// The engine's log. Every message goes to stderr as "[level] text", reaches
+// every subscribed hook and, when a trace is open, the trace. Exception
+// messages carry a stack-trace text.
+class Log {
+public:
+    using Hook = std::function<void(LogLevel level, const std::string& message, const std::string& stackTrace)>;
+
+    static void info(std::string_view message);
+    static void warning(std::string_view message);
+    static void error(std::string_view message);
+    static void exception(std::string_view message, std::string stackTrace = {});
+    static void assertion(std::string_view message);
+    static void write(LogLevel level, std::string_view message, std::string stackTrace = {});
+
+    // Returns an id for unsubscribe. Hooks may log; nested messages are not
+    // re-dispatched to hooks, so a hook cannot recurse forever.
+    static std::size_t subscribe(Hook hook);
+    static void unsubscribe(std::size_t id);
+
+    // Messages below this level are kept off stderr (hooks still see them).
+    static void setStderrLevel(LogLevel level);
+
+    // A readable description of the current call stack.
+    static std::string currentStackTrace();
+};
+
+} // namespace engine

@@ -1,0 +1,121 @@
+#include "platform/core/RoutineRunner.h"
+
+#include "platform/core/Component.h"
+#include "platform/core/Time.h"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+bool ownerAlive(Handle owner)
+{
+    auto* component = static_cast<Component*>(HandleTable::resolve(owner));
+    return component && !component->isRemoved();
+}
+
+} // namespace
+
+RoutineRunner::~RoutineRunner()
+{
+    clear();
+}
+
+void RoutineRunner::start(Handle owner, Routine routine)
+{
+    Routine::Handle coroutine = routine.release();
+    if (!coroutine)
+        return;
+    coroutine.resume();
+    if (coroutine.done()) {
+        coroutine.destroy();
+        return;
+    }
+    running_.push_back(Entry{owner, coroutine});
+}
+
+void RoutineRunner::stopAll(Handle owner)
+{
+    for (Entry& entry : running_) {
+        if (entry.owner != owner || !entry.coroutine)
+            continue;
+        // A routine cannot be destroyed while it is the one running.
+        if (entry.coroutine == current_) {
+            stopCurrent_ = true;
+            continue;
+        }
+        entry.coroutine.destroy();
+        entry.coroutine = {};
+    }
+    if (!resuming_)
+        sweep();
+}
+
+bool RoutineRunner::isDue(const Routine::promise_type& promise)
+{
+    switch (promise.waitKind) {
+    case Routine::WaitKind::None:
+        return true;
+    case Routine::WaitKind::GameTime:
+        return Time::time() >= promise.waitUntil - 1e-9;
+    case Routine::WaitKind::UnscaledTime:
+        return Time::unscaledTime() >= promise.waitUntil - 1e-9;
+    case Routine::WaitKind::Frame:
+        return Time::frameCount() >= promise.waitFrame;
+    case Routine::WaitKind::Until:
+        return !promise.waitPredicate || promise.waitPredicate();
+    }
+    return true;
+}
+
+void RoutineRunner::resumeDue()
+{
+    resuming_ = true;
+    const std::size_t count = running_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Routine::Handle coroutine = running_[i].coroutine;
+        if (!coroutine)
+            continue;
+        if (!ownerAlive(running_[i].owner)) {
+            coroutine.destroy();
+            running_[i].coroutine = {};
+            continue;
+        }
+        if (!isDue(coroutine.promise()))
+            continue;
+        coroutine.promise().waitKind = Routine::WaitKind::None;
+        coroutine.promise().waitPredicate = nullptr;
+        current_ = coroutine;
+        coroutine.resume();
+        current_ = {};
+        if (stopCurrent_ || coroutine.done()) {
+            stopCurrent_ = false;
+            coroutine.destroy();
+            running_[i].coroutine = {};
+        }
+    }
+    resuming_ = false;
+    sweep();
+}
+
+void RoutineRunner::sweep()
+{
+    std::erase_if(running_, [](Entry& e) {
+        if (e.coroutine && ownerAlive(e.owner))
+            return false;
+        if (e.coroutine)
+            e.coroutine.destroy();
+        return true;
+    });
+}
+
+void RoutineRunner::clear()
+{
+    for (Entry& entry : running_) {
+        if (entry.coroutine)
+            entry.coroutine.destroy();
+    }
+    running_.clear();
+}
+
+} // namespace engine

@@ -1,0 +1,35 @@
+#pragma once
+#include "platform/core/HandleTable.h"
+#include "platform/core/Routine.h"
+
+#include <vector>
+
+namespace engine {
+
+// Resumes the deferred routines that are due, once per frame, in the order
+// they were started. A routine whose owner is gone is destroyed unresumed.
+class RoutineRunner {
+public:
+    ~RoutineRunner();
+    // Runs the routine to its first wait now, then keeps it if unfinished.
+    void start(Handle owner, Routine routine);
+    void stopAll(Handle owner);
+    void resumeDue();
+    void clear();
+    std::size_t runningCount() const { return running_.size(); }
+
+private:
+    struct Entry {
+        Handle owner;
+        Routine::Handle coroutine;
+    };
+    static bool isDue(const Routine::promise_type& promise);
+    void sweep();
+
+    std::vector<Entry> running_;
+    bool resuming_ = false;
+    Routine::Handle current_;
+    bool stopCurrent_ = false;
+};
+
+} // namespace engine

@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// The run's trace: one JSON object per line, each with "t" (game time),
+// "f" (frame number) and "kind". Nothing is written unless a file is open.
+//
+//   Trace::record("audio").field("clip", name).field("volume", 0.5).write();
+class Trace {
+public:
+    class Record {
+    public:
+        explicit Record(std::string_view kind);
+        Record& field(std::string_view key, std::string_view value);
+        Record& field(std::string_view key, const char* value) { return field(key, std::string_view(value)); }
+        Record& field(std::string_view key, const std::string& value) { return field(key, std::string_view(value)); }
+        Record& field(std::string_view key, double value);
+        Record& field(std::string_view key, float value) { return field(key, static_cast<double>(value)); }
+        Record& field(std::string_view key, std::int64_t value);
+        Record& field(std::string_view key, int value) { return field(key, static_cast<std::int64_t>(value)); }
+        Record& field(std::string_view key, std::uint64_t value) { return field(key, static_cast<std::int64_t>(value)); }
+        Record& field(std::string_view key, bool value);
+        // Adds an already formatted JSON value (array or object).
+        Record& rawField(std::string_view key, std::string_view json);
+        void write();
+
+    private:
+        std::string line_;
+        bool active_;
+    };
+
+    // Opens (truncates) the trace file; false if it cannot be written.
+    static bool open(const std::string& path);
+    static void close();
+    static bool isOpen();
+    static Record record(std::string_view kind) { return Record(kind); }
+
+    static std::string quote(std::string_view text);
+    // Numbers are written with fixed precision so runs compare byte for byte.
+    static std::string number(double value);
+};
+
+} // namespace engine

@@ -1,0 +1,444 @@
+#include "platform/core/World.h"
+
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+World* currentWorld = nullptr;
+
+template <class T>
+T* resolveAs(Handle handle)
+{
+    return static_cast<T*>(HandleTable::resolve(handle));
+}
+
+void collectPreOrder(GameObject& top, std::vector<Handle>& out)
+{
+    out.push_back(top.handle());
+    for (const auto& child : top.children())
+        collectPreOrder(*child, out);
+}
+
+std::vector<Handle> componentHandles(const GameObject& object)
+{
+    std::vector<Handle> handles;
+    handles.reserve(object.components().size());
+    for (const auto& component : object.components())
+        handles.push_back(component->handle());
+    return handles;
+}
+
+std::size_t countObjects(const GameObject& object)
+{
+    std::size_t count = 1;
+    for (const auto& child : object.children())
+        count += countObjects(*child);
+    return count;
+}
+
+} // namespace
+
+World::World()
+{
+    if (HandleTable::liveCount() == 0)
+        Object::resetIdSequence();
+    previous_ = currentWorld;
+    currentWorld = this;
+}
+
+World::~World()
+{
+    routines_.clear();
+    scheduler_.clear();
+    while (!roots_.empty())
+        destroyImmediate(*roots_.back());
+    graveyard_.clear();
+    componentGraveyard_.clear();
+    if (currentWorld == this)
+        currentWorld = previous_;
+}
+
+World* World::current()
+{
+    return currentWorld;
+}
+
+GameObject& World::createObject(std::string name, GameObject* parent)
+{
+    auto object = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject& created = *object;
+    attachChild(std::move(object), parent);
+    created.activeInHierarchy_ = parent ? parent->activeInHierarchy_ : true;
+    return created;
+}
+
+void World::attachChild(std::unique_ptr<GameObject> object, GameObject* parent)
+{
+    object->parent_ = parent;
+    if (parent)
+        parent->children_.push_back(std::move(object));
+    else
+        roots_.push_back(std::move(object));
+}
+
+std::unique_ptr<GameObject> World::detach(GameObject& object)
+{
+    auto& siblings = object.parent_ ? object.parent_->children_ : roots_;
+    auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& p) { return p.get() == &object; });
+    std::unique_ptr<GameObject> owned = std::move(*it);
+    siblings.erase(it);
+    object.parent_ = nullptr;
+    return owned;
+}
+
+std::size_t World::objectCount() const
+{
+    std::size_t count = 0;
+    for (const auto& root : roots_)
+        count += countObjects(*root);
+    return count;
+}
+
+GameObject* World::find(std::string_view path) const
+{
+    const std::size_t slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    for (const auto& root : roots_) {
+        if (root->name() == first && !root->isDestroying())
+            return slash == std::string_view::npos ? root.get() : root->find(path.substr(slash + 1));
+    }
+    return nullptr;
+}
+
+void World::beginConstruction()
+{
+    ++constructionDepth_;
+}
+
+void World::endConstruction(GameObject& built)
+{
+    if (--constructionDepth_ > 0)
+        return;
+    std::vector<Handle> objects;
+    collectPreOrder(built, objects);
+    ++walkDepth_;
+    for (Handle objectHandle : objects) {
+        for (Handle componentHandle : componentHandles(*resolveAs<GameObject>(objectHandle))) {
+            GameObject* object = resolveAs<GameObject>(objectHandle);
+            Component* component = resolveAs<Component>(componentHandle);
+            if (!object || !component || !object->activeInHierarchy_ || object->destroying_)
+                break;
+            if (!component->created_ && !component->removed_)
+                createComponent(*component);
+        }
+    }
+    --walkDepth_;
+    freeGraveyardIfIdle();
+}
+
+void World::componentAttached(Component& component)
+{
+    if (constructionDepth_ == 0 && component.owner_->activeInHierarchy_ && !component.owner_->destroying_)
+        createComponent(component);
+}
+
+void World::createComponent(Component& component)
+{
+    component.created_ = true;
+    component.worldSlot_ = live_.size();
+    live_.push_back(&component);
+    const Handle handle = component.handle();
+    component.onCreate();
+    Component* still = resolveAs<Component>(handle);
+    if (still && !still->removed_ && still->enabled_ && still->owner_->activeInHierarchy_)
+        enableComponent(*still);
+}
+
+void World::enableComponent(Component& component)
+{
+    const Handle handle = component.handle();
+    component.onEnable();
+    Component* still = resolveAs<Component>(handle);
+    if (still && !still->started_ && !still->startQueued_ && !still->removed_) {
+        still->startQueued_ = true;
+        pendingStart_.push_back(still);
+    }
+}
+
+void World::disableComponent(Component& component)
+{
+    component.onDisable();
+}
+
+void World::refreshActivation(GameObject& top)
+{
+    // First settle every flag of the subtree, then run the hooks, so hooks
+    // see a consistent tree.
+    std::vector<Handle> objects;
+    collectPreOrder(top, objects);
+    std::vector<std::pair<Handle, bool>> changed;
+    for (Handle handle : objects) {
+        GameObject* object = resolveAs<GameObject>(handle);
+        const bool nowActive = object->activeSelf_ && (!object->parent_ || object->parent_->activeInHierarchy_);
+        if (nowActive != object->activeInHierarchy_) {
+            object->activeInHierarchy_ = nowActive;
+            changed.emplace_back(handle, nowActive);
+        }
+    }
+    if (constructionDepth_ > 0)
+        return;
+    ++walkDepth_;
+    for (const auto& [objectHandle, becameActive] : changed) {
+        GameObject* object = resolveAs<GameObject>(objectHandle);
+        if (!object || object->destroying_)
+            continue;
+        for (Handle componentHandle : componentHandles(*object)) {
+            object = resolveAs<GameObject>(objectHandle);
+            Component* component = resolveAs<Component>(componentHandle);
+            if (!object || !component || component->removed_ || object->activeInHierarchy_ != becameActive)
+                continue;
+            if (becameActive) {
+                if (!component->created_)
+                    createComponent(*component);
+                else if (component->enabled_)
+                    enableComponent(*component);
+            } else if (component->created_ && component->enabled_) {
+                disableComponent(*component);
+            }
+        }
+    }
+    --walkDepth_;
+    freeGraveyardIfIdle();
+}
+
+void World::markDestroying(GameObject& object)
+{
+    object.destroying_ = true;
+    for (const auto& component : object.components_)
+        component->removed_ = true;
+    for (const auto& child : object.children_)
+        markDestroying(*child);
+}
+
+void World::destroy(GameObject& object)
+{
+    if (object.destroying_)
+        return;
+    markDestroying(object);
+    destroyQueue_.push_back(object.handle());
+}
+
+void World::destroy(Component& component)
+{
+    if (component.removed_)
+        return;
+    component.removed_ = true;
+    componentDestroyQueue_.push_back(component.handle());
+}
+
+void World::freeGraveyardIfIdle()
+{
+    if (walkDepth_ > 0)
+        return;
+    graveyard_.clear();
+    componentGraveyard_.clear();
+}
+
+void World::runDestroyHooks(Component& component)
+{
+    if (component.startQueued_) {
+        component.startQueued_ = false;
+        std::replace(pendingStart_.begin(), pendingStart_.end(), &component, static_cast<Component*>(nullptr));
+        std::replace(startBatch_.begin(), startBatch_.end(), &component, static_cast<Component*>(nullptr));
+    }
+    if (component.created_) {
+        component.created_ = false;
+        if (component.enabled_ && component.owner_->activeInHierarchy_)
+            component.onDisable();
+        component.onDestroy();
+    }
+    if (component.worldSlot_ < live_.size() && live_[component.worldSlot_] == &component) {
+        live_[component.worldSlot_] = nullptr;
+        liveHasHoles_ = true;
+    }
+}
+
+void World::runDestroyHooks(GameObject& top)
+{
+    std::vector<Handle> objects;
+    collectPreOrder(top, objects);
+    for (Handle objectHandle : objects) {
+        if (!resolveAs<GameObject>(objectHandle))
+            continue;
+        for (Handle componentHandle : componentHandles(*resolveAs<GameObject>(objectHandle))) {
+            if (Component* component = resolveAs<Component>(componentHandle))
+                runDestroyHooks(*component);
+        }
+    }
+}
+
+void World::destroyNow(GameObject& object)
+{
+    const Handle handle = object.handle();
+    ++walkDepth_;
+    runDestroyHooks(object);
+    --walkDepth_;
+    GameObject* still = resolveAs<GameObject>(handle);
+    if (!still)
+        return;
+    graveyard_.push_back(detach(*still));
+    freeGraveyardIfIdle();
+}
+
+void World::removeComponentNow(Component& component)
+{
+    const Handle handle = component.handle();
+    ++walkDepth_;
+    runDestroyHooks(component);
+    --walkDepth_;
+    Component* still = resolveAs<Component>(handle);
+    if (!still)
+        return;
+    auto& owned = still->owner_->components_;
+    auto it = std::find_if(owned.begin(), owned.end(), [&](const auto& p) { return p.get() == still; });
+    if (it != owned.end()) {
+        componentGraveyard_.push_back(std::move(*it));
+        owned.erase(it);
+    }
+    freeGraveyardIfIdle();
+}
+
+void World::destroyImmediate(GameObject& object)
+{
+    markDestroying(object);
+    destroyNow(object);
+}
+
+void World::destroyImmediate(Component& component)
+{
+    component.removed_ = true;
+    removeComponentNow(component);
+}
+
+void World::keepAcrossLoads(GameObject& object)
+{
+    GameObject* root = &object;
+    while (root->parent_)
+        root = root->parent_;
+    root->keptAcrossLoads_ = true;
+}
+
+void World::destroyAllExceptKept()
+{
+    std::vector<Handle> doomed;
+    for (const auto& root : roots_) {
+        if (!root->keptAcrossLoads_)
+            doomed.push_back(root->handle());
+    }
+    for (Handle handle : doomed) {
+        if (GameObject* object = resolveAs<GameObject>(handle))
+            destroyImmediate(*object);
+    }
+    compact();
+}
+
+void World::runPendingStarts()
+{
+    ++walkDepth_;
+    // Components created by a start hook are started in a later pass of
+    // this loop, after the hook that created them has returned.
+    while (!pendingStart_.empty()) {
+        startBatch_.swap(pendingStart_);
+        for (std::size_t i = 0; i < startBatch_.size(); ++i) {
+            Component* component = startBatch_[i];
+            if (!component)
+                continue;
+            component->startQueued_ = false;
+            if (component->removed_ || component->started_ || !component->enabled_ ||
+                !component->owner_->activeInHierarchy_)
+                continue; // queued again when it is next enabled
+            component->started_ = true;
+            component->onStart();
+        }
+        startBatch_.clear();
+    }
+    --walkDepth_;
+    freeGraveyardIfIdle();
+}
+
+template <class Hook>
+void World::dispatch(std::uint32_t mask, Hook hook)
+{
+    ++walkDepth_;
+    // Walk by index up to the count at the start: components created during
+    // the walk wait for the next frame, destroyed ones leave a null slot.
+    const std::size_t count = live_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* component = live_[i];
+        if (!component || !(component->hookMask_ & mask) || !component->started_ || component->removed_ ||
+            !component->enabled_ || !component->owner_->activeInHierarchy_)
+            continue;
+        hook(*component);
+    }
+    --walkDepth_;
+    freeGraveyardIfIdle();
+}
+
+void World::runPhysicsStepHooks()
+{
+    dispatch(HookMask::PhysicsStep, [](Component& c) { c.onPhysicsStep(); });
+}
+
+void World::runFrameHooks()
+{
+    dispatch(HookMask::Frame, [](Component& c) { c.onFrame(); });
+}
+
+void World::runAfterFrameHooks()
+{
+    dispatch(HookMask::AfterFrame, [](Component& c) { c.onAfterFrame(); });
+}
+
+void World::flushDestroyed()
+{
+    std::vector<Handle> objects;
+    std::vector<Handle> components;
+    while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+        objects.swap(destroyQueue_);
+        components.swap(componentDestroyQueue_);
+        for (Handle handle : objects) {
+            if (GameObject* object = resolveAs<GameObject>(handle))
+                destroyNow(*object);
+        }
+        for (Handle handle : components) {
+            if (Component* component = resolveAs<Component>(handle))
+                removeComponentNow(*component);
+        }
+        objects.clear();
+        components.clear();
+    }
+    compact();
+}
+
+void World::compact()
+{
+    if (!liveHasHoles_ || walkDepth_ > 0)
+        return;
+    std::size_t out = 0;
+    for (Component* component : live_) {
+        if (!component)
+            continue;
+        component->worldSlot_ = out;
+        live_[out++] = component;
+    }
+    live_.resize(out);
+    std::erase(pendingStart_, nullptr);
+    liveHasHoles_ = false;
+}
+
+} // namespace engine

@@ -1,0 +1,102 @@
+#pragma once
+#include "platform/core/RoutineRunner.h"
+#include "platform/core/Scheduler.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Component;
+class GameObject;
+
+// The scene: owns the root objects (which own their children), knows every
+// created component, runs their hooks and carries out destruction.
+// One world is current at a time; World::current() is the newest live one.
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World* current();
+
+    // A new active object with no components, under `parent` or at the root.
+    GameObject& createObject(std::string name = "GameObject", GameObject* parent = nullptr);
+
+    // Marks the object (and its children) for destruction at the end of the
+    // frame. Its hooks stop at once; references to it stay valid until then.
+    void destroy(GameObject& object);
+    void destroy(Component& component);
+    // Destroys now: destruction hooks run before this returns.
+    void destroyImmediate(GameObject& object);
+    void destroyImmediate(Component& component);
+    // Keeps a root object (the object's root, if it is a child) across scene loads.
+    void keepAcrossLoads(GameObject& object);
+    // Destroys, now, every root object not kept across loads.
+    void destroyAllExceptKept();
+
+    // A root object by name, or a descendant by "root/child/..." path.
+    GameObject* find(std::string_view path) const;
+    const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+    std::size_t objectCount() const;
+
+    // While building a template, creation hooks wait; leaving the outermost
+    // construction runs them for the built subtree.
+    void beginConstruction();
+    void endConstruction(GameObject& built);
+
+    // Phases of the frame; the loop calls them in its documented order.
+    void runPendingStarts();
+    void runPhysicsStepHooks();
+    void runFrameHooks();
+    void runAfterFrameHooks();
+    // End-of-frame destruction, including objects destroyed by those hooks.
+    void flushDestroyed();
+
+    Scheduler& scheduler() { return scheduler_; }
+    RoutineRunner& routines() { return routines_; }
+
+private:
+    friend class GameObject;
+    friend class Component;
+
+    // Called when a component is attached or its object became active.
+    void componentAttached(Component& component);
+    void createComponent(Component& component);
+    void enableComponent(Component& component);
+    void disableComponent(Component& component);
+    // Settles active-in-hierarchy below `top` and runs the hooks that follow.
+    void refreshActivation(GameObject& top);
+    void markDestroying(GameObject& object);
+    void runDestroyHooks(GameObject& object);
+    void runDestroyHooks(Component& component);
+    void destroyNow(GameObject& object);
+    void removeComponentNow(Component& component);
+    std::unique_ptr<GameObject> detach(GameObject& object);
+    void attachChild(std::unique_ptr<GameObject> object, GameObject* parent);
+    void compact();
+    void freeGraveyardIfIdle();
+    template <class Hook>
+    void dispatch(std::uint32_t mask, Hook hook);
+
+    std::vector<std::unique_ptr<GameObject>> roots_;
+    std::vector<Component*> live_;
+    std::vector<Component*> pendingStart_;
+    std::vector<Component*> startBatch_;
+    std::vector<Handle> destroyQueue_;
+    std::vector<Handle> componentDestroyQueue_;
+    std::vector<std::unique_ptr<GameObject>> graveyard_;
+    std::vector<std::unique_ptr<Component>> componentGraveyard_;
+    Scheduler scheduler_;
+    RoutineRunner routines_;
+    int constructionDepth_ = 0;
+    int walkDepth_ = 0;
+    bool liveHasHoles_ = false;
+    World* previous_ = nullptr;
+};
+
+} // namespace engine

@@ -1,0 +1,202 @@
+#include "platform/core/Platform.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Trace.h"
+
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
+#ifndef CRUST_VERSION
+#define CRUST_VERSION "0.0.0"
+#endif
+#ifndef CRUST_BUILTIN_RESOURCES
+#define CRUST_BUILTIN_RESOURCES "assets/Resources"
+#endif
+
+namespace engine {
+namespace {
+
+struct State {
+    RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
+    std::optional<SystemLanguage> language;
+    std::filesystem::path dataFolder;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+constexpr std::array<std::pair<RuntimePlatform, const char*>, 7> platformNames{{
+    {RuntimePlatform::Android, "android"},
+    {RuntimePlatform::IPhonePlayer, "iphone"},
+    {RuntimePlatform::WindowsEditor, "windows-editor"},
+    {RuntimePlatform::OSXEditor, "osx-editor"},
+    {RuntimePlatform::WindowsPlayer, "windows"},
+    {RuntimePlatform::LinuxPlayer, "linux"},
+    {RuntimePlatform::OSXPlayer, "osx"},
+}};
+
+struct LanguageCode {
+    const char* code;
+    SystemLanguage language;
+    const char* name;
+};
+
+constexpr std::array<LanguageCode, 43> languageCodes{{
+    {"af", SystemLanguage::Afrikaans, "Afrikaans"}, {"ar", SystemLanguage::Arabic, "Arabic"},
+    {"eu", SystemLanguage::Basque, "Basque"}, {"be", SystemLanguage::Belarusian, "Belarusian"},
+    {"bg", SystemLanguage::Bulgarian, "Bulgarian"}, {"ca", SystemLanguage::Catalan, "Catalan"},
+    {"zh", SystemLanguage::Chinese, "Chinese"}, {"cs", SystemLanguage::Czech, "Czech"},
+    {"da", SystemLanguage::Danish, "Danish"}, {"nl", SystemLanguage::Dutch, "Dutch"},
+    {"en", SystemLanguage::English, "English"}, {"et", SystemLanguage::Estonian, "Estonian"},
+    {"fo", SystemLanguage::Faroese, "Faroese"}, {"fi", SystemLanguage::Finnish, "Finnish"},
+    {"fr", SystemLanguage::French, "French"}, {"de", SystemLanguage::German, "German"},
+    {"el", SystemLanguage::Greek, "Greek"}, {"he", SystemLanguage::Hebrew, "Hebrew"},
+    {"hu", SystemLanguage::Hungarian, "Hungarian"}, {"is", SystemLanguage::Icelandic, "Icelandic"},
+    {"id", SystemLanguage::Indonesian, "Indonesian"}, {"it", SystemLanguage::Italian, "Italian"},
+    {"ja", SystemLanguage::Japanese, "Japanese"}, {"ko", SystemLanguage::Korean, "Korean"},
+    {"lv", SystemLanguage::Latvian, "Latvian"}, {"lt", SystemLanguage::Lithuanian, "Lithuanian"},
+    {"no", SystemLanguage::Norwegian, "Norwegian"}, {"pl", SystemLanguage::Polish, "Polish"},
+    {"pt", SystemLanguage::Portuguese, "Portuguese"}, {"ro", SystemLanguage::Romanian, "Romanian"},
+    {"ru", SystemLanguage::Russian, "Russian"}, {"sh", SystemLanguage::SerboCroatian, "SerboCroatian"},
+    {"sk", SystemLanguage::Slovak, "Slovak"}, {"sl", SystemLanguage::Slovenian, "Slovenian"},
+    {"es", SystemLanguage::Spanish, "Spanish"}, {"sv", SystemLanguage::Swedish, "Swedish"},
+    {"th", SystemLanguage::Thai, "Thai"}, {"tr", SystemLanguage::Turkish, "Turkish"},
+    {"uk", SystemLanguage::Ukrainian, "Ukrainian"}, {"vi", SystemLanguage::Vietnamese, "Vietnamese"},
+    {"hi", SystemLanguage::Hindi, "Hindi"},
+    {"zh_CN", SystemLanguage::ChineseSimplified, "ChineseSimplified"},
+    {"zh_TW", SystemLanguage::ChineseTraditional, "ChineseTraditional"},
+}};
+
+std::string lowercase(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+} // namespace
+
+RuntimePlatform Platform::platform() { return state().platform; }
+void Platform::setPlatform(RuntimePlatform platform) { state().platform = platform; }
+
+bool Platform::parsePlatform(std::string_view name, RuntimePlatform& out)
+{
+    const std::string wanted = lowercase(name);
+    for (const auto& [value, text] : platformNames) {
+        if (wanted == text) {
+            out = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* Platform::platformName(RuntimePlatform platform)
+{
+    for (const auto& [value, text] : platformNames) {
+        if (value == platform)
+            return text;
+    }
+    return "linux";
+}
+
+SystemLanguage Platform::languageFromLocale(std::string_view locale)
+{
+    // "zh_TW.UTF-8@euro" -> "zh_tw"
+    const std::size_t cut = locale.find_first_of(".@");
+    std::string code = lowercase(locale.substr(0, cut));
+    for (char& c : code) {
+        if (c == '-')
+            c = '_';
+    }
+    if (code.empty() || code == "c" || code == "posix")
+        return SystemLanguage::English;
+    if (code == "zh_cn" || code == "zh_sg" || code == "zh_hans" || code.starts_with("zh_hans_"))
+        return SystemLanguage::ChineseSimplified;
+    if (code == "zh_tw" || code == "zh_hk" || code == "zh_mo" || code == "zh_hant" || code.starts_with("zh_hant_"))
+        return SystemLanguage::ChineseTraditional;
+    const std::string language = code.substr(0, code.find('_'));
+    if (language == "nb" || language == "nn")
+        return SystemLanguage::Norwegian;
+    if (language == "sr" || language == "hr" || language == "bs")
+        return SystemLanguage::SerboCroatian;
+    for (const LanguageCode& entry : languageCodes) {
+        if (language == entry.code)
+            return entry.language;
+    }
+    return SystemLanguage::Unknown;
+}
+
+const char* Platform::languageName(SystemLanguage language)
+{
+    for (const LanguageCode& entry : languageCodes) {
+        if (entry.language == language)
+            return entry.name;
+    }
+    return "Unknown";
+}
+
+SystemLanguage Platform::systemLanguage()
+{
+    if (state().language)
+        return *state().language;
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value)
+            return languageFromLocale(value);
+    }
+    return SystemLanguage::English;
+}
+
+void Platform::setSystemLanguage(SystemLanguage language) { state().language = language; }
+void Platform::clearLanguageOverride() { state().language.reset(); }
+
+std::filesystem::path Platform::persistentDataPath()
+{
+    State& s = state();
+    if (s.dataFolder.empty()) {
+        const char* xdg = std::getenv("XDG_DATA_HOME");
+        const char* home = std::getenv("HOME");
+        if (xdg && *xdg)
+            s.dataFolder = std::filesystem::path(xdg) / "crust-courier";
+        else if (home && *home)
+            s.dataFolder = std::filesystem::path(home) / ".local/share/crust-courier";
+        else
+            s.dataFolder = std::filesystem::current_path() / "crust-courier-data";
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(s.dataFolder, ec);
+    return s.dataFolder;
+}
+
+void Platform::setPersistentDataPath(std::filesystem::path folder)
+{
+    state().dataFolder = std::move(folder);
+}
+
+std::filesystem::path Platform::dataPath()
+{
+    return CRUST_BUILTIN_RESOURCES;
+}
+
+std::string Platform::version()
+{
+    return CRUST_VERSION;
+}
+
+void Platform::quit()
+{
+    Trace::record("quit").write();
+    if (Engine* engine = Engine::current())
+        engine->requestQuit();
+}
+
+} // namespace engine

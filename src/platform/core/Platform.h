@@ -1,0 +1,51 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+enum class RuntimePlatform { Android, IPhonePlayer, WindowsEditor, OSXEditor, WindowsPlayer, LinuxPlayer, OSXPlayer };
+
+// The device's user-interface language. Chinese is Chinese with no script
+// given; the locale reader gives the script-specific values.
+enum class SystemLanguage {
+    Afrikaans, Arabic, Basque, Belarusian, Bulgarian, Catalan, Chinese, Czech, Danish, Dutch, English,
+    Estonian, Faroese, Finnish, French, German, Greek, Hebrew, Hungarian, Icelandic, Indonesian, Italian,
+    Japanese, Korean, Latvian, Lithuanian, Norwegian, Polish, Portuguese, Romanian, Russian, SerboCroatian,
+    Slovak, Slovenian, Spanish, Swedish, Thai, Turkish, Ukrainian, Vietnamese, ChineseSimplified,
+    ChineseTraditional, Hindi, Unknown,
+};
+
+// What the game may ask of the platform it runs on. Overrides come from the
+// command line so every platform branch can be exercised on the desktop.
+class Platform {
+public:
+    static RuntimePlatform platform();
+    static void setPlatform(RuntimePlatform platform);
+    // "android", "iphone", "windows-editor", "osx-editor", "windows", "linux", "osx".
+    static bool parsePlatform(std::string_view name, RuntimePlatform& out);
+    static const char* platformName(RuntimePlatform platform);
+
+    // From --language if given, else from LC_ALL, LC_MESSAGES, LANG.
+    static SystemLanguage systemLanguage();
+    static void setSystemLanguage(SystemLanguage language);
+    static void clearLanguageOverride();
+    // A locale or language code ("zh_TW.UTF-8", "fr", "en-GB") to a language.
+    static SystemLanguage languageFromLocale(std::string_view locale);
+    static const char* languageName(SystemLanguage language);
+
+    // The folder for files that outlive the process; created on first use.
+    // $XDG_DATA_HOME/crust-courier (or ~/.local/share/crust-courier) unless
+    // --data-dir set it.
+    static std::filesystem::path persistentDataPath();
+    static void setPersistentDataPath(std::filesystem::path folder);
+    // The folder of the game's own data (the built-in resources).
+    static std::filesystem::path dataPath();
+    static std::string version();
+
+    // Ends the application after the current frame; the process exits 0.
+    static void quit();
+};
+
+} // namespace engine

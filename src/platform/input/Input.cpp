@@ -1,0 +1,118 @@
+#include "platform/input/Input.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Trace.h"
+#include "platform/input/TouchTracker.h"
+
+#include <algorithm>
+#include <map>
+
+namespace engine {
+namespace {
+
+struct KeyState {
+    bool down = false;
+    bool pressedThisFrame = false;
+    bool pressPending = false;
+};
+
+struct State {
+    TouchTracker tracker;
+    int width = 540;
+    int height = 960;
+    std::map<std::string, KeyState, std::less<>> keys;
+    Input::ClickHandler clickHandler;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+} // namespace
+
+int Input::touchCount()
+{
+    return static_cast<int>(state().tracker.touches().size());
+}
+
+Touch Input::getTouch(int index)
+{
+    const auto& touches = state().tracker.touches();
+    return index >= 0 && index < static_cast<int>(touches.size()) ? touches[static_cast<std::size_t>(index)] : Touch{};
+}
+
+const std::vector<Touch>& Input::touches()
+{
+    return state().tracker.touches();
+}
+
+int Input::screenWidth() { return state().width; }
+int Input::screenHeight() { return state().height; }
+
+void Input::setScreenSize(int width, int height)
+{
+    state().width = std::max(1, width);
+    state().height = std::max(1, height);
+}
+
+bool Input::keyHeld(std::string_view name)
+{
+    auto it = state().keys.find(name);
+    return it != state().keys.end() && it->second.down;
+}
+
+bool Input::keyPressed(std::string_view name)
+{
+    auto it = state().keys.find(name);
+    return it != state().keys.end() && it->second.pressedThisFrame;
+}
+
+void Input::setKey(std::string_view name, bool down)
+{
+    KeyState& key = state().keys[std::string(name)];
+    if (down && !key.down)
+        key.pressPending = true;
+    key.down = down;
+}
+
+void Input::setClickHandler(ClickHandler handler)
+{
+    state().clickHandler = std::move(handler);
+}
+
+bool Input::clickNamed(const std::string& objectName)
+{
+    Trace::record("click").field("name", objectName).write();
+    if (!state().clickHandler || !state().clickHandler(objectName)) {
+        Log::warning("click: no UI object named '" + objectName + "' on the top view");
+        return false;
+    }
+    return true;
+}
+
+TouchTracker& Input::tracker()
+{
+    return state().tracker;
+}
+
+void Input::advanceFrame()
+{
+    State& s = state();
+    s.tracker.advanceFrame();
+    for (auto& [name, key] : s.keys) {
+        key.pressedThisFrame = key.pressPending;
+        key.pressPending = false;
+    }
+}
+
+void Input::reset()
+{
+    State& s = state();
+    s.tracker = TouchTracker{};
+    s.keys.clear();
+    s.clickHandler = nullptr;
+}
+
+} // namespace engine

@@ -1,0 +1,45 @@
+#pragma once
+#include "platform/input/Touch.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class TouchTracker;
+
+// The game's view of input in the current frame: the touches, the screen
+// size in pixels and the named key states. A device (window, scripted input)
+// feeds it through tracker() and the setters; the game only reads.
+class Input {
+public:
+    static int touchCount();
+    // Touch `index` (0 = the first finger down); a default touch when out of range.
+    static Touch getTouch(int index);
+    static const std::vector<Touch>& touches();
+
+    static int screenWidth();
+    static int screenHeight();
+    static void setScreenSize(int width, int height);
+
+    // Keys by name ("escape", "left", "a", ...): held now, pressed this frame.
+    static bool keyHeld(std::string_view name);
+    static bool keyPressed(std::string_view name);
+    static void setKey(std::string_view name, bool down);
+
+    // Presses the UI object of this name on the top view; the UI layer
+    // installs the handler. False if nothing took the click.
+    using ClickHandler = std::function<bool(const std::string& objectName)>;
+    static void setClickHandler(ClickHandler handler);
+    static bool clickNamed(const std::string& objectName);
+
+    static TouchTracker& tracker();
+    // Settles the frame's events into touches and key presses; the loop's
+    // input step calls it once per frame.
+    static void advanceFrame();
+    static void reset();
+};
+
+} // namespace engine

@@ -1,0 +1,190 @@
+#include "platform/prefs/Preferences.h"
+
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Log.h"
+#include "platform/core/Platform.h"
+#include "platform/core/Trace.h"
+
+#include <pugixml.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <variant>
+
+namespace engine {
+namespace {
+
+using Value = std::variant<float, int, std::string>;
+
+struct Store {
+    bool loaded = false;
+    bool dirty = false;
+    std::filesystem::path file;
+    std::map<std::string, Value, std::less<>> values;
+};
+
+Store& store()
+{
+    static Store s;
+    return s;
+}
+
+std::string formatFloat(float value)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(value));
+    return buffer;
+}
+
+void load(Store& s)
+{
+    s.loaded = true;
+    s.file = Platform::persistentDataPath() / "prefs.xml";
+    s.values.clear();
+    std::error_code ec;
+    if (!std::filesystem::exists(s.file, ec))
+        return;
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed = document.load_file(s.file.c_str());
+    const pugi::xml_node root = document.child("preferences");
+    bool damaged = !parsed || !root;
+    if (!damaged) {
+        for (const pugi::xml_node entry : root.children()) {
+            const std::string key = entry.attribute("key").as_string();
+            const std::string type = entry.name();
+            if (key.empty() || (type != "float" && type != "int" && type != "string")) {
+                damaged = true;
+                break;
+            }
+            if (type == "float")
+                s.values[key] = entry.attribute("value").as_float();
+            else if (type == "int")
+                s.values[key] = entry.attribute("value").as_int();
+            else
+                s.values[key] = std::string(entry.attribute("value").as_string());
+        }
+    }
+    if (damaged) {
+        s.values.clear();
+        const std::filesystem::path aside = AtomicFile::keepAside(s.file);
+        Log::warning("preferences file " + s.file.string() + " is damaged (" +
+                     (parsed ? std::string("unexpected content") : std::string(parsed.description())) +
+                     "); starting from defaults, the old file is kept as " + aside.string());
+    }
+}
+
+Store& loaded()
+{
+    Store& s = store();
+    if (!s.loaded)
+        load(s);
+    return s;
+}
+
+template <class T>
+T get(std::string_view key, T defaultValue)
+{
+    Store& s = loaded();
+    auto it = s.values.find(key);
+    if (it == s.values.end())
+        return defaultValue;
+    if (const T* value = std::get_if<T>(&it->second))
+        return *value;
+    return defaultValue;
+}
+
+void set(std::string_view key, Value value, const std::string& shown)
+{
+    Store& s = loaded();
+    s.values[std::string(key)] = std::move(value);
+    s.dirty = true;
+    Trace::record("pref").field("key", key).field("value", shown).write();
+}
+
+} // namespace
+
+float Preferences::getFloat(std::string_view key, float defaultValue) { return get<float>(key, defaultValue); }
+int Preferences::getInt(std::string_view key, int defaultValue) { return get<int>(key, defaultValue); }
+
+std::string Preferences::getString(std::string_view key, std::string_view defaultValue)
+{
+    return get<std::string>(key, std::string(defaultValue));
+}
+
+bool Preferences::hasKey(std::string_view key)
+{
+    return loaded().values.contains(key);
+}
+
+void Preferences::setFloat(std::string_view key, float value) { set(key, value, formatFloat(value)); }
+void Preferences::setInt(std::string_view key, int value) { set(key, value, std::to_string(value)); }
+void Preferences::setString(std::string_view key, std::string_view value)
+{
+    set(key, std::string(value), std::string(value));
+}
+
+void Preferences::deleteKey(std::string_view key)
+{
+    Store& s = loaded();
+    auto it = s.values.find(key);
+    if (it == s.values.end())
+        return;
+    s.values.erase(it);
+    s.dirty = true;
+    Trace::record("pref").field("key", key).field("deleted", true).write();
+}
+
+void Preferences::deleteAll()
+{
+    Store& s = loaded();
+    s.values.clear();
+    s.dirty = true;
+}
+
+bool Preferences::flush()
+{
+    Store& s = loaded();
+    if (!s.dirty)
+        return true;
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child("preferences");
+    for (const auto& [key, value] : s.values) {
+        pugi::xml_node entry;
+        if (const float* f = std::get_if<float>(&value)) {
+            entry = root.append_child("float");
+            entry.append_attribute("key") = key.c_str();
+            entry.append_attribute("value") = formatFloat(*f).c_str();
+        } else if (const int* i = std::get_if<int>(&value)) {
+            entry = root.append_child("int");
+            entry.append_attribute("key") = key.c_str();
+            entry.append_attribute("value") = *i;
+        } else {
+            entry = root.append_child("string");
+            entry.append_attribute("key") = key.c_str();
+            entry.append_attribute("value") = std::get<std::string>(value).c_str();
+        }
+    }
+    std::ostringstream text;
+    document.save(text, "  ");
+    std::string error;
+    if (!AtomicFile::write(s.file, text.str(), error)) {
+        Log::warning("preferences not saved: " + error);
+        return false;
+    }
+    s.dirty = false;
+    return true;
+}
+
+void Preferences::reload()
+{
+    store() = Store{};
+}
+
+std::filesystem::path Preferences::filePath()
+{
+    return loaded().file;
+}
+
+} // namespace engine

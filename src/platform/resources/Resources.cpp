@@ -1,0 +1,119 @@
+#include "platform/resources/Resources.h"
+
+#include "platform/core/Log.h"
+
+#include <algorithm>
+
+#ifndef CRUST_BUILTIN_RESOURCES
+#define CRUST_BUILTIN_RESOURCES "assets/Resources"
+#endif
+#ifndef CRUST_GENERATED_RESOURCES
+#define CRUST_GENERATED_RESOURCES "generated/Resources"
+#endif
+
+namespace engine {
+namespace {
+
+struct State {
+    std::vector<std::filesystem::path> roots{CRUST_BUILTIN_RESOURCES, CRUST_GENERATED_RESOURCES};
+    std::map<std::string, std::shared_ptr<Asset>, std::less<>> cache;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+} // namespace
+
+void Resources::resetRoots()
+{
+    state().roots = {CRUST_BUILTIN_RESOURCES, CRUST_GENERATED_RESOURCES};
+    state().cache.clear();
+}
+
+void Resources::addRoot(std::filesystem::path root)
+{
+    state().roots.push_back(std::move(root));
+    state().cache.clear();
+}
+
+const std::vector<std::filesystem::path>& Resources::roots()
+{
+    return state().roots;
+}
+
+bool Resources::isSafePath(std::string_view path)
+{
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos ||
+        path.find(':') != std::string_view::npos || path.find('\0') != std::string_view::npos)
+        return false;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t slash = path.find('/', start);
+        const std::string_view part = path.substr(start, slash - start);
+        if (part == "..")
+            return false;
+        if (slash == std::string_view::npos)
+            break;
+        start = slash + 1;
+    }
+    return true;
+}
+
+std::optional<std::filesystem::path> Resources::locate(std::string_view path, const std::vector<std::string>& extensions)
+{
+    if (!isSafePath(path)) {
+        Log::error("resource path refused, it would leave the resource roots: \"" + std::string(path) + "\"");
+        return std::nullopt;
+    }
+    const auto& roots = state().roots;
+    for (auto root = roots.rbegin(); root != roots.rend(); ++root) {
+        for (const std::string& extension : extensions) {
+            std::filesystem::path candidate = *root / (std::string(path) + extension);
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(candidate, ec))
+                return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<Asset> Resources::cached(const std::string& key)
+{
+    auto& cache = state().cache;
+    auto it = cache.find(key);
+    return it == cache.end() ? nullptr : it->second;
+}
+
+void Resources::store(const std::string& key, std::shared_ptr<Asset> asset)
+{
+    state().cache[key] = std::move(asset);
+}
+
+void Resources::unload(std::string_view path)
+{
+    std::erase_if(state().cache, [&](const auto& entry) {
+        const std::string& key = entry.first;
+        const std::size_t bar = key.find('|');
+        return std::string_view(key).substr(bar + 1) == path;
+    });
+}
+
+void Resources::unloadUnused()
+{
+    std::erase_if(state().cache, [](const auto& entry) { return entry.second.use_count() == 1; });
+}
+
+void Resources::unloadAll()
+{
+    state().cache.clear();
+}
+
+std::size_t Resources::cachedCount()
+{
+    return state().cache.size();
+}
+
+} // namespace engine

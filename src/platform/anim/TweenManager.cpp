@@ -1,0 +1,258 @@
+#include "platform/anim/TweenManager.h"
+
+#include "platform/anim/Colourable.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+TweenManager* currentManager = nullptr;
+
+bool isTransformProperty(TweenManager::Property property)
+{
+    return property != TweenManager::Property::Alpha && property != TweenManager::Property::Float;
+}
+
+} // namespace
+
+TweenManager::TweenManager()
+{
+    running_.reserve(256);
+    previous_ = currentManager;
+    currentManager = this;
+}
+
+TweenManager::~TweenManager()
+{
+    if (currentManager == this)
+        currentManager = previous_;
+}
+
+TweenManager* TweenManager::current()
+{
+    return currentManager;
+}
+
+std::uint32_t TweenManager::start(Spec spec)
+{
+    Running tween;
+    tween.id = nextId_++;
+    if (nextId_ == 0)
+        nextId_ = 1;
+    tween.spec = std::move(spec);
+    running_.push_back(std::move(tween));
+    return running_.back().id;
+}
+
+TweenManager::Running* TweenManager::find(std::uint32_t id)
+{
+    // New tweens are searched for right after they were made: look from the back.
+    for (auto it = running_.rbegin(); it != running_.rend(); ++it) {
+        if (it->id == id)
+            return it->alive ? &*it : nullptr;
+    }
+    return nullptr;
+}
+
+const TweenManager::Running* TweenManager::find(std::uint32_t id) const
+{
+    return const_cast<TweenManager*>(this)->find(id);
+}
+
+void TweenManager::setEase(std::uint32_t id, Ease ease, float overshoot)
+{
+    if (Running* tween = find(id)) {
+        tween->ease = ease;
+        tween->overshoot = overshoot;
+    }
+}
+
+void TweenManager::setDelay(std::uint32_t id, float seconds)
+{
+    if (Running* tween = find(id))
+        tween->delay = std::max(0.0f, seconds);
+}
+
+void TweenManager::setUnscaled(std::uint32_t id, bool unscaled)
+{
+    if (Running* tween = find(id))
+        tween->unscaled = unscaled;
+}
+
+void TweenManager::setOnComplete(std::uint32_t id, std::function<void()> callback)
+{
+    if (Running* tween = find(id))
+        tween->onComplete = std::move(callback);
+}
+
+bool TweenManager::isActive(std::uint32_t id) const
+{
+    return find(id) != nullptr;
+}
+
+std::size_t TweenManager::activeCount() const
+{
+    return static_cast<std::size_t>(std::count_if(running_.begin(), running_.end(), [](const Running& t) { return t.alive; }));
+}
+
+bool TweenManager::targetAlive(const Running& tween) const
+{
+    if (tween.spec.target.isNull())
+        return tween.spec.property == Property::Float;
+    Object* target = HandleTable::resolve(tween.spec.target);
+    if (!target)
+        return false;
+    if (isTransformProperty(tween.spec.property))
+        return !static_cast<GameObject*>(target)->isDestroying();
+    return !static_cast<Component*>(target)->isRemoved();
+}
+
+glm::vec3 TweenManager::read(const Running& tween) const
+{
+    const Spec& spec = tween.spec;
+    switch (spec.property) {
+    case Property::Position:
+    case Property::PositionAxis:
+        return static_cast<GameObject*>(HandleTable::resolve(spec.target))->transform().position();
+    case Property::LocalPosition:
+    case Property::LocalPositionAxis:
+        return static_cast<GameObject*>(HandleTable::resolve(spec.target))->transform().localPosition();
+    case Property::Scale:
+        return static_cast<GameObject*>(HandleTable::resolve(spec.target))->transform().localScale();
+    case Property::Alpha:
+        return glm::vec3(spec.colourable->colour().a);
+    case Property::Float:
+        return glm::vec3(spec.from);
+    }
+    return glm::vec3(0.0f);
+}
+
+void TweenManager::write(Running& tween, float progress)
+{
+    const Spec& spec = tween.spec;
+    const float eased = Easing::evaluate(tween.ease, progress, tween.overshoot);
+    const glm::vec3 value = tween.startValue + (spec.to - tween.startValue) * eased;
+    switch (spec.property) {
+    case Property::Position:
+        static_cast<GameObject*>(HandleTable::resolve(spec.target))->transform().setPosition(value);
+        break;
+    case Property::LocalPosition:
+        static_cast<GameObject*>(HandleTable::resolve(spec.target))->transform().setLocalPosition(value);
+        break;
+    case Property::PositionAxis: {
+        Transform& t = static_cast<GameObject*>(HandleTable::resolve(spec.target))->transform();
+        glm::vec3 p = t.position();
+        p[spec.axis] = value[spec.axis];
+        t.setPosition(p);
+        break;
+    }
+    case Property::LocalPositionAxis: {
+        Transform& t = static_cast<GameObject*>(HandleTable::resolve(spec.target))->transform();
+        glm::vec3 p = t.localPosition();
+        p[spec.axis] = value[spec.axis];
+        t.setLocalPosition(p);
+        break;
+    }
+    case Property::Scale:
+        static_cast<GameObject*>(HandleTable::resolve(spec.target))->transform().setLocalScale(value);
+        break;
+    case Property::Alpha: {
+        glm::vec4 colour = spec.colourable->colour();
+        colour.a = value.x;
+        spec.colourable->setColour(colour);
+        break;
+    }
+    case Property::Float:
+        if (spec.setter)
+            spec.setter(value.x);
+        break;
+    }
+}
+
+void TweenManager::finish(std::size_t index)
+{
+    running_[index].alive = false;
+    // The callback may start tweens (growing running_): take it out first.
+    std::function<void()> callback = std::move(running_[index].onComplete);
+    running_[index].onComplete = nullptr;
+    if (callback)
+        callback();
+}
+
+void TweenManager::animate(float deltaTime, float unscaledDeltaTime)
+{
+    updating_ = true;
+    const std::size_t count = running_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Running& tween = running_[i];
+        if (!tween.alive)
+            continue;
+        if (!targetAlive(tween)) {
+            tween.alive = false;
+            continue;
+        }
+        float step = tween.unscaled ? unscaledDeltaTime : deltaTime;
+        if (tween.delay > 0.0f) {
+            tween.delay -= step;
+            if (tween.delay > 0.0f)
+                continue;
+            step = -tween.delay;
+            tween.delay = 0.0f;
+        }
+        if (!tween.started) {
+            tween.started = true;
+            tween.startValue = read(tween);
+            if (tween.spec.property == Property::Float || tween.spec.property == Property::Alpha)
+                tween.spec.to = glm::vec3(tween.spec.to.x);
+        }
+        tween.elapsed += step;
+        const float progress = tween.spec.duration <= 0.0f ? 1.0f : std::min(1.0f, tween.elapsed / tween.spec.duration);
+        write(running_[i], progress);
+        if (progress >= 1.0f)
+            finish(i);
+    }
+    updating_ = false;
+    std::erase_if(running_, [](const Running& t) { return !t.alive; });
+}
+
+void TweenManager::kill(std::uint32_t id, bool complete)
+{
+    Running* tween = find(id);
+    if (!tween)
+        return;
+    if (complete && targetAlive(*tween)) {
+        if (!tween->started)
+            tween->startValue = read(*tween);
+        write(*tween, 1.0f);
+        finish(static_cast<std::size_t>(tween - running_.data()));
+    } else {
+        tween->alive = false;
+    }
+}
+
+int TweenManager::killTweensOf(Handle target)
+{
+    int killed = 0;
+    for (Running& tween : running_) {
+        if (tween.alive && tween.spec.target == target) {
+            tween.alive = false;
+            ++killed;
+        }
+    }
+    return killed;
+}
+
+void TweenManager::sceneUnloaded()
+{
+    // Tweens of destroyed objects die on their own; float tweens without an
+    // owner belong to nobody in the new scene.
+    for (Running& tween : running_) {
+        if (!targetAlive(tween))
+            tween.alive = false;
+    }
+}
+
+} // namespace engine

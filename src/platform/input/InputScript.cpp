@@ -1,0 +1,141 @@
+#include "platform/input/InputScript.h"
+
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Log.h"
+#include "platform/core/Trace.h"
+#include "platform/input/Input.h"
+#include "platform/input/TouchTracker.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace engine {
+namespace {
+
+std::map<std::string, InputScript::CommandHandler>& handlers()
+{
+    static std::map<std::string, InputScript::CommandHandler> table;
+    return table;
+}
+
+bool parseNumber(const std::string& text, double& out)
+{
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size() && std::isfinite(out);
+}
+
+} // namespace
+
+void InputScript::setCommandHandler(const std::string& verb, CommandHandler handler)
+{
+    handlers()[verb] = std::move(handler);
+}
+
+bool InputScript::parse(const std::string& text, const std::string& sourceName, std::string& error)
+{
+    events_.clear();
+    next_ = 0;
+    std::istringstream lines(text);
+    std::string line;
+    int lineNumber = 0;
+    double previousTime = 0.0;
+    while (std::getline(lines, line)) {
+        ++lineNumber;
+        std::istringstream words(line);
+        std::vector<std::string> parts;
+        for (std::string word; words >> word;)
+            parts.push_back(word);
+        if (parts.empty() || parts.front().starts_with('#'))
+            continue;
+        auto fail = [&](const std::string& problem) {
+            error = sourceName + ":" + std::to_string(lineNumber) + ": " + problem;
+            events_.clear();
+            return false;
+        };
+        Event event;
+        event.line = lineNumber;
+        if (!parseNumber(parts[0], event.time) || event.time < 0)
+            return fail("'" + parts[0] + "' is not a time in seconds");
+        if (event.time < previousTime)
+            return fail("events must be in time order");
+        previousTime = event.time;
+        if (parts.size() < 2)
+            return fail("missing the event after the time");
+        event.verb = parts[1];
+        event.arguments.assign(parts.begin() + 2, parts.end());
+        const std::size_t count = event.arguments.size();
+        if (event.verb == "down" || event.verb == "move") {
+            double x = 0;
+            double y = 0;
+            if (count != 2 || !parseNumber(event.arguments[0], x) || !parseNumber(event.arguments[1], y))
+                return fail("'" + event.verb + "' takes two pixel coordinates, x and y");
+        } else if (event.verb == "up") {
+            if (count != 0)
+                return fail("'up' takes no arguments");
+        } else if (event.verb == "click") {
+            if (count != 1)
+                return fail("'click' takes the name of one UI object");
+        } else if (event.verb == "key") {
+            if (count != 2 || (event.arguments[1] != "down" && event.arguments[1] != "up"))
+                return fail("'key' takes a key name and down or up");
+        } else if (event.verb == "ad") {
+            if (count != 1 || (event.arguments[0] != "fill" && event.arguments[0] != "nofill" &&
+                               event.arguments[0] != "closed"))
+                return fail("'ad' takes fill, nofill or closed");
+        } else {
+            return fail("unknown event '" + event.verb + "' (down, move, up, click, key, ad)");
+        }
+        events_.push_back(std::move(event));
+    }
+    return true;
+}
+
+bool InputScript::load(const std::string& file, std::string& error)
+{
+    std::string text;
+    if (!AtomicFile::read(file, text)) {
+        error = file + ": cannot read the input script";
+        return false;
+    }
+    return parse(text, file, error);
+}
+
+void InputScript::apply(const Event& event)
+{
+    Trace::Record record = Trace::record("input");
+    record.field("verb", event.verb);
+    for (std::size_t i = 0; i < event.arguments.size(); ++i)
+        record.field("arg" + std::to_string(i), event.arguments[i]);
+    record.write();
+    TouchTracker& tracker = Input::tracker();
+    if (event.verb == "down" || event.verb == "move") {
+        const glm::vec2 position(std::strtof(event.arguments[0].c_str(), nullptr),
+                                 std::strtof(event.arguments[1].c_str(), nullptr));
+        if (event.verb == "down")
+            tracker.press(0, position);
+        else
+            tracker.move(0, position);
+    } else if (event.verb == "up") {
+        tracker.release(0);
+    } else if (event.verb == "click") {
+        Input::clickNamed(event.arguments[0]);
+    } else if (event.verb == "key") {
+        Input::setKey(event.arguments[0], event.arguments[1] == "down");
+    } else {
+        auto it = handlers().find(event.verb);
+        if (it != handlers().end() && it->second)
+            it->second(event);
+        else
+            Log::warning("input script line " + std::to_string(event.line) + ": nothing handles '" + event.verb + "' yet");
+    }
+}
+
+void InputScript::applyDue(double now)
+{
+    while (next_ < events_.size() && events_[next_].time <= now + 1e-9)
+        apply(events_[next_++]);
+}
+
+} // namespace engine

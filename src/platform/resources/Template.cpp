@@ -1,0 +1,428 @@
+#include "platform/resources/Template.h"
+
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/resources/Resources.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+namespace engine {
+
+namespace {
+
+constexpr int maxNestingDepth = 16;
+
+struct PendingReference {
+    int node;
+    std::size_t component;
+    std::size_t field;
+    std::vector<std::string> paths;
+    std::ptrdiff_t offset;
+};
+
+struct ParseError {
+    std::string message;
+};
+
+class VectorResolver final : public ReferenceResolver {
+public:
+    VectorResolver(const std::vector<GameObject*>& objects, int base) : objects_(objects), base_(base) {}
+    GameObject* object(int node) const override
+    {
+        const int index = node - base_;
+        return index >= 0 && index < static_cast<int>(objects_.size()) ? objects_[static_cast<std::size_t>(index)]
+                                                                        : nullptr;
+    }
+
+private:
+    const std::vector<GameObject*>& objects_;
+    int base_;
+};
+
+} // namespace
+
+// Reads the XML form into nodes; lives here so Template keeps a small header.
+class TemplateParser {
+public:
+    TemplateParser(const std::string& text, const std::string& sourceName, int depth)
+        : text_(text), source_(sourceName), depth_(depth)
+    {
+    }
+
+    std::shared_ptr<Template> run(std::string& error)
+    {
+        pugi::xml_document document;
+        const pugi::xml_parse_result parsed = document.load_buffer(text_.data(), text_.size());
+        if (!parsed) {
+            error = source_ + ":" + std::to_string(lineAt(parsed.offset)) + ": " + parsed.description();
+            return nullptr;
+        }
+        const pugi::xml_node top = document.document_element();
+        const std::string topName = top.name();
+        if (topName != "template" && topName != "scene") {
+            error = where(top) + "the document element must be <template> or <scene>, not <" + topName + ">";
+            return nullptr;
+        }
+        result_ = std::make_shared<Template>();
+        try {
+            for (const pugi::xml_node child : top.children()) {
+                if (child.type() == pugi::node_element)
+                    readObject(child, -1);
+            }
+            if (result_->nodes_.empty())
+                fail(top, "it holds no <object>");
+            if (topName == "template" && result_->rootNodes().size() != 1)
+                fail(top, "a template has exactly one top-level object; use a scene for several");
+            resolveReferences();
+        } catch (const ParseError& failure) {
+            error = failure.message;
+            return nullptr;
+        }
+        return result_;
+    }
+
+private:
+    int lineAt(std::ptrdiff_t offset) const
+    {
+        const auto end = text_.begin() + std::clamp<std::ptrdiff_t>(offset, 0, static_cast<std::ptrdiff_t>(text_.size()));
+        return 1 + static_cast<int>(std::count(text_.begin(), end, '\n'));
+    }
+
+    std::string where(const pugi::xml_node& node) const
+    {
+        return source_ + ":" + std::to_string(lineAt(node.offset_debug())) + ": ";
+    }
+
+    [[noreturn]] void fail(const pugi::xml_node& node, const std::string& problem) const
+    {
+        throw ParseError{where(node) + problem};
+    }
+
+    template <class T>
+    T parseValue(const pugi::xml_node& node, const char* attribute, FieldKind kind) const
+    {
+        std::vector<std::string> unused;
+        std::string problem;
+        auto value = parseFieldText(kind, node.attribute(attribute).value(), unused, problem);
+        if (!value)
+            fail(node, std::string("attribute ") + attribute + ": " + problem);
+        return std::get<T>(*value);
+    }
+
+    void readPose(const pugi::xml_node& element, Template::Node& node) const
+    {
+        if (element.attribute("position"))
+            node.position = parseValue<glm::vec3>(element, "position", FieldKind::Vec3);
+        if (element.attribute("rotation"))
+            node.rotation = Transform::quatFromEuler(parseValue<glm::vec3>(element, "rotation", FieldKind::Vec3));
+        if (element.attribute("scale"))
+            node.scale = parseValue<glm::vec3>(element, "scale", FieldKind::Vec3);
+        if (element.attribute("active"))
+            node.active = parseValue<bool>(element, "active", FieldKind::Bool);
+    }
+
+    void readObject(const pugi::xml_node& element, int parent)
+    {
+        const std::string kind = element.name();
+        if (kind == "instance") {
+            readInstance(element, parent);
+            return;
+        }
+        if (kind != "object")
+            fail(element, "expected <object> or <instance>, found <" + kind + ">");
+        Template::Node node;
+        node.name = element.attribute("name").value();
+        if (node.name.empty())
+            fail(element, "an <object> needs a name");
+        if (node.name.find('/') != std::string::npos)
+            fail(element, "object name '" + node.name + "' may not contain '/'");
+        node.parent = parent;
+        readPose(element, node);
+        const int index = static_cast<int>(result_->nodes_.size());
+        result_->nodes_.push_back(std::move(node));
+        for (const pugi::xml_node child : element.children()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            if (std::string(child.name()) == "component")
+                readComponent(child, index);
+            else
+                readObject(child, index);
+        }
+    }
+
+    void readComponent(const pugi::xml_node& element, int nodeIndex)
+    {
+        const std::string typeName = element.attribute("type").value();
+        const ComponentRegistry::TypeInfo* type = ComponentRegistry::find(typeName);
+        if (typeName.empty())
+            fail(element, "a <component> needs a type");
+        if (!type)
+            fail(element, "unknown component type '" + typeName + "'");
+        Template::ComponentNode component;
+        component.typeInfo = type;
+        auto& components = result_->nodes_[static_cast<std::size_t>(nodeIndex)].components;
+        for (const pugi::xml_attribute attribute : element.attributes()) {
+            const std::string name = attribute.name();
+            if (name == "type")
+                continue;
+            if (name == "enabled") {
+                component.enabled = parseValue<bool>(element, "enabled", FieldKind::Bool);
+                continue;
+            }
+            const ComponentRegistry::FieldInfo* field = type->field(name);
+            if (!field)
+                fail(element, "component '" + typeName + "' has no field '" + name + "'");
+            std::vector<std::string> paths;
+            std::string problem;
+            auto value = parseFieldText(field->kind, attribute.value(), paths, problem);
+            if (!value)
+                fail(element, "field '" + name + "': " + problem);
+            if (isReferenceKind(field->kind)) {
+                references_.push_back(PendingReference{nodeIndex, components.size(), component.fields.size(),
+                                                       std::move(paths), 0});
+                referenceElements_.push_back(element);
+            }
+            component.fields.push_back(Template::StoredField{field, std::move(*value)});
+        }
+        components.push_back(std::move(component));
+    }
+
+    void readInstance(const pugi::xml_node& element, int parent)
+    {
+        const std::string path = element.attribute("template").value();
+        if (path.empty())
+            fail(element, "an <instance> needs a template path");
+        if (depth_ + 1 > maxNestingDepth)
+            fail(element, "templates nest deeper than " + std::to_string(maxNestingDepth) + " levels (a cycle?)");
+        if (!Resources::isSafePath(path))
+            fail(element, "template path refused, it would leave the resource roots: \"" + path + "\"");
+        const auto file = Resources::locate(path, Template::fileExtensions());
+        if (!file)
+            fail(element, "template '" + path + "' not found");
+        std::string text;
+        {
+            std::ifstream in(*file, std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        std::string nestedError;
+        auto nested = Template::parse(text, file->string(), nestedError, depth_ + 1);
+        if (!nested)
+            throw ParseError{nestedError + "\n  (included from " + where(element) + "instance of '" + path + "')"};
+        const int offset = static_cast<int>(result_->nodes_.size());
+        for (Template::Node node : nested->nodes_) {
+            node.parent = node.parent < 0 ? parent : node.parent + offset;
+            for (auto& component : node.components) {
+                for (auto& field : component.fields) {
+                    if (auto* links = std::get_if<NodeLinks>(&field.value)) {
+                        for (int& link : links->nodes)
+                            link = link < 0 ? -1 : link + offset;
+                    }
+                }
+            }
+            result_->nodes_.push_back(std::move(node));
+        }
+        Template::Node& root = result_->nodes_[static_cast<std::size_t>(offset)];
+        if (element.attribute("name"))
+            root.name = element.attribute("name").value();
+        readPose(element, root);
+    }
+
+    // The node a reference path names: "." is the object holding the
+    // component; otherwise the first segment names a top-level object.
+    int resolvePath(const std::string& path, int fromNode) const
+    {
+        if (path == ".")
+            return fromNode;
+        const auto& nodes = result_->nodes_;
+        int current = -1;
+        std::size_t start = 0;
+        while (start <= path.size()) {
+            const std::size_t slash = path.find('/', start);
+            const std::string part = path.substr(start, slash - start);
+            int found = -1;
+            for (std::size_t i = 0; i < nodes.size(); ++i) {
+                if (nodes[i].parent == current && nodes[i].name == part) {
+                    found = static_cast<int>(i);
+                    break;
+                }
+            }
+            if (found < 0)
+                return -1;
+            current = found;
+            if (slash == std::string::npos)
+                break;
+            start = slash + 1;
+        }
+        return current;
+    }
+
+    void resolveReferences()
+    {
+        for (std::size_t r = 0; r < references_.size(); ++r) {
+            const PendingReference& reference = references_[r];
+            auto& field = result_->nodes_[static_cast<std::size_t>(reference.node)]
+                              .components[reference.component]
+                              .fields[reference.field];
+            auto& links = std::get<NodeLinks>(field.value).nodes;
+            links.clear();
+            for (const std::string& path : reference.paths) {
+                if (path.empty()) {
+                    links.push_back(-1);
+                    continue;
+                }
+                const int target = resolvePath(path, reference.node);
+                if (target < 0)
+                    fail(referenceElements_[r], "reference '" + path + "' names no object of this file");
+                links.push_back(target);
+            }
+        }
+    }
+
+    const std::string& text_;
+    std::string source_;
+    int depth_;
+    std::shared_ptr<Template> result_;
+    std::vector<PendingReference> references_;
+    std::vector<pugi::xml_node> referenceElements_;
+};
+
+std::vector<int> Template::rootNodes() const
+{
+    std::vector<int> roots;
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+        if (nodes_[i].parent < 0)
+            roots.push_back(static_cast<int>(i));
+    }
+    return roots;
+}
+
+std::shared_ptr<Template> Template::parse(const std::string& text, const std::string& sourceName, std::string& error,
+                                          int nestingDepth)
+{
+    return TemplateParser(text, sourceName, nestingDepth).run(error);
+}
+
+namespace {
+
+template <class T>
+std::shared_ptr<T> loadTemplateFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Log::error("cannot read " + file.string());
+        return nullptr;
+    }
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string error;
+    std::shared_ptr<Template> parsed = Template::parse(text, file.string(), error);
+    if (!parsed) {
+        Log::error(error);
+        return nullptr;
+    }
+    auto typed = std::make_shared<T>();
+    static_cast<Template&>(*typed) = std::move(*parsed);
+    return typed;
+}
+
+} // namespace
+
+std::shared_ptr<Template> Template::loadFile(const std::filesystem::path& file, const std::string&)
+{
+    return loadTemplateFile<Template>(file);
+}
+
+std::shared_ptr<SceneAsset> SceneAsset::loadFile(const std::filesystem::path& file, const std::string&)
+{
+    return loadTemplateFile<SceneAsset>(file);
+}
+
+namespace {
+
+// Builds the subtree of node `rootIndex`; returns its root object.
+GameObject* buildSubtree(const std::vector<Template::Node>& nodes, int rootIndex, World& world, GameObject* parent,
+                         const glm::vec3* position, const glm::quat* rotation)
+{
+    std::vector<GameObject*> created;
+    const int base = rootIndex;
+    world.beginConstruction();
+    for (std::size_t i = static_cast<std::size_t>(rootIndex); i < nodes.size(); ++i) {
+        const Template::Node& node = nodes[i];
+        const bool isRoot = static_cast<int>(i) == rootIndex;
+        GameObject* nodeParent = parent;
+        if (!isRoot) {
+            const int parentIndex = node.parent - base;
+            if (node.parent < base || parentIndex >= static_cast<int>(created.size()))
+                break; // left the subtree
+            nodeParent = created[static_cast<std::size_t>(parentIndex)];
+        }
+        GameObject& object = world.createObject(node.name, nodeParent);
+        Transform& transform = object.transform();
+        transform.setLocalPosition(node.position);
+        transform.setLocalRotation(node.rotation);
+        transform.setLocalScale(node.scale);
+        if (isRoot && position)
+            transform.setPosition(*position);
+        if (isRoot && rotation)
+            transform.setRotation(*rotation);
+        if (!node.active)
+            object.setActive(false);
+        created.push_back(&object);
+        for (const Template::ComponentNode& componentNode : node.components) {
+            const auto* type = static_cast<const ComponentRegistry::TypeInfo*>(componentNode.typeInfo);
+            Component* component = object.addComponent(type->name);
+            if (component && !componentNode.enabled)
+                component->setEnabled(false);
+        }
+    }
+    const VectorResolver resolver(created, base);
+    for (std::size_t n = 0; n < created.size(); ++n) {
+        const Template::Node& node = nodes[static_cast<std::size_t>(base) + n];
+        const auto& components = created[n]->components();
+        for (std::size_t c = 0; c < node.components.size() && c < components.size(); ++c) {
+            for (const Template::StoredField& stored : node.components[c].fields) {
+                const auto* field = static_cast<const ComponentRegistry::FieldInfo*>(stored.fieldInfo);
+                field->apply(*components[c], stored.value, resolver);
+            }
+        }
+    }
+    // The root node always exists, so `created` is never empty here.
+    GameObject* root = created.front();
+    world.endConstruction(*root);
+    return root;
+}
+
+} // namespace
+
+GameObject* Template::instantiate(World& world, GameObject* parent) const
+{
+    if (nodes_.empty())
+        return nullptr;
+    return buildSubtree(nodes_, 0, world, parent, nullptr, nullptr);
+}
+
+GameObject* Template::instantiate(World& world, const glm::vec3& position, const glm::quat& rotation,
+                                  GameObject* parent) const
+{
+    if (nodes_.empty())
+        return nullptr;
+    return buildSubtree(nodes_, 0, world, parent, &position, &rotation);
+}
+
+std::vector<GameObject*> Template::instantiateAll(World& world) const
+{
+    std::vector<GameObject*> roots;
+    for (int root : rootNodes()) {
+        if (GameObject* object = buildSubtree(nodes_, root, world, nullptr, nullptr, nullptr))
+            roots.push_back(object);
+    }
+    return roots;
+}
+
+} // namespace engine

@@ -1,0 +1,75 @@
+#pragma once
+#include "platform/core/FieldValue.h"
+#include "platform/resources/Asset.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class GameObject;
+class World;
+
+// A parsed object template (".prefab") or scene (".scene"): a forest of
+// nodes, each an object with its pose, components and stored field values.
+// References between nodes are already resolved to node indices, so
+// instantiating only copies values. See docs/templates.md for the format.
+class Template : public Asset {
+public:
+    struct StoredField {
+        const void* fieldInfo = nullptr; // ComponentRegistry::FieldInfo
+        FieldValue value;
+    };
+    struct ComponentNode {
+        const void* typeInfo = nullptr; // ComponentRegistry::TypeInfo
+        bool enabled = true;
+        std::vector<StoredField> fields;
+    };
+    struct Node {
+        std::string name;
+        int parent = -1;
+        bool active = true;
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 scale{1.0f};
+        std::vector<ComponentNode> components;
+    };
+
+    // Nodes in pre-order: every parent comes before its children.
+    const std::vector<Node>& nodes() const { return nodes_; }
+    std::vector<int> rootNodes() const;
+
+    // Parses template text; `sourceName` names the file in error messages
+    // ("file:line: problem"). Returns nullptr and sets `error` on failure.
+    static std::shared_ptr<Template> parse(const std::string& text, const std::string& sourceName,
+                                           std::string& error, int nestingDepth = 0);
+
+    static std::vector<std::string> fileExtensions() { return {".prefab"}; }
+    static std::shared_ptr<Template> loadFile(const std::filesystem::path& file, const std::string& resourcePath);
+
+    // Builds a copy of the first root node (and its subtree) under `parent`.
+    // Creation hooks run once the whole copy exists and its fields are set.
+    GameObject* instantiate(World& world, GameObject* parent = nullptr) const;
+    GameObject* instantiate(World& world, const glm::vec3& position, const glm::quat& rotation,
+                            GameObject* parent = nullptr) const;
+    // Builds every root node (a scene); returns the new roots.
+    std::vector<GameObject*> instantiateAll(World& world) const;
+
+private:
+    friend class TemplateParser;
+    std::vector<Node> nodes_;
+};
+
+// A scene: the same format as a template, stored as "Scenes/<name>.scene",
+// with any number of root objects.
+class SceneAsset : public Template {
+public:
+    static std::vector<std::string> fileExtensions() { return {".scene"}; }
+    static std::shared_ptr<SceneAsset> loadFile(const std::filesystem::path& file, const std::string& resourcePath);
+};
+
+} // namespace engine

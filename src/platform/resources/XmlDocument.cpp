@@ -1,0 +1,123 @@
+#include "platform/resources/XmlDocument.h"
+
+#include "platform/core/AtomicFile.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+
+namespace engine {
+
+struct XmlDocument::Impl {
+    pugi::xml_document document;
+};
+
+XmlDocument::XmlDocument() : impl_(std::make_unique<Impl>()) {}
+XmlDocument::~XmlDocument() = default;
+
+bool XmlDocument::parse(std::string_view text)
+{
+    impl_->document.reset();
+    text_.assign(text);
+    error_.clear();
+    empty_ = false;
+    const pugi::xml_parse_result result =
+        impl_->document.load_buffer(text_.data(), text_.size(), pugi::parse_default, pugi::encoding_auto);
+    if (result.status == pugi::status_no_document_element) {
+        // Nothing but white space, a declaration or comments.
+        impl_->document.reset();
+        empty_ = true;
+        return true;
+    }
+    if (!result) {
+        impl_->document.reset();
+        error_ = "line " + std::to_string(lineOf(result.offset)) + ": " + result.description();
+        return false;
+    }
+    return true;
+}
+
+bool XmlDocument::load(const std::filesystem::path& file)
+{
+    std::string bytes;
+    if (!AtomicFile::read(file, bytes)) {
+        impl_->document.reset();
+        text_.clear();
+        empty_ = false;
+        error_ = "cannot read the file";
+        return false;
+    }
+    return parse(bytes);
+}
+
+XmlElement XmlDocument::documentElement() const
+{
+    pugi::xml_node root = impl_->document.document_element();
+    return root ? XmlElement(root.internal_object(), this) : XmlElement();
+}
+
+int XmlDocument::lineOf(std::ptrdiff_t offset) const
+{
+    if (offset < 0)
+        return 0;
+    const auto end = text_.begin() + std::min<std::ptrdiff_t>(offset, static_cast<std::ptrdiff_t>(text_.size()));
+    return 1 + static_cast<int>(std::count(text_.begin(), end, '\n'));
+}
+
+namespace {
+
+pugi::xml_node nodeOf(void* node)
+{
+    return pugi::xml_node(static_cast<pugi::xml_node_struct*>(node));
+}
+
+} // namespace
+
+std::string_view XmlElement::name() const
+{
+    return node_ ? std::string_view(nodeOf(node_).name()) : std::string_view();
+}
+
+std::optional<std::string_view> XmlElement::attribute(std::string_view name) const
+{
+    if (!node_)
+        return std::nullopt;
+    for (pugi::xml_attribute attribute : nodeOf(node_).attributes()) {
+        if (name == attribute.name())
+            return std::string_view(attribute.value());
+    }
+    return std::nullopt;
+}
+
+std::vector<XmlElement> XmlElement::children() const
+{
+    std::vector<XmlElement> out;
+    if (!node_)
+        return out;
+    for (pugi::xml_node child : nodeOf(node_).children()) {
+        if (child.type() == pugi::node_element)
+            out.push_back(XmlElement(child.internal_object(), document_));
+    }
+    return out;
+}
+
+std::vector<XmlElement> XmlElement::children(std::string_view name) const
+{
+    std::vector<XmlElement> out;
+    if (!node_)
+        return out;
+    for (pugi::xml_node child : nodeOf(node_).children()) {
+        if (child.type() == pugi::node_element && name == child.name())
+            out.push_back(XmlElement(child.internal_object(), document_));
+    }
+    return out;
+}
+
+int XmlElement::line() const
+{
+    if (!node_ || !document_)
+        return 0;
+    return document_->lineOf(nodeOf(node_).offset_debug());
+}
+
+} // namespace engine

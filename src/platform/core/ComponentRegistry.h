@@ -79,6 +79,13 @@ struct IsRef<Ref<T>> : std::true_type {
     using Target = T;
 };
 
+template <class T>
+struct IsRefList : std::false_type {};
+template <class T>
+struct IsRefList<std::vector<Ref<T>>> : std::true_type {
+    using Target = T;
+};
+
 template <class M>
 struct ComponentRegistry::FieldTraits {
     static constexpr FieldKind kind()
@@ -97,7 +104,7 @@ struct ComponentRegistry::FieldTraits {
         else if constexpr (std::is_same_v<M, std::vector<glm::vec3>>) return FieldKind::Vec3List;
         else if constexpr (std::is_same_v<M, std::vector<std::string>>) return FieldKind::StringList;
         else if constexpr (std::is_same_v<M, std::vector<Ref<GameObject>>>) return FieldKind::ObjectRefList;
-        else if constexpr (IsRef<typename M::value_type>::value) return FieldKind::ComponentRefList;
+        else if constexpr (IsRefList<M>::value) return FieldKind::ComponentRefList;
     }
 
     static M convert(const FieldValue& value, const ReferenceResolver& resolver)
@@ -116,9 +123,8 @@ struct ComponentRegistry::FieldTraits {
             for (int node : std::get<NodeLinks>(value).nodes)
                 list.emplace_back(resolver.object(node));
             return list;
-        } else if constexpr (requires { typename M::value_type; } && IsRef<typename M::value_type>::value &&
-                             !std::is_same_v<M, std::string>) {
-            using Target = typename IsRef<typename M::value_type>::Target;
+        } else if constexpr (IsRefList<M>::value) {
+            using Target = typename IsRefList<M>::Target;
             M list;
             for (int node : std::get<NodeLinks>(value).nodes) {
                 GameObject* target = resolver.object(node);

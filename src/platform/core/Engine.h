@@ -41,9 +41,16 @@ public:
     // Loads now, outside any frame; false if the builder failed.
     bool loadSceneNow(const std::string& sceneName);
 
-    // The loop ends after the current frame.
-    void requestQuit() { quitRequested_ = true; }
+    // The loop ends after the current frame and the process exits with
+    // `exitCode` (0 normal, 3 a resource or data error).
+    void requestQuit(int exitCode = 0)
+    {
+        quitRequested_ = true;
+        if (exitCode != 0)
+            exitCode_ = exitCode;
+    }
     bool quitRequested() const { return quitRequested_; }
+    int exitCode() const { return exitCode_; }
 
 private:
     void runPhysicsSteps();
@@ -58,6 +65,7 @@ private:
     int stepsLastFrame_ = 0;
     bool hasPendingScene_ = false;
     bool quitRequested_ = false;
+    int exitCode_ = 0;
     Engine* previous_ = nullptr;
 };
 

@@ -199,4 +199,11 @@ void Platform::quit()
         engine->requestQuit();
 }
 
+void Platform::quitWithStatus(int exitCode)
+{
+    Trace::record("quit").field("status", exitCode).write();
+    if (Engine* engine = Engine::current())
+        engine->requestQuit(exitCode);
+}
+
 } // namespace engine

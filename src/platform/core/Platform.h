@@ -46,6 +46,10 @@ public:
 
     // Ends the application after the current frame; the process exits 0.
     static void quit();
+    // Ends the application after the current frame with a failure status
+    // (3: a resource or data error the game cannot run with). The message
+    // should already have been logged.
+    static void quitWithStatus(int exitCode);
 };
 
 } // namespace engine

@@ -1,0 +1,161 @@
+#include "app/Application.h"
+
+#include "app/WindowDeviceFactory.h"
+#include "app/demo/DemoComponents.h"
+#include "platform/anim/TweenManager.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Platform.h"
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
+#include "platform/core/Trace.h"
+#include "platform/device/HeadlessDevice.h"
+#include "platform/input/InputScript.h"
+#include "platform/input/InputSystem.h"
+#include "platform/prefs/Preferences.h"
+#include "platform/resources/Resources.h"
+#include "platform/resources/SceneLoader.h"
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+namespace {
+
+constexpr int badArguments = 2;
+constexpr int dataError = 3;
+const char* const firstScene = "Demo";
+
+std::string absolute(const std::string& path)
+{
+    if (path.empty())
+        return path;
+    std::error_code ec;
+    const auto full = std::filesystem::absolute(path, ec);
+    return ec ? path : full.string();
+}
+
+} // namespace
+
+bool Application::configurePlatform(std::string& error)
+{
+    engine::Random::seed(options_.seed);
+    if (!options_.platform.empty()) {
+        engine::RuntimePlatform platform;
+        engine::Platform::parsePlatform(options_.platform, platform);
+        engine::Platform::setPlatform(platform);
+    }
+    if (!options_.language.empty())
+        engine::Platform::setSystemLanguage(engine::Platform::languageFromLocale(options_.language));
+
+    // Paths given on the command line are relative to where we were started,
+    // not to the data folder we may move into.
+    options_.inputFile = absolute(options_.inputFile);
+    options_.traceFile = absolute(options_.traceFile);
+    options_.screenshotFile = absolute(options_.screenshotFile);
+    options_.resourcesDir = absolute(options_.resourcesDir);
+
+    if (!options_.resourcesDir.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(options_.resourcesDir, ec)) {
+            error = "--resources " + options_.resourcesDir + " is not a folder";
+            return false;
+        }
+        engine::Resources::addRoot(options_.resourcesDir);
+    }
+    if (!options_.dataDir.empty()) {
+        std::error_code ec;
+        const std::filesystem::path folder = absolute(options_.dataDir);
+        std::filesystem::create_directories(folder, ec);
+        if (!std::filesystem::is_directory(folder, ec)) {
+            error = "--data-dir " + folder.string() + " cannot be created";
+            return false;
+        }
+        engine::Platform::setPersistentDataPath(folder);
+        std::filesystem::current_path(folder, ec);
+    }
+    if (!options_.traceFile.empty() && !engine::Trace::open(options_.traceFile)) {
+        error = "cannot write the trace file " + options_.traceFile;
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<engine::Device> Application::createDevice()
+{
+    return std::make_unique<engine::HeadlessDevice>();
+}
+
+int Application::run()
+{
+    if (options_.showHelp) {
+        std::cout << CommandLine::helpText();
+        return 0;
+    }
+    if (options_.showVersion) {
+        std::cout << "crust-courier " << engine::Platform::version() << "\n";
+        return 0;
+    }
+    std::string error;
+    if (!configurePlatform(error)) {
+        std::cerr << "crust-courier: " << error << "\n";
+        return badArguments;
+    }
+
+    registerDemoComponents();
+
+    engine::Engine engine;
+    engine::InputSystem input;
+    engine::TweenManager tweens;
+    engine.addSystem(input);
+    engine.addSystem(tweens);
+    engine::SceneLoader::install(engine);
+
+    engine::InputScript script;
+    if (!options_.inputFile.empty()) {
+        if (!script.load(options_.inputFile, error)) {
+            engine::Log::error(error);
+            return dataError;
+        }
+        input.setScript(&script);
+    }
+
+    std::unique_ptr<engine::Device> device;
+    if (!options_.headless)
+        device = createWindowDevice(options_, engine);
+    if (!device)
+        device = createDevice();
+
+    engine::Trace::record("start")
+        .field("version", engine::Platform::version())
+        .field("platform", engine::Platform::platformName(engine::Platform::platform()))
+        .field("seed", static_cast<std::int64_t>(options_.seed))
+        .field("headless", device->isHeadless())
+        .write();
+
+    const std::string scene = options_.scene.empty() ? firstScene : options_.scene;
+    if (!engine.loadSceneNow(scene))
+        return dataError;
+
+    while (!engine.quitRequested()) {
+        if (!device->pollEvents())
+            break;
+        if (device->isSuspended()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+        }
+        engine.runFrame(device->frameDelta());
+        device->present();
+        if (device->finished())
+            break;
+        if (options_.seconds && engine::Time::time() + 1e-9 >= *options_.seconds)
+            break;
+    }
+
+    // Quitting never loses what the player changed.
+    engine::Preferences::flush();
+    engine::Trace::record("end").field("frames", engine::Time::frameCount()).write();
+    engine::Trace::close();
+    return engine.exitCode();
+}

@@ -1,0 +1,23 @@
+#pragma once
+#include "app/CommandLine.h"
+
+#include <memory>
+
+namespace engine {
+class Device;
+}
+
+// Sets the engine up from the command line, runs the loop until the game
+// quits, the time limit passes or the window closes, and returns the
+// process exit status.
+class Application {
+public:
+    explicit Application(CommandLine options) : options_(std::move(options)) {}
+    int run();
+
+private:
+    bool configurePlatform(std::string& error);
+    std::unique_ptr<engine::Device> createDevice();
+
+    CommandLine options_;
+};

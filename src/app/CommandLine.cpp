@@ -1,0 +1,111 @@
+#include "app/CommandLine.h"
+
+#include "platform/core/Platform.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+namespace {
+
+bool parseSeconds(const std::string& text, double& out)
+{
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size() && errno == 0 && std::isfinite(out) && out >= 0;
+}
+
+bool parseSeed(const std::string& text, std::uint32_t& out)
+{
+    if (text.empty() || text.front() == '-')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+    if (end != text.c_str() + text.size() || errno != 0 || value > 0xffffffffULL)
+        return false;
+    out = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+} // namespace
+
+std::string CommandLine::helpText()
+{
+    return "Usage: crust-courier [options]\n"
+           "\n"
+           "  --headless              no window, no sound device\n"
+           "  --seconds N             stop after N seconds of game time\n"
+           "  --input FILE            scripted input (docs/input-scripts.md)\n"
+           "  --trace FILE            write what happened as JSON lines (docs/trace.md)\n"
+           "  --autoplay              the built-in driver plays by producing touches\n"
+           "  --screenshot FILE       write the frame at --screenshot-at to a PNG and exit\n"
+           "  --screenshot-at S       game time of the screenshot, in seconds\n"
+           "  --data-dir DIR          the persistent data folder and the working folder\n"
+           "  --resources DIR         an extra resource root layered on top\n"
+           "  --platform NAME         android, iphone, windows-editor, osx-editor, windows, linux, osx\n"
+           "  --language CODE         the device language to report (en, zh_CN, zh_TW, fr, ...)\n"
+           "  --seed N                the random seed (default 1)\n"
+           "  --scene NAME            the first scene to load\n"
+           "  --version               print the version\n"
+           "  --help                  print this help\n"
+           "\n"
+           "Exit status: 0 normal end or quit, 2 bad arguments, 3 a resource or data error.\n";
+}
+
+bool CommandLine::parse(const std::vector<std::string>& arguments, std::string& error)
+{
+    using Taker = std::function<bool(const std::string&)>;
+    const std::map<std::string, Taker> withValue{
+        {"--seconds", [&](const std::string& v) { double s; return parseSeconds(v, s) && (seconds = s, true); }},
+        {"--input", [&](const std::string& v) { inputFile = v; return !v.empty(); }},
+        {"--trace", [&](const std::string& v) { traceFile = v; return !v.empty(); }},
+        {"--screenshot", [&](const std::string& v) { screenshotFile = v; return !v.empty(); }},
+        {"--screenshot-at", [&](const std::string& v) { double s; return parseSeconds(v, s) && (screenshotAt = s, true); }},
+        {"--data-dir", [&](const std::string& v) { dataDir = v; return !v.empty(); }},
+        {"--resources", [&](const std::string& v) { resourcesDir = v; return !v.empty(); }},
+        {"--platform", [&](const std::string& v) { engine::RuntimePlatform p; platform = v; return engine::Platform::parsePlatform(v, p); }},
+        {"--language", [&](const std::string& v) { language = v; return !v.empty(); }},
+        {"--seed", [&](const std::string& v) { return parseSeed(v, seed); }},
+        {"--scene", [&](const std::string& v) { scene = v; return !v.empty(); }},
+    };
+    const std::map<std::string, bool*> flags{
+        {"--headless", &headless}, {"--autoplay", &autoplay}, {"--version", &showVersion}, {"--help", &showHelp}, {"-h", &showHelp},
+    };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string name = arguments[i];
+        std::optional<std::string> inlineValue;
+        if (const std::size_t equals = name.find('='); name.starts_with("--") && equals != std::string::npos) {
+            inlineValue = name.substr(equals + 1);
+            name = name.substr(0, equals);
+        }
+        if (auto flag = flags.find(name); flag != flags.end() && !inlineValue) {
+            *flag->second = true;
+            continue;
+        }
+        auto taker = withValue.find(name);
+        if (taker == withValue.end()) {
+            error = "unknown option '" + arguments[i] + "'";
+            return false;
+        }
+        if (!inlineValue && i + 1 >= arguments.size()) {
+            error = "option " + name + " needs a value";
+            return false;
+        }
+        const std::string value = inlineValue ? *inlineValue : arguments[++i];
+        if (!taker->second(value)) {
+            error = "bad value '" + value + "' for " + name;
+            return false;
+        }
+    }
+    if (!screenshotFile.empty() && !screenshotAt)
+        screenshotAt = 0.0;
+    if (screenshotAt && screenshotFile.empty()) {
+        error = "--screenshot-at needs --screenshot FILE";
+        return false;
+    }
+    return true;
+}

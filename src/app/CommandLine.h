@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The options of the crust-courier command (see --help and README.md).
+struct CommandLine {
+    bool headless = false;
+    std::optional<double> seconds;
+    std::string inputFile;
+    std::string traceFile;
+    bool autoplay = false;
+    std::string screenshotFile;
+    std::optional<double> screenshotAt;
+    std::string dataDir;
+    std::string resourcesDir;
+    std::string platform;
+    std::string language;
+    std::uint32_t seed = 1;
+    std::string scene;
+    bool showVersion = false;
+    bool showHelp = false;
+
+    // Parses argv; false with a one-line `error` for bad arguments.
+    bool parse(const std::vector<std::string>& arguments, std::string& error);
+    static std::string helpText();
+};

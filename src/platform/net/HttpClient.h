@@ -25,6 +25,14 @@ public:
     // `text` percent-encoded for use as a URL query key or value: letters,
     // digits and "-._~" stay, every other byte becomes "%XX" (upper case).
     static std::string percentEncode(std::string_view text);
+
+private:
+    // Transfer callbacks; `request` is the HttpRequest being received.
+    static std::size_t receiveBody(char* data, std::size_t size, std::size_t count, void* request);
+    static std::size_t receiveHeader(char* data, std::size_t size, std::size_t count, void* request);
+    static bool configure(HttpRequest& request, void* transfer);
+    static void complete(HttpRequest& request, int transferResult);
+    static void release(HttpRequest& request);
 };
 
 } // namespace engine

@@ -1,0 +1,73 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace qvo {
+class BinaryReader;
+}
+
+// What survives between runs: the current level, the volumes read from the
+// preferences, and the installation key that ties the save file to the
+// installation that wrote it.
+//
+// Save file "gamedata.assets" in qvo::Global::mWritePath, fields with no
+// padding: version text (string), installation key (string), new-player
+// byte, pay count (int32), bought shop item (int64), current level
+// (int32). Integers are little-endian; a string is its UTF-8 bytes after
+// their count as unsigned LEB128. Bytes after the last field are ignored.
+class PlayerData {
+public:
+    // Preference "musicVolume" (default 1), 0 ... 1.
+    static float m_musicVolume;
+    // Preference "soundVolume" (default 1), 0 ... 1.
+    static float m_soundVolume;
+
+private:
+    // This installation's key, from the preference "VerificationKey".
+    static std::string mVerificationKey;
+    // The key read from the save file.
+    static std::string mVerificationKey2;
+
+public:
+    // No save file existed at this boot; cleared when the first one is written.
+    static bool mIsNewPlayer;
+    // Kept in the save file and written back unchanged.
+    static std::int32_t mPayCount;
+    static std::int64_t mBoughtShopItem;
+    // The id of the current level's row in the level table.
+    static std::int32_t mCurLevel;
+
+    // Reads the volumes into the audio manager, the key preference and the
+    // save file, then checks the key. Called once by the boot.
+    //   - No save file: a new installation (new key, mIsNewPlayer set).
+    //   - A save file that ends early or cannot be read: a warning naming
+    //     it, the file is kept aside as "gamedata.assets.damaged", and the
+    //     game goes on as a new installation.
+    //   - File and preference both without a key: a new key is adopted and
+    //     the file rewritten.
+    //   - Keys that differ: the file belongs to another installation and the
+    //     application is asked to end.
+    static void loadFromFile();
+
+    // Writes the save file as a whole (a crash leaves the old file or the
+    // new one) and flushes the preferences. False, after a warning naming
+    // the file, when the file could not be written.
+    static bool saveToFile();
+
+    // qvo::Global::mWritePath + "gamedata.assets".
+    static std::string saveFilePath();
+
+    // A new installation key: the milliseconds from 1970-01-01 00:00:00 to
+    // the local date and time now, as formatInstallationKey writes them.
+    static std::string makeInstallationKey();
+    // At most 15 significant digits, the locale's decimal separator, no
+    // trailing zeros in the fraction: "1766469600123.46".
+    static std::string formatInstallationKey(double milliseconds);
+
+private:
+    static void initData();
+    // Reads every field of an open save file and closes the reader; false,
+    // with the fields unchanged, when the file ends early.
+    static bool setPlayerdataWithReader(qvo::BinaryReader& reader);
+    static void makeNewKey();
+};

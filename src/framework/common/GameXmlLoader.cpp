@@ -1,0 +1,209 @@
+#include "framework/common/GameXmlLoader.h"
+
+#include "framework/common/DataError.h"
+#include "framework/util/FileUtils.h"
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Log.h"
+#include "platform/core/Platform.h"
+#include "platform/resources/Resources.h"
+#include "platform/resources/TextAsset.h"
+#include "platform/resources/XmlDocument.h"
+
+#include <charconv>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qvo::Common {
+namespace {
+
+constexpr const char* kLevelResource = "xmlData/level";
+constexpr const char* kViewResource = "xmlData/view";
+
+// The shape of one table: document element, row element, the attributes
+// every row must have, and how a row becomes a record.
+template <class Record>
+struct TableShape {
+    const char* rootName;
+    const char* rowName;
+    std::vector<const char*> attributes;
+    std::function<Record(int id, const std::vector<std::string_view>& values)> makeRecord;
+};
+
+std::string quoted(std::string_view text)
+{
+    return "\"" + std::string(text) + "\"";
+}
+
+std::string where(const engine::XmlElement& element)
+{
+    return "line " + std::to_string(element.line()) + ": ";
+}
+
+// Reads every row of `document` into `rows`; false after reporting the
+// first problem against `file`.
+template <class Record>
+bool readRows(const engine::XmlDocument& document, const std::string& file, const TableShape<Record>& shape,
+              const std::map<int, Record>& existing, std::map<int, Record>& rows)
+{
+    if (document.isEmpty())
+        return true;
+    const engine::XmlElement root = document.documentElement();
+    if (root.name() != shape.rootName) {
+        DataError::report(file, where(root) + "the document element is <" + std::string(root.name()) +
+                                    ">, expected <" + shape.rootName + ">");
+        return false;
+    }
+    std::map<int, int> lineOfId;
+    for (const engine::XmlElement& row : root.children(shape.rowName)) {
+        std::vector<std::string_view> values;
+        for (const char* attribute : shape.attributes) {
+            const std::optional<std::string_view> value = row.attribute(attribute);
+            if (!value) {
+                DataError::report(file, where(row) + "<" + shape.rowName + "> has no " + quoted(attribute) +
+                                            " attribute");
+                return false;
+            }
+            values.push_back(*value);
+        }
+        int id = 0;
+        if (!GameXmlLoader::parseId(values[0], id)) {
+            DataError::report(file, where(row) + "<" + shape.rowName + "> id " + quoted(values[0]) +
+                                        " is not a whole number");
+            return false;
+        }
+        if (auto seen = lineOfId.find(id); seen != lineOfId.end()) {
+            DataError::report(file, where(row) + "two <" + shape.rowName + "> rows with id " + std::to_string(id) +
+                                        " (the first is on line " + std::to_string(seen->second) + ")");
+            return false;
+        }
+        if (existing.count(id) != 0) {
+            DataError::report(file, where(row) + "id " + std::to_string(id) + " is already in the table");
+            return false;
+        }
+        lineOfId.emplace(id, row.line());
+        rows.emplace(id, shape.makeRecord(id, values));
+    }
+    return true;
+}
+
+template <class Record>
+bool readTableText(const std::string& text, const std::string& file, const TableShape<Record>& shape,
+                   std::map<int, Record>& table)
+{
+    engine::XmlDocument document;
+    if (!document.parse(text)) {
+        DataError::report(file, "not well-formed XML, " + document.error());
+        return false;
+    }
+    std::map<int, Record> rows;
+    if (!readRows(document, file, shape, table, rows))
+        return false;
+    table.merge(rows);
+    return true;
+}
+
+// The file the loader found for `resource`, for messages.
+std::string describe(const engine::TextAsset& asset)
+{
+    return asset.sourceFile().string();
+}
+
+const TableShape<LevelData>& levelShape()
+{
+    static const TableShape<LevelData> shape{
+        "levelData", "level", {"id", "name", "prefab"},
+        [](int id, const std::vector<std::string_view>& v) {
+            LevelData row;
+            row.mId = id;
+            row.mName = std::string(v[1]);
+            row.mPrefab = std::string(v[2]);
+            return row;
+        }};
+    return shape;
+}
+
+const TableShape<UI::ViewData>& viewShape()
+{
+    static const TableShape<UI::ViewData> shape{
+        "UIView", "view", {"id", "guid", "name", "describ", "path"},
+        [](int id, const std::vector<std::string_view>& v) {
+            UI::ViewData row;
+            row.m_id = id;
+            row.m_guid = std::string(v[1]);
+            row.m_name = std::string(v[2]);
+            row.m_describ = std::string(v[3]);
+            row.m_path = std::string(v[4]);
+            return row;
+        }};
+    return shape;
+}
+
+bool readViewFile(const std::string& file, std::map<int, UI::ViewData>& dic)
+{
+    std::string text;
+    if (!FileUtils::fileExists(file) || !engine::AtomicFile::read(file, text)) {
+        DataError::report(file, "the view table is missing (no xmlData/view resource and no such file)");
+        return false;
+    }
+    return readTableText(text, file, viewShape(), dic);
+}
+
+} // namespace
+
+bool GameXmlLoader::parseId(std::string_view text, int& out)
+{
+    constexpr std::string_view blanks = " \t\r\n\v\f";
+    const std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos)
+        return false;
+    text = text.substr(first, text.find_last_not_of(blanks) - first + 1);
+    if (text.front() == '+') {
+        // from_chars takes a minus sign but not a plus sign.
+        text.remove_prefix(1);
+        if (text.empty() || text.front() == '-' || text.front() == '+')
+            return false;
+    }
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return false;
+    out = value;
+    return true;
+}
+
+std::string GameXmlLoader::editorViewFile()
+{
+    return (engine::Platform::dataPath() / "xmlData" / "view.xml").string();
+}
+
+bool GameXmlLoader::parserLevelData(std::map<int, LevelData>& levelData)
+{
+    const std::shared_ptr<engine::TextAsset> asset = engine::Resources::load<engine::TextAsset>(kLevelResource);
+    if (!asset) {
+        DataError::report(kLevelResource, "the level table is missing (no xmlData/level.xml in the resource roots)");
+        return false;
+    }
+    const std::string file = describe(*asset);
+    const bool ok = readTableText(asset->text(), file, levelShape(), levelData);
+    engine::Resources::unload(kLevelResource);
+    if (ok && levelData.empty())
+        engine::Log::warning(file + ": the level table holds no levels");
+    return ok;
+}
+
+bool GameXmlLoader::ParserViewData(std::map<int, UI::ViewData>& dic)
+{
+    const engine::RuntimePlatform platform = engine::Platform::platform();
+    if (platform == engine::RuntimePlatform::WindowsEditor || platform == engine::RuntimePlatform::OSXEditor)
+        return readViewFile(editorViewFile(), dic);
+    const std::shared_ptr<engine::TextAsset> asset = engine::Resources::load<engine::TextAsset>(kViewResource);
+    if (!asset)
+        return readViewFile(editorViewFile(), dic);
+    const bool ok = readTableText(asset->text(), describe(*asset), viewShape(), dic);
+    engine::Resources::unload(kViewResource);
+    return ok;
+}
+
+} // namespace qvo::Common

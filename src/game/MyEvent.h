@@ -1,0 +1,253 @@
+#pragma once
+#include "game/EventId.h"
+#include "platform/core/Trace.h"
+
+#include <cstddef>
+#include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+// The game's synchronous event bus. Each EventId has an ordered list of
+// handlers; a handler is an operation bound to its receiver (or a free
+// function) with zero to five parameters. Broadcast calls, in registration
+// order, every handler of the id whose parameter types are exactly those of
+// the values broadcast, and returns when they have all run. Handlers with
+// other parameter lists are skipped without a message.
+//
+// Broadcast walks a snapshot of the list: a handler may add or remove
+// handlers of any id and broadcast again. A handler removed during a
+// broadcast is still called by it if it comes later in the snapshot; one
+// added during a broadcast is first called by the next broadcast. If a
+// handler throws, the broadcast stops there and the exception reaches the
+// broadcaster.
+//
+// The bus never owns its receivers: each receiver removes its handlers in
+// its destruction hook. Main thread only; nothing is locked.
+//
+//   MyEvent::AddListener(EventId::DropPizzaToTable, this, &GameManager::dealDropPizzaToTable);
+//   MyEvent::Broadcast(EventId::DropPizzaToTable, 2);
+//
+// Parameter types compare after removing references and const, so a
+// handler taking `const std::string&` is reached by broadcasting a
+// std::string. Handlers take their parameters by value or by const reference.
+class MyEvent {
+private:
+    // A type-erased handler; trivially copyable so a snapshot is a memcpy.
+    struct Entry {
+        using Thunk = void (*)();
+        Thunk invoke = nullptr;              // cast back to void(const Entry&, const D&...)
+        const void* signature = nullptr;     // identifies the decayed parameter list
+        const void* operationType = nullptr; // identifies the type of `operation`
+        void* receiver = nullptr;            // null for a free function
+        alignas(void*) unsigned char operation[16] = {};
+
+        bool sameAs(const Entry& other) const
+        {
+            return receiver == other.receiver && operationType == other.operationType &&
+                   std::memcmp(operation, other.operation, sizeof operation) == 0;
+        }
+    };
+
+    template <class T>
+    struct TypeTag {
+        static constexpr char id = 0;
+    };
+    template <class... D>
+    struct Signature {};
+
+    template <class... D>
+    static const void* signatureOf()
+    {
+        return &TypeTag<Signature<D...>>::id;
+    }
+
+public:
+    static constexpr std::size_t kMaxArguments = 5;
+    using HandlerList = std::vector<Entry>;
+
+    // A receiver-and-operation pair with parameter types P. Two handlers are
+    // equal when they call the same operation on the same receiver; a
+    // default-constructed handler is absent.
+    template <class... P>
+    class Handler {
+    public:
+        static_assert(sizeof...(P) <= kMaxArguments, "a handler takes at most five parameters");
+        static_assert(((!std::is_reference_v<P> || std::is_const_v<std::remove_reference_t<P>>) && ...),
+                      "handler parameters are taken by value or by const reference");
+
+        Handler() = default;
+
+        template <class R>
+        Handler(R* receiver, void (R::*operation)(P...))
+        {
+            using Operation = void (R::*)(P...);
+            static_assert(sizeof(Operation) <= sizeof(Entry::operation));
+            if (!receiver || !operation)
+                return;
+            entry_.invoke = reinterpret_cast<Entry::Thunk>(&callMember<R>);
+            entry_.signature = signatureOf<std::decay_t<P>...>();
+            entry_.operationType = &TypeTag<Operation>::id;
+            entry_.receiver = receiver;
+            std::memcpy(entry_.operation, &operation, sizeof operation);
+        }
+
+        Handler(void (*function)(P...))
+        {
+            using Function = void (*)(P...);
+            if (!function)
+                return;
+            entry_.invoke = reinterpret_cast<Entry::Thunk>(&callFunction);
+            entry_.signature = signatureOf<std::decay_t<P>...>();
+            entry_.operationType = &TypeTag<Function>::id;
+            std::memcpy(entry_.operation, &function, sizeof function);
+        }
+
+        explicit operator bool() const { return entry_.invoke != nullptr; }
+        bool operator==(const Handler& other) const { return entry_.sameAs(other.entry_); }
+
+    private:
+        friend class MyEvent;
+
+        template <class R>
+        static void callMember(const Entry& entry, const std::decay_t<P>&... args)
+        {
+            void (R::*operation)(P...);
+            std::memcpy(&operation, entry.operation, sizeof operation);
+            (static_cast<R*>(entry.receiver)->*operation)(args...);
+        }
+        static void callFunction(const Entry& entry, const std::decay_t<P>&... args)
+        {
+            void (*function)(P...);
+            std::memcpy(&function, entry.operation, sizeof function);
+            function(args...);
+        }
+
+        Entry entry_;
+    };
+
+    // Appends the handler to the list of `eventId` unless an equal one is
+    // already there; an absent handler is not added.
+    template <class... P>
+    static void AddListener(EventId eventId, const Handler<P...>& handler)
+    {
+        add(eventId, handler.entry_);
+    }
+    template <class R, class... P>
+    static void AddListener(EventId eventId, R* receiver, void (R::*operation)(P...))
+    {
+        AddListener(eventId, Handler<P...>(receiver, operation));
+    }
+    template <class... P>
+    static void AddListener(EventId eventId, void (*function)(P...))
+    {
+        AddListener(eventId, Handler<P...>(function));
+    }
+
+    // Removes the first entry equal to the handler; nothing when there is none.
+    template <class... P>
+    static void RemoveListener(EventId eventId, const Handler<P...>& handler)
+    {
+        remove(eventId, handler.entry_);
+    }
+    template <class R, class... P>
+    static void RemoveListener(EventId eventId, R* receiver, void (R::*operation)(P...))
+    {
+        RemoveListener(eventId, Handler<P...>(receiver, operation));
+    }
+    template <class... P>
+    static void RemoveListener(EventId eventId, void (*function)(P...))
+    {
+        RemoveListener(eventId, Handler<P...>(function));
+    }
+
+    // Calls the handlers of `eventId` whose parameter types are exactly
+    // the decayed types of `args`. Leaves an (empty) list for an id that
+    // had none.
+    template <class... A>
+    static void Broadcast(EventId eventId, const A&... args)
+    {
+        static_assert(sizeof...(A) <= kMaxArguments, "a broadcast carries at most five arguments");
+        using Call = void (*)(const Entry&, const std::decay_t<A>&...);
+        const Snapshot snapshot(GetHandlers(eventId));
+        if (traceOpen())
+            traceBroadcast(eventId, traceArguments(args...));
+        const void* signature = signatureOf<std::decay_t<A>...>();
+        for (const Entry& entry : snapshot) {
+            if (entry.invoke && entry.signature == signature)
+                reinterpret_cast<Call>(entry.invoke)(entry, args...);
+        }
+    }
+
+    // Every id that has had a list, with its handlers in registration order.
+    static const std::map<EventId, HandlerList>& Listeners();
+
+private:
+    // A copy of a handler list. Short lists stay in an inline buffer so a
+    // broadcast does not allocate; longer ones are copied to the heap.
+    class Snapshot {
+    public:
+        static constexpr std::size_t kInline = 16;
+
+        explicit Snapshot(const HandlerList& list) : size_(list.size())
+        {
+            if (size_ <= kInline) {
+                if (size_ != 0)
+                    std::memcpy(static_cast<void*>(buffer_), list.data(), size_ * sizeof(Entry));
+                data_ = reinterpret_cast<const Entry*>(buffer_);
+            } else {
+                heap_ = list;
+                data_ = heap_.data();
+            }
+        }
+        Snapshot(const Snapshot&) = delete;
+        Snapshot& operator=(const Snapshot&) = delete;
+
+        const Entry* begin() const { return data_; }
+        const Entry* end() const { return data_ + size_; }
+
+    private:
+        alignas(Entry) unsigned char buffer_[kInline * sizeof(Entry)];
+        HandlerList heap_;
+        const Entry* data_ = nullptr;
+        std::size_t size_ = 0;
+    };
+    static_assert(std::is_trivially_copyable_v<Entry>);
+
+    // The list of `eventId`, made empty and kept when there is none yet.
+    static HandlerList& GetHandlers(EventId eventId);
+    static void add(EventId eventId, const Entry& entry);
+    static void remove(EventId eventId, const Entry& entry);
+
+    static bool traceOpen() { return engine::Trace::isOpen(); }
+    static void traceBroadcast(EventId eventId, const std::string& arguments);
+
+    template <class T>
+    static std::string traceArgument(const T& value)
+    {
+        using D = std::decay_t<T>;
+        if constexpr (std::is_same_v<D, bool>)
+            return value ? "true" : "false";
+        else if constexpr (std::is_enum_v<D>)
+            return std::to_string(static_cast<long long>(value));
+        else if constexpr (std::is_integral_v<D>)
+            return std::to_string(value);
+        else if constexpr (std::is_floating_point_v<D>)
+            return engine::Trace::number(static_cast<double>(value));
+        else if constexpr (std::is_convertible_v<const T&, std::string_view>)
+            return engine::Trace::quote(std::string_view(value));
+        else if constexpr (std::is_pointer_v<D>)
+            return value ? "\"object\"" : "null";
+        else
+            return "\"object\"";
+    }
+    template <class... A>
+    static std::string traceArguments(const A&... args)
+    {
+        std::string out = "[";
+        ((out += (out.size() > 1 ? "," : ""), out += traceArgument(args)), ...);
+        return out + "]";
+    }
+};

@@ -1,0 +1,940 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/HandleTable.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/physics/SwingJoint.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace engine {
+namespace {
+
+PhysicsWorld* currentPhysics = nullptr;
+
+// Collision groups. Each collider has one "identity" collision object that
+// trigger overlaps are read from: a static collider's own object, or, for a
+// collider carried by a body, a sensor that follows the body. Solid colliders
+// of a body are also children of the body's compound shape, which is what
+// collides. The masks keep every pair that can never matter out of the
+// narrow phase, above all static triggers against static colliders.
+constexpr int groupStaticSolid = 1;
+constexpr int groupStaticTrigger = 2;
+constexpr int groupBodySolid = 4;   // a body's compound shape
+constexpr int groupBodySensor = 8;  // identity object of a body's solid collider
+constexpr int groupBodyTrigger = 16; // identity object of a body's trigger collider
+
+constexpr int maskStaticSolid = groupBodySolid | groupBodyTrigger;
+constexpr int maskStaticTrigger = groupBodySensor | groupBodyTrigger;
+constexpr int maskBodySolid = groupStaticSolid | groupBodySolid;
+constexpr int maskBodySensor = groupStaticTrigger | groupBodyTrigger;
+constexpr int maskBodyTrigger = groupStaticSolid | groupStaticTrigger | groupBodySensor | groupBodyTrigger;
+
+// userIndex of collision objects.
+constexpr int kindBody = 1;
+constexpr int kindCollider = 2;
+
+// Half extents below this are raised to it, so degenerate boxes stay valid.
+constexpr float minimumHalfExtent = 1e-3f;
+// Bullet's boxes keep their margin inside the given extents; a margin of at
+// most a fifth of the smallest half extent keeps thin boxes valid.
+constexpr float defaultMargin = 0.04f;
+
+btVector3 toBt(const glm::vec3& v)
+{
+    return {v.x, v.y, v.z};
+}
+
+glm::vec3 toGlm(const btVector3& v)
+{
+    return {v.x(), v.y(), v.z()};
+}
+
+btQuaternion toBt(const glm::quat& q)
+{
+    return {q.x, q.y, q.z, q.w};
+}
+
+glm::quat toGlm(const btQuaternion& q)
+{
+    return {q.w(), q.x(), q.y(), q.z()};
+}
+
+btTransform worldPose(const Transform& transform)
+{
+    return btTransform(toBt(transform.rotation()), toBt(transform.position()));
+}
+
+template <class T>
+T* resolveAs(Handle handle)
+{
+    return static_cast<T*>(HandleTable::resolve(handle));
+}
+
+} // namespace
+
+namespace detail {
+
+enum class ColliderRole { Absent, StaticSolid, StaticTrigger, BodySolid, BodyTrigger };
+
+struct ColliderRecord {
+    Collider* collider = nullptr;
+    std::unique_ptr<btBoxShape> shape;
+    // The identity object: the static object itself, or the sensor that
+    // follows the body.
+    btCollisionObject object;
+    ColliderRole role = ColliderRole::Absent;
+    BodyRecord* body = nullptr;
+    std::uint64_t stamp = 0;
+    btVector3 halfExtents{0, 0, 0};
+    // Pose relative to the body object's frame (scale applied), and relative
+    // to the body's centre of mass.
+    btTransform offset = btTransform::getIdentity();
+    btTransform offsetFromCom = btTransform::getIdentity();
+    bool inWorld = false;
+    // False when the record must be looked at again in the next step.
+    bool settled = false;
+};
+
+struct BodyRecord {
+    RigidBody* body = nullptr;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> rigid;
+    std::vector<ColliderRecord*> colliders;
+    btVector3 com{0, 0, 0};
+    std::uint64_t stamp = 0;
+    // Grows whenever the Bullet body leaves the world; joints rebuild then.
+    std::uint32_t generation = 0;
+    bool inWorld = false;
+    bool shapeDirty = true;
+    bool propsDirty = true;
+};
+
+struct JointRecord {
+    SwingJoint* joint = nullptr;
+    std::unique_ptr<btConeTwistConstraint> constraint;
+    BodyRecord* a = nullptr;
+    BodyRecord* b = nullptr;
+    std::uint32_t generationA = 0;
+    std::uint32_t generationB = 0;
+    bool dirty = true;
+};
+
+} // namespace detail
+
+using detail::BodyRecord;
+using detail::ColliderRecord;
+using detail::ColliderRole;
+using detail::JointRecord;
+
+namespace {
+
+bool isTriggerRole(ColliderRole role)
+{
+    return role == ColliderRole::StaticTrigger || role == ColliderRole::BodyTrigger;
+}
+
+// Pairs of colliders carried by the same body never meet.
+struct PairFilter final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override
+    {
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+            return false;
+        const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        if (a->getUserIndex() == kindCollider && b->getUserIndex() == kindCollider) {
+            const auto* ra = static_cast<const ColliderRecord*>(a->getUserPointer());
+            const auto* rb = static_cast<const ColliderRecord*>(b->getUserPointer());
+            if (ra->body && ra->body == rb->body)
+                return false;
+        }
+        return true;
+    }
+};
+
+struct OverlapPair {
+    std::uint64_t lowId;
+    std::uint64_t highId;
+    Handle low;
+    Handle high;
+
+    friend bool operator<(const OverlapPair& x, const OverlapPair& y)
+    {
+        return x.lowId != y.lowId ? x.lowId < y.lowId : x.highId < y.highId;
+    }
+    friend bool operator==(const OverlapPair& x, const OverlapPair& y)
+    {
+        return x.lowId == y.lowId && x.highId == y.highId;
+    }
+};
+
+struct TriggerEvent {
+    OverlapPair pair;
+    bool enter;
+};
+
+} // namespace
+
+struct PhysicsWorld::Impl {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    PairFilter filter;
+
+    std::vector<std::unique_ptr<ColliderRecord>> colliders;
+    std::vector<std::unique_ptr<BodyRecord>> bodies;
+    std::vector<std::unique_ptr<JointRecord>> joints;
+
+    // Trigger pairs overlapping after the last step, sorted.
+    std::vector<OverlapPair> overlaps;
+    std::vector<OverlapPair> scan;
+    std::vector<TriggerEvent> events;
+    std::vector<TriggerEvent> enters;
+    std::vector<Handle> receivers;
+    btVector3 gravity{0, -9.81f, 0};
+
+    Impl()
+    {
+        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+        world.setGravity(gravity);
+        // Static objects are put to sleep and their bounds refreshed only
+        // when they move.
+        world.setForceUpdateAllAabbs(false);
+        solver.setRandSeed(0);
+        // Every penetration is resolved by moving the bodies apart without
+        // giving them speed, so a teleported body with gravity off that
+        // overlaps the road is pushed out and then stays put.
+        world.getSolverInfo().m_splitImpulse = 1;
+        world.getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
+        overlaps.reserve(256);
+        scan.reserve(256);
+        events.reserve(64);
+        enters.reserve(64);
+        receivers.reserve(16);
+    }
+
+    ~Impl()
+    {
+        for (auto& joint : joints)
+            removeConstraint(*joint);
+        for (auto& collider : colliders)
+            removeObject(*collider);
+        for (auto& body : bodies) {
+            if (body->inWorld)
+                world.removeRigidBody(body->rigid.get());
+        }
+    }
+
+    // --- records ---------------------------------------------------------
+
+    static ColliderRecord& record(const Collider& collider) { return *collider.record_; }
+    static BodyRecord& record(const RigidBody& body) { return *body.record_; }
+
+    void removeObject(ColliderRecord& c)
+    {
+        if (c.inWorld) {
+            world.removeCollisionObject(&c.object);
+            c.inWorld = false;
+        }
+    }
+
+    void removeConstraint(JointRecord& j)
+    {
+        if (j.constraint) {
+            world.removeConstraint(j.constraint.get());
+            j.constraint.reset();
+        }
+        j.a = nullptr;
+        j.b = nullptr;
+    }
+
+    void purgeOverlaps(const Collider& collider)
+    {
+        const std::uint64_t id = collider.id();
+        std::erase_if(overlaps, [id](const OverlapPair& p) { return p.lowId == id || p.highId == id; });
+    }
+
+    // Takes the collider out of the simulation; its overlaps end silently.
+    void detachCollider(ColliderRecord& c, bool silently)
+    {
+        removeObject(c);
+        if (c.body) {
+            c.body->shapeDirty = true;
+            std::erase(c.body->colliders, &c);
+            c.body = nullptr;
+        }
+        c.role = ColliderRole::Absent;
+        c.settled = false;
+        if (silently)
+            purgeOverlaps(*c.collider);
+    }
+
+    // Looks at every collider in the subtree again in the next step.
+    void unsettleSubtree(GameObject& object)
+    {
+        for (const auto& component : object.components()) {
+            if (auto* collider = dynamic_cast<Collider*>(component.get()); collider && collider->record_)
+                collider->record_->settled = false;
+        }
+        for (const auto& child : object.children())
+            unsettleSubtree(*child);
+    }
+
+    void takeBodyOut(BodyRecord& b)
+    {
+        for (auto& joint : joints) {
+            if (joint->a == &b || joint->b == &b) {
+                removeConstraint(*joint);
+                joint->dirty = true;
+            }
+        }
+        if (b.inWorld) {
+            world.removeRigidBody(b.rigid.get());
+            b.inWorld = false;
+            ++b.generation;
+        }
+        // Its colliders become static or join another body in the next step.
+        while (!b.colliders.empty())
+            detachCollider(*b.colliders.back(), false);
+        b.shapeDirty = true;
+        unsettleSubtree(b.body->gameObject());
+    }
+
+    static bool isLive(const RigidBody& body) { return body.record_ && body.isActiveAndEnabled(); }
+
+    static BodyRecord* findBody(const Collider& collider)
+    {
+        for (const GameObject* object = &collider.gameObject(); object; object = object->parent()) {
+            if (RigidBody* body = object->getComponent<RigidBody>(); body && isLive(*body))
+                return body->record_;
+        }
+        return nullptr;
+    }
+
+    // --- synchronisation before the step ---------------------------------
+
+    void syncBodyPresence()
+    {
+        for (auto& b : bodies) {
+            const bool live = isLive(*b->body);
+            if (live && !b->inWorld && b->shapeDirty) {
+                unsettleSubtree(b->body->gameObject());
+            } else if (!live && (b->inWorld || !b->colliders.empty())) {
+                takeBodyOut(*b);
+            }
+        }
+    }
+
+    // The collider's pose relative to its body's object frame, built from
+    // local transforms only so that it stays bit-stable while nothing moves.
+    static btTransform offsetInBody(const Collider& collider, const GameObject& bodyObject, const LocalBox& box)
+    {
+        glm::mat4 relative(1.0f);
+        glm::quat rotation(1.0f, 0.0f, 0.0f, 0.0f);
+        for (const GameObject* object = &collider.gameObject(); object != &bodyObject; object = object->parent()) {
+            relative = object->transform().localMatrix() * relative;
+            rotation = object->transform().localRotation() * rotation;
+        }
+        const glm::vec3 center = glm::vec3(relative * glm::vec4(box.center, 1.0f)) * bodyObject.transform().lossyScale();
+        return btTransform(toBt(glm::normalize(rotation)), toBt(center));
+    }
+
+    void settleCollider(ColliderRecord& c, std::uint64_t stamp)
+    {
+        Collider& collider = *c.collider;
+        const LocalBox box = collider.localBox();
+        const Transform& transform = collider.transform();
+        BodyRecord* body = findBody(collider);
+        const bool trigger = collider.isTrigger();
+        const ColliderRole role = body ? (trigger ? ColliderRole::BodyTrigger : ColliderRole::BodySolid)
+                                       : (trigger ? ColliderRole::StaticTrigger : ColliderRole::StaticSolid);
+
+        const glm::vec3 half = glm::max(glm::abs(box.size * transform.lossyScale()) * 0.5f, glm::vec3(minimumHalfExtent));
+        const btVector3 halfExtents = toBt(half);
+        bool shapeNew = false;
+        if (!c.shape || halfExtents != c.halfExtents) {
+            removeObject(c);
+            c.shape = std::make_unique<btBoxShape>(halfExtents);
+            c.shape->setMargin(std::min(defaultMargin, 0.2f * std::min({half.x, half.y, half.z})));
+            c.halfExtents = halfExtents;
+            c.object.setCollisionShape(c.shape.get());
+            shapeNew = true;
+        }
+
+        if (role != c.role || body != c.body) {
+            removeObject(c);
+            if (c.body) {
+                c.body->shapeDirty = true;
+                std::erase(c.body->colliders, &c);
+            }
+            c.body = body;
+            c.role = role;
+            if (body) {
+                body->colliders.push_back(&c);
+                body->shapeDirty = true;
+            }
+        }
+
+        if (body) {
+            const btTransform offset = offsetInBody(collider, body->body->gameObject(), box);
+            if (shapeNew || !(offset == c.offset))
+                body->shapeDirty = true;
+            c.offset = offset;
+        } else {
+            const glm::vec3 center = transform.transformPoint(box.center);
+            c.object.setWorldTransform(btTransform(toBt(transform.rotation()), toBt(center)));
+            if (c.inWorld)
+                world.updateSingleAabb(&c.object);
+        }
+
+        if (!c.inWorld)
+            insertObject(c);
+        c.stamp = stamp;
+        c.settled = true;
+    }
+
+    void insertObject(ColliderRecord& c)
+    {
+        int group = 0;
+        int mask = 0;
+        int flags = 0;
+        switch (c.role) {
+        case ColliderRole::StaticSolid:
+            group = groupStaticSolid;
+            mask = maskStaticSolid;
+            flags = btCollisionObject::CF_STATIC_OBJECT;
+            break;
+        case ColliderRole::StaticTrigger:
+            group = groupStaticTrigger;
+            mask = maskStaticTrigger;
+            flags = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE;
+            break;
+        case ColliderRole::BodySolid:
+            group = groupBodySensor;
+            mask = maskBodySensor;
+            flags = btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE;
+            break;
+        case ColliderRole::BodyTrigger:
+            group = groupBodyTrigger;
+            mask = maskBodyTrigger;
+            flags = btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE;
+            break;
+        case ColliderRole::Absent:
+            return;
+        }
+        c.object.setCollisionFlags(flags);
+        c.object.setUserIndex(kindCollider);
+        c.object.setUserPointer(&c);
+        if (c.body) {
+            c.object.setWorldTransform(c.body->rigid ? c.body->rigid->getWorldTransform() * c.offsetFromCom
+                                                     : btTransform::getIdentity());
+            c.object.forceActivationState(DISABLE_DEACTIVATION);
+        } else {
+            c.object.forceActivationState(ISLAND_SLEEPING);
+        }
+        world.addCollisionObject(&c.object, group, mask);
+        c.inWorld = true;
+    }
+
+    void syncColliders()
+    {
+        for (auto& record : colliders) {
+            ColliderRecord& c = *record;
+            Collider& collider = *c.collider;
+            if (!collider.isActiveAndEnabled()) {
+                if (c.role != ColliderRole::Absent)
+                    detachCollider(c, true);
+                continue;
+            }
+            const std::uint64_t stamp = collider.transform().worldChangeStamp();
+            if (!c.settled || stamp != c.stamp)
+                settleCollider(c, stamp);
+        }
+    }
+
+    void rebuildBody(BodyRecord& b)
+    {
+        RigidBody& body = *b.body;
+        const Transform& transform = body.transform();
+
+        // Centre of mass: the volume centre of the body's colliders.
+        btVector3 weighted(0, 0, 0);
+        btScalar volume = 0;
+        bool anySolid = false;
+        for (const ColliderRecord* c : b.colliders) {
+            const btScalar v = c->halfExtents.x() * c->halfExtents.y() * c->halfExtents.z();
+            weighted += c->offset.getOrigin() * v;
+            volume += v;
+            anySolid = anySolid || c->role == ColliderRole::BodySolid;
+        }
+        b.com = volume > 0 ? weighted / volume : btVector3(0, 0, 0);
+
+        auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.colliders.size()));
+        btCompoundShape everything(false, static_cast<int>(b.colliders.size()));
+        for (ColliderRecord* c : b.colliders) {
+            c->offsetFromCom = btTransform(c->offset.getBasis(), c->offset.getOrigin() - b.com);
+            if (c->role == ColliderRole::BodySolid)
+                compound->addChildShape(c->offsetFromCom, c->shape.get());
+            everything.addChildShape(c->offsetFromCom, c->shape.get());
+        }
+
+        const btScalar mass = std::max(body.mass(), RigidBody::minimumMass);
+        btVector3 inertia(mass / 6, mass / 6, mass / 6); // a unit cube when there is no collider
+        if (!b.colliders.empty())
+            everything.calculateLocalInertia(mass, inertia);
+
+        if (b.inWorld) {
+            for (auto& joint : joints) {
+                if (joint->a == &b || joint->b == &b) {
+                    removeConstraint(*joint);
+                    joint->dirty = true;
+                }
+            }
+            world.removeRigidBody(b.rigid.get());
+            b.inWorld = false;
+            ++b.generation;
+        }
+        if (!b.rigid) {
+            btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, compound.get(), inertia);
+            b.rigid = std::make_unique<btRigidBody>(info);
+            b.rigid->setLinearVelocity(toBt(body.velocity_));
+        } else {
+            b.rigid->setCollisionShape(compound.get());
+            b.rigid->setMassProps(mass, inertia);
+        }
+        b.compound = std::move(compound);
+        b.rigid->updateInertiaTensor();
+        b.rigid->setUserIndex(kindBody);
+        b.rigid->setUserPointer(&b);
+        b.rigid->setFlags(b.rigid->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        b.rigid->forceActivationState(DISABLE_DEACTIVATION);
+
+        // Fast small bodies are swept so they do not pass through thin roads.
+        btScalar smallest = BT_LARGE_FLOAT;
+        for (const ColliderRecord* c : b.colliders) {
+            if (c->role == ColliderRole::BodySolid)
+                smallest = std::min({smallest, c->halfExtents.x(), c->halfExtents.y(), c->halfExtents.z()});
+        }
+        if (anySolid) {
+            b.rigid->setCcdMotionThreshold(smallest);
+            b.rigid->setCcdSweptSphereRadius(smallest * 0.5f);
+        } else {
+            b.rigid->setCcdMotionThreshold(0);
+        }
+
+        const btTransform pose = worldPose(transform) * btTransform(btQuaternion::getIdentity(), b.com);
+        b.rigid->setWorldTransform(pose);
+        b.rigid->setInterpolationWorldTransform(pose);
+        applyProps(b);
+        world.addRigidBody(b.rigid.get(), groupBodySolid, anySolid ? maskBodySolid : 0);
+        b.inWorld = true;
+        b.shapeDirty = false;
+        b.stamp = transform.worldChangeStamp();
+    }
+
+    void applyProps(BodyRecord& b)
+    {
+        RigidBody& body = *b.body;
+        btRigidBody& rigid = *b.rigid;
+        rigid.setGravity(body.useGravity() ? gravity : btVector3(0, 0, 0));
+        if (body.freezeRotation()) {
+            rigid.setAngularFactor(0);
+            rigid.setAngularVelocity(btVector3(0, 0, 0));
+        } else {
+            rigid.setAngularFactor(1);
+        }
+        const btScalar mass = std::max(body.mass(), RigidBody::minimumMass);
+        if (mass != 1 / rigid.getInvMass()) {
+            const btVector3 inv = rigid.getInvInertiaDiagLocal();
+            const btScalar oldMass = 1 / rigid.getInvMass();
+            // Same shape, new mass: inertia scales with it.
+            btVector3 inertia(inv.x() != 0 ? oldMass / inv.x() : 0, inv.y() != 0 ? oldMass / inv.y() : 0,
+                              inv.z() != 0 ? oldMass / inv.z() : 0);
+            inertia *= mass / oldMass;
+            rigid.setMassProps(mass, inertia);
+            rigid.updateInertiaTensor();
+        }
+        b.propsDirty = false;
+    }
+
+    void syncBodies()
+    {
+        for (auto& record : bodies) {
+            BodyRecord& b = *record;
+            if (!isLive(*b.body))
+                continue;
+            if (b.shapeDirty || !b.inWorld) {
+                rebuildBody(b);
+            } else {
+                const std::uint64_t stamp = b.body->transform().worldChangeStamp();
+                if (stamp != b.stamp) {
+                    // Teleport: the new pose, velocities kept.
+                    const btTransform pose =
+                        worldPose(b.body->transform()) * btTransform(btQuaternion::getIdentity(), b.com);
+                    b.rigid->setWorldTransform(pose);
+                    b.rigid->setInterpolationWorldTransform(pose);
+                    b.stamp = stamp;
+                }
+                if (b.propsDirty)
+                    applyProps(b);
+            }
+            RigidBody& body = *b.body;
+            if (body.pendingForce_ != glm::vec3(0.0f)) {
+                b.rigid->applyCentralForce(toBt(body.pendingForce_));
+                body.pendingForce_ = glm::vec3(0.0f);
+            }
+            const btTransform& pose = b.rigid->getWorldTransform();
+            for (ColliderRecord* c : b.colliders)
+                c->object.setWorldTransform(pose * c->offsetFromCom);
+        }
+    }
+
+    void syncJoints()
+    {
+        for (auto& record : joints) {
+            JointRecord& j = *record;
+            SwingJoint& joint = *j.joint;
+            BodyRecord* a = nullptr;
+            BodyRecord* b = nullptr;
+            if (joint.isActiveAndEnabled()) {
+                RigidBody* own = joint.gameObject().getComponent<RigidBody>();
+                RigidBody* other = joint.connectedBody();
+                if (own && other && own != other && isLive(*own) && isLive(*other) && own->record_->inWorld &&
+                    other->record_->inWorld) {
+                    a = own->record_;
+                    b = other->record_;
+                }
+            }
+            if (!j.dirty && a == j.a && b == j.b && (!a || (a->generation == j.generationA && b->generation == j.generationB)))
+                continue;
+            removeConstraint(j);
+            j.dirty = false;
+            if (!a)
+                continue;
+            // The socket is this object's origin; the connected body keeps
+            // its present offset. The cone axis (x of the frames) is this
+            // object's up axis.
+            const btTransform& poseA = a->rigid->getWorldTransform();
+            const btTransform& poseB = b->rigid->getWorldTransform();
+            const btQuaternion upAxis(btVector3(0, 0, 1), SIMD_HALF_PI);
+            const btTransform frameA(upAxis, -a->com);
+            const btTransform frameB = poseB.inverse() * (poseA * frameA);
+            j.constraint = std::make_unique<btConeTwistConstraint>(*a->rigid, *b->rigid, frameA, frameB);
+            const btScalar swing = glm::radians(joint.swingLimit());
+            j.constraint->setLimit(swing, swing, glm::radians(joint.twistLimit()));
+            world.addConstraint(j.constraint.get(), true);
+            j.a = a;
+            j.b = b;
+            j.generationA = a->generation;
+            j.generationB = b->generation;
+        }
+    }
+
+    // --- after the step --------------------------------------------------
+
+    void writeBack()
+    {
+        for (auto& record : bodies) {
+            BodyRecord& b = *record;
+            if (!b.inWorld)
+                continue;
+            const btTransform& pose = b.rigid->getWorldTransform();
+            const btVector3 origin = pose.getOrigin() - pose.getBasis() * b.com;
+            Transform& transform = b.body->transform();
+            transform.setPositionAndRotation(toGlm(origin), toGlm(pose.getRotation()));
+            b.stamp = transform.worldChangeStamp();
+            for (ColliderRecord* c : b.colliders)
+                c->stamp = c->collider->transform().worldChangeStamp();
+        }
+    }
+
+    void scanTriggers()
+    {
+        scan.clear();
+        const int count = dispatcher.getNumManifolds();
+        for (int i = 0; i < count; ++i) {
+            const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+            const btCollisionObject* a = manifold->getBody0();
+            const btCollisionObject* b = manifold->getBody1();
+            if (a->getUserIndex() != kindCollider || b->getUserIndex() != kindCollider)
+                continue;
+            const auto* ra = static_cast<const ColliderRecord*>(a->getUserPointer());
+            const auto* rb = static_cast<const ColliderRecord*>(b->getUserPointer());
+            if ((!isTriggerRole(ra->role) && !isTriggerRole(rb->role)) || (!ra->body && !rb->body))
+                continue;
+            bool overlapping = false;
+            for (int p = 0; p < manifold->getNumContacts() && !overlapping; ++p)
+                overlapping = manifold->getContactPoint(p).getDistance() < 0;
+            if (!overlapping)
+                continue;
+            const Collider& ca = *ra->collider;
+            const Collider& cb = *rb->collider;
+            if (ca.id() < cb.id())
+                scan.push_back({ca.id(), cb.id(), ca.handle(), cb.handle()});
+            else
+                scan.push_back({cb.id(), ca.id(), cb.handle(), ca.handle()});
+        }
+        std::sort(scan.begin(), scan.end());
+        scan.erase(std::unique(scan.begin(), scan.end()), scan.end());
+
+        // Exits first, so that leaving one trigger and entering the next in
+        // the same step reads in that order.
+        events.clear();
+        enters.clear();
+        auto previous = overlaps.begin();
+        auto now = scan.begin();
+        while (previous != overlaps.end() || now != scan.end()) {
+            if (now == scan.end() || (previous != overlaps.end() && *previous < *now)) {
+                events.push_back({*previous++, false});
+            } else if (previous == overlaps.end() || *now < *previous) {
+                enters.push_back({*now++, true});
+            } else {
+                ++previous;
+                ++now;
+            }
+        }
+        events.insert(events.end(), enters.begin(), enters.end());
+        overlaps.swap(scan);
+    }
+
+    static bool takesPart(const Collider* collider)
+    {
+        return collider && collider->record_ && collider->isActiveAndEnabled();
+    }
+
+    void deliver(Handle self, Handle other, bool enter)
+    {
+        Collider* selfCollider = resolveAs<Collider>(self);
+        if (!takesPart(selfCollider) || !takesPart(resolveAs<Collider>(other)))
+            return;
+        receivers.clear();
+        for (const auto& component : selfCollider->gameObject().components())
+            receivers.push_back(component->handle());
+        for (std::size_t i = 0; i < receivers.size(); ++i) {
+            // Every hook may have destroyed or disabled either collider.
+            Collider* a = resolveAs<Collider>(self);
+            Collider* b = resolveAs<Collider>(other);
+            if (!takesPart(a) || !takesPart(b))
+                return;
+            Component* receiver = resolveAs<Component>(receivers[i]);
+            if (!receiver || !receiver->isActiveAndEnabled())
+                continue;
+            if (enter)
+                receiver->onTriggerEnter(*b);
+            else
+                receiver->onTriggerExit(*b);
+        }
+    }
+
+    void dispatchTriggers()
+    {
+        // Hooks may add colliders, and so trigger events of their own in the
+        // next step; this step's list is taken as it is now.
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            const TriggerEvent event = events[i];
+            deliver(event.pair.low, event.pair.high, event.enter);
+            deliver(event.pair.high, event.pair.low, event.enter);
+        }
+        events.clear();
+    }
+};
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>())
+{
+    previous_ = currentPhysics;
+    currentPhysics = this;
+}
+
+PhysicsWorld::~PhysicsWorld()
+{
+    for (auto& c : impl_->colliders) {
+        c->collider->physics_ = nullptr;
+        c->collider->record_ = nullptr;
+    }
+    for (auto& b : impl_->bodies) {
+        if (b->rigid)
+            b->body->velocity_ = toGlm(b->rigid->getLinearVelocity());
+        b->body->physics_ = nullptr;
+        b->body->record_ = nullptr;
+    }
+    for (auto& j : impl_->joints) {
+        j->joint->physics_ = nullptr;
+        j->joint->record_ = nullptr;
+    }
+    impl_.reset();
+    if (currentPhysics == this)
+        currentPhysics = previous_;
+}
+
+PhysicsWorld* PhysicsWorld::current()
+{
+    return currentPhysics;
+}
+
+void PhysicsWorld::setGravity(const glm::vec3& gravity)
+{
+    gravity_ = gravity;
+    impl_->gravity = toBt(gravity);
+    impl_->world.setGravity(impl_->gravity);
+    for (auto& b : impl_->bodies)
+        b->propsDirty = true;
+}
+
+void PhysicsWorld::simulate(float fixedDeltaTime)
+{
+    Impl& impl = *impl_;
+    impl.syncBodyPresence();
+    impl.syncColliders();
+    impl.syncBodies();
+    impl.syncJoints();
+    // No sub-steps and no interpolation: exactly one step of the given length.
+    impl.world.stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
+    impl.writeBack();
+    impl.scanTriggers();
+    impl.dispatchTriggers();
+}
+
+PhysicsStats PhysicsWorld::stats() const
+{
+    PhysicsStats stats;
+    for (const auto& b : impl_->bodies)
+        stats.bodies += b->inWorld ? 1 : 0;
+    for (const auto& c : impl_->colliders)
+        stats.colliders += c->inWorld ? 1 : 0;
+    stats.broadphasePairs = static_cast<std::size_t>(impl_->broadphase.getOverlappingPairCache()->getNumOverlappingPairs());
+    stats.triggerOverlaps = impl_->overlaps.size();
+    return stats;
+}
+
+// --- component side -------------------------------------------------------
+
+void PhysicsWorld::addCollider(Collider& collider)
+{
+    if (collider.record_)
+        return;
+    auto record = std::make_unique<ColliderRecord>();
+    record->collider = &collider;
+    collider.record_ = record.get();
+    collider.physics_ = this;
+    impl_->colliders.push_back(std::move(record));
+}
+
+void PhysicsWorld::removeCollider(Collider& collider)
+{
+    if (!collider.record_)
+        return;
+    ColliderRecord* record = collider.record_;
+    impl_->detachCollider(*record, true);
+    collider.record_ = nullptr;
+    collider.physics_ = nullptr;
+    std::erase_if(impl_->colliders, [record](const auto& r) { return r.get() == record; });
+}
+
+void PhysicsWorld::colliderLeft(Collider& collider)
+{
+    if (collider.record_ && collider.record_->role != ColliderRole::Absent)
+        impl_->detachCollider(*collider.record_, true);
+}
+
+void PhysicsWorld::colliderChanged(Collider& collider)
+{
+    if (collider.record_)
+        collider.record_->settled = false;
+}
+
+void PhysicsWorld::addBody(RigidBody& body)
+{
+    if (body.record_)
+        return;
+    auto record = std::make_unique<BodyRecord>();
+    record->body = &body;
+    body.record_ = record.get();
+    body.physics_ = this;
+    impl_->bodies.push_back(std::move(record));
+}
+
+void PhysicsWorld::removeBody(RigidBody& body)
+{
+    if (!body.record_)
+        return;
+    BodyRecord* record = body.record_;
+    if (record->rigid)
+        body.velocity_ = toGlm(record->rigid->getLinearVelocity());
+    impl_->takeBodyOut(*record);
+    for (auto& joint : impl_->joints) {
+        if (joint->a == record || joint->b == record)
+            impl_->removeConstraint(*joint);
+    }
+    body.record_ = nullptr;
+    body.physics_ = nullptr;
+    std::erase_if(impl_->bodies, [record](const auto& r) { return r.get() == record; });
+}
+
+void PhysicsWorld::bodyLeft(RigidBody& body)
+{
+    if (body.record_ && (body.record_->inWorld || !body.record_->colliders.empty()))
+        impl_->takeBodyOut(*body.record_);
+}
+
+void PhysicsWorld::bodyChanged(RigidBody& body)
+{
+    if (body.record_)
+        body.record_->propsDirty = true;
+}
+
+glm::vec3 PhysicsWorld::bodyVelocity(const RigidBody& body) const
+{
+    const BodyRecord* record = body.record_;
+    return record && record->rigid ? toGlm(record->rigid->getLinearVelocity()) : body.velocity_;
+}
+
+void PhysicsWorld::setBodyVelocity(RigidBody& body, const glm::vec3& velocity)
+{
+    if (body.record_ && body.record_->rigid)
+        body.record_->rigid->setLinearVelocity(toBt(velocity));
+}
+
+glm::vec3 PhysicsWorld::bodyAngularVelocity(const RigidBody& body) const
+{
+    const BodyRecord* record = body.record_;
+    return record && record->rigid ? toGlm(record->rigid->getAngularVelocity()) : glm::vec3(0.0f);
+}
+
+void PhysicsWorld::addJoint(SwingJoint& joint)
+{
+    if (joint.record_)
+        return;
+    auto record = std::make_unique<JointRecord>();
+    record->joint = &joint;
+    joint.record_ = record.get();
+    joint.physics_ = this;
+    impl_->joints.push_back(std::move(record));
+}
+
+void PhysicsWorld::removeJoint(SwingJoint& joint)
+{
+    if (!joint.record_)
+        return;
+    JointRecord* record = joint.record_;
+    impl_->removeConstraint(*record);
+    joint.record_ = nullptr;
+    joint.physics_ = nullptr;
+    std::erase_if(impl_->joints, [record](const auto& r) { return r.get() == record; });
+}
+
+void PhysicsWorld::jointChanged(SwingJoint& joint)
+{
+    if (joint.record_)
+        joint.record_->dirty = true;
+}
+
+} // namespace engine

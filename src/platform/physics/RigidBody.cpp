@@ -1,0 +1,73 @@
+#include "platform/physics/RigidBody.h"
+
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+
+namespace engine {
+
+void RigidBody::setMass(float mass)
+{
+    mass_ = std::max(mass, minimumMass);
+    changed();
+}
+
+void RigidBody::setUseGravity(bool useGravity)
+{
+    useGravity_ = useGravity;
+    changed();
+}
+
+void RigidBody::setFreezeRotation(bool freeze)
+{
+    freezeRotation_ = freeze;
+    changed();
+}
+
+void RigidBody::addForce(const glm::vec3& force)
+{
+    pendingForce_ += force;
+}
+
+glm::vec3 RigidBody::velocity() const
+{
+    return physics_ ? physics_->bodyVelocity(*this) : velocity_;
+}
+
+void RigidBody::setVelocity(const glm::vec3& velocity)
+{
+    velocity_ = velocity;
+    if (physics_)
+        physics_->setBodyVelocity(*this, velocity);
+}
+
+glm::vec3 RigidBody::angularVelocity() const
+{
+    return physics_ ? physics_->bodyAngularVelocity(*this) : glm::vec3(0.0f);
+}
+
+void RigidBody::changed()
+{
+    if (physics_)
+        physics_->bodyChanged(*this);
+}
+
+void RigidBody::onCreate()
+{
+    if (PhysicsWorld* physics = PhysicsWorld::current())
+        physics->addBody(*this);
+}
+
+void RigidBody::onDisable()
+{
+    if (physics_)
+        physics_->bodyLeft(*this);
+}
+
+void RigidBody::onDestroy()
+{
+    if (physics_)
+        physics_->removeBody(*this);
+}
+
+} // namespace engine

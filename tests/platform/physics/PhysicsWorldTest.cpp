@@ -1,0 +1,483 @@
+#include "PhysicsTestScene.h"
+
+#include "platform/core/Time.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+using namespace physics_test;
+using engine::BoxCollider;
+using engine::Collider;
+using engine::GameObject;
+using engine::RigidBody;
+
+namespace {
+
+// How the mover gets through the trigger in the enter/exit cases.
+enum class Motion { TeleportBody, VelocityBody, MoveStaticTrigger };
+
+struct CrossingCase {
+    const char* name;
+    bool moverTrigger;   // the mover's collider is the trigger
+    bool targetTrigger;  // the collider standing in the way is the trigger
+    Motion motion;
+};
+
+class Crossing : public ::testing::TestWithParam<CrossingCase> {};
+
+// Catches: enter or exit missing, repeated while the overlap lasts, reported
+// to only one side, or reported for the wrong kind of pair.
+TEST_P(Crossing, ReportsOneEnterAndOneExitToBothSides)
+{
+    const CrossingCase& c = GetParam();
+    Scene scene;
+    GameObject& target = scene.object("Target", {0, 0, 0});
+    scene.box(target, {1, 1, 1}, c.targetTrigger);
+    scene.recorder(target);
+    GameObject& mover = scene.object("Mover", {-3, 0, 0});
+    scene.box(mover, {0.5f, 0.5f, 0.5f}, c.moverTrigger);
+    RigidBody& body = scene.body(mover, false);
+    scene.recorder(mover);
+    if (c.motion == Motion::VelocityBody)
+        body.setVelocity({10, 0, 0});
+    if (c.motion == Motion::MoveStaticTrigger)
+        target.transform().setPosition({3, 0, 0});
+
+    for (int i = 0; i < 30; ++i) {
+        if (c.motion == Motion::TeleportBody)
+            mover.transform().setPosition({-3.0f + 0.25f * static_cast<float>(i), 0, 0});
+        if (c.motion == Motion::MoveStaticTrigger)
+            target.transform().setPosition({3.0f - 0.25f * static_cast<float>(i), 0, 0});
+        scene.run();
+    }
+
+    EXPECT_EQ(scene.log.count("enter Target Mover"), 1);
+    EXPECT_EQ(scene.log.count("enter Mover Target"), 1);
+    EXPECT_EQ(scene.log.count("exit Target Mover"), 1);
+    EXPECT_EQ(scene.log.count("exit Mover Target"), 1);
+    ASSERT_EQ(scene.log.lines.size(), 4u);
+    EXPECT_EQ(scene.log.lines[0].rfind("enter", 0), 0u) << "enter comes before exit";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PhysicsWorld, Crossing,
+    ::testing::Values(CrossingCase{"BodyThroughStaticTrigger", false, true, Motion::TeleportBody},
+                      CrossingCase{"BodyByVelocityThroughStaticTrigger", false, true, Motion::VelocityBody},
+                      CrossingCase{"BodyTriggerThroughStaticSolid", true, false, Motion::TeleportBody},
+                      CrossingCase{"TriggerAgainstTrigger", true, true, Motion::TeleportBody},
+                      CrossingCase{"MovingPlatformTriggerOverBody", false, true, Motion::MoveStaticTrigger}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// Catches: trigger pairs reported although neither object has a rigid body,
+// and trigger-versus-static pairs reaching the narrow phase.
+TEST(PhysicsWorld, StaticPairsStayOutOfTheNarrowPhaseAndReportNothing)
+{
+    Scene scene;
+    for (int i = 0; i < 50; ++i) {
+        GameObject& road = scene.object("Road", {static_cast<float>(i), 0, 0});
+        scene.box(road, {1, 1, 1}, false);
+        GameObject& border = scene.object("Border", {static_cast<float>(i), 0.2f, 0});
+        scene.box(border, {1, 1, 1}, true);
+        scene.recorder(border);
+    }
+    scene.run(3);
+    EXPECT_EQ(scene.physics.stats().colliders, 100u);
+    EXPECT_EQ(scene.physics.stats().broadphasePairs, 0u);
+    EXPECT_TRUE(scene.log.lines.empty());
+
+    // The count does see pairs once a body is among them.
+    GameObject& pizza = scene.object("Pizza", {10, 0.2f, 0});
+    scene.box(pizza, {0.5f, 0.5f, 0.5f}, true);
+    scene.body(pizza, false);
+    scene.run();
+    EXPECT_GT(scene.physics.stats().broadphasePairs, 0u);
+    EXPECT_EQ(scene.log.count("enter Border Pizza"), 1);
+}
+
+// Catches: a child collider reported as its body's collider (or as the body's
+// object), and hooks sent to the body's object instead of the child's.
+TEST(PhysicsWorld, ChildColliderIsReportedAsItself)
+{
+    Scene scene;
+    GameObject& player = scene.object("Player", {0, 0, 0});
+    scene.body(player, false);
+    scene.recorder(player);
+    GameObject& bodyPart = scene.object("BodyCollider", {0, 0.5f, 0}, &player);
+    scene.box(bodyPart, {1, 1, 1});
+    scene.recorder(bodyPart);
+    GameObject& edge = scene.object("EdgeCheck", {2, 0.5f, 0}, &player);
+    scene.box(edge, {0.2f, 0.2f, 0.2f});
+    scene.recorder(edge);
+    GameObject& border = scene.object("Border", {2, 0.5f, 3});
+    scene.box(border, {1, 1, 1}, true);
+    scene.recorder(border);
+
+    scene.run();
+    EXPECT_TRUE(scene.log.lines.empty());
+    player.transform().setPosition({0, 0, 3});
+    scene.run();
+    EXPECT_EQ(scene.log.lines, (std::vector<std::string>{"enter EdgeCheck Border", "enter Border EdgeCheck"}));
+}
+
+enum class Leave { DisableCollider, DeactivateObject, DestroyObject, DestroyImmediateCollider, DestroyBodyObject };
+
+struct LeaveCase {
+    const char* name;
+    Leave how;
+    bool insideHook; // done by the enter hook itself
+    bool onMover;    // done to the moving body's side, else to the trigger's
+};
+
+class LeaveWhileOverlapping : public ::testing::TestWithParam<LeaveCase> {};
+
+// Catches: an exit hook for a collider that left, a dangling pair (crash or
+// exit later), and hooks for the pair after it left during dispatch.
+TEST_P(LeaveWhileOverlapping, EndsThePairWithoutAHook)
+{
+    const LeaveCase& c = GetParam();
+    Scene scene;
+    GameObject& trap = scene.object("Trap", {0, 0, 0});
+    BoxCollider& trapBox = scene.box(trap, {1, 1, 1}, true);
+    TriggerRecorder& trapRecorder = scene.recorder(trap);
+    scene.recorder(trap); // a second receiver on the same object
+    GameObject& mover = scene.object("Mover", {0, 0, 0});
+    BoxCollider& moverBox = scene.box(mover, {0.5f, 0.5f, 0.5f});
+    scene.body(mover, false);
+    scene.recorder(mover);
+
+    GameObject& side = c.onMover ? mover : trap;
+    BoxCollider& sideBox = c.onMover ? moverBox : trapBox;
+    auto leave = [&] {
+        switch (c.how) {
+        case Leave::DisableCollider: sideBox.setEnabled(false); break;
+        case Leave::DeactivateObject: side.setActive(false); break;
+        case Leave::DestroyObject: scene.world().destroy(side); break;
+        case Leave::DestroyImmediateCollider: scene.world().destroyImmediate(sideBox); break;
+        case Leave::DestroyBodyObject: scene.world().destroy(mover); break;
+        }
+    };
+    if (c.insideHook) {
+        trapRecorder.reaction = [&, done = false](bool enter, Collider&) mutable {
+            if (enter && !done) {
+                done = true;
+                leave();
+            }
+        };
+    }
+    scene.run();
+    if (c.insideHook) {
+        // The hook ran first on the trap; the pair's later hooks are dropped.
+        EXPECT_EQ(scene.log.lines, (std::vector<std::string>{"enter Trap Mover"}));
+    } else {
+        EXPECT_EQ(scene.log.lines.size(), 3u);
+        leave();
+    }
+    scene.log.lines.clear();
+    for (int i = 0; i < 5; ++i) {
+        if (!c.onMover && c.how != Leave::DestroyBodyObject)
+            mover.transform().setPosition({5.0f + static_cast<float>(i), 0, 0});
+        scene.run();
+    }
+    EXPECT_TRUE(scene.log.lines.empty()) << scene.log.lines.front();
+    EXPECT_EQ(scene.physics.stats().triggerOverlaps, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PhysicsWorld, LeaveWhileOverlapping,
+    ::testing::Values(LeaveCase{"DisableMoverCollider", Leave::DisableCollider, false, true},
+                      LeaveCase{"DisableTrapCollider", Leave::DisableCollider, false, false},
+                      LeaveCase{"DeactivateMover", Leave::DeactivateObject, false, true},
+                      LeaveCase{"DestroyTrapObject", Leave::DestroyObject, false, false},
+                      LeaveCase{"DestroyImmediateMoverCollider", Leave::DestroyImmediateCollider, false, true},
+                      LeaveCase{"DestroyBodyObject", Leave::DestroyBodyObject, false, true},
+                      LeaveCase{"HookDisablesTrap", Leave::DisableCollider, true, false},
+                      LeaveCase{"HookDeactivatesMover", Leave::DeactivateObject, true, true},
+                      LeaveCase{"HookDestroysMover", Leave::DestroyObject, true, true},
+                      LeaveCase{"HookDestroysTrapColliderNow", Leave::DestroyImmediateCollider, true, false}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// Catches: a collider enabled (or re-enabled) while already overlapping that
+// never reports enter because the overlap began while it was off.
+TEST(PhysicsWorld, ColliderEnabledWhileOverlappingReportsEnterNextStep)
+{
+    Scene scene;
+    GameObject& trap = scene.object("Trap", {0, 0, 0});
+    BoxCollider& trapBox = scene.box(trap, {2, 1, 2}, true);
+    trapBox.setEnabled(false);
+    scene.recorder(trap);
+    GameObject& player = scene.object("Player", {0, 0, 0});
+    scene.box(player, {0.5f, 0.5f, 0.5f});
+    scene.body(player, false);
+
+    scene.run(3);
+    EXPECT_TRUE(scene.log.lines.empty());
+    trapBox.setEnabled(true);
+    scene.run();
+    EXPECT_EQ(scene.log.lines, (std::vector<std::string>{"enter Trap Player"}));
+
+    // Off and on again between two steps: a new overlap, a new enter.
+    trapBox.setEnabled(false);
+    trapBox.setEnabled(true);
+    scene.run();
+    EXPECT_EQ(scene.log.count("enter Trap Player"), 2);
+    EXPECT_EQ(scene.log.count("exit Trap Player"), 0);
+}
+
+// Catches: dispatch order that depends on memory addresses or on the order
+// Bullet keeps its pairs, and enters reported before the exits of one step.
+TEST(PhysicsWorld, DispatchOrderFollowsIdsWithExitsFirst)
+{
+    Scene scene;
+    std::vector<GameObject*> triggers;
+    for (const char* name : {"C", "A", "B"}) {
+        GameObject& t = scene.object(name, {10, 0, 0});
+        scene.box(t, {1, 1, 1}, true);
+        scene.recorder(t);
+        triggers.push_back(&t);
+    }
+    GameObject& old = scene.object("Old", {-10, 0, 0});
+    scene.box(old, {1, 1, 1}, true);
+    scene.recorder(old);
+    GameObject& mover = scene.object("M", {-10, 0, 0});
+    scene.box(mover, {0.5f, 0.5f, 0.5f});
+    scene.body(mover, false);
+    scene.recorder(mover);
+    scene.run();
+    ASSERT_EQ(scene.log.lines, (std::vector<std::string>{"enter Old M", "enter M Old"}));
+    scene.log.lines.clear();
+
+    // Leave "Old" and enter the three others in one step. Ids follow creation
+    // order: C, A, B, Old, M.
+    mover.transform().setPosition({10, 0, 0});
+    scene.run();
+    EXPECT_EQ(scene.log.lines, (std::vector<std::string>{"exit Old M", "exit M Old", "enter C M", "enter M C",
+                                                         "enter A M", "enter M A", "enter B M", "enter M B"}));
+}
+
+// Catches: structural changes made by hooks (trigger flag, new body, teleport,
+// destruction) applied inside the step, lost, or crashing the step.
+TEST(PhysicsWorld, HooksMayChangeTheSceneAndTheChangesApplyNextStep)
+{
+    Scene scene;
+    GameObject& road = scene.object("Road", {0, -1, 0});
+    scene.box(road, {20, 1, 20});
+    GameObject& block = scene.object("Block", {0, 0.25f, 0});
+    scene.box(block, {1, 0.5f, 1}, true);
+    TriggerRecorder& blockRecorder = scene.recorder(block);
+    GameObject& pizza = scene.object("Pizza", {0, 0.25f, 0});
+    BoxCollider& pizzaBox = scene.box(pizza, {0.5f, 0.2f, 0.5f}, true);
+    RigidBody& pizzaBody = scene.body(pizza, false);
+    scene.recorder(pizza);
+    GameObject& crate = scene.object("Crate", {5, 3, 0});
+    scene.box(crate, {1, 1, 1});
+    GameObject& doomed = scene.object("Doomed", {0, 0, 8});
+
+    blockRecorder.reaction = [&, done = false](bool enter, Collider& other) mutable {
+        if (!enter || done)
+            return;
+        done = true;
+        // Knock the pizza off: solid, gravity on, pushed up once.
+        other.setTrigger(false);
+        RigidBody* body = other.attachedRigidBody();
+        ASSERT_NE(body, nullptr);
+        body->setUseGravity(true);
+        body->addForce({0, 500, 0});
+        crate.addComponent<RigidBody>();
+        scene.world().destroy(doomed);
+        other.transform().setPosition({0, 1, 0});
+    };
+    scene.run();
+    EXPECT_EQ(scene.log.lines, (std::vector<std::string>{"enter Block Pizza", "enter Pizza Block"}));
+    EXPECT_EQ(pizza.transform().position(), glm::vec3(0, 1, 0)) << "the hook's teleport stands after the step";
+
+    scene.run();
+    EXPECT_FALSE(pizzaBox.isTrigger());
+    EXPECT_NEAR(pizzaBody.velocity().y, 500.0f * step - 9.81f * step, 1e-3f);
+    EXPECT_EQ(scene.log.count("exit Block Pizza"), 1) << "the pair stopped being a trigger pair";
+
+    scene.run(200);
+    EXPECT_LT(crate.transform().position().y, 3.0f) << "the body added by the hook falls";
+    EXPECT_NEAR(crate.transform().position().y, -0.5f + 0.5f, 0.02f) << "and rests on the road";
+    EXPECT_NEAR(pizza.transform().position().y, -0.5f + 0.1f, 0.02f) << "the knocked-off pizza lands on the road";
+}
+
+// Catches: a loop order where the simulation runs before the physics-step
+// hooks (a teleport made there would be a step late) or trigger hooks run
+// before the simulation.
+TEST(PhysicsWorld, PhysicsStepHookMovesAreSeenByTheSameStep)
+{
+    struct Stepper final : engine::Component {
+        TriggerLog* log = nullptr;
+        glm::vec3 target{0.0f};
+        void onPhysicsStep() override
+        {
+            log->lines.push_back("step");
+            transform().setPosition(target);
+        }
+    };
+    Scene scene;
+    GameObject& trap = scene.object("Trap", {4, 0, 0});
+    scene.box(trap, {1, 1, 1}, true);
+    scene.recorder(trap);
+    GameObject& player = scene.object("Player", {0, 0, 0});
+    scene.box(player, {0.5f, 0.5f, 0.5f});
+    scene.body(player, false);
+    auto* stepper = player.addComponent<Stepper>();
+    stepper->log = &scene.log;
+    scene.run();
+    stepper->target = {4, 0, 0};
+    scene.run();
+    EXPECT_EQ(scene.log.lines, (std::vector<std::string>{"step", "step", "enter Trap Player"}));
+}
+
+struct SolidCase {
+    const char* name;
+    glm::vec3 start;
+    float expectedY; // where the falling box's centre ends after 2 s
+    float tolerance;
+};
+
+class SolidContact : public ::testing::TestWithParam<SolidCase> {};
+
+// Catches: bodies sinking into or hovering over the road (margins), falling
+// through solid ground, or held up where there is no ground.
+TEST_P(SolidContact, BoxFallsOntoTheRoadOrPastIt)
+{
+    const SolidCase& c = GetParam();
+    Scene scene;
+    // Two road pieces, top at y = 0, with a 2-unit gap between x = 4 and 6.
+    GameObject& road = scene.object("Road", {0, -0.5f, 0});
+    scene.box(road, {8, 1, 4});
+    GameObject& road2 = scene.object("Road2", {10, -0.5f, 0});
+    scene.box(road2, {8, 1, 4});
+    GameObject& box = scene.object("Box", c.start);
+    scene.box(box, {0.5f, 0.5f, 0.5f});
+    RigidBody& body = scene.body(box);
+    scene.run(100);
+    EXPECT_NEAR(box.transform().position().y, c.expectedY, c.tolerance);
+    if (c.expectedY > 0) {
+        EXPECT_LT(glm::length(body.velocity()), 0.05f) << "at rest";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PhysicsWorld, SolidContact,
+    ::testing::Values(SolidCase{"RestsOnTheRoad", {0, 2, 0}, 0.25f, 0.01f},
+                      // Free fall for 2 s from y = 2: 2 - 0.5 * 9.81 * 4 = -17.6.
+                      SolidCase{"FallsPastTheEdge", {0, 2, 3}, -17.6f, 0.5f},
+                      SolidCase{"FallsThroughTheGap", {5, 2, 0}, -17.6f, 0.5f}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// Catches: a teleported body with gravity off that gains speed from being
+// pushed out of a static collider, and drifts away for good.
+TEST(PhysicsWorld, TeleportedBodyOverlappingAStaticColliderIsPushedOutWithoutDrift)
+{
+    Scene scene;
+    GameObject& road = scene.object("Road", {0, -0.5f, 0});
+    scene.box(road, {10, 1, 10});
+    GameObject& player = scene.object("Player", {0, 1, 0});
+    scene.box(player, {1, 1, 1});
+    RigidBody& body = scene.body(player, false);
+    scene.run();
+    player.transform().setPosition({0, 0.3f, 0}); // 0.2 into the road
+    scene.run(50);
+    const float y = player.transform().position().y;
+    EXPECT_GT(y, 0.45f) << "pushed out of the road";
+    EXPECT_LT(y, 0.55f) << "and not thrown off";
+    EXPECT_LT(glm::length(body.velocity()), 0.5f);
+}
+
+struct Snapshot {
+    std::vector<float> values;
+};
+
+Snapshot runBusyScene()
+{
+    Scene scene;
+    GameObject& road = scene.object("Road", {0, -0.5f, 0});
+    scene.box(road, {30, 1, 30});
+    for (int i = 0; i < 6; ++i) {
+        GameObject& t = scene.object("Trigger", {static_cast<float>(i) - 3, 0.5f, 2});
+        scene.box(t, {0.8f, 1, 0.8f}, true);
+    }
+    std::vector<GameObject*> moving;
+    for (int i = 0; i < 12; ++i) {
+        GameObject& b = scene.object("Box", {0.3f * static_cast<float>(i % 4) - 0.5f, 1.0f + 0.7f * static_cast<float>(i), 0.1f * static_cast<float>(i % 3)});
+        b.transform().setEulerAngles({10.0f * static_cast<float>(i), 5, 0});
+        scene.box(b, {0.6f, 0.4f, 0.6f}, i % 5 == 0);
+        scene.body(b, true, 1.0f + static_cast<float>(i % 3));
+        moving.push_back(&b);
+    }
+    // A short hanging chain on a teleported anchor.
+    GameObject& anchor = scene.object("Anchor", {0, 3, -3});
+    scene.box(anchor, {0.4f, 0.4f, 0.4f}, true);
+    RigidBody* below = &scene.body(anchor, false, 10);
+    below->setFreezeRotation(true);
+    for (int i = 1; i < 5; ++i) {
+        GameObject& p = scene.object("Link", {0, 3 + 0.4f * static_cast<float>(i), -3});
+        scene.box(p, {0.4f, 0.4f, 0.4f}, true);
+        RigidBody& rb = scene.body(p, false);
+        rb.setFreezeRotation(true);
+        p.addComponent<engine::SwingJoint>()->setConnectedBody(below);
+        below = &rb;
+        moving.push_back(&p);
+    }
+    int triggerHooks = 0;
+    for (GameObject* m : moving) {
+        scene.recorder(*m).reaction = [&](bool, Collider&) { ++triggerHooks; };
+        m->getComponent<TriggerRecorder>()->log = nullptr;
+    }
+    Snapshot snapshot;
+    for (int i = 0; i < 1000; ++i) {
+        anchor.transform().setPosition({std::sin(static_cast<float>(i) * 0.05f), 3, -3});
+        scene.run();
+    }
+    for (GameObject* m : moving) {
+        const glm::vec3 p = m->transform().position();
+        const glm::quat q = m->transform().rotation();
+        snapshot.values.insert(snapshot.values.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+    }
+    snapshot.values.push_back(static_cast<float>(triggerHooks));
+    return snapshot;
+}
+
+// Catches: results that depend on memory addresses, hash order or solver
+// state carried over from an earlier world.
+TEST(PhysicsWorld, SameInputsGiveBitIdenticalPosesOver1000Steps)
+{
+    const Snapshot first = runBusyScene();
+    // Shift later allocations so that addresses differ between the runs.
+    std::vector<std::unique_ptr<char[]>> ballast;
+    for (int i = 0; i < 64; ++i)
+        ballast.push_back(std::make_unique<char[]>(static_cast<std::size_t>(97 * (i + 1))));
+    const Snapshot second = runBusyScene();
+    ASSERT_EQ(first.values.size(), second.values.size());
+    EXPECT_EQ(std::memcmp(first.values.data(), second.values.data(), first.values.size() * sizeof(float)), 0);
+    EXPECT_GT(first.values.back(), 0.0f) << "the scene did produce trigger hooks";
+}
+
+// Catches: a physics world that outlives its registrations badly, or
+// components that keep using a destroyed physics world.
+TEST(PhysicsWorld, ComponentsOutliveThePhysicsWorldSafely)
+{
+    engine::Engine engine;
+    auto physics = std::make_unique<engine::PhysicsWorld>();
+    engine.addSystem(*physics);
+    GameObject& o = engine.world().createObject("Box");
+    o.addComponent<BoxCollider>();
+    RigidBody* body = o.addComponent<RigidBody>();
+    engine.runFrame(step);
+    EXPECT_EQ(engine::PhysicsWorld::current(), physics.get());
+    engine.removeSystem(*physics);
+    physics.reset();
+    EXPECT_EQ(engine::PhysicsWorld::current(), nullptr);
+    body->setMass(3);
+    body->addForce({1, 0, 0});
+    EXPECT_NE(body->velocity().y, 0.0f) << "keeps the last velocity";
+    engine.world().destroy(o);
+    engine.runFrame(step);
+}
+
+} // namespace

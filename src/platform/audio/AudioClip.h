@@ -1,0 +1,61 @@
+#pragma once
+#include "platform/resources/Asset.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// Samples in the mixer's format: float, interleaved, at
+// AudioMixer::kSampleRate, with 1 or 2 channels.
+struct ClipSamples {
+    std::vector<float> samples;
+    std::uint32_t frames = 0;
+    int channels = 1;
+};
+
+// A sound loaded from a ".wav" resource ("audios/bgm_home"), converted once
+// at load to the mixer's format. The name is the last part of the resource
+// path ("bgm_home"). A missing file loads as nullptr with no message; a file
+// that is not a usable WAV loads as nullptr with one warning naming it.
+class AudioClip : public Asset {
+public:
+    AudioClip(std::string name, std::shared_ptr<const ClipSamples> samples, int sourceSampleRate);
+
+    const std::string& name() const { return name_; }
+    int channels() const { return channels_; }
+    // Length in mixer frames and in seconds; kept after unload.
+    std::uint32_t frames() const { return frames_; }
+    double length() const;
+    int sourceSampleRate() const { return sourceSampleRate_; }
+
+    // False after unload(): playing the clip then plays nothing.
+    bool isLoaded() const { return samples_ != nullptr; }
+    // nullptr once unloaded. Voices already playing keep their own
+    // reference and finish normally.
+    std::shared_ptr<const ClipSamples> samples() const { return samples_; }
+    // Frees the samples and drops the clip from the resource cache, so the
+    // next load of its path reads the file again.
+    void unload();
+
+    static std::vector<std::string> fileExtensions();
+    static std::shared_ptr<AudioClip> loadFile(const std::filesystem::path& file, const std::string& resourcePath);
+    // Decodes WAV bytes; nullptr with the reason in `error` when unusable.
+    static std::shared_ptr<AudioClip> fromWav(std::string_view bytes, std::string name, std::string& error);
+    // Interleaved samples at any rate, converted like a file.
+    static std::shared_ptr<AudioClip> fromSamples(std::string name, std::vector<float> interleaved, int channels,
+                                                  int sampleRate);
+
+private:
+    std::string name_;
+    std::shared_ptr<const ClipSamples> samples_;
+    std::uint32_t frames_ = 0;
+    int channels_ = 1;
+    int sourceSampleRate_ = 0;
+};
+
+} // namespace engine

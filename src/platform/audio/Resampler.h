@@ -1,0 +1,19 @@
+#pragma once
+#include <vector>
+
+namespace engine {
+
+// Sample-rate conversion done once, when a clip loads. A windowed-sinc filter
+// (Blackman window, 32 taps at the lower of the two rates) with the band
+// edge at 95% of the lower Nyquist frequency. The signal is treated as
+// periodic, so a clip that loops joins as smoothly after conversion as
+// before; a clip that starts and ends in silence is not affected by that.
+class Resampler {
+public:
+    // `samples` is interleaved with `channels` channels. Returns
+    // round(frames * toRate / fromRate) frames; the input itself when the
+    // rates are equal.
+    static std::vector<float> convert(const std::vector<float>& samples, int channels, int fromRate, int toRate);
+};
+
+} // namespace engine

@@ -1,0 +1,35 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// The samples of a WAV file as float, at the file's own rate.
+struct WavData {
+    int sampleRate = 0;
+    int channels = 0;
+    int bitsPerSample = 0;
+    bool isFloat = false;
+    std::size_t frames = 0;
+    // Interleaved, nominally -1..1; non-finite float samples read as 0.
+    std::vector<float> samples;
+};
+
+// Reads RIFF/WAVE data: PCM of 8 (unsigned), 16, 24 or 32 bits, or IEEE
+// float of 32 or 64 bits, plain or in the extensible format; 1 or 2
+// channels; 1,000 to 384,000 frames per second. Unknown chunks are skipped.
+// A data chunk that claims more bytes than the file holds is read up to the
+// last whole frame (streaming writers leave such sizes). Anything else that
+// does not fit returns false with the reason in `error`; it never throws.
+class WavReader {
+public:
+    static bool decode(std::string_view bytes, WavData& out, std::string& error);
+    // Longest clip accepted, in frames at the file's rate per second of
+    // sound: ten minutes.
+    static constexpr double kMaxSeconds = 600.0;
+};
+
+} // namespace engine

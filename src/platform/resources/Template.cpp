@@ -3,6 +3,7 @@
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Ref.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/resources/Resources.h"
@@ -345,45 +346,57 @@ std::shared_ptr<SceneAsset> SceneAsset::loadFile(const std::filesystem::path& fi
 
 namespace {
 
-// Builds the subtree of node `rootIndex`; returns its root object.
-GameObject* buildSubtree(const std::vector<Template::Node>& nodes, int rootIndex, World& world, GameObject* parent,
-                         const glm::vec3* position, const glm::quat* rotation)
+// Builds the subtrees of the nodes `rootIndices`, in order, under `parent`,
+// as one construction: every object of every subtree exists and has its
+// fields set, references from one subtree into another included, before
+// any creation hook runs. Returns the new roots that are still alive.
+std::vector<GameObject*> buildSubtrees(const std::vector<Template::Node>& nodes, const std::vector<int>& rootIndices,
+                                       World& world, GameObject* parent, const glm::vec3* position,
+                                       const glm::quat* rotation)
 {
-    std::vector<GameObject*> created;
-    const int base = rootIndex;
+    if (rootIndices.empty())
+        return {};
+    // created[i] is the copy of node i; nullptr outside the built subtrees.
+    std::vector<GameObject*> created(nodes.size(), nullptr);
+    std::vector<Ref<GameObject>> roots;
     world.beginConstruction();
-    for (std::size_t i = static_cast<std::size_t>(rootIndex); i < nodes.size(); ++i) {
-        const Template::Node& node = nodes[i];
-        const bool isRoot = static_cast<int>(i) == rootIndex;
-        GameObject* nodeParent = parent;
-        if (!isRoot) {
-            const int parentIndex = node.parent - base;
-            if (node.parent < base || parentIndex >= static_cast<int>(created.size()))
-                break; // left the subtree
-            nodeParent = created[static_cast<std::size_t>(parentIndex)];
-        }
-        GameObject& object = world.createObject(node.name, nodeParent);
-        Transform& transform = object.transform();
-        transform.setLocalPosition(node.position);
-        transform.setLocalRotation(node.rotation);
-        transform.setLocalScale(node.scale);
-        if (isRoot && position)
-            transform.setPosition(*position);
-        if (isRoot && rotation)
-            transform.setRotation(*rotation);
-        if (!node.active)
-            object.setActive(false);
-        created.push_back(&object);
-        for (const Template::ComponentNode& componentNode : node.components) {
-            const auto* type = static_cast<const ComponentRegistry::TypeInfo*>(componentNode.typeInfo);
-            Component* component = object.addComponent(type->name);
-            if (component && !componentNode.enabled)
-                component->setEnabled(false);
+    for (const int rootIndex : rootIndices) {
+        for (std::size_t i = static_cast<std::size_t>(rootIndex); i < nodes.size(); ++i) {
+            const Template::Node& node = nodes[i];
+            const bool isRoot = static_cast<int>(i) == rootIndex;
+            GameObject* nodeParent = parent;
+            if (!isRoot) {
+                if (node.parent < rootIndex)
+                    break; // left the subtree (nodes are in pre-order)
+                nodeParent = created[static_cast<std::size_t>(node.parent)];
+            }
+            GameObject& object = world.createObject(node.name, nodeParent);
+            Transform& transform = object.transform();
+            transform.setLocalPosition(node.position);
+            transform.setLocalRotation(node.rotation);
+            transform.setLocalScale(node.scale);
+            if (isRoot && position)
+                transform.setPosition(*position);
+            if (isRoot && rotation)
+                transform.setRotation(*rotation);
+            if (!node.active)
+                object.setActive(false);
+            created[i] = &object;
+            if (isRoot)
+                roots.emplace_back(&object);
+            for (const Template::ComponentNode& componentNode : node.components) {
+                const auto* type = static_cast<const ComponentRegistry::TypeInfo*>(componentNode.typeInfo);
+                Component* component = object.addComponent(type->name);
+                if (component && !componentNode.enabled)
+                    component->setEnabled(false);
+            }
         }
     }
-    const VectorResolver resolver(created, base);
+    const VectorResolver resolver(created, 0);
     for (std::size_t n = 0; n < created.size(); ++n) {
-        const Template::Node& node = nodes[static_cast<std::size_t>(base) + n];
+        if (!created[n])
+            continue;
+        const Template::Node& node = nodes[n];
         const auto& components = created[n]->components();
         for (std::size_t c = 0; c < node.components.size() && c < components.size(); ++c) {
             for (const Template::StoredField& stored : node.components[c].fields) {
@@ -392,10 +405,24 @@ GameObject* buildSubtree(const std::vector<Template::Node>& nodes, int rootIndex
             }
         }
     }
-    // The root node always exists, so `created` is never empty here.
-    GameObject* root = created.front();
-    world.endConstruction(*root);
-    return root;
+    // Leaving the construction runs the creation hooks of one subtree, so
+    // enter it again for each further root. No hook has run before the
+    // first root's, but one may destroy a later root: go by reference.
+    for (std::size_t r = 0; r < roots.size(); ++r) {
+        GameObject* object = roots[r].get();
+        if (r > 0) {
+            if (!object)
+                continue;
+            world.beginConstruction();
+        }
+        world.endConstruction(*object);
+    }
+    std::vector<GameObject*> built;
+    for (const Ref<GameObject>& root : roots) {
+        if (GameObject* object = root.get())
+            built.push_back(object);
+    }
+    return built;
 }
 
 } // namespace
@@ -404,7 +431,8 @@ GameObject* Template::instantiate(World& world, GameObject* parent) const
 {
     if (nodes_.empty())
         return nullptr;
-    return buildSubtree(nodes_, 0, world, parent, nullptr, nullptr);
+    const auto built = buildSubtrees(nodes_, {0}, world, parent, nullptr, nullptr);
+    return built.empty() ? nullptr : built.front();
 }
 
 GameObject* Template::instantiate(World& world, const glm::vec3& position, const glm::quat& rotation,
@@ -412,17 +440,13 @@ GameObject* Template::instantiate(World& world, const glm::vec3& position, const
 {
     if (nodes_.empty())
         return nullptr;
-    return buildSubtree(nodes_, 0, world, parent, &position, &rotation);
+    const auto built = buildSubtrees(nodes_, {0}, world, parent, &position, &rotation);
+    return built.empty() ? nullptr : built.front();
 }
 
 std::vector<GameObject*> Template::instantiateAll(World& world) const
 {
-    std::vector<GameObject*> roots;
-    for (int root : rootNodes()) {
-        if (GameObject* object = buildSubtree(nodes_, root, world, nullptr, nullptr, nullptr))
-            roots.push_back(object);
-    }
-    return roots;
+    return buildSubtrees(nodes_, rootNodes(), world, nullptr, nullptr, nullptr);
 }
 
 } // namespace engine

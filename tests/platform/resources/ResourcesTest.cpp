@@ -1,0 +1,168 @@
+#include "platform/core/Log.h"
+#include "platform/resources/Resources.h"
+#include "platform/resources/TextAsset.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeFile(const fs::path& file, const std::string& text)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+// Two resource roots in a fresh temporary folder, "lower" under "upper",
+// on top of the default roots.
+class ResourcesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() /
+                  ("crust-resources-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder_);
+        lower_ = folder_ / "lower";
+        upper_ = folder_ / "upper";
+        fs::create_directories(lower_);
+        fs::create_directories(upper_);
+        engine::Resources::resetRoots();
+        engine::Resources::addRoot(lower_);
+        engine::Resources::addRoot(upper_);
+        logHook_ = engine::Log::subscribe([this](engine::LogLevel level, const std::string& message, const std::string&) {
+            if (level >= engine::LogLevel::Error)
+                errors_.push_back(message);
+        });
+    }
+
+    void TearDown() override
+    {
+        engine::Log::unsubscribe(logHook_);
+        engine::Resources::resetRoots();
+        fs::remove_all(folder_);
+    }
+
+    std::string textOf(const std::string& path)
+    {
+        auto asset = engine::Resources::load<engine::TextAsset>(path);
+        return asset ? asset->text() : std::string("<none>");
+    }
+
+    fs::path folder_;
+    fs::path lower_;
+    fs::path upper_;
+    std::vector<std::string> errors_;
+    std::size_t logHook_ = 0;
+};
+
+// Catches roots searched bottom-up, or an upper root hiding only files of
+// the same extension instead of the whole resource path.
+TEST_F(ResourcesTest, LaterRootHidesEarlierOne)
+{
+    writeFile(lower_ / "xmlData/both.txt", "lower");
+    writeFile(upper_ / "xmlData/both.txt", "upper");
+    writeFile(lower_ / "xmlData/onlyLower.txt", "lower only");
+    writeFile(lower_ / "xmlData/mixed.xml", "lower xml");
+    writeFile(upper_ / "xmlData/mixed.txt", "upper txt");
+
+    EXPECT_EQ(textOf("xmlData/both"), "upper");
+    EXPECT_EQ(textOf("xmlData/onlyLower"), "lower only");
+    EXPECT_EQ(textOf("xmlData/mixed"), "upper txt");
+
+    auto asset = engine::Resources::load<engine::TextAsset>("xmlData/both");
+    ASSERT_NE(asset, nullptr);
+    EXPECT_EQ(asset->resourcePath(), "xmlData/both");
+    EXPECT_EQ(asset->sourceFile(), upper_ / "xmlData/both.txt");
+}
+
+// Catches a path escaping its root: each of these is refused even though a
+// file exists where it would lead, and the error names the path.
+TEST_F(ResourcesTest, PathsLeavingTheRootAreRefusedWithAnErrorNamingThem)
+{
+    writeFile(folder_ / "secret.txt", "outside");
+    writeFile(lower_ / "inner/secret.txt", "inside but reached through ..");
+    writeFile(lower_ / "b.txt", "reached through a/../b");
+    const std::string absolute = (folder_ / "secret").string();
+
+    const std::vector<std::string> refused{
+        "..",  "../secret", "a/../b", "inner/../../secret", "inner/..", absolute,
+        "/secret", "inner\\secret", "..\\secret", "C:/secret", "C:secret", "",
+    };
+    for (const std::string& path : refused) {
+        SCOPED_TRACE("path \"" + path + "\"");
+        errors_.clear();
+        EXPECT_FALSE(engine::Resources::isSafePath(path));
+        EXPECT_EQ(engine::Resources::load<engine::TextAsset>(path), nullptr);
+        ASSERT_EQ(errors_.size(), 1u);
+        EXPECT_NE(errors_.front().find("\"" + path + "\""), std::string::npos) << errors_.front();
+    }
+}
+
+// Catches an over-eager check that refuses names which merely contain dots.
+TEST_F(ResourcesTest, NamesWithDotsStayInsideAndLoad)
+{
+    writeFile(lower_ / "a..b/..c.txt", "dots");
+    writeFile(lower_ / "v1.2/x.txt", "version");
+    EXPECT_EQ(textOf("a..b/..c"), "dots");
+    EXPECT_EQ(textOf("v1.2/x"), "version");
+    EXPECT_TRUE(errors_.empty());
+}
+
+// Catches a missing resource reported as an error or as an empty asset.
+TEST_F(ResourcesTest, MissingResourceIsNullWithoutError)
+{
+    EXPECT_EQ(engine::Resources::load<engine::TextAsset>("xmlData/nothingHere"), nullptr);
+    EXPECT_TRUE(errors_.empty());
+    EXPECT_EQ(engine::Resources::cachedCount(), 0u);
+}
+
+// Catches loads that bypass the cache, and unload removing the wrong entry
+// or not letting the changed file be read again.
+TEST_F(ResourcesTest, CachesUntilUnloaded)
+{
+    writeFile(lower_ / "a.txt", "first");
+    writeFile(lower_ / "b.txt", "other");
+    auto a = engine::Resources::load<engine::TextAsset>("a");
+    auto b = engine::Resources::load<engine::TextAsset>("b");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    writeFile(lower_ / "a.txt", "second");
+    EXPECT_EQ(engine::Resources::load<engine::TextAsset>("a"), a);
+    EXPECT_EQ(textOf("a"), "first");
+
+    engine::Resources::unload("a");
+    EXPECT_EQ(engine::Resources::cachedCount(), 1u);
+    EXPECT_EQ(engine::Resources::load<engine::TextAsset>("b"), b);
+    auto reloaded = engine::Resources::load<engine::TextAsset>("a");
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_NE(reloaded, a);
+    EXPECT_EQ(reloaded->text(), "second");
+    EXPECT_EQ(a->text(), "first") << "a holder keeps its asset after unload";
+}
+
+// Catches unloadUnused dropping assets somebody still holds, or keeping
+// the ones nobody holds.
+TEST_F(ResourcesTest, UnloadUnusedKeepsOnlyHeldAssets)
+{
+    writeFile(lower_ / "held.txt", "held");
+    writeFile(lower_ / "loose.txt", "loose");
+    auto held = engine::Resources::load<engine::TextAsset>("held");
+    engine::Resources::load<engine::TextAsset>("loose");
+    ASSERT_EQ(engine::Resources::cachedCount(), 2u);
+
+    engine::Resources::unloadUnused();
+    EXPECT_EQ(engine::Resources::cachedCount(), 1u);
+    EXPECT_EQ(engine::Resources::load<engine::TextAsset>("held"), held);
+
+    held.reset();
+    engine::Resources::unloadUnused();
+    EXPECT_EQ(engine::Resources::cachedCount(), 0u);
+}
+
+} // namespace

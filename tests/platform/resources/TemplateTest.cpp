@@ -1,0 +1,470 @@
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/resources/Resources.h"
+#include "platform/resources/Template.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <cctype>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Mode { Walk, Run, Fly };
+
+// A component with a field of every kind a template can store. Its
+// creation hook records what it could see at that moment.
+class TemplateProbe : public engine::Component {
+public:
+    bool flag = false;
+    int number = 0;
+    Mode mode = Mode::Walk;
+    float amount = 0.0f;
+    std::string label;
+    glm::vec2 v2{0.0f};
+    glm::vec3 v3{0.0f};
+    glm::vec4 colour{0.0f};
+    engine::Ref<engine::GameObject> target;
+    engine::Ref<TemplateProbe> peer;
+    std::vector<int> ints;
+    std::vector<float> floats;
+    std::vector<glm::vec3> points;
+    std::vector<std::string> names;
+    std::vector<engine::Ref<engine::GameObject>> targets;
+    std::vector<engine::Ref<TemplateProbe>> peers;
+    glm::vec3 size{0.0f};
+    void setSize(const glm::vec3& value) { size = value; }
+
+    int createCount = 0;
+    int numberAtCreate = -1;
+    int peerNumberAtCreate = -1;
+    bool hadTargetAtCreate = false;
+
+    void onCreate() override
+    {
+        ++createCount;
+        numberAtCreate = number;
+        peerNumberAtCreate = peer ? peer->number : -1;
+        hadTargetAtCreate = static_cast<bool>(target);
+    }
+};
+
+void registerProbe()
+{
+    static const bool registered = [] {
+        engine::ComponentRegistry::add<TemplateProbe>("TemplateProbe")
+            .field("flag", &TemplateProbe::flag)
+            .field("number", &TemplateProbe::number)
+            .field("mode", &TemplateProbe::mode)
+            .field("amount", &TemplateProbe::amount)
+            .field("label", &TemplateProbe::label)
+            .field("v2", &TemplateProbe::v2)
+            .field("v3", &TemplateProbe::v3)
+            .field("colour", &TemplateProbe::colour)
+            .field("target", &TemplateProbe::target)
+            .field("peer", &TemplateProbe::peer)
+            .field("ints", &TemplateProbe::ints)
+            .field("floats", &TemplateProbe::floats)
+            .field("points", &TemplateProbe::points)
+            .field("names", &TemplateProbe::names)
+            .field("targets", &TemplateProbe::targets)
+            .field("peers", &TemplateProbe::peers)
+            .setter("size", &TemplateProbe::setSize);
+        return true;
+    }();
+    (void)registered;
+}
+
+void expectNear(const glm::vec3& actual, const glm::vec3& expected)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-4f);
+    EXPECT_NEAR(actual.y, expected.y, 1e-4f);
+    EXPECT_NEAR(actual.z, expected.z, 1e-4f);
+}
+
+// A running engine and a fresh resource root for nested templates.
+class TemplateTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { registerProbe(); }
+
+    void SetUp() override
+    {
+        root_ = fs::temp_directory_path() /
+                ("crust-template-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        engine::Resources::resetRoots();
+        engine::Resources::addRoot(root_);
+    }
+
+    void TearDown() override
+    {
+        engine::Resources::resetRoots();
+        fs::remove_all(root_);
+    }
+
+    void writePrefab(const std::string& path, const std::string& text)
+    {
+        const fs::path file = root_ / (path + ".prefab");
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+    }
+
+    std::shared_ptr<engine::Template> parse(const std::string& text)
+    {
+        std::string error;
+        auto parsed = engine::Template::parse(text, "test.prefab", error);
+        EXPECT_NE(parsed, nullptr) << error;
+        return parsed;
+    }
+
+    engine::World& world() { return engine_.world(); }
+
+    engine::Engine engine_;
+    fs::path root_;
+};
+
+// Catches a wrong tree shape, child order, lost pose attributes, the
+// inactive flag or the component enabled flag not being applied.
+TEST_F(TemplateTest, InstantiatesTreeWithPosesAndComponents)
+{
+    auto parsed = parse(R"(<template>
+  <object name="root" position="1 2 3" rotation="0 90 0" scale="2 2 2">
+    <component type="TemplateProbe" enabled="false"/>
+    <object name="arm" position="0 0 1">
+      <object name="hand" position="0 1 0" active="false"/>
+    </object>
+    <object name="leg" scale="1, 0.5, 1"/>
+  </object>
+</template>)");
+    ASSERT_NE(parsed, nullptr);
+    engine::GameObject* root = parsed->instantiate(world());
+    ASSERT_NE(root, nullptr);
+
+    EXPECT_EQ(root->name(), "root");
+    ASSERT_EQ(root->childCount(), 2u);
+    EXPECT_EQ(root->child(0)->name(), "arm");
+    EXPECT_EQ(root->child(1)->name(), "leg");
+    engine::GameObject* hand = root->find("arm/hand");
+    ASSERT_NE(hand, nullptr);
+    EXPECT_EQ(world().objectCount(), 4u);
+
+    expectNear(root->transform().localPosition(), {1, 2, 3});
+    expectNear(root->transform().localScale(), {2, 2, 2});
+    // Forward turned by +90 degrees about y, scaled by 2, from the root.
+    expectNear(root->find("arm")->transform().position(), {3, 2, 3});
+    expectNear(root->find("leg")->transform().localScale(), {1, 0.5f, 1});
+    EXPECT_FALSE(hand->activeSelf());
+    EXPECT_FALSE(hand->activeInHierarchy());
+    EXPECT_TRUE(root->find("arm")->activeInHierarchy());
+
+    auto* probe = root->getComponent<TemplateProbe>();
+    ASSERT_NE(probe, nullptr);
+    EXPECT_FALSE(probe->enabled());
+    EXPECT_EQ(probe->createCount, 1) << "a disabled component is still created";
+}
+
+// Catches any field kind that is parsed or applied wrongly, including the
+// setter form, enum conversion, list separators and untrimmed strings.
+TEST_F(TemplateTest, StoresFieldsOfEveryKind)
+{
+    auto parsed = parse(R"(<template>
+  <object name="root">
+    <component type="TemplateProbe" flag="true" number="-12" mode="2" amount="-1e-3" label="  a, b; c  "
+        v2="1 2" v3="1,2,3" colour="0.1 0.2 0.3 0.4" ints="1; 2; +3" floats="0.5;-2"
+        points="0 0 1; 0 0 2" names="x; y z; w" size="4 5 6"/>
+  </object>
+</template>)");
+    ASSERT_NE(parsed, nullptr);
+    auto* probe = parsed->instantiate(world())->getComponent<TemplateProbe>();
+    ASSERT_NE(probe, nullptr);
+    EXPECT_TRUE(probe->flag);
+    EXPECT_EQ(probe->number, -12);
+    EXPECT_EQ(probe->mode, Mode::Fly);
+    EXPECT_FLOAT_EQ(probe->amount, -1e-3f);
+    EXPECT_EQ(probe->label, "  a, b; c  ");
+    EXPECT_EQ(probe->v2, glm::vec2(1, 2));
+    EXPECT_EQ(probe->v3, glm::vec3(1, 2, 3));
+    EXPECT_EQ(probe->colour, glm::vec4(0.1f, 0.2f, 0.3f, 0.4f));
+    EXPECT_EQ(probe->ints, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(probe->floats, (std::vector<float>{0.5f, -2.0f}));
+    EXPECT_EQ(probe->points, (std::vector<glm::vec3>{{0, 0, 1}, {0, 0, 2}}));
+    EXPECT_EQ(probe->names, (std::vector<std::string>{"x", "y z", "w"}));
+    EXPECT_EQ(probe->size, glm::vec3(4, 5, 6));
+}
+
+// Catches references left pointing at the template's first copy (two
+// instances sharing objects) or resolved to the wrong node.
+TEST_F(TemplateTest, ReferencesPointIntoTheirOwnCopy)
+{
+    auto parsed = parse(R"(<template>
+  <object name="root">
+    <component type="TemplateProbe" target="root/a" peer="root/b"
+        targets="root/a; ; ." peers="root/b; root/a"/>
+    <object name="a"/>
+    <object name="b">
+      <component type="TemplateProbe" number="9" target="."/>
+    </object>
+  </object>
+</template>)");
+    ASSERT_NE(parsed, nullptr);
+    engine::GameObject* first = parsed->instantiate(world());
+    engine::GameObject* second = parsed->instantiate(world());
+    for (engine::GameObject* copy : {first, second}) {
+        SCOPED_TRACE(copy == first ? "first copy" : "second copy");
+        auto* probe = copy->getComponent<TemplateProbe>();
+        auto* bProbe = copy->find("b")->getComponent<TemplateProbe>();
+        EXPECT_EQ(probe->target.get(), copy->find("a"));
+        EXPECT_EQ(probe->peer.get(), bProbe);
+        ASSERT_EQ(probe->targets.size(), 3u);
+        EXPECT_EQ(probe->targets[0].get(), copy->find("a"));
+        EXPECT_EQ(probe->targets[1].get(), nullptr);
+        EXPECT_EQ(probe->targets[2].get(), copy);
+        ASSERT_EQ(probe->peers.size(), 2u);
+        EXPECT_EQ(probe->peers[0].get(), bProbe);
+        EXPECT_EQ(probe->peers[1].get(), nullptr) << "object a has no probe";
+        EXPECT_EQ(bProbe->target.get(), copy->find("b"));
+    }
+    EXPECT_NE(first->getComponent<TemplateProbe>()->target.get(), second->getComponent<TemplateProbe>()->target.get());
+}
+
+// Catches nested templates whose own references are not shifted to their
+// place in the outer template, a renamed instance that references cannot
+// find, or instance attributes not replacing the nested top object's.
+TEST_F(TemplateTest, NestedInstancesKeepTheirReferencesAndTakeOverrides)
+{
+    writePrefab("Prefabs/t/wheel", R"(<template>
+  <object name="wheel" scale="3 3 3">
+    <component type="TemplateProbe" number="5" target="wheel/hub"/>
+    <object name="hub"/>
+  </object>
+</template>)");
+    auto parsed = parse(R"(<template>
+  <object name="car">
+    <component type="TemplateProbe" target="car/back/hub" peer="car/front"/>
+    <instance template="Prefabs/t/wheel" name="front" position="1 0 0"/>
+    <instance template="Prefabs/t/wheel" name="back" position="-1 0 0" scale="1 1 1"/>
+    <object name="after"/>
+  </object>
+</template>)");
+    ASSERT_NE(parsed, nullptr);
+    engine::GameObject* car = parsed->instantiate(world());
+    ASSERT_EQ(car->childCount(), 3u);
+    EXPECT_EQ(car->child(0)->name(), "front");
+    EXPECT_EQ(car->child(1)->name(), "back");
+    EXPECT_EQ(car->child(2)->name(), "after");
+    engine::GameObject* front = car->find("front");
+    engine::GameObject* back = car->find("back");
+    expectNear(front->transform().localPosition(), {1, 0, 0});
+    expectNear(front->transform().localScale(), {3, 3, 3});
+    expectNear(back->transform().localScale(), {1, 1, 1});
+
+    EXPECT_EQ(front->getComponent<TemplateProbe>()->target.get(), car->find("front/hub"));
+    EXPECT_EQ(back->getComponent<TemplateProbe>()->target.get(), car->find("back/hub"));
+    auto* carProbe = car->getComponent<TemplateProbe>();
+    EXPECT_EQ(carProbe->target.get(), car->find("back/hub"));
+    EXPECT_EQ(carProbe->peer.get(), front->getComponent<TemplateProbe>());
+}
+
+// Catches the given pose applied as a local pose under a parent, or the
+// template's own root pose winning over it.
+TEST_F(TemplateTest, InstantiatesAtAWorldPositionAndRotation)
+{
+    auto parsed = parse(R"(<template>
+  <object name="root" position="5 5 5" rotation="0 45 0">
+    <object name="arm" position="0 0 1"/>
+  </object>
+</template>)");
+    ASSERT_NE(parsed, nullptr);
+    engine::GameObject& holder = world().createObject("holder");
+    holder.transform().setPosition({10, 0, 0});
+    const glm::quat turn = engine::Transform::quatFromEuler({0, 90, 0});
+
+    engine::GameObject* placed = parsed->instantiate(world(), {1, 2, 3}, turn, &holder);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->parent(), &holder);
+    expectNear(placed->transform().position(), {1, 2, 3});
+    expectNear(placed->transform().localPosition(), {-9, 2, 3});
+    expectNear(placed->transform().forward(), {1, 0, 0});
+    expectNear(placed->find("arm")->transform().position(), {2, 2, 3});
+}
+
+// Catches creation hooks that run while fields (their own or another
+// object's) are still unset, or that run more than once.
+TEST_F(TemplateTest, CreationHooksRunAfterAllFieldsAreSet)
+{
+    auto parsed = parse(R"(<template>
+  <object name="root">
+    <component type="TemplateProbe" number="1" peer="root/late" target="root/late"/>
+    <object name="late">
+      <component type="TemplateProbe" number="7"/>
+    </object>
+  </object>
+</template>)");
+    ASSERT_NE(parsed, nullptr);
+    engine::GameObject* root = parsed->instantiate(world());
+    auto* probe = root->getComponent<TemplateProbe>();
+    EXPECT_EQ(probe->createCount, 1);
+    EXPECT_EQ(probe->numberAtCreate, 1);
+    EXPECT_EQ(probe->peerNumberAtCreate, 7);
+    EXPECT_TRUE(probe->hadTargetAtCreate);
+    EXPECT_EQ(root->find("late")->getComponent<TemplateProbe>()->createCount, 1);
+}
+
+// Catches scene roots built one by one, which loses references from one
+// top-level object to another and runs creation hooks before later roots
+// have their fields.
+TEST_F(TemplateTest, SceneRootsReferenceEachOther)
+{
+    auto parsed = parse(R"(<scene>
+  <object name="first">
+    <component type="TemplateProbe" target="second/inner" peer="second"/>
+  </object>
+  <object name="second">
+    <component type="TemplateProbe" number="3" target="first"/>
+    <object name="inner"/>
+  </object>
+</scene>)");
+    ASSERT_NE(parsed, nullptr);
+    const std::vector<engine::GameObject*> roots = parsed->instantiateAll(world());
+    ASSERT_EQ(roots.size(), 2u);
+    auto* first = roots[0]->getComponent<TemplateProbe>();
+    auto* second = roots[1]->getComponent<TemplateProbe>();
+    EXPECT_EQ(first->target.get(), roots[1]->find("inner"));
+    EXPECT_EQ(first->peer.get(), second);
+    EXPECT_EQ(second->target.get(), roots[0]);
+    EXPECT_EQ(first->peerNumberAtCreate, 3);
+    EXPECT_EQ(first->createCount, 1);
+    EXPECT_EQ(second->createCount, 1);
+}
+
+struct MalformedCase {
+    const char* what;
+    const char* text;
+    int line;
+    const char* problem; // a piece of the expected message
+};
+
+class MalformedTemplateTest : public TemplateTest, public ::testing::WithParamInterface<MalformedCase> {};
+
+// Catches a malformed template that crashes, is accepted, or is reported
+// without the file, the right line or the problem.
+TEST_P(MalformedTemplateTest, IsRefusedWithFileLineAndProblem)
+{
+    const MalformedCase& c = GetParam();
+    std::string error;
+    auto parsed = engine::Template::parse(c.text, "bad.prefab", error);
+    EXPECT_EQ(parsed, nullptr);
+    const std::string prefix = "bad.prefab:" + std::to_string(c.line) + ": ";
+    EXPECT_EQ(error.rfind(prefix, 0), 0u) << error;
+    EXPECT_NE(error.find(c.problem), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedTemplateTest,
+    ::testing::Values(
+        MalformedCase{"empty text", "", 1, "No document element"},
+        MalformedCase{"unclosed element", "<template>\n  <object name=\"a\">\n</template>\n", 3, "mismatch"},
+        MalformedCase{"wrong document element", "\n<prefab>\n  <object name=\"a\"/>\n</prefab>", 2, "<prefab>"},
+        MalformedCase{"no object", "<template>\n</template>", 1, "no <object>"},
+        MalformedCase{"two roots", "<template>\n  <object name=\"a\"/>\n  <object name=\"b\"/>\n</template>", 1,
+                      "exactly one top-level object"},
+        MalformedCase{"object without a name", "<template>\n  <object position=\"0 0 0\"/>\n</template>", 2,
+                      "needs a name"},
+        MalformedCase{"name with a slash", "<template>\n  <object name=\"a/b\"/>\n</template>", 2, "'a/b'"},
+        MalformedCase{"stray element", "<template>\n  <object name=\"a\">\n    <thing/>\n  </object>\n</template>",
+                      3, "<thing>"},
+        MalformedCase{"unknown component type",
+                      "<template>\n  <object name=\"a\">\n    <component type=\"NoSuchType\"/>\n  </object>\n</template>",
+                      3, "unknown component type 'NoSuchType'"},
+        MalformedCase{"component without a type",
+                      "<template>\n  <object name=\"a\">\n    <component/>\n  </object>\n</template>", 3,
+                      "needs a type"},
+        MalformedCase{"unknown field",
+                      "<template>\n  <object name=\"a\">\n    <component type=\"TemplateProbe\" speed=\"1\"/>\n"
+                      "  </object>\n</template>",
+                      3, "no field 'speed'"},
+        MalformedCase{"bad int value",
+                      "<template>\n  <object name=\"a\">\n\n    <component type=\"TemplateProbe\" number=\"twelve\"/>\n"
+                      "  </object>\n</template>",
+                      4, "'twelve'"},
+        MalformedCase{"bad vector value",
+                      "<template>\n  <object name=\"a\">\n    <component type=\"TemplateProbe\" v3=\"1 2\"/>\n"
+                      "  </object>\n</template>",
+                      3, "field 'v3'"},
+        MalformedCase{"bad position", "<template>\n  <object name=\"a\" position=\"1 x 3\"/>\n</template>", 2,
+                      "position"},
+        MalformedCase{"bad active flag", "<template>\n  <object name=\"a\" active=\"maybe\"/>\n</template>", 2,
+                      "'maybe'"},
+        MalformedCase{"reference to nothing",
+                      "<template>\n  <object name=\"a\">\n    <object name=\"b\"/>\n"
+                      "    <component type=\"TemplateProbe\" target=\"a/ghost\"/>\n  </object>\n</template>",
+                      4, "'a/ghost'"},
+        MalformedCase{"reference list with one bad entry",
+                      "<template>\n  <object name=\"a\">\n    <component type=\"TemplateProbe\" targets=\"a; b\"/>\n"
+                      "  </object>\n</template>",
+                      3, "'b'"},
+        MalformedCase{"missing nested template",
+                      "<template>\n  <object name=\"a\">\n    <instance template=\"Prefabs/none\"/>\n  </object>\n</template>",
+                      3, "'Prefabs/none' not found"},
+        MalformedCase{"nested template path leaving the root",
+                      "<template>\n  <object name=\"a\">\n    <instance template=\"../escape\"/>\n  </object>\n</template>",
+                      3, "../escape"},
+        MalformedCase{"instance without a template",
+                      "<template>\n  <object name=\"a\">\n    <instance name=\"x\"/>\n  </object>\n</template>", 3,
+                      "needs a template path"}),
+    [](const ::testing::TestParamInfo<MalformedCase>& param) {
+        std::string name;
+        for (const char* p = param.param.what; *p; ++p)
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
+
+// Catches a template that includes itself recursing without end (a stack
+// overflow) instead of giving an error naming the file.
+TEST_F(TemplateTest, NestingCycleIsAnError)
+{
+    writePrefab("Prefabs/loop/a", "<template>\n  <object name=\"a\">\n    <instance template=\"Prefabs/loop/b\"/>\n"
+                                  "  </object>\n</template>\n");
+    writePrefab("Prefabs/loop/b", "<template>\n  <object name=\"b\">\n    <instance template=\"Prefabs/loop/a\"/>\n"
+                                  "  </object>\n</template>\n");
+    std::vector<std::string> errors;
+    const std::size_t hook = engine::Log::subscribe([&](engine::LogLevel level, const std::string& message, const std::string&) {
+        if (level == engine::LogLevel::Error)
+            errors.push_back(message);
+    });
+    EXPECT_EQ(engine::Resources::load<engine::Template>("Prefabs/loop/a"), nullptr);
+    engine::Log::unsubscribe(hook);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(".prefab:3: "), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("nest deeper than 16"), std::string::npos) << errors[0];
+    EXPECT_EQ(engine::Resources::cachedCount(), 0u);
+}
+
+// Catches an error inside a nested template reported against the outer
+// file only, which leaves the author looking in the wrong place.
+TEST_F(TemplateTest, ErrorInNestedTemplateNamesBothFiles)
+{
+    writePrefab("Prefabs/t/broken", "<template>\n  <object name=\"x\">\n    <component type=\"TemplateProbe\" number=\"1.5\"/>\n"
+                                    "  </object>\n</template>\n");
+    std::string error;
+    auto parsed = engine::Template::parse(
+        "<template>\n  <object name=\"a\">\n\n    <instance template=\"Prefabs/t/broken\"/>\n  </object>\n</template>",
+        "outer.prefab", error);
+    EXPECT_EQ(parsed, nullptr);
+    EXPECT_EQ(error.rfind((root_ / "Prefabs/t/broken.prefab").string() + ":3: ", 0), 0u) << error;
+    EXPECT_NE(error.find("'1.5'"), std::string::npos) << error;
+    EXPECT_NE(error.find("outer.prefab:4: "), std::string::npos) << error;
+}
+
+} // namespace

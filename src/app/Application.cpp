@@ -17,6 +17,7 @@
 #include "platform/resources/SceneLoader.h"
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <thread>
@@ -26,6 +27,14 @@ namespace {
 constexpr int badArguments = 2;
 constexpr int dataError = 3;
 const char* const firstScene = "Demo";
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+// Ctrl+C or a polite kill ends the loop normally, so nothing unsaved is lost.
+void requestStop(int)
+{
+    stopRequested = 1;
+}
 
 std::string absolute(const std::string& path)
 {
@@ -105,9 +114,11 @@ int Application::run()
 
     registerDemoComponents();
 
-    engine::Engine engine;
+    // Systems outlive the engine: destroying the world runs destruction
+    // hooks that may still reach them.
     engine::InputSystem input;
     engine::TweenManager tweens;
+    engine::Engine engine;
     engine.addSystem(input);
     engine.addSystem(tweens);
     engine::SceneLoader::install(engine);
@@ -138,7 +149,9 @@ int Application::run()
     if (!engine.loadSceneNow(scene))
         return dataError;
 
-    while (!engine.quitRequested()) {
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+    while (!engine.quitRequested() && !stopRequested) {
         if (!device->pollEvents())
             break;
         if (device->isSuspended()) {

@@ -45,6 +45,12 @@ constexpr float minimumHalfExtent = 1e-3f;
 // Bullet's boxes keep their margin inside the given extents; a margin of at
 // most a fifth of the smallest half extent keeps thin boxes valid.
 constexpr float defaultMargin = 0.04f;
+// Error reduction of a swing joint's socket per step.
+constexpr float jointErp = 0.9f;
+constexpr int solverIterations = 20;
+// Share of a penetration removed per step. High, so that a body carried by a
+// moving static collider sinks into it by less than a centimetre.
+constexpr float penetrationRecovery = 0.8f;
 
 btVector3 toBt(const glm::vec3& v)
 {
@@ -215,6 +221,9 @@ struct PhysicsWorld::Impl {
         // overlaps the road is pushed out and then stays put.
         world.getSolverInfo().m_splitImpulse = 1;
         world.getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
+        world.getSolverInfo().m_erp2 = penetrationRecovery;
+        // Twice the default, for jointed chains that keep their shape.
+        world.getSolverInfo().m_numIterations = solverIterations;
         overlaps.reserve(256);
         scan.reserve(256);
         events.reserve(64);
@@ -631,6 +640,10 @@ struct PhysicsWorld::Impl {
             j.constraint = std::make_unique<btConeTwistConstraint>(*a->rigid, *b->rigid, frameA, frameB);
             const btScalar swing = glm::radians(joint.swingLimit());
             j.constraint->setLimit(swing, swing, glm::radians(joint.twistLimit()));
+            // A stiff socket: the pivot error is removed within a step or two
+            // instead of a fifth per step, so hanging chains keep their spacing.
+            for (int axis = 0; axis < 3; ++axis)
+                j.constraint->setParam(BT_CONSTRAINT_ERP, jointErp, axis);
             world.addConstraint(j.constraint.get(), true);
             j.a = a;
             j.b = b;

@@ -1,0 +1,121 @@
+#include "PhysicsTestScene.h"
+
+#include <gtest/gtest.h>
+
+using namespace physics_test;
+using engine::BoxCollider;
+using engine::GameObject;
+using engine::RigidBody;
+
+namespace {
+
+struct RestCase {
+    const char* name;
+    glm::vec3 scale;
+    glm::vec3 center;
+    glm::vec3 size;
+    float restY; // where the object's origin comes to rest on a road with top y = 0
+};
+
+class RestingHeight : public ::testing::TestWithParam<RestCase> {};
+
+// Catches: centre or size read in world space, the object's scale ignored
+// or applied twice, or margins that make boxes sink or hover.
+TEST_P(RestingHeight, CentreAndSizeAreLocalAndScaled)
+{
+    const RestCase& c = GetParam();
+    Scene scene;
+    GameObject& road = scene.object("Road", {0, -0.5f, 0});
+    scene.box(road, {10, 1, 10});
+    GameObject& box = scene.object("Box", {0, 3, 0});
+    box.transform().setLocalScale(c.scale);
+    scene.box(box, c.size, false, c.center);
+    scene.body(box).setFreezeRotation(true);
+    scene.run(150);
+    EXPECT_NEAR(box.transform().position().y, c.restY, 0.005f);
+}
+
+INSTANTIATE_TEST_SUITE_P(BoxCollider, RestingHeight,
+                         ::testing::Values(RestCase{"Unit", {1, 1, 1}, {0, 0, 0}, {1, 1, 1}, 0.5f},
+                                           RestCase{"PivotAtTheBottom", {1, 1, 1}, {0, 0.5f, 0}, {1, 1, 1}, 0.0f},
+                                           RestCase{"ScaledTwice", {2, 2, 2}, {0, 0, 0}, {1, 1, 1}, 1.0f},
+                                           RestCase{"ScaledCentre", {1, 3, 1}, {0, 0.5f, 0}, {1, 0.2f, 1}, -1.2f},
+                                           RestCase{"ThinPizza", {1, 1, 1}, {0, 0, 0}, {0.5f, 0.02f, 0.5f}, 0.01f}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// Catches: a trigger flag or enabled flag whose run-time change is ignored
+// by the solid contact.
+TEST(BoxCollider, TriggerAndEnabledFlagsSwitchAtRunTime)
+{
+    for (bool useEnabledFlag : {false, true}) {
+        SCOPED_TRACE(useEnabledFlag ? "enabled flag" : "trigger flag");
+        Scene scene;
+        GameObject& floor = scene.object("Floor", {0, -0.5f, 0});
+        BoxCollider& floorBox = scene.box(floor, {4, 1, 4});
+        GameObject& crate = scene.object("Crate", {0, 0.5f, 0});
+        scene.box(crate);
+        scene.body(crate);
+        scene.run(20);
+        EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.005f);
+        if (useEnabledFlag)
+            floorBox.setEnabled(false);
+        else
+            floorBox.setTrigger(true);
+        scene.run(20);
+        EXPECT_LT(crate.transform().position().y, 0.0f) << "falls through";
+        if (useEnabledFlag)
+            floorBox.setEnabled(true);
+        else
+            floorBox.setTrigger(false);
+        floor.transform().setPosition({0, -5, 0});
+        crate.getComponent<RigidBody>()->setVelocity({0, 0, 0});
+        crate.transform().setPosition({0, 0, 0});
+        scene.run(60);
+        EXPECT_NEAR(crate.transform().position().y, -4.0f, 0.005f) << "solid again where it was moved";
+    }
+}
+
+// Catches: a child collider that stays behind when its body moves, or that
+// does not take part in the body's collisions.
+TEST(BoxCollider, ChildColliderMovesWithItsBody)
+{
+    Scene scene;
+    GameObject& road = scene.object("Road", {0, -0.5f, 0});
+    scene.box(road, {10, 1, 10});
+    GameObject& cart = scene.object("Cart", {0, 3, 0});
+    RigidBody& body = scene.body(cart);
+    body.setFreezeRotation(true);
+    // The body's only solid shape is on a child, 1 below the cart's origin.
+    GameObject& wheel = scene.object("Wheel", {0, 2, 0}, &cart);
+    scene.box(wheel, {1, 1, 1});
+    scene.run(100);
+    EXPECT_NEAR(wheel.transform().position().y, 0.5f, 0.005f);
+    EXPECT_NEAR(cart.transform().position().y, 1.5f, 0.005f);
+    EXPECT_EQ(wheel.getComponent<BoxCollider>()->attachedRigidBody(), &body);
+
+    // Moving the child moves the body's shape with it.
+    wheel.transform().setLocalPosition({0, -0.5f, 0});
+    scene.run(100);
+    EXPECT_NEAR(cart.transform().position().y, 1.0f, 0.005f);
+}
+
+// Catches: a collider without any body that does not collide or does not
+// follow its transform (a moving platform).
+TEST(BoxCollider, StaticColliderFollowsItsTransform)
+{
+    Scene scene;
+    GameObject& platform = scene.object("Platform", {0, -0.5f, 0});
+    GameObject& deck = scene.object("Deck", {0, -0.5f, 0}, &platform);
+    scene.box(deck, {2, 1, 2});
+    GameObject& crate = scene.object("Crate", {0, 0.5f, 0});
+    scene.box(crate);
+    scene.body(crate).setFreezeRotation(true);
+    scene.run(20);
+    for (int s = 0; s < 50; ++s) {
+        platform.transform().setPosition({0, -0.5f + 0.02f * static_cast<float>(s), 0});
+        scene.run();
+    }
+    EXPECT_NEAR(crate.transform().position().y, 0.5f + 0.98f, 0.01f) << "lifted by the platform, sinking in by less than 1 cm";
+}
+
+} // namespace

@@ -1,0 +1,184 @@
+#include "PhysicsTestScene.h"
+
+#include "platform/core/Transform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace physics_test;
+using engine::GameObject;
+using engine::RigidBody;
+using engine::SwingJoint;
+
+namespace {
+
+constexpr float spacing = 0.4f;
+
+float horizontalDistance(const glm::vec3& a, const glm::vec3& b)
+{
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+struct Tower {
+    std::vector<GameObject*> pizzas;
+    std::vector<RigidBody*> bodies;
+    std::vector<SwingJoint*> joints;
+};
+
+// Pizzas as the stack makes them: gravity off, rotation frozen, trigger
+// boxes, each jointed to the one below; the bottom one is heavier.
+Tower buildTower(Scene& scene, int count, glm::vec3 base = glm::vec3(0.0f))
+{
+    Tower tower;
+    for (int i = 0; i < count; ++i) {
+        GameObject& pizza = scene.object("Pizza" + std::to_string(i), base + glm::vec3(0, spacing * static_cast<float>(i), 0));
+        scene.box(pizza, {0.5f, 0.2f, 0.5f}, true);
+        RigidBody& body = scene.body(pizza, false, i == 0 ? 10.0f : 1.0f);
+        body.setFreezeRotation(true);
+        if (i > 0) {
+            auto* joint = pizza.addComponent<SwingJoint>();
+            joint->setConnectedBody(tower.bodies.back());
+            tower.joints.push_back(joint);
+        }
+        tower.pizzas.push_back(&pizza);
+        tower.bodies.push_back(&body);
+    }
+    return tower;
+}
+
+// Catches: a chain that comes apart, stretches, lags without bound or never
+// straightens when its bottom is teleported every step along a winding path.
+// Tolerances: spacing within 0.02 of 0.4 at every step; the top at most 0.75
+// from above the bottom at any time (the start from rest to 8 units/s), at
+// most 0.1 once the motion is steady, and within 0.02 three seconds after the
+// bottom stopped.
+TEST(SwingJoint, TeleportedTowerFollowsWithBoundedLagAndKeepsItsSpacing)
+{
+    Scene scene;
+    Tower tower = buildTower(scene, 10);
+    float worstSpacing = 0;
+    float worstLag = 0;
+    float worstSteadyLag = 0;
+    const int moving = 250;
+    for (int s = 0; s < moving + 150; ++s) {
+        const float t = static_cast<float>(std::min(s, moving)) * step;
+        tower.pizzas[0]->transform().setPosition({2 * std::sin(t * 1.5f), 0, 8 * t});
+        const glm::quat heading = engine::Transform::quatFromEuler({0, 30 * std::sin(t), 0});
+        for (GameObject* pizza : tower.pizzas)
+            pizza->transform().setRotation(heading);
+        scene.run();
+
+        for (std::size_t i = 1; i < tower.pizzas.size(); ++i) {
+            const float d = glm::distance(tower.pizzas[i]->transform().position(), tower.pizzas[i - 1]->transform().position());
+            worstSpacing = std::max(worstSpacing, std::abs(d - spacing));
+        }
+        const float lag = horizontalDistance(tower.pizzas.back()->transform().position(), tower.pizzas[0]->transform().position());
+        worstLag = std::max(worstLag, lag);
+        if (s >= 50 && s < moving)
+            worstSteadyLag = std::max(worstSteadyLag, lag);
+    }
+    EXPECT_LT(worstSpacing, 0.02f);
+    EXPECT_LT(worstLag, 0.75f);
+    EXPECT_LT(worstSteadyLag, 0.1f);
+    const glm::vec3 top = tower.pizzas.back()->transform().position();
+    const glm::vec3 bottom = tower.pizzas[0]->transform().position();
+    EXPECT_LT(horizontalDistance(top, bottom), 0.02f);
+    EXPECT_NEAR(top.y - bottom.y, 9 * spacing, 0.02f);
+}
+
+// Catches: a joint that keeps holding after its connected body was cleared,
+// or after the joint was destroyed.
+TEST(SwingJoint, ClearedOrDestroyedJointReleasesTheBodies)
+{
+    for (bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "cleared");
+        Scene scene;
+        Tower tower = buildTower(scene, 3);
+        scene.run();
+        if (destroy)
+            scene.world().destroy(*tower.joints[1]); // the top one
+        else
+            tower.joints[1]->setConnectedBody(nullptr);
+        if (!destroy) {
+            EXPECT_EQ(tower.joints[1]->connectedBody(), nullptr);
+        }
+        for (int s = 0; s < 50; ++s) {
+            tower.pizzas[0]->transform().setPosition({0.1f * static_cast<float>(s), 0, 0});
+            scene.run();
+        }
+        EXPECT_NEAR(tower.pizzas[1]->transform().position().x, tower.pizzas[0]->transform().position().x, 0.05f)
+            << "the middle pizza still follows";
+        EXPECT_NEAR(tower.pizzas[2]->transform().position().x, 0.0f, 0.05f) << "the top pizza stays behind";
+    }
+}
+
+// Catches: a connected body destroyed under a live joint leaving a dangling
+// constraint (crash), or the survivors stopping their simulation.
+TEST(SwingJoint, ConnectedBodyDestroyedAtRunTime)
+{
+    Scene scene;
+    Tower tower = buildTower(scene, 3);
+    scene.run();
+    // As the delivery does: the middle pizza loses its body and collider.
+    scene.world().destroy(*tower.bodies[1]);
+    scene.world().destroy(*tower.pizzas[1]->getComponent<engine::BoxCollider>());
+    tower.bodies[2]->setUseGravity(true);
+    scene.run(25);
+    EXPECT_EQ(tower.joints[1]->connectedBody(), nullptr) << "the reference reads as absent";
+    EXPECT_LT(tower.pizzas[2]->transform().position().y, 2 * spacing - 0.5f) << "the top pizza falls freely";
+    EXPECT_NEAR(tower.pizzas[1]->transform().position().y, spacing, 1e-6f) << "no body, no motion";
+}
+
+// Catches: setting the same connected body again re-anchoring the joint at
+// the present offset, so that a lagging tower keeps its lean for good.
+TEST(SwingJoint, SettingTheSameConnectedBodyKeepsTheAnchor)
+{
+    Scene scene;
+    Tower tower = buildTower(scene, 2);
+    scene.run();
+    // Relinked right after the bottom moved, as the stack does on a pickup:
+    // anchoring again now would freeze the top 0.3 behind.
+    tower.pizzas[0]->transform().setPosition({0.3f, 0, 0});
+    tower.joints[0]->setConnectedBody(tower.bodies[0]);
+    scene.run(50);
+    // The pull moves the bottom back a little (momentum is shared), but the
+    // top ends straight above it.
+    const glm::vec3 bottom = tower.pizzas[0]->transform().position();
+    const glm::vec3 top = tower.pizzas[1]->transform().position();
+    EXPECT_GT(bottom.x, 0.2f);
+    EXPECT_NEAR(top.x, bottom.x, 0.01f);
+    EXPECT_NEAR(top.y - bottom.y, spacing, 0.01f);
+}
+
+// Catches: swing limits missing (the hanging body swings past them) or too
+// tight to move at all.
+TEST(SwingJoint, DefaultLimitsStopTheSwing)
+{
+    Scene scene;
+    GameObject& anchor = scene.object("Anchor", {0, 5, 0});
+    scene.box(anchor, {0.2f, 0.2f, 0.2f});
+    RigidBody& anchorBody = scene.body(anchor, false, 1000);
+    anchorBody.setFreezeRotation(true);
+    // Hangs below the anchor, socket on its own top: pushed sideways it swings
+    // about the socket until the limit holds it.
+    GameObject& bob = scene.object("Bob", {0, 4, 0});
+    scene.box(bob, {0.2f, 2.0f, 0.2f}, false, {0, -1, 0});
+    scene.body(bob, true, 1);
+    bob.transform().setPosition({0, 4.9f, 0});
+    auto* joint = bob.addComponent<SwingJoint>();
+    joint->setConnectedBody(&anchorBody);
+    EXPECT_EQ(joint->swingLimit(), SwingJoint::defaultSwingLimit);
+    bob.getComponent<RigidBody>()->setVelocity({20, 0, 0});
+    float widest = 0;
+    for (int s = 0; s < 100; ++s) {
+        scene.run();
+        anchor.transform().setPosition({0, 5, 0});
+        const glm::vec3 down = bob.transform().rotation() * glm::vec3(0, -1, 0);
+        widest = std::max(widest, glm::degrees(std::acos(glm::clamp(-down.y, -1.0f, 1.0f))));
+    }
+    EXPECT_GT(widest, 20.0f);
+    EXPECT_LT(widest, SwingJoint::defaultSwingLimit + 10.0f);
+}
+
+} // namespace

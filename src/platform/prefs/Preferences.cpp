@@ -52,9 +52,12 @@ void load(Store& s)
     bool damaged = !parsed || !root;
     if (!damaged) {
         for (const pugi::xml_node entry : root.children()) {
-            const std::string key = entry.attribute("key").as_string();
+            // An empty key is a key like any other (flush writes it); only a
+            // missing one means the file is not ours.
+            const pugi::xml_attribute keyAttribute = entry.attribute("key");
+            const std::string key = keyAttribute.as_string();
             const std::string type = entry.name();
-            if (key.empty() || (type != "float" && type != "int" && type != "string")) {
+            if (!keyAttribute || (type != "float" && type != "int" && type != "string")) {
                 damaged = true;
                 break;
             }

@@ -107,6 +107,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
     do_POST = route
 
 
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        # A client that gave up on its request (the abort tests) is expected.
+        if not isinstance(sys.exc_info()[1], ConnectionError):
+            super().handle_error(request, client_address)
+
+
 def watch_stdin():
     for line in sys.stdin:
         words = line.split()
@@ -116,8 +125,7 @@ def watch_stdin():
 
 
 def main():
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    server.daemon_threads = True
+    server = Server(("127.0.0.1", 0), Handler)
     print(server.server_address[1], flush=True)
     threading.Thread(target=watch_stdin, daemon=True).start()
     threading.Timer(300, lambda: os._exit(0)).start()

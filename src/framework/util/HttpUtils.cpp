@@ -1,0 +1,118 @@
+#include "framework/util/HttpUtils.h"
+
+#include "platform/core/Log.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/HttpRequest.h"
+
+namespace qvo {
+namespace {
+
+using engine::HttpRequest;
+
+// Waits, frame by frame, until the request's transfer is over.
+engine::WaitUntil completionOf(HttpRequest& request)
+{
+    return engine::WaitUntil{[&request] { return request.isDone(); }};
+}
+
+bool hasContentLength(const HttpRequest& request)
+{
+    const auto length = request.header("Content-Length");
+    return length && !length->empty();
+}
+
+} // namespace
+
+std::string HttpUtils::queryText(const Params& pairs, bool alwaysMark)
+{
+    if (pairs.empty())
+        return alwaysMark ? "?" : "";
+    std::string query = "?";
+    bool first = true;
+    for (const auto& [key, value] : pairs) {
+        if (!first)
+            query += '&';
+        first = false;
+        query += engine::HttpClient::percentEncode(key);
+        query += '=';
+        query += engine::HttpClient::percentEncode(value);
+    }
+    return query;
+}
+
+engine::Routine HttpUtils::GET(std::string url, Params get, httpCallBack callback)
+{
+    HttpRequest request(HttpRequest::Method::Get, url + queryText(get, false));
+    request.send();
+    co_await completionOf(request);
+    if (!request.error().empty()) {
+        engine::Log::error("httpError :" + request.error());
+        if (callback)
+            callback(0, request.error());
+    } else if (callback) {
+        callback(1, request.bodyText());
+    }
+}
+
+engine::Routine HttpUtils::GET(std::string url, Params get, httpCallBackWithBuffer callback)
+{
+    HttpRequest request(HttpRequest::Method::Get, url + queryText(get, false));
+    request.send();
+    co_await completionOf(request);
+    if (!request.error().empty()) {
+        engine::Log::error("httpError :" + request.error());
+        if (callback)
+            callback(0, std::nullopt, request.error());
+    } else if (callback) {
+        callback(1, request.body(), "success");
+    }
+}
+
+engine::Routine HttpUtils::uploadFile(std::string url, Params param, std::vector<std::uint8_t> filebuf,
+                                      std::string filename, httpCallBackWithBuffer callback)
+{
+    HttpRequest request(HttpRequest::Method::Post, url + queryText(param, true));
+    request.addFormFile("gamedata", std::move(filename), std::move(filebuf));
+    request.send();
+    co_await completionOf(request);
+    if (request.statusCode() == 200 && request.error().empty()) {
+        if (callback)
+            callback(1, request.body(), request.bodyText());
+    } else {
+        if (!request.error().empty())
+            engine::Log::info(request.error());
+        if (callback)
+            callback(0, std::nullopt, request.error());
+    }
+}
+
+engine::Routine HttpUtils::DownLoadFile(std::string url, Params param, httpCallBackWithBuffer callback)
+{
+    HttpRequest request(HttpRequest::Method::Post, url + queryText(param, true));
+    request.send();
+    co_await completionOf(request);
+    const bool ok = request.statusCode() == 200 && request.error().empty();
+    if (!hasContentLength(request)) {
+        engine::Log::error("down load failed");
+        if (!request.error().empty())
+            engine::Log::info(request.error());
+        if (ok) {
+            engine::Log::info(request.bodyText());
+            if (callback)
+                callback(0, std::nullopt, request.bodyText());
+        } else if (callback) {
+            callback(0, std::nullopt, request.error());
+        }
+        co_return;
+    }
+    if (!request.error().empty())
+        engine::Log::info(request.error());
+    if (ok) {
+        if (callback)
+            callback(1, request.body(), "success");
+    } else if (callback) {
+        callback(0, std::nullopt, request.error());
+    }
+}
+
+} // namespace qvo

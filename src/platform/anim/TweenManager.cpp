@@ -250,7 +250,7 @@ void TweenManager::sceneUnloaded()
     // Tweens of destroyed objects die on their own; float tweens without an
     // owner belong to nobody in the new scene.
     for (Running& tween : running_) {
-        if (!targetAlive(tween))
+        if (!targetAlive(tween) || tween.spec.target.isNull())
             tween.alive = false;
     }
 }

@@ -23,7 +23,8 @@ public:
     // `target` must also be a Colourable (an image, a text, a material).
     static Tween alphaTo(Component& target, float alpha, float duration);
     // A plain float from `from` to `to`, handed to `setter` every frame.
-    // With an owner, it stops when the owner is destroyed.
+    // With an owner, it stops when the owner is destroyed; without one, at
+    // the next scene load.
     static Tween floatTo(float from, float to, float duration, std::function<void(float)> setter,
                          Component* owner = nullptr);
     static int killTweensOf(Transform& target);

@@ -1,0 +1,126 @@
+// The clips the build's synthesiser writes for the game.
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/WavReader.h"
+#include "platform/core/AtomicFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+const std::filesystem::path kFolder = std::filesystem::path(CRUST_TEST_BINARY_DIR) / "generated/Resources/audios";
+
+// All clips are in one tempo: 128 beats a minute, 4 beats a bar.
+constexpr double kBar = 4 * 60.0 / 128.0;
+
+struct Expected {
+    const char* name;
+    double minSeconds;
+    double maxSeconds;
+    bool loops;
+};
+
+// Music: exactly 8 and 12 bars. Effects: a range fitting their use.
+const Expected kClips[] = {
+    {"bgm_home", 8 * kBar, 8 * kBar, true},   {"bgm_game", 12 * kBar, 12 * kBar, true},
+    {"game_start", 0.8, 2.0, false},          {"btn_click", 0.02, 0.15, false},
+    {"get_pizza", 0.15, 0.8, false},          {"lose_pizza", 0.3, 1.2, false},
+    {"finish_line", 1.0, 3.5, false},         {"victory", 1.5, 4.5, false},
+    {"fail", 1.2, 4.0, false},
+};
+
+engine::WavData decode(const char* name)
+{
+    std::string bytes;
+    engine::WavData wav;
+    std::string error;
+    EXPECT_TRUE(engine::AtomicFile::read(kFolder / (std::string(name) + ".wav"), bytes)) << name;
+    EXPECT_TRUE(engine::WavReader::decode(bytes, wav, error)) << name << ": " << error;
+    return wav;
+}
+
+// The loop-point bound: the step from the last sample back to the first may
+// be no larger than 0.05 of full scale, and no larger than the 99th
+// percentile of the steps between neighbouring samples inside the track. A
+// loop that does not join (a note cut off, a drum tail missing) jumps by far
+// more than the music's ordinary steps.
+void expectSeamless(const std::vector<float>& samples, const std::string& what)
+{
+    ASSERT_GT(samples.size(), 2u);
+    std::vector<float> steps;
+    for (std::size_t i = 1; i < samples.size(); ++i)
+        steps.push_back(std::abs(samples[i] - samples[i - 1]));
+    std::nth_element(steps.begin(), steps.begin() + steps.size() * 99 / 100, steps.end());
+    const float typical = steps[steps.size() * 99 / 100];
+    const float seam = std::abs(samples.back() - samples.front());
+    EXPECT_LE(seam, 0.05f) << what;
+    EXPECT_LE(seam, typical) << what;
+}
+
+} // namespace
+
+// Catches a clip missing from the build, written unreadably, of the wrong
+// length (a loop that drifts off the beat), clipped, or silent.
+TEST(GeneratedClipsTest, EveryClipIsAValidWavOfTheExpectedLength)
+{
+    for (const Expected& e : kClips) {
+        SCOPED_TRACE(e.name);
+        const engine::WavData wav = decode(e.name);
+        ASSERT_GT(wav.sampleRate, 0);
+        EXPECT_EQ(wav.channels, 1);
+        const double seconds = static_cast<double>(wav.frames) / wav.sampleRate;
+        if (e.loops) {
+            EXPECT_EQ(wav.frames, static_cast<std::size_t>(std::llround(e.minSeconds * wav.sampleRate)));
+        }
+        EXPECT_GE(seconds, e.minSeconds - 1e-9);
+        EXPECT_LE(seconds, e.maxSeconds + 1e-9);
+        float peak = 0.0f;
+        for (float v : wav.samples)
+            peak = std::max(peak, std::abs(v));
+        EXPECT_GT(peak, 0.3f) << "too quiet";
+        EXPECT_LT(peak, 0.99f) << "clipped";
+    }
+}
+
+// Catches music whose loop point clicks, in the file and after the clip's
+// conversion to the mixer's rate.
+TEST(GeneratedClipsTest, MusicLoopsWithoutADiscontinuity)
+{
+    for (const Expected& e : kClips) {
+        if (!e.loops)
+            continue;
+        SCOPED_TRACE(e.name);
+        engine::WavData wav = decode(e.name);
+        expectSeamless(wav.samples, "as written");
+        const auto clip = engine::AudioClip::fromSamples(e.name, wav.samples, wav.channels, wav.sampleRate);
+        ASSERT_TRUE(clip);
+        expectSeamless(clip->samples()->samples, "at the mixer's rate");
+    }
+}
+
+// Catches effects that start or end on a non-zero sample, which clicks
+// every time they play.
+TEST(GeneratedClipsTest, EffectsStartAndEndInSilence)
+{
+    for (const Expected& e : kClips) {
+        if (e.loops)
+            continue;
+        SCOPED_TRACE(e.name);
+        const engine::WavData wav = decode(e.name);
+        ASSERT_FALSE(wav.samples.empty());
+        EXPECT_LE(std::abs(wav.samples.front()), 1e-3f);
+        EXPECT_LE(std::abs(wav.samples.back()), 1e-3f);
+    }
+}
+
+// Catches the set growing past what the game ships.
+TEST(GeneratedClipsTest, TheWholeSetStaysUnderFiveMegabytes)
+{
+    std::uintmax_t total = 0;
+    for (const Expected& e : kClips)
+        total += std::filesystem::file_size(kFolder / (std::string(e.name) + ".wav"));
+    EXPECT_LT(total, 5u * 1000u * 1000u);
+}

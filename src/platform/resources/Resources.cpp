@@ -39,6 +39,12 @@ void Resources::addRoot(std::filesystem::path root)
     state().cache.clear();
 }
 
+void Resources::setRoots(std::vector<std::filesystem::path> roots)
+{
+    state().roots = std::move(roots);
+    state().cache.clear();
+}
+
 const std::vector<std::filesystem::path>& Resources::roots()
 {
     return state().roots;

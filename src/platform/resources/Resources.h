@@ -25,6 +25,9 @@ class Resources {
 public:
     static void resetRoots();
     static void addRoot(std::filesystem::path root);
+    // Replaces every root, bottom first; for tests that need a resource
+    // to be absent.
+    static void setRoots(std::vector<std::filesystem::path> roots);
     static const std::vector<std::filesystem::path>& roots();
 
     // True if `path` is a relative resource path that stays inside its root.

@@ -21,19 +21,25 @@ bool XmlDocument::parse(std::string_view text)
     text_.assign(text);
     error_.clear();
     empty_ = false;
-    const pugi::xml_parse_result result =
-        impl_->document.load_buffer(text_.data(), text_.size(), pugi::parse_default, pugi::encoding_auto);
-    if (result.status == pugi::status_no_document_element) {
-        // Nothing but white space, a declaration or comments.
+    // Parsed as a fragment so that an empty text is not an error; the rule
+    // of exactly one document element and no loose text is checked here.
+    const pugi::xml_parse_result result = impl_->document.load_buffer(
+        text_.data(), text_.size(), pugi::parse_default | pugi::parse_fragment, pugi::encoding_auto);
+    auto fail = [this](std::ptrdiff_t offset, const std::string& problem) {
         impl_->document.reset();
-        empty_ = true;
-        return true;
-    }
-    if (!result) {
-        impl_->document.reset();
-        error_ = "line " + std::to_string(lineOf(result.offset)) + ": " + result.description();
+        error_ = "line " + std::to_string(lineOf(offset)) + ": " + problem;
         return false;
+    };
+    if (!result)
+        return fail(result.offset, result.description());
+    int elements = 0;
+    for (pugi::xml_node node : impl_->document.children()) {
+        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+            return fail(node.offset_debug(), "text outside the document element");
+        if (node.type() == pugi::node_element && ++elements == 2)
+            return fail(node.offset_debug(), "a second document element <" + std::string(node.name()) + ">");
     }
+    empty_ = elements == 0;
     return true;
 }
 

@@ -75,6 +75,7 @@ engine::Routine HttpUtils::uploadFile(std::string url, Params param, std::vector
     request.addFormFile("gamedata", std::move(filename), std::move(filebuf));
     request.send();
     co_await completionOf(request);
+    // A 200 whose transfer then failed did not deliver the whole answer.
     if (request.statusCode() == 200 && request.error().empty()) {
         if (callback)
             callback(1, request.body(), request.bodyText());
@@ -91,12 +92,11 @@ engine::Routine HttpUtils::DownLoadFile(std::string url, Params param, httpCallB
     HttpRequest request(HttpRequest::Method::Post, url + queryText(param, true));
     request.send();
     co_await completionOf(request);
-    const bool ok = request.statusCode() == 200 && request.error().empty();
     if (!hasContentLength(request)) {
         engine::Log::error("down load failed");
         if (!request.error().empty())
             engine::Log::info(request.error());
-        if (ok) {
+        if (request.statusCode() == 200) {
             engine::Log::info(request.bodyText());
             if (callback)
                 callback(0, std::nullopt, request.bodyText());
@@ -107,7 +107,8 @@ engine::Routine HttpUtils::DownLoadFile(std::string url, Params param, httpCallB
     }
     if (!request.error().empty())
         engine::Log::info(request.error());
-    if (ok) {
+    // A body cut short (the transfer failed after a 200) is no download.
+    if (request.statusCode() == 200 && request.error().empty()) {
         if (callback)
             callback(1, request.body(), "success");
     } else if (callback) {

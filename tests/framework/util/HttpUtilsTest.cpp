@@ -215,7 +215,8 @@ TEST_F(HttpUtilsTest, GetBytesKeepsEveryByte)
 }
 
 // Catches an upload that sends the file under another field or file name,
-// loses bytes, or reports a failed upload as done.
+// loses bytes, or reports a failed upload (an HTTP error, an answer cut
+// short) as done.
 TEST_F(HttpUtilsTest, UploadSendsTheFileFieldAndReportsOutcomes)
 {
     Bytes file;
@@ -248,6 +249,18 @@ TEST_F(HttpUtilsTest, UploadSendsTheFileFieldAndReportsOutcomes)
         EXPECT_FALSE(outcome.data.has_value());
         EXPECT_EQ(outcome.msg, "HTTP/1.0 404 Not Found");
         EXPECT_EQ(runner.log, (std::vector<LogLine>{{Info, "HTTP/1.0 404 Not Found"}}));
+    }
+    {
+        // A 200 whose answer is cut short is a failed upload, not a success.
+        Runner runner;
+        Outcome outcome;
+        runner.start(HttpUtils::uploadFile(server->url("/brokenlength"), {}, file, "gamedata.assets", outcome.buffer()));
+        runner.runUntilDone(outcome);
+        ASSERT_EQ(outcome.calls, 1);
+        EXPECT_EQ(outcome.state, 0);
+        EXPECT_FALSE(outcome.data.has_value());
+        EXPECT_NE(outcome.msg, "");
+        EXPECT_EQ(runner.log, (std::vector<LogLine>{{Info, outcome.msg}}));
     }
 }
 

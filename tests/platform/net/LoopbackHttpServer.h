@@ -25,6 +25,9 @@ public:
         // A test that dies must not leave the server behind: it exits when
         // its stdin closes, and writing to it must not kill the test.
         signal(SIGPIPE, SIG_IGN);
+        // Requests to the server must never go through a proxy.
+        setenv("no_proxy", "127.0.0.1,localhost", 1);
+        setenv("NO_PROXY", "127.0.0.1,localhost", 1);
         int toChild[2];
         int fromChild[2];
         if (pipe2(toChild, O_CLOEXEC) != 0)

@@ -13,6 +13,7 @@
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
 #include "platform/prefs/Preferences.h"
+#include "platform/render/RenderComponents.h"
 #include "platform/resources/Resources.h"
 #include "platform/resources/SceneLoader.h"
 
@@ -113,6 +114,7 @@ int Application::run()
     }
 
     registerDemoComponents();
+    engine::registerRenderComponents();
 
     // Systems outlive the engine: destroying the world runs destruction
     // hooks that may still reach them.

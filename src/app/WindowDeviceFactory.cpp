@@ -1,10 +1,21 @@
 #include "app/WindowDeviceFactory.h"
 
 #include "platform/core/Log.h"
-#include "platform/device/Device.h"
+#include "platform/core/Platform.h"
+#include "platform/device/SdlDevice.h"
 
-std::unique_ptr<engine::Device> createWindowDevice(const CommandLine&, engine::Engine&)
+std::unique_ptr<engine::Device> createWindowDevice(const CommandLine& options, engine::Engine& engine)
 {
-    engine::Log::warning("this build has no window device yet; running headless");
-    return nullptr;
+    engine::SdlDevice::Options window;
+    window.screenshotFile = options.screenshotFile;
+    window.screenshotAt = options.screenshotAt.value_or(0.0);
+    if (options.screenshotFile.empty())
+        window.windowStateFile = engine::Platform::persistentDataPath() / "window.txt";
+    std::string error;
+    auto device = engine::SdlDevice::create(window, engine, error);
+    if (!device) {
+        engine::Log::warning(error + "; running headless");
+        return nullptr;
+    }
+    return device;
 }

@@ -1,0 +1,396 @@
+#include "platform/device/SdlDevice.h"
+
+#include "platform/core/AtomicFile.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "platform/input/TouchTracker.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Texture.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace engine {
+
+struct SdlDevice::Impl {
+    Options options;
+    Engine* engine = nullptr;
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::unique_ptr<Renderer> renderer;
+    Uint64 lastCounter = 0;
+    float delta = 1.0f / 60.0f;
+    bool minimised = false;
+    bool unfocused = false;
+    bool fullscreen = false;
+    bool screenshotTaken = false;
+    bool screenshotFailed = false;
+    int drawableWidth = 0, drawableHeight = 0;
+    int windowWidth = 0, windowHeight = 0;
+    bool mouseDown = false;
+    std::map<SDL_FingerID, int> fingers;
+    std::set<std::string> heldKeys;
+    bool left = false, right = false, a = false, d = false;
+    int keyFinger = -1;
+    glm::vec2 keyPosition{0.0f};
+
+    bool screenshotPending() const { return !options.screenshotFile.empty() && !screenshotTaken; }
+
+    int freeFingerId() const
+    {
+        std::set<int> used;
+        if (mouseDown)
+            used.insert(0);
+        for (const auto& [sdlId, id] : fingers)
+            used.insert(id);
+        if (keyFinger >= 0)
+            used.insert(keyFinger);
+        int id = 0;
+        while (used.count(id) || Input::tracker().isDown(id))
+            ++id;
+        return id;
+    }
+
+    void refreshSizes()
+    {
+        SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+        SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+        Input::setScreenSize(drawableWidth, drawableHeight);
+    }
+
+    // Window points (top-left origin) to drawable pixels from the bottom-left.
+    glm::vec2 fromWindow(int x, int y) const
+    {
+        const float sx = windowWidth > 0 ? static_cast<float>(drawableWidth) / static_cast<float>(windowWidth) : 1.0f;
+        const float sy = windowHeight > 0 ? static_cast<float>(drawableHeight) / static_cast<float>(windowHeight) : 1.0f;
+        return {static_cast<float>(x) * sx, static_cast<float>(drawableHeight) - static_cast<float>(y) * sy};
+    }
+
+    glm::vec2 fromFinger(float x, float y) const
+    {
+        return {x * static_cast<float>(drawableWidth), (1.0f - y) * static_cast<float>(drawableHeight)};
+    }
+
+    void releaseEverything()
+    {
+        Input::tracker().cancelAll();
+        mouseDown = false;
+        fingers.clear();
+        keyFinger = -1;
+        left = right = a = d = false;
+        for (const std::string& key : heldKeys)
+            Input::setKey(key, false);
+        heldKeys.clear();
+    }
+
+    static std::string keyName(SDL_Keycode key)
+    {
+        std::string name = SDL_GetKeyName(key);
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return name;
+    }
+
+    void onKey(const SDL_KeyboardEvent& event)
+    {
+        if (event.repeat)
+            return;
+        const bool down = event.type == SDL_KEYDOWN;
+        const std::string name = keyName(event.keysym.sym);
+        if (name.empty())
+            return;
+        Input::setKey(name, down);
+        if (down)
+            heldKeys.insert(name);
+        else
+            heldKeys.erase(name);
+        switch (event.keysym.sym) {
+        case SDLK_LEFT: left = down; break;
+        case SDLK_RIGHT: right = down; break;
+        case SDLK_a: a = down; break;
+        case SDLK_d: d = down; break;
+        case SDLK_F11:
+            if (down) {
+                fullscreen = !fullscreen;
+                SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+            }
+            break;
+        default: break;
+        }
+    }
+
+    // The synthetic finger of the steering keys.
+    void driveKeyDrag(float seconds)
+    {
+        const int direction = ((right || d) ? 1 : 0) - ((left || a) ? 1 : 0);
+        const bool held = left || right || a || d;
+        TouchTracker& tracker = Input::tracker();
+        if (held && keyFinger < 0) {
+            keyFinger = freeFingerId();
+            keyPosition = glm::vec2(static_cast<float>(drawableWidth) * 0.5f, static_cast<float>(drawableHeight) * 0.5f);
+            tracker.press(keyFinger, keyPosition);
+            return;
+        }
+        if (!held && keyFinger >= 0) {
+            tracker.release(keyFinger);
+            keyFinger = -1;
+            return;
+        }
+        if (held && direction != 0) {
+            keyPosition.x += static_cast<float>(direction) * keyDragPixelsPerSecond * seconds;
+            tracker.move(keyFinger, keyPosition);
+        }
+    }
+
+    void saveWindowState() const
+    {
+        if (options.windowStateFile.empty() || fullscreen || !window)
+            return;
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        std::string error;
+        std::error_code ec;
+        std::filesystem::create_directories(options.windowStateFile.parent_path(), ec);
+        if (!AtomicFile::write(options.windowStateFile, std::to_string(w) + " " + std::to_string(h) + "\n", error))
+            Log::warning("window size not kept: " + error);
+    }
+};
+
+SdlDevice::SdlDevice() : impl_(std::make_unique<Impl>()) {}
+
+std::unique_ptr<SdlDevice> SdlDevice::create(const Options& options, Engine& engine, std::string& error)
+{
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("no display: ") + SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<SdlDevice> device(new SdlDevice());
+    Impl& d = *device->impl_;
+    d.options = options;
+    d.engine = &engine;
+
+    int width = options.width, height = options.height;
+    if (!options.windowStateFile.empty() && options.screenshotFile.empty()) {
+        std::string text;
+        if (AtomicFile::read(options.windowStateFile, text)) {
+            std::istringstream in(text);
+            int w = 0, h = 0;
+            if (in >> w >> h && w >= 160 && h >= 160 && w <= 16384 && h <= 16384) {
+                width = w;
+                height = h;
+            }
+        }
+    }
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    d.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!d.window) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    d.context = SDL_GL_CreateContext(d.window);
+    if (!d.context) {
+        error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(d.window, d.context);
+    if (epoxy_gl_version() < 33) {
+        error = "OpenGL 3.3 is needed, the driver offers " + std::to_string(epoxy_gl_version() / 10) + "." +
+                std::to_string(epoxy_gl_version() % 10);
+        return nullptr;
+    }
+    SDL_GL_SetSwapInterval(options.vsync && options.screenshotFile.empty() ? 1 : 0);
+    d.refreshSizes();
+
+    d.renderer = std::make_unique<Renderer>();
+    if (!d.renderer->initialize(error)) {
+        d.renderer.reset();
+        return nullptr;
+    }
+    engine.addSystem(*d.renderer);
+    Log::info(std::string("window ") + std::to_string(d.drawableWidth) + "x" + std::to_string(d.drawableHeight) +
+              ", OpenGL " + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    d.lastCounter = SDL_GetPerformanceCounter();
+    return device;
+}
+
+SdlDevice::~SdlDevice()
+{
+    Impl& d = *impl_;
+    if (d.renderer)
+        d.saveWindowState();
+    if (d.renderer) {
+        if (d.engine)
+            d.engine->removeSystem(*d.renderer);
+        d.renderer.reset(); // needs the context still current
+    }
+    if (d.context)
+        SDL_GL_DeleteContext(d.context);
+    if (d.window)
+        SDL_DestroyWindow(d.window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool SdlDevice::pollEvents()
+{
+    Impl& d = *impl_;
+    const bool wasSuspended = isSuspended();
+    bool keepRunning = true;
+    SDL_Event event;
+    TouchTracker& tracker = Input::tracker();
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+        case SDL_QUIT:
+            keepRunning = false;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+            case SDL_WINDOWEVENT_MINIMIZED: d.minimised = true; break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_SHOWN: d.minimised = false; break;
+            case SDL_WINDOWEVENT_FOCUS_LOST: d.unfocused = true; break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: d.unfocused = false; break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESIZED: d.refreshSizes(); break;
+            default: break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT && !d.mouseDown) {
+                if (tracker.isDown(0) && d.keyFinger == 0) {
+                    // The key finger holds id 0: move it aside.
+                    tracker.release(0);
+                    d.keyFinger = -1;
+                }
+                d.mouseDown = true;
+                tracker.press(0, d.fromWindow(event.button.x, event.button.y));
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which != SDL_TOUCH_MOUSEID && d.mouseDown)
+                tracker.move(0, d.fromWindow(event.motion.x, event.motion.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT && d.mouseDown) {
+                tracker.move(0, d.fromWindow(event.button.x, event.button.y));
+                tracker.release(0);
+                d.mouseDown = false;
+            }
+            break;
+        case SDL_FINGERDOWN: {
+            const int id = d.freeFingerId();
+            d.fingers[event.tfinger.fingerId] = id;
+            tracker.press(id, d.fromFinger(event.tfinger.x, event.tfinger.y));
+            break;
+        }
+        case SDL_FINGERMOTION:
+            if (auto it = d.fingers.find(event.tfinger.fingerId); it != d.fingers.end())
+                tracker.move(it->second, d.fromFinger(event.tfinger.x, event.tfinger.y));
+            break;
+        case SDL_FINGERUP:
+            if (auto it = d.fingers.find(event.tfinger.fingerId); it != d.fingers.end()) {
+                tracker.move(it->second, d.fromFinger(event.tfinger.x, event.tfinger.y));
+                tracker.release(it->second);
+                d.fingers.erase(it);
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            d.onKey(event.key);
+            break;
+        default:
+            break;
+        }
+    }
+    d.refreshSizes();
+
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double seconds = static_cast<double>(now - d.lastCounter) / static_cast<double>(SDL_GetPerformanceFrequency());
+    d.lastCounter = now;
+    if (d.screenshotPending())
+        d.delta = 1.0f / 60.0f;
+    else
+        d.delta = std::clamp(static_cast<float>(seconds), 0.0f, maxFrameSeconds);
+
+    if (isSuspended()) {
+        if (!wasSuspended)
+            d.releaseEverything();
+        return keepRunning;
+    }
+    if (wasSuspended)
+        d.delta = 1.0f / 60.0f; // the time spent away is not game time
+    d.driveKeyDrag(d.delta);
+    return keepRunning;
+}
+
+float SdlDevice::frameDelta()
+{
+    return impl_->delta;
+}
+
+bool SdlDevice::isSuspended() const
+{
+    return (impl_->minimised || impl_->unfocused) && !impl_->screenshotPending();
+}
+
+void SdlDevice::present()
+{
+    Impl& d = *impl_;
+    if (d.screenshotPending() && Time::time() + 1e-4 >= d.options.screenshotAt) {
+        std::vector<std::uint8_t> pixels;
+        const int w = Input::screenWidth(), h = Input::screenHeight();
+        std::string error;
+        if (!d.renderer->readPixels(w, h, pixels))
+            error = "cannot read the frame back";
+        else
+            Texture::writePng(d.options.screenshotFile, w, h, pixels, error);
+        d.screenshotTaken = true;
+        if (!error.empty()) {
+            d.screenshotFailed = true;
+            Log::error("screenshot " + d.options.screenshotFile + ": " + error);
+            if (d.engine)
+                d.engine->requestQuit(3);
+        } else {
+            Log::info("screenshot written to " + d.options.screenshotFile);
+        }
+    }
+    SDL_GL_SwapWindow(d.window);
+}
+
+bool SdlDevice::finished() const
+{
+    return impl_->screenshotTaken;
+}
+
+Renderer& SdlDevice::renderer()
+{
+    return *impl_->renderer;
+}
+
+int SdlDevice::drawableWidth() const { return impl_->drawableWidth; }
+int SdlDevice::drawableHeight() const { return impl_->drawableHeight; }
+bool SdlDevice::screenshotTaken() const { return impl_->screenshotTaken; }
+bool SdlDevice::screenshotFailed() const { return impl_->screenshotFailed; }
+
+} // namespace engine

@@ -1,0 +1,75 @@
+#pragma once
+#include "platform/device/Device.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+class Engine;
+class Renderer;
+
+// The desktop device: an SDL2 window with an OpenGL 3.3 core context, its
+// events fed into Input, and the Renderer added to the engine as a system.
+//
+// Input sources (all in drawable pixels from the bottom-left):
+// - the left mouse button is finger 0;
+// - touch-screen fingers, each its own touch, numbered from the lowest free id;
+// - the arrow keys and A/D drag a synthetic finger sideways at
+//   keyDragPixelsPerSecond while held (pressed at the centre of the screen);
+// - every key is also reported by name (SDL's key name in lower case:
+//   "escape", "left", "a", "f11", ...); F11 also toggles fullscreen.
+//
+// The loop pauses (isSuspended) while the window is minimised or has lost
+// the focus it had, as a phone app does in the background; touches are
+// cancelled when that happens.
+class SdlDevice : public Device {
+public:
+    static constexpr float keyDragPixelsPerSecond = 600.0f;
+    // Longest real frame time handed to the loop, so that a stall (a
+    // debugger, a dragged window) does not become one huge step.
+    static constexpr float maxFrameSeconds = 0.1f;
+
+    struct Options {
+        std::string title = "Crust Courier";
+        int width = 540;
+        int height = 960;
+        // Write the frame at game time screenshotAt to this PNG, then finish.
+        // While a screenshot is pending, frames advance by a fixed 1/60 s so
+        // the picture is the same on every run, and the window never pauses.
+        std::string screenshotFile;
+        double screenshotAt = 0.0;
+        // Where the window size is kept between runs; empty: not kept.
+        std::filesystem::path windowStateFile;
+        bool vsync = true;
+    };
+
+    // Opens the window and the GL context and adds a Renderer to `engine`;
+    // nullptr with `error` when no display or no suitable GL can be had.
+    static std::unique_ptr<SdlDevice> create(const Options& options, Engine& engine, std::string& error);
+    ~SdlDevice() override;
+
+    bool pollEvents() override;
+    float frameDelta() override;
+    bool isSuspended() const override;
+    void present() override;
+    bool finished() const override;
+    bool isHeadless() const override { return false; }
+
+    Renderer& renderer();
+    // Drawable size in pixels (larger than the window size on high-DPI screens).
+    int drawableWidth() const;
+    int drawableHeight() const;
+    bool screenshotTaken() const;
+    // A screenshot was asked for and could not be written.
+    bool screenshotFailed() const;
+
+private:
+    SdlDevice();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace engine

@@ -1,0 +1,87 @@
+#include "platform/render/Camera.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace engine {
+namespace {
+
+Camera* findCamera(const GameObject& object)
+{
+    if (!object.activeInHierarchy() || object.isDestroying())
+        return nullptr;
+    if (Camera* camera = object.getComponent<Camera>(); camera && camera->enabled())
+        return camera;
+    for (const auto& child : object.children()) {
+        if (Camera* camera = findCamera(*child))
+            return camera;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Camera* Camera::main()
+{
+    World* world = World::current();
+    if (!world)
+        return nullptr;
+    for (const auto& root : world->roots()) {
+        if (Camera* camera = findCamera(*root))
+            return camera;
+    }
+    return nullptr;
+}
+
+glm::mat4 Camera::viewMatrix() const
+{
+    // The engine's frame is left-handed (x right, y up, z forward), so the
+    // left-handed look-at keeps +x on the right of the picture.
+    const Transform& t = transform();
+    const glm::vec3 eye = t.position();
+    return glm::lookAtLH(eye, eye + t.forward(), t.up());
+}
+
+glm::mat4 Camera::projectionMatrix(float aspect) const
+{
+    const float nearPlane = nearClip > 1e-4f ? nearClip : 1e-4f;
+    const float farPlane = farClip > nearPlane + 1e-3f ? farClip : nearPlane + 1e-3f;
+    return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect > 0.0f ? aspect : 1.0f, nearPlane, farPlane);
+}
+
+glm::mat4 Camera::viewProjection(int width, int height) const
+{
+    const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+    return projectionMatrix(aspect) * viewMatrix();
+}
+
+glm::vec3 Camera::worldToScreenPoint(const glm::vec3& world, int width, int height) const
+{
+    const glm::vec4 clip = viewProjection(width, height) * glm::vec4(world, 1.0f);
+    const glm::vec3 view = glm::vec3(viewMatrix() * glm::vec4(world, 1.0f));
+    const float w = std::abs(clip.w) > 1e-9f ? clip.w : 1e-9f;
+    const glm::vec2 ndc = glm::vec2(clip) / w;
+    return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(width), (ndc.y * 0.5f + 0.5f) * static_cast<float>(height),
+            view.z};
+}
+
+glm::vec3 Camera::worldToScreenPoint(const glm::vec3& world) const
+{
+    return worldToScreenPoint(world, Input::screenWidth(), Input::screenHeight());
+}
+
+glm::vec3 Camera::screenToWorldPoint(const glm::vec3& screen, int width, int height) const
+{
+    const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+    const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+    const float nx = screen.x / static_cast<float>(width) * 2.0f - 1.0f;
+    const float ny = screen.y / static_cast<float>(height) * 2.0f - 1.0f;
+    const glm::vec3 local(nx * tanHalf * aspect * screen.z, ny * tanHalf * screen.z, screen.z);
+    return transform().transformPoint(local);
+}
+
+} // namespace engine

@@ -1,0 +1,111 @@
+#include "platform/render/DrawList2D.h"
+
+#include "platform/core/Log.h"
+#include "platform/render/Texture.h"
+
+namespace engine {
+
+void DrawList2D::fillRect(const Rect2D& rect, const glm::vec4& color)
+{
+    DrawCommand2D c;
+    c.kind = DrawCommand2D::Kind::Rect;
+    c.rect = rect;
+    c.color = color;
+    commands_.push_back(std::move(c));
+}
+
+void DrawList2D::fillRoundedRect(const Rect2D& rect, float radius, const glm::vec4& color)
+{
+    DrawCommand2D c;
+    c.kind = DrawCommand2D::Kind::Rect;
+    c.rect = rect;
+    c.color = color;
+    c.radius = std::max(0.0f, std::min(radius, std::min(rect.width, rect.height) * 0.5f));
+    commands_.push_back(std::move(c));
+}
+
+void DrawList2D::gradientRect(const Rect2D& rect, const glm::vec4& from, const glm::vec4& to, bool vertical)
+{
+    DrawCommand2D c;
+    c.kind = DrawCommand2D::Kind::Gradient;
+    c.rect = rect;
+    c.color = from;
+    c.color2 = to;
+    c.vertical = vertical;
+    commands_.push_back(std::move(c));
+}
+
+void DrawList2D::image(const Rect2D& rect, std::shared_ptr<Texture> texture, const glm::vec4& tint, const glm::vec4& uv)
+{
+    DrawCommand2D c;
+    c.kind = DrawCommand2D::Kind::Image;
+    c.rect = rect;
+    c.texture = std::move(texture);
+    c.color = tint;
+    c.uv = uv;
+    commands_.push_back(std::move(c));
+}
+
+void DrawList2D::nineSlice(const Rect2D& rect, std::shared_ptr<Texture> texture, const glm::vec4& border,
+                           const glm::vec4& tint)
+{
+    DrawCommand2D c;
+    c.kind = DrawCommand2D::Kind::NineSlice;
+    c.rect = rect;
+    c.texture = std::move(texture);
+    c.border = glm::max(border, glm::vec4(0.0f));
+    c.color = tint;
+    commands_.push_back(std::move(c));
+}
+
+void DrawList2D::text(const Rect2D& rect, const std::string& text, float size, const glm::vec4& color, TextAlign align,
+                      VerticalAlign verticalAlign, bool wrap, std::shared_ptr<Font> font)
+{
+    DrawCommand2D c;
+    c.kind = DrawCommand2D::Kind::Text;
+    c.rect = rect;
+    c.text = text;
+    c.fontSize = size;
+    c.color = color;
+    c.align = align;
+    c.verticalAlign = verticalAlign;
+    c.wrap = wrap;
+    c.font = font ? std::move(font) : Font::defaultFont();
+    commands_.push_back(std::move(c));
+}
+
+void DrawList2D::pushClip(const Rect2D& rect)
+{
+    const Rect2D clip = clipStack_.empty() ? rect : clipStack_.back().intersect(rect);
+    clipStack_.push_back(clip);
+    DrawCommand2D c;
+    c.kind = DrawCommand2D::Kind::PushClip;
+    c.rect = clip;
+    commands_.push_back(std::move(c));
+}
+
+void DrawList2D::popClip()
+{
+    if (clipStack_.empty()) {
+        Log::warning("DrawList2D: popClip without pushClip");
+        return;
+    }
+    clipStack_.pop_back();
+    DrawCommand2D c;
+    c.kind = DrawCommand2D::Kind::PopClip;
+    c.rect = clipStack_.empty() ? Rect2D{-1e9f, -1e9f, 2e9f, 2e9f} : clipStack_.back();
+    commands_.push_back(std::move(c));
+}
+
+Rect2D DrawList2D::currentClip() const
+{
+    return clipStack_.empty() ? Rect2D{-1e9f, -1e9f, 2e9f, 2e9f} : clipStack_.back();
+}
+
+void DrawList2D::clear()
+{
+    commands_.clear();
+    clipStack_.clear();
+}
+
+} // namespace engine

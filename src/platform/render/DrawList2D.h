@@ -1,0 +1,76 @@
+#pragma once
+#include "platform/render/Font.h"
+#include "platform/render/Rect2D.h"
+
+#include <glm/glm.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Texture;
+
+// One thing to draw on the 2D layer.
+struct DrawCommand2D {
+    enum class Kind { Rect, Gradient, Image, NineSlice, Text, PushClip, PopClip };
+    Kind kind = Kind::Rect;
+    Rect2D rect;
+    glm::vec4 color{1.0f};
+    glm::vec4 color2{1.0f};   // Gradient: the colour at the bottom (vertical) or right
+    bool vertical = true;     // Gradient direction
+    float radius = 0.0f;      // Rect: corner radius in pixels
+    std::shared_ptr<Texture> texture;
+    glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f}; // Image: u0 v0 u1 v1, v from the top
+    glm::vec4 border{0.0f};   // NineSlice: left top right bottom, pixels of the image
+    std::string text;
+    float fontSize = 16.0f;
+    TextAlign align = TextAlign::Left;
+    VerticalAlign verticalAlign = VerticalAlign::Top;
+    bool wrap = false;
+    std::shared_ptr<Font> font;
+};
+
+// A recorded list of 2D draw commands in painting order: later commands
+// cover earlier ones. Coordinates are pixels from the top-left of the
+// window, y down. Recording needs no graphics context, so UI code can lay
+// out, draw and hit-test headless; the renderer plays the list back above
+// the 3D scene. Colours are RGBA in 0..1, not premultiplied.
+class DrawList2D {
+public:
+    void fillRect(const Rect2D& rect, const glm::vec4& color);
+    void fillRoundedRect(const Rect2D& rect, float radius, const glm::vec4& color);
+    // From `from` to `to`, top to bottom (vertical) or left to right.
+    void gradientRect(const Rect2D& rect, const glm::vec4& from, const glm::vec4& to, bool vertical = true);
+    // The image (or the part `uv` of it) stretched over `rect`, times `tint`.
+    void image(const Rect2D& rect, std::shared_ptr<Texture> texture, const glm::vec4& tint = glm::vec4(1.0f),
+               const glm::vec4& uv = glm::vec4(0.0f, 0.0f, 1.0f, 1.0f));
+    // Corners keep their size, edges stretch one way, the centre both ways.
+    // `border` is left, top, right, bottom in pixels of the image; when the
+    // rectangle is smaller than the borders they shrink in proportion.
+    void nineSlice(const Rect2D& rect, std::shared_ptr<Texture> texture, const glm::vec4& border,
+                   const glm::vec4& tint = glm::vec4(1.0f));
+    // Text inside `rect`, aligned both ways; with `wrap` lines break at the
+    // rectangle's width. Text is not clipped to `rect` (push a clip for that).
+    // A null font means Font::defaultFont().
+    void text(const Rect2D& rect, const std::string& text, float size, const glm::vec4& color,
+              TextAlign align = TextAlign::Left, VerticalAlign verticalAlign = VerticalAlign::Top, bool wrap = false,
+              std::shared_ptr<Font> font = nullptr);
+    // Everything until the matching popClip is cut to `rect`, intersected
+    // with the enclosing clip.
+    void pushClip(const Rect2D& rect);
+    void popClip();
+    // The clip in force at the end of the list (an unbounded rectangle when none).
+    Rect2D currentClip() const;
+
+    const std::vector<DrawCommand2D>& commands() const { return commands_; }
+    void clear();
+    bool empty() const { return commands_.empty(); }
+
+private:
+    std::vector<DrawCommand2D> commands_;
+    std::vector<Rect2D> clipStack_;
+};
+
+} // namespace engine

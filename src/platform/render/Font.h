@@ -1,0 +1,92 @@
+#pragma once
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class TextAlign { Left, Center, Right };
+enum class VerticalAlign { Top, Middle, Bottom };
+
+// Text laid out in a block whose top-left is (0, 0), y growing downwards.
+struct TextLayout {
+    struct Glyph {
+        std::uint32_t codepoint = 0;
+        glm::vec2 pen{0.0f}; // x of the glyph origin, y of the line's baseline
+    };
+    struct Line {
+        std::size_t firstGlyph = 0;
+        std::size_t glyphCount = 0;
+        float width = 0.0f;
+    };
+    std::vector<Glyph> glyphs;
+    std::vector<Line> lines;
+    glm::vec2 size{0.0f};  // widest line, and lines x line height
+    float lineHeight = 0.0f;
+};
+
+// A TrueType font. Measuring and laying out text needs no graphics context,
+// so UI layout works headless; glyph bitmaps for drawing are rasterised on
+// demand into one shared 8-bit atlas that the renderer uploads.
+//
+// Sizes are in pixels (the height from the lowest descender to the highest
+// ascender, as TrueType scales). Text is UTF-8; bytes that do not decode
+// show as U+FFFD. Lines break at '\n' and, when a width is given, between
+// words; a word wider than the width breaks between characters.
+class Font {
+public:
+    struct GlyphImage {
+        glm::vec2 uvMin{0.0f}, uvMax{0.0f};
+        glm::vec2 offset{0.0f}; // top-left of the bitmap from the pen, pixels at the raster size
+        glm::vec2 size{0.0f};   // bitmap size, pixels at the raster size
+        int rasterSize = 0;
+    };
+
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    // nullptr (with `error`) if the file is missing or not a font.
+    static std::shared_ptr<Font> load(const std::filesystem::path& file, std::string& error);
+    // DejaVu Sans from the system fonts, loaded once; nullptr if it is not installed.
+    static std::shared_ptr<Font> defaultFont();
+    static const char* defaultFontFile();
+
+    float lineHeight(float size) const;
+    float ascent(float size) const;
+    float advance(std::uint32_t codepoint, float size) const;
+    float kerning(std::uint32_t left, std::uint32_t right, float size) const;
+
+    // maxWidth <= 0: no wrapping. Lines are aligned within maxWidth when it
+    // is given, otherwise within the widest line.
+    TextLayout layout(std::string_view text, float size, float maxWidth = 0.0f, TextAlign align = TextAlign::Left) const;
+    // The preferred width and height of the text at that size.
+    glm::vec2 measure(std::string_view text, float size, float maxWidth = 0.0f) const;
+
+    // The bitmap of a glyph at `size`, rasterised at the nearest whole pixel size.
+    const GlyphImage& glyph(std::uint32_t codepoint, float size);
+    static constexpr int atlasSize = 1024;
+    const std::vector<std::uint8_t>& atlasPixels() const { return atlas_; }
+    // Grows whenever the atlas changes; when it fills up it is cleared and
+    // every GlyphImage obtained before is invalid.
+    std::uint64_t atlasRevision() const { return atlasRevision_; }
+
+    static std::vector<std::uint32_t> decodeUtf8(std::string_view text);
+
+private:
+    Font() = default;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::vector<std::uint8_t> atlas_;
+    std::map<std::uint64_t, GlyphImage> glyphs_;
+    int shelfX_ = 1, shelfY_ = 1, shelfHeight_ = 0;
+    std::uint64_t atlasRevision_ = 1;
+};
+
+} // namespace engine

@@ -1,0 +1,600 @@
+#include "platform/render/Renderer.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Canvas2D.h"
+#include "platform/render/GlProgram.h"
+#include "platform/render/GlTextureCache.h"
+#include "platform/render/Light.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Overlay2DRenderer.h"
+#include "platform/render/ParticleEmitter.h"
+#include "platform/render/Texture.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace engine {
+namespace {
+
+const char* const meshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iColor;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 world = model * vec4(aPos, 1.0);
+    vWorld = world.xyz;
+    vNormal = mat3(model) * aNormal;
+    vUv = aUv;
+    vColor = iColor;
+    gl_Position = uViewProj * world;
+}
+)";
+
+// Flat shading: the face normal comes from the screen-space derivatives of
+// the world position, so every triangle is one even tone; the interpolated
+// mesh normal only says which side is out.
+const char* const meshFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+uniform vec3 uCameraPos;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+uniform int uLit;
+uniform int uTextured;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+    vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+    if (dot(n, vNormal) < 0.0) n = -n;
+    vec4 base = vColor;
+    if (uTextured == 1) base *= texture(uTex, vUv);
+    vec3 c = base.rgb;
+    if (uLit == 1) {
+        float diffuse = max(dot(n, -uLightDir), 0.0);
+        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+        c = base.rgb * (ambient + uLightColor * diffuse);
+    }
+    if (uFog.y > uFog.x) {
+        float f = clamp((length(vWorld - uCameraPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+        c = mix(c, uFogColor, f * f * (3.0 - 2.0 * f));
+    }
+    fragColor = vec4(c, base.a);
+}
+)";
+
+const char* const skyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const skyFragment = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInverseViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+out vec4 fragColor;
+void main() {
+    vec4 far = uInverseViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - uCameraPos);
+    vec3 c;
+    if (dir.y >= 0.0) c = mix(uHorizon, uTop, pow(dir.y, 0.55));
+    else c = mix(uHorizon, uGround, clamp(-dir.y * 5.0, 0.0, 1.0));
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+const char* const blobVertex = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iCentreRadius;
+layout(location = 2) in float iAlpha;
+uniform mat4 uViewProj;
+out vec2 vCorner;
+out float vAlpha;
+void main() {
+    vCorner = aCorner;
+    vAlpha = iAlpha;
+    vec3 p = iCentreRadius.xyz + vec3(aCorner.x, 0.0, aCorner.y) * iCentreRadius.w;
+    gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+
+const char* const blobFragment = R"(#version 330 core
+in vec2 vCorner;
+in float vAlpha;
+out vec4 fragColor;
+void main() {
+    float d = length(vCorner);
+    float a = vAlpha * (1.0 - smoothstep(0.35, 1.0, d));
+    fragColor = vec4(0.0, 0.0, 0.0, a);
+}
+)";
+
+const char* const particleVertex = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iPositionSize;
+layout(location = 2) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec4 vColor;
+void main() {
+    vColor = iColor;
+    vec3 p = iPositionSize.xyz + (uRight * aCorner.x + uUp * aCorner.y) * (iPositionSize.w * 0.5);
+    gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+
+const char* const particleFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+struct Instance {
+    glm::mat4 model;
+    glm::vec4 color;
+};
+
+struct Item {
+    const MeshRenderer* renderer;
+    PrimitiveShape shape;
+    GLuint texture;
+    bool lit;
+    bool transparent;
+    float distance;
+    Instance instance;
+    glm::vec3 boundsMin, boundsMax;
+};
+
+struct Blob {
+    glm::vec4 centreRadius;
+    float alpha;
+};
+
+struct ParticleInstance {
+    glm::vec4 positionSize;
+    glm::vec4 color;
+};
+
+bool sameMaterial(const Item& a, const Item& b)
+{
+    return a.shape == b.shape && a.texture == b.texture && a.lit == b.lit;
+}
+
+void collect(const GameObject& object, std::vector<MeshRenderer*>& renderers, std::vector<ParticleEmitter*>& emitters)
+{
+    if (!object.activeInHierarchy() || object.isDestroying())
+        return;
+    for (const auto& component : object.components()) {
+        if (!component->enabled() || component->isRemoved())
+            continue;
+        if (auto* r = dynamic_cast<MeshRenderer*>(component.get()))
+            renderers.push_back(r);
+        else if (auto* e = dynamic_cast<ParticleEmitter*>(component.get()))
+            emitters.push_back(e);
+    }
+    for (const auto& child : object.children())
+        collect(*child, renderers, emitters);
+}
+
+constexpr std::array<glm::vec2, 6> quadCorners = {
+    glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1), glm::vec2(-1, -1), glm::vec2(1, 1), glm::vec2(-1, 1)};
+
+} // namespace
+
+struct Renderer::Impl {
+    GlProgram mesh, sky, blob, particle;
+    std::array<GLuint, 8> meshVao{}, meshVbo{};
+    std::array<GLsizei, 8> meshCount{};
+    GLuint instanceVbo = 0;
+    GLuint quadVbo = 0, blobVao = 0, blobVbo = 0, particleVao = 0, particleVbo = 0, skyVao = 0;
+    GlTextureCache textures;
+    Overlay2DRenderer overlay;
+    std::vector<MeshRenderer*> renderers;
+    std::vector<ParticleEmitter*> emitters;
+    std::vector<Item> items;
+    std::vector<Instance> instances;
+    std::vector<Blob> blobs;
+    std::vector<ParticleInstance> particles;
+    DrawList2D debugList;
+    float smoothedFrameMs = 0.0f;
+
+    ~Impl()
+    {
+        glDeleteBuffers(8, meshVbo.data());
+        glDeleteVertexArrays(8, meshVao.data());
+        GLuint buffers[] = {instanceVbo, quadVbo, blobVbo, particleVbo};
+        glDeleteBuffers(4, buffers);
+        GLuint arrays[] = {blobVao, particleVao, skyVao};
+        glDeleteVertexArrays(3, arrays);
+    }
+
+    void bindInstances(std::size_t first)
+    {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        const std::size_t base = first * sizeof(Instance);
+        for (GLuint i = 0; i < 4; ++i)
+            glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<void*>(base + i * sizeof(glm::vec4)));
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(base + offsetof(Instance, color)));
+    }
+};
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+
+Renderer::~Renderer() = default;
+
+bool Renderer::initialize(std::string& error)
+{
+    Impl& d = *impl_;
+    if (!d.mesh.build(meshVertex, meshFragment, error) || !d.sky.build(skyVertex, skyFragment, error) ||
+        !d.blob.build(blobVertex, blobFragment, error) || !d.particle.build(particleVertex, particleFragment, error) ||
+        !d.overlay.initialize(error))
+        return false;
+
+    glGenBuffers(1, &d.instanceVbo);
+    glGenVertexArrays(8, d.meshVao.data());
+    glGenBuffers(8, d.meshVbo.data());
+    for (std::size_t s = 0; s < 8; ++s) {
+        const Mesh& m = Mesh::primitive(static_cast<PrimitiveShape>(s));
+        glBindVertexArray(d.meshVao[s]);
+        glBindBuffer(GL_ARRAY_BUFFER, d.meshVbo[s]);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices().size() * sizeof(MeshVertex)),
+                     m.vertices().data(), GL_STATIC_DRAW);
+        d.meshCount[s] = static_cast<GLsizei>(m.vertices().size());
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        glBindBuffer(GL_ARRAY_BUFFER, d.instanceVbo);
+        for (GLuint i = 3; i <= 7; ++i) {
+            glEnableVertexAttribArray(i);
+            glVertexAttribDivisor(i, 1);
+        }
+        d.bindInstances(0);
+    }
+
+    glGenBuffers(1, &d.quadVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, d.quadVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(quadCorners), quadCorners.data(), GL_STATIC_DRAW);
+
+    glGenVertexArrays(1, &d.blobVao);
+    glGenBuffers(1, &d.blobVbo);
+    glBindVertexArray(d.blobVao);
+    glBindBuffer(GL_ARRAY_BUFFER, d.quadVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(glm::vec2), nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, d.blobVbo);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Blob), reinterpret_cast<void*>(offsetof(Blob, centreRadius)));
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(Blob), reinterpret_cast<void*>(offsetof(Blob, alpha)));
+    glVertexAttribDivisor(2, 1);
+
+    glGenVertexArrays(1, &d.particleVao);
+    glGenBuffers(1, &d.particleVbo);
+    glBindVertexArray(d.particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, d.quadVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(glm::vec2), nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, d.particleVbo);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                          reinterpret_cast<void*>(offsetof(ParticleInstance, positionSize)));
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                          reinterpret_cast<void*>(offsetof(ParticleInstance, color)));
+    glVertexAttribDivisor(2, 1);
+
+    glGenVertexArrays(1, &d.skyVao);
+    glBindVertexArray(0);
+    const GLenum status = glGetError();
+    if (status != GL_NO_ERROR) {
+        error = "OpenGL error " + std::to_string(status) + " while setting up";
+        return false;
+    }
+    return true;
+}
+
+void Renderer::render()
+{
+    if (Input::keyPressed("f3"))
+        debugOverlay_ = !debugOverlay_;
+    renderFrame(Input::screenWidth(), Input::screenHeight());
+}
+
+void Renderer::renderFrame(int width, int height)
+{
+    Impl& d = *impl_;
+    stats_ = Stats{};
+    width = std::max(1, width);
+    height = std::max(1, height);
+    glViewport(0, 0, width, height);
+
+    d.renderers.clear();
+    d.emitters.clear();
+    if (World* world = World::current()) {
+        for (const auto& root : world->roots())
+            collect(*root, d.renderers, d.emitters);
+    }
+    Camera* camera = Camera::main();
+    const Light* light = Light::main();
+    const glm::vec4 horizon = camera ? camera->skyHorizonColor : glm::vec4(0.1f, 0.1f, 0.12f, 1.0f);
+
+    glDepthMask(GL_TRUE);
+    glClearColor(horizon.r, horizon.g, horizon.b, 1.0f);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (camera) {
+        const glm::mat4 viewProj = camera->viewProjection(width, height);
+        const glm::vec3 eye = camera->transform().position();
+        const glm::vec3 lightDir = light ? light->direction() : glm::normalize(glm::vec3(0.35f, -1.0f, 0.55f));
+        const glm::vec3 lightColor = light ? light->color * light->intensity : glm::vec3(0.9f);
+        const glm::vec3 ambientSky = light ? light->ambientSky : glm::vec3(0.5f, 0.55f, 0.65f);
+        const glm::vec3 ambientGround = light ? light->ambientGround : glm::vec3(0.3f, 0.28f, 0.25f);
+        const float shadowStrength = light ? light->shadowStrength : 0.45f;
+
+        // Gather and sort: solid ones by material, see-through ones back to front.
+        d.items.clear();
+        d.items.reserve(d.renderers.size());
+        for (MeshRenderer* r : d.renderers) {
+            Item item;
+            item.renderer = r;
+            item.shape = r->shape();
+            const auto& texture = r->texture();
+            item.texture = texture ? d.textures.texture(texture) : 0;
+            item.lit = r->lit;
+            item.transparent = r->isTransparent();
+            item.instance.model = r->transform().localToWorldMatrix();
+            item.instance.color = r->color;
+            const Mesh& mesh = Mesh::primitive(item.shape);
+            const glm::vec3 centre = glm::vec3(item.instance.model * glm::vec4((mesh.boundsMin() + mesh.boundsMax()) * 0.5f, 1.0f));
+            const glm::vec3 half = (mesh.boundsMax() - mesh.boundsMin()) * 0.5f;
+            const glm::mat3 m(item.instance.model);
+            const glm::vec3 extent = glm::abs(m[0]) * half.x + glm::abs(m[1]) * half.y + glm::abs(m[2]) * half.z;
+            item.boundsMin = centre - extent;
+            item.boundsMax = centre + extent;
+            item.distance = glm::length(centre - eye);
+            d.items.push_back(item);
+        }
+        std::stable_sort(d.items.begin(), d.items.end(), [](const Item& a, const Item& b) {
+            if (a.transparent != b.transparent)
+                return !a.transparent;
+            if (a.transparent)
+                return a.distance > b.distance;
+            if (a.shape != b.shape)
+                return a.shape < b.shape;
+            if (a.texture != b.texture)
+                return a.texture < b.texture;
+            return a.lit < b.lit;
+        });
+        d.instances.clear();
+        for (const Item& item : d.items)
+            d.instances.push_back(item.instance);
+        stats_.objects = static_cast<int>(d.items.size());
+
+        glBindBuffer(GL_ARRAY_BUFFER, d.instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.instances.size() * sizeof(Instance)), d.instances.data(),
+                     GL_STREAM_DRAW);
+
+        d.mesh.use();
+        d.mesh.set("uViewProj", viewProj);
+        d.mesh.set("uCameraPos", eye);
+        d.mesh.set("uLightDir", lightDir);
+        d.mesh.set("uLightColor", lightColor);
+        d.mesh.set("uAmbientSky", ambientSky);
+        d.mesh.set("uAmbientGround", ambientGround);
+        d.mesh.set("uFogColor", glm::vec3(horizon));
+        d.mesh.set("uFog", glm::vec2(camera->fogStart, camera->fogEnd));
+        d.mesh.set("uTex", 0);
+        glActiveTexture(GL_TEXTURE0);
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        // Our triangles wind outwards in a left-handed frame, which the
+        // left-handed projection shows clockwise.
+        glFrontFace(GL_CW);
+        glDisable(GL_BLEND);
+
+        auto drawRange = [&](std::size_t first, std::size_t count) {
+            const Item& item = d.items[first];
+            const auto s = static_cast<std::size_t>(item.shape);
+            glBindVertexArray(d.meshVao[s]);
+            d.bindInstances(first);
+            d.mesh.set("uLit", item.lit ? 1 : 0);
+            d.mesh.set("uTextured", item.texture ? 1 : 0);
+            if (item.texture)
+                glBindTexture(GL_TEXTURE_2D, item.texture);
+            glDrawArraysInstanced(GL_TRIANGLES, 0, d.meshCount[s], static_cast<GLsizei>(count));
+            ++stats_.drawCalls;
+        };
+        auto drawItems = [&](std::size_t begin, std::size_t end) {
+            std::size_t i = begin;
+            while (i < end) {
+                std::size_t j = i + 1;
+                if (batching_) {
+                    while (j < end && sameMaterial(d.items[i], d.items[j]))
+                        ++j;
+                }
+                drawRange(i, j - i);
+                i = j;
+            }
+        };
+        const std::size_t firstTransparent = static_cast<std::size_t>(
+            std::find_if(d.items.begin(), d.items.end(), [](const Item& it) { return it.transparent; }) - d.items.begin());
+        drawItems(0, firstTransparent);
+
+        // The sky fills what the solid objects left at the far plane.
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        d.sky.use();
+        d.sky.set("uInverseViewProj", glm::inverse(viewProj));
+        d.sky.set("uCameraPos", eye);
+        d.sky.set("uTop", glm::vec3(camera->skyTopColor));
+        d.sky.set("uHorizon", glm::vec3(horizon));
+        d.sky.set("uGround", glm::vec3(camera->groundColor));
+        glBindVertexArray(d.skyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats_.drawCalls;
+
+        // Blob shadows: on the highest shadow-receiving top surface below
+        // each caster, fading as the caster rises above it.
+        d.blobs.clear();
+        for (const Item& caster : d.items) {
+            if (!caster.renderer->castShadow)
+                continue;
+            const glm::vec2 at((caster.boundsMin.x + caster.boundsMax.x) * 0.5f,
+                               (caster.boundsMin.z + caster.boundsMax.z) * 0.5f);
+            float best = -1e30f;
+            for (const Item& receiver : d.items) {
+                if (&receiver == &caster || !receiver.renderer->receiveShadow || receiver.renderer->castShadow)
+                    continue;
+                if (at.x < receiver.boundsMin.x || at.x > receiver.boundsMax.x || at.y < receiver.boundsMin.z ||
+                    at.y > receiver.boundsMax.z)
+                    continue;
+                const float top = receiver.boundsMax.y;
+                if (top <= caster.boundsMin.y + 0.05f && top > best)
+                    best = top;
+            }
+            if (best < -1e29f)
+                continue;
+            const float rise = caster.boundsMin.y - best;
+            const float fade = std::clamp(1.0f - rise / 4.0f, 0.0f, 1.0f);
+            if (fade <= 0.0f)
+                continue;
+            const float radius = std::max(caster.boundsMax.x - caster.boundsMin.x, caster.boundsMax.z - caster.boundsMin.z) *
+                                 (0.65f + 0.15f * (1.0f - fade));
+            d.blobs.push_back(Blob{glm::vec4(at.x, best + 0.01f, at.y, radius), shadowStrength * fade});
+        }
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        if (!d.blobs.empty()) {
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(-1.0f, -1.0f);
+            d.blob.use();
+            d.blob.set("uViewProj", viewProj);
+            glBindVertexArray(d.blobVao);
+            glBindBuffer(GL_ARRAY_BUFFER, d.blobVbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.blobs.size() * sizeof(Blob)), d.blobs.data(),
+                         GL_STREAM_DRAW);
+            glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(d.blobs.size()));
+            ++stats_.drawCalls;
+            glDisable(GL_POLYGON_OFFSET_FILL);
+            stats_.shadows = static_cast<int>(d.blobs.size());
+        }
+
+        // See-through objects, farthest first, over everything solid.
+        if (firstTransparent < d.items.size()) {
+            d.mesh.use();
+            glEnable(GL_CULL_FACE);
+            drawItems(firstTransparent, d.items.size());
+            glDisable(GL_CULL_FACE);
+        }
+
+        d.particles.clear();
+        for (const ParticleEmitter* emitter : d.emitters) {
+            for (const auto& p : emitter->particles())
+                d.particles.push_back({glm::vec4(p.position, emitter->sizeOf(p)), glm::vec4(p.color, emitter->alphaOf(p))});
+        }
+        if (!d.particles.empty()) {
+            d.particle.use();
+            d.particle.set("uViewProj", viewProj);
+            d.particle.set("uRight", camera->transform().right());
+            d.particle.set("uUp", camera->transform().up());
+            glBindVertexArray(d.particleVao);
+            glBindBuffer(GL_ARRAY_BUFFER, d.particleVbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.particles.size() * sizeof(ParticleInstance)),
+                         d.particles.data(), GL_STREAM_DRAW);
+            glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(d.particles.size()));
+            ++stats_.drawCalls;
+            stats_.particles = static_cast<int>(d.particles.size());
+        }
+        glDepthMask(GL_TRUE);
+    }
+
+    auto lists = Canvas2D::layers();
+    if (debugOverlay_) {
+        const float ms = Time::unscaledDeltaTime() * 1000.0f;
+        d.smoothedFrameMs = d.smoothedFrameMs <= 0.0f ? ms : d.smoothedFrameMs * 0.9f + ms * 0.1f;
+        const Engine* engine = Engine::current();
+        char line[160];
+        std::snprintf(line, sizeof line, "frame %.1f ms   steps %d   draws %d   objects %d", static_cast<double>(d.smoothedFrameMs),
+                      engine ? engine->stepsLastFrame() : 0, stats_.drawCalls, stats_.objects);
+        d.debugList.clear();
+        d.debugList.fillRect({0, 0, static_cast<float>(width), 30.0f}, glm::vec4(0, 0, 0, 0.55f));
+        d.debugList.text({8, 5, static_cast<float>(width) - 16, 22}, line, 18.0f, glm::vec4(1, 1, 0.6f, 1));
+        lists.emplace_back(1 << 30, &d.debugList);
+    }
+    if (!lists.empty())
+        stats_.drawCalls += d.overlay.draw(lists, width, height, d.textures);
+    d.textures.collect();
+    glBindVertexArray(0);
+}
+
+bool Renderer::readPixels(int width, int height, std::vector<std::uint8_t>& rgba) const
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    const std::size_t row = static_cast<std::size_t>(width) * 4u;
+    std::vector<std::uint8_t> raw(row * static_cast<std::size_t>(height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    if (glGetError() != GL_NO_ERROR)
+        return false;
+    rgba.resize(raw.size());
+    // GL reads bottom row first.
+    for (int y = 0; y < height; ++y)
+        std::copy_n(raw.data() + static_cast<std::size_t>(height - 1 - y) * row, row,
+                    rgba.data() + static_cast<std::size_t>(y) * row);
+    for (std::size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 255;
+    return true;
+}
+
+void Renderer::finish() const
+{
+    glFinish();
+}
+
+} // namespace engine

@@ -1,0 +1,63 @@
+#pragma once
+#include "platform/core/EngineSystem.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Draws the current world through its main camera with OpenGL 3.3, then the
+// 2D layer (Canvas2D) above it: the loop's render step. Needs a current GL
+// 3.3 core context from construction to destruction (the window device
+// makes one). The viewport is the screen size that Input reports.
+//
+// Per frame: solid objects sorted by shape and material and drawn as one
+// instanced call per group; the sky gradient behind them; blob shadows;
+// see-through objects back to front; particles; the 2D layer; the debug
+// overlay when it is on (F3 toggles it).
+class Renderer : public EngineSystem {
+public:
+    struct Stats {
+        int drawCalls = 0;
+        int objects = 0;
+        int particles = 0;
+        int shadows = 0;
+    };
+
+    Renderer();
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Compiles the shaders and makes the buffers; false with `error` if the
+    // context cannot run them.
+    bool initialize(std::string& error);
+
+    void render() override;
+    // One frame into a width x height viewport.
+    void renderFrame(int width, int height);
+
+    // Off: every object is its own draw call (kept for comparison).
+    void setBatching(bool batching) { batching_ = batching; }
+    bool batching() const { return batching_; }
+    void setDebugOverlay(bool on) { debugOverlay_ = on; }
+    bool debugOverlay() const { return debugOverlay_; }
+    const Stats& lastStats() const { return stats_; }
+
+    // The frame buffer's pixels as RGBA rows, top row first; false if the
+    // read failed. Call after renderFrame and before the buffers swap.
+    bool readPixels(int width, int height, std::vector<std::uint8_t>& rgba) const;
+    // Waits until the graphics driver has finished every queued command.
+    void finish() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    bool batching_ = true;
+    bool debugOverlay_ = false;
+    Stats stats_;
+};
+
+} // namespace engine

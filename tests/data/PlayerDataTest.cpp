@@ -148,17 +148,17 @@ TEST_F(PlayerDataTest, AFirstStartMakesAKeyAndTheBootWritesTheFile)
 }
 
 // Catches: fields read in the wrong order or width, a long version text
-// misread (its two-byte count), trailing bytes rejected, a nonzero
-// new-player byte other than 1 read as false, or fields not written back
-// unchanged.
+// misread or written with a one-byte count, trailing bytes rejected, a
+// nonzero new-player byte other than 1 read as false, or fields not written
+// back unchanged.
 TEST_F(PlayerDataTest, AFileIsReadAndWrittenBackByteForByte)
 {
-    const std::string key(200, 'k');
+    const std::string key = "1766469600123.46";
     const std::string longVersion(200, 'v');
+    engine::Platform::setVersion(longVersion);
     engine::Preferences::setString("VerificationKey", key);
     engine::Preferences::flush();
-    writeSave(saveBytes(longVersion, key, 7, -4, 0x0123456789abcdefLL, 3) + "trailing");
-    ASSERT_EQ(read(saveFile()).substr(0, 2), "\xc8\x01");
+    writeSave(saveBytes("0.9", key, 7, -4, 0x0123456789abcdefLL, 3) + "trailing");
 
     PlayerData::loadFromFile();
     EXPECT_EQ(PlayerData::mCurLevel, 3);
@@ -168,9 +168,20 @@ TEST_F(PlayerDataTest, AFileIsReadAndWrittenBackByteForByte)
     EXPECT_FALSE(quitAsked());
 
     PlayerData::mIsNewPlayer = false;
-    ASSERT_TRUE(PlayerData::saveToFile());
-    EXPECT_EQ(read(saveFile()), saveBytes(engine::Platform::version(), key, 0, -4, 0x0123456789abcdefLL, 3));
-    EXPECT_EQ(read(saveFile()).substr(1 + engine::Platform::version().size(), 2), "\xc8\x01");
+    const bool written = PlayerData::saveToFile();
+    engine::Platform::setVersion("");
+    ASSERT_TRUE(written);
+    const std::string expected = std::string("\xc8\x01") + longVersion + "\x10" + key + std::string(1, '\0') +
+                                 "\xfc\xff\xff\xff" + "\xef\xcd\xab\x89\x67\x45\x23\x01" +
+                                 std::string("\x03\0\0\0", 4);
+    EXPECT_EQ(read(saveFile()), expected);
+    EXPECT_EQ(expected, saveBytes(longVersion, key, 0, -4, 0x0123456789abcdefLL, 3));
+
+    // The version text is skipped on reading, however long it is.
+    PlayerData::mCurLevel = 0;
+    PlayerData::loadFromFile();
+    EXPECT_EQ(PlayerData::mCurLevel, 3);
+    EXPECT_FALSE(quitAsked());
 }
 
 // Catches: the key check taking the wrong branch: a missing key not adopted

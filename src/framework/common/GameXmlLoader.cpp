@@ -140,11 +140,13 @@ const TableShape<UI::ViewData>& viewShape()
     return shape;
 }
 
-bool readViewFile(const std::string& file, std::map<int, UI::ViewData>& dic)
+bool readViewFile(const std::string& file, bool afterResource, std::map<int, UI::ViewData>& dic)
 {
     std::string text;
     if (!FileUtils::fileExists(file) || !engine::AtomicFile::read(file, text)) {
-        DataError::report(file, "the view table is missing (no xmlData/view resource and no such file)");
+        DataError::report(file, afterResource
+                                    ? "the view table is missing (no xmlData/view resource and no such file)"
+                                    : "the view table file is missing or cannot be read");
         return false;
     }
     return readTableText(text, file, viewShape(), dic);
@@ -197,10 +199,10 @@ bool GameXmlLoader::ParserViewData(std::map<int, UI::ViewData>& dic)
 {
     const engine::RuntimePlatform platform = engine::Platform::platform();
     if (platform == engine::RuntimePlatform::WindowsEditor || platform == engine::RuntimePlatform::OSXEditor)
-        return readViewFile(editorViewFile(), dic);
+        return readViewFile(editorViewFile(), false, dic);
     const std::shared_ptr<engine::TextAsset> asset = engine::Resources::load<engine::TextAsset>(kViewResource);
     if (!asset)
-        return readViewFile(editorViewFile(), dic);
+        return readViewFile(editorViewFile(), true, dic);
     const bool ok = readTableText(asset->text(), describe(*asset), viewShape(), dic);
     engine::Resources::unload(kViewResource);
     return ok;

@@ -24,6 +24,7 @@ struct State {
     RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
     std::optional<SystemLanguage> language;
     std::filesystem::path dataFolder;
+    std::string version;
 };
 
 State& state()
@@ -189,7 +190,12 @@ std::filesystem::path Platform::dataPath()
 
 std::string Platform::version()
 {
-    return CRUST_VERSION;
+    return state().version.empty() ? std::string(CRUST_VERSION) : state().version;
+}
+
+void Platform::setVersion(std::string version)
+{
+    state().version = std::move(version);
 }
 
 void Platform::quit()

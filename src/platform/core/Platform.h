@@ -43,6 +43,8 @@ public:
     // The folder of the game's own data (the built-in resources).
     static std::filesystem::path dataPath();
     static std::string version();
+    // Replaces the build's version text; an empty text restores it.
+    static void setVersion(std::string version);
 
     // Ends the application after the current frame; the process exits 0.
     static void quit();

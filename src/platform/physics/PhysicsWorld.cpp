@@ -2,8 +2,10 @@
 
 #include "platform/core/GameObject.h"
 #include "platform/core/HandleTable.h"
+#include "platform/core/Ref.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsTuning.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SwingJoint.h"
 
@@ -40,17 +42,7 @@ constexpr int maskBodyTrigger = groupStaticSolid | groupStaticTrigger | groupBod
 constexpr int kindBody = 1;
 constexpr int kindCollider = 2;
 
-// Half extents below this are raised to it, so degenerate boxes stay valid.
-constexpr float minimumHalfExtent = 1e-3f;
-// Bullet's boxes keep their margin inside the given extents; a margin of at
-// most a fifth of the smallest half extent keeps thin boxes valid.
-constexpr float defaultMargin = 0.04f;
-// Error reduction of a swing joint's socket per step.
-constexpr float jointErp = 0.9f;
-constexpr int solverIterations = 20;
-// Share of a penetration removed per step. High, so that a body carried by a
-// moving static collider sinks into it by less than a centimetre.
-constexpr float penetrationRecovery = 0.8f;
+using namespace physics_tuning;
 
 btVector3 toBt(const glm::vec3& v)
 {
@@ -103,6 +95,9 @@ struct ColliderRecord {
     // to the body's centre of mass.
     btTransform offset = btTransform::getIdentity();
     btTransform offsetFromCom = btTransform::getIdentity();
+    // The object's world scale when last settled.
+    glm::vec3 scale{0.0f};
+    // The identity object is in the world (false when the body itself is).
     bool inWorld = false;
     // False when the record must be looked at again in the next step.
     bool settled = false;
@@ -113,6 +108,10 @@ struct BodyRecord {
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> rigid;
     std::vector<ColliderRecord*> colliders;
+    // A body with a single unrotated collider uses that collider's box as its
+    // own shape and is that collider's identity object, as a plain Bullet
+    // program would build it.
+    ColliderRecord* direct = nullptr;
     btVector3 com{0, 0, 0};
     std::uint64_t stamp = 0;
     // Grows whenever the Bullet body leaves the world; joints rebuild then.
@@ -124,6 +123,8 @@ struct BodyRecord {
 
 struct JointRecord {
     SwingJoint* joint = nullptr;
+    Ref<RigidBody> own;
+    bool ownKnown = false;
     std::unique_ptr<btConeTwistConstraint> constraint;
     BodyRecord* a = nullptr;
     BodyRecord* b = nullptr;
@@ -206,7 +207,10 @@ struct PhysicsWorld::Impl {
     std::vector<TriggerEvent> events;
     std::vector<TriggerEvent> enters;
     std::vector<Handle> receivers;
-    btVector3 gravity{0, -9.81f, 0};
+    // Shapes that Bullet may still hold until the next body rebuild.
+    std::vector<std::unique_ptr<btBoxShape>> retiredShapes;
+    btCompoundShape emptyShape{false, 0};
+    btVector3 gravity{0, gravityY, 0};
 
     Impl()
     {
@@ -222,7 +226,6 @@ struct PhysicsWorld::Impl {
         world.getSolverInfo().m_splitImpulse = 1;
         world.getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
         world.getSolverInfo().m_erp2 = penetrationRecovery;
-        // Twice the default, for jointed chains that keep their shape.
         world.getSolverInfo().m_numIterations = solverIterations;
         overlaps.reserve(256);
         scan.reserve(256);
@@ -272,15 +275,43 @@ struct PhysicsWorld::Impl {
         std::erase_if(overlaps, [id](const OverlapPair& p) { return p.lowId == id || p.highId == id; });
     }
 
+    // Takes the body out of the Bullet world; its joints go with it.
+    void removeBodyFromWorld(BodyRecord& b)
+    {
+        for (auto& joint : joints) {
+            if (joint->a == &b || joint->b == &b) {
+                removeConstraint(*joint);
+                joint->dirty = true;
+            }
+        }
+        if (b.inWorld) {
+            world.removeRigidBody(b.rigid.get());
+            b.inWorld = false;
+            ++b.generation;
+        }
+        b.shapeDirty = true;
+    }
+
+    void leaveBody(ColliderRecord& c)
+    {
+        BodyRecord* b = c.body;
+        if (!b)
+            return;
+        if (b->direct == &c) {
+            removeBodyFromWorld(*b);
+            b->rigid->setCollisionShape(&emptyShape);
+            b->direct = nullptr;
+        }
+        b->shapeDirty = true;
+        std::erase(b->colliders, &c);
+        c.body = nullptr;
+    }
+
     // Takes the collider out of the simulation; its overlaps end silently.
     void detachCollider(ColliderRecord& c, bool silently)
     {
         removeObject(c);
-        if (c.body) {
-            c.body->shapeDirty = true;
-            std::erase(c.body->colliders, &c);
-            c.body = nullptr;
-        }
+        leaveBody(c);
         c.role = ColliderRole::Absent;
         c.settled = false;
         if (silently)
@@ -300,17 +331,7 @@ struct PhysicsWorld::Impl {
 
     void takeBodyOut(BodyRecord& b)
     {
-        for (auto& joint : joints) {
-            if (joint->a == &b || joint->b == &b) {
-                removeConstraint(*joint);
-                joint->dirty = true;
-            }
-        }
-        if (b.inWorld) {
-            world.removeRigidBody(b.rigid.get());
-            b.inWorld = false;
-            ++b.generation;
-        }
+        removeBodyFromWorld(b);
         // Its colliders become static or join another body in the next step.
         while (!b.colliders.empty())
             detachCollider(*b.colliders.back(), false);
@@ -360,31 +381,27 @@ struct PhysicsWorld::Impl {
     void settleCollider(ColliderRecord& c, std::uint64_t stamp)
     {
         Collider& collider = *c.collider;
-        const LocalBox box = collider.localBox();
         const Transform& transform = collider.transform();
+        // A collider on its body's own object: moves are the body's business,
+        // only a new scale changes the collider.
+        if (c.settled && c.body && &collider.gameObject() == &c.body->body->gameObject() &&
+            transform.lossyScale() == c.scale) {
+            c.stamp = stamp;
+            return;
+        }
+
+        const LocalBox box = collider.localBox();
         BodyRecord* body = findBody(collider);
         const bool trigger = collider.isTrigger();
         const ColliderRole role = body ? (trigger ? ColliderRole::BodyTrigger : ColliderRole::BodySolid)
                                        : (trigger ? ColliderRole::StaticTrigger : ColliderRole::StaticSolid);
-
-        const glm::vec3 half = glm::max(glm::abs(box.size * transform.lossyScale()) * 0.5f, glm::vec3(minimumHalfExtent));
+        c.scale = transform.lossyScale();
+        const glm::vec3 half = glm::max(glm::abs(box.size * c.scale) * 0.5f, glm::vec3(minimumHalfExtent));
         const btVector3 halfExtents = toBt(half);
-        bool shapeNew = false;
-        if (!c.shape || halfExtents != c.halfExtents) {
-            removeObject(c);
-            c.shape = std::make_unique<btBoxShape>(halfExtents);
-            c.shape->setMargin(std::min(defaultMargin, 0.2f * std::min({half.x, half.y, half.z})));
-            c.halfExtents = halfExtents;
-            c.object.setCollisionShape(c.shape.get());
-            shapeNew = true;
-        }
 
         if (role != c.role || body != c.body) {
             removeObject(c);
-            if (c.body) {
-                c.body->shapeDirty = true;
-                std::erase(c.body->colliders, &c);
-            }
+            leaveBody(c);
             c.body = body;
             c.role = role;
             if (body) {
@@ -393,7 +410,20 @@ struct PhysicsWorld::Impl {
             }
         }
 
+        bool shapeNew = false;
+        if (!c.shape || halfExtents != c.halfExtents) {
+            removeObject(c);
+            if (c.shape)
+                retiredShapes.push_back(std::move(c.shape));
+            c.shape = std::make_unique<btBoxShape>(halfExtents);
+            c.shape->setMargin(std::min(defaultMargin, marginShareOfSmallestHalfExtent * std::min({half.x, half.y, half.z})));
+            c.halfExtents = halfExtents;
+            c.object.setCollisionShape(c.shape.get());
+            shapeNew = true;
+        }
+
         if (body) {
+            // The body's rebuild places the collider and its identity object.
             const btTransform offset = offsetInBody(collider, body->body->gameObject(), box);
             if (shapeNew || !(offset == c.offset))
                 body->shapeDirty = true;
@@ -403,10 +433,9 @@ struct PhysicsWorld::Impl {
             c.object.setWorldTransform(btTransform(toBt(transform.rotation()), toBt(center)));
             if (c.inWorld)
                 world.updateSingleAabb(&c.object);
+            else
+                insertObject(c);
         }
-
-        if (!c.inWorld)
-            insertObject(c);
         c.stamp = stamp;
         c.settled = true;
     }
@@ -474,6 +503,7 @@ struct PhysicsWorld::Impl {
     {
         RigidBody& body = *b.body;
         const Transform& transform = body.transform();
+        removeBodyFromWorld(b);
 
         // Centre of mass: the volume centre of the body's colliders.
         btVector3 weighted(0, 0, 0);
@@ -487,13 +517,26 @@ struct PhysicsWorld::Impl {
         }
         b.com = volume > 0 ? weighted / volume : btVector3(0, 0, 0);
 
-        auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.colliders.size()));
+        std::unique_ptr<btCompoundShape> compound;
         btCompoundShape everything(false, static_cast<int>(b.colliders.size()));
         for (ColliderRecord* c : b.colliders) {
             c->offsetFromCom = btTransform(c->offset.getBasis(), c->offset.getOrigin() - b.com);
-            if (c->role == ColliderRole::BodySolid)
-                compound->addChildShape(c->offsetFromCom, c->shape.get());
             everything.addChildShape(c->offsetFromCom, c->shape.get());
+        }
+        b.direct = b.colliders.size() == 1 && b.colliders.front()->offsetFromCom.getBasis() == btMatrix3x3::getIdentity()
+                       ? b.colliders.front()
+                       : nullptr;
+        btCollisionShape* shape = &emptyShape;
+        if (b.direct) {
+            removeObject(*b.direct);
+            shape = b.direct->shape.get();
+        } else if (anySolid) {
+            compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.colliders.size()));
+            for (ColliderRecord* c : b.colliders) {
+                if (c->role == ColliderRole::BodySolid)
+                    compound->addChildShape(c->offsetFromCom, c->shape.get());
+            }
+            shape = compound.get();
         }
 
         const btScalar mass = std::max(body.mass(), RigidBody::minimumMass);
@@ -501,31 +544,37 @@ struct PhysicsWorld::Impl {
         if (!b.colliders.empty())
             everything.calculateLocalInertia(mass, inertia);
 
-        if (b.inWorld) {
-            for (auto& joint : joints) {
-                if (joint->a == &b || joint->b == &b) {
-                    removeConstraint(*joint);
-                    joint->dirty = true;
-                }
-            }
-            world.removeRigidBody(b.rigid.get());
-            b.inWorld = false;
-            ++b.generation;
-        }
         if (!b.rigid) {
-            btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, compound.get(), inertia);
+            btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
             b.rigid = std::make_unique<btRigidBody>(info);
             b.rigid->setLinearVelocity(toBt(body.velocity_));
         } else {
-            b.rigid->setCollisionShape(compound.get());
+            b.rigid->setCollisionShape(shape);
             b.rigid->setMassProps(mass, inertia);
         }
         b.compound = std::move(compound);
         b.rigid->updateInertiaTensor();
-        b.rigid->setUserIndex(kindBody);
-        b.rigid->setUserPointer(&b);
         b.rigid->setFlags(b.rigid->getFlags() | BT_DISABLE_WORLD_GRAVITY);
         b.rigid->forceActivationState(DISABLE_DEACTIVATION);
+        int flags = b.rigid->getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        int group = groupBodySolid;
+        int mask = anySolid ? maskBodySolid : 0;
+        if (b.direct) {
+            b.rigid->setUserIndex(kindCollider);
+            b.rigid->setUserPointer(b.direct);
+            if (b.direct->role == ColliderRole::BodyTrigger) {
+                flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+                group = groupBodyTrigger;
+                mask = maskBodyTrigger;
+            } else {
+                group = groupBodySolid | groupBodySensor;
+                mask = maskBodySolid | maskBodySensor;
+            }
+        } else {
+            b.rigid->setUserIndex(kindBody);
+            b.rigid->setUserPointer(&b);
+        }
+        b.rigid->setCollisionFlags(flags);
 
         // Fast small bodies are swept so they do not pass through thin roads.
         btScalar smallest = BT_LARGE_FLOAT;
@@ -533,21 +582,21 @@ struct PhysicsWorld::Impl {
             if (c->role == ColliderRole::BodySolid)
                 smallest = std::min({smallest, c->halfExtents.x(), c->halfExtents.y(), c->halfExtents.z()});
         }
-        if (anySolid) {
-            b.rigid->setCcdMotionThreshold(smallest);
-            b.rigid->setCcdSweptSphereRadius(smallest * 0.5f);
-        } else {
-            b.rigid->setCcdMotionThreshold(0);
-        }
+        b.rigid->setCcdMotionThreshold(anySolid ? smallest : 0);
+        b.rigid->setCcdSweptSphereRadius(anySolid ? smallest * 0.5f : 0);
 
         const btTransform pose = worldPose(transform) * btTransform(btQuaternion::getIdentity(), b.com);
         b.rigid->setWorldTransform(pose);
         b.rigid->setInterpolationWorldTransform(pose);
         applyProps(b);
-        world.addRigidBody(b.rigid.get(), groupBodySolid, anySolid ? maskBodySolid : 0);
+        world.addRigidBody(b.rigid.get(), group, mask);
         b.inWorld = true;
         b.shapeDirty = false;
         b.stamp = transform.worldChangeStamp();
+        for (ColliderRecord* c : b.colliders) {
+            if (c != b.direct && !c->inWorld)
+                insertObject(*c);
+        }
     }
 
     void applyProps(BodyRecord& b)
@@ -601,10 +650,13 @@ struct PhysicsWorld::Impl {
                 b.rigid->applyCentralForce(toBt(body.pendingForce_));
                 body.pendingForce_ = glm::vec3(0.0f);
             }
+            if (b.direct)
+                continue;
             const btTransform& pose = b.rigid->getWorldTransform();
             for (ColliderRecord* c : b.colliders)
                 c->object.setWorldTransform(pose * c->offsetFromCom);
         }
+        retiredShapes.clear();
     }
 
     void syncJoints()
@@ -615,7 +667,11 @@ struct PhysicsWorld::Impl {
             BodyRecord* a = nullptr;
             BodyRecord* b = nullptr;
             if (joint.isActiveAndEnabled()) {
-                RigidBody* own = joint.gameObject().getComponent<RigidBody>();
+                if (!j.ownKnown) {
+                    j.own = joint.gameObject().getComponent<RigidBody>();
+                    j.ownKnown = true;
+                }
+                RigidBody* own = j.own.get();
                 RigidBody* other = joint.connectedBody();
                 if (own && other && own != other && isLive(*own) && isLive(*other) && own->record_->inWorld &&
                     other->record_->inWorld) {
@@ -640,8 +696,6 @@ struct PhysicsWorld::Impl {
             j.constraint = std::make_unique<btConeTwistConstraint>(*a->rigid, *b->rigid, frameA, frameB);
             const btScalar swing = glm::radians(joint.swingLimit());
             j.constraint->setLimit(swing, swing, glm::radians(joint.twistLimit()));
-            // A stiff socket: the pivot error is removed within a step or two
-            // instead of a fifth per step, so hanging chains keep their spacing.
             for (int axis = 0; axis < 3; ++axis)
                 j.constraint->setParam(BT_CONSTRAINT_ERP, jointErp, axis);
             world.addConstraint(j.constraint.get(), true);
@@ -683,6 +737,10 @@ struct PhysicsWorld::Impl {
             const auto* ra = static_cast<const ColliderRecord*>(a->getUserPointer());
             const auto* rb = static_cast<const ColliderRecord*>(b->getUserPointer());
             if ((!isTriggerRole(ra->role) && !isTriggerRole(rb->role)) || (!ra->body && !rb->body))
+                continue;
+            // Bodies held together by a joint neither collide nor report
+            // triggers to each other.
+            if (ra->body && rb->body && !ra->body->rigid->checkCollideWith(rb->body->rigid.get()))
                 continue;
             bool overlapping = false;
             for (int p = 0; p < manifold->getNumContacts() && !overlapping; ++p)
@@ -822,7 +880,7 @@ PhysicsStats PhysicsWorld::stats() const
     for (const auto& b : impl_->bodies)
         stats.bodies += b->inWorld ? 1 : 0;
     for (const auto& c : impl_->colliders)
-        stats.colliders += c->inWorld ? 1 : 0;
+        stats.colliders += c->role != ColliderRole::Absent ? 1 : 0;
     stats.broadphasePairs = static_cast<std::size_t>(impl_->broadphase.getOverlappingPairCache()->getNumOverlappingPairs());
     stats.triggerOverlaps = impl_->overlaps.size();
     return stats;
@@ -847,6 +905,8 @@ void PhysicsWorld::removeCollider(Collider& collider)
         return;
     ColliderRecord* record = collider.record_;
     impl_->detachCollider(*record, true);
+    if (record->shape)
+        impl_->retiredShapes.push_back(std::move(record->shape));
     collider.record_ = nullptr;
     collider.physics_ = nullptr;
     std::erase_if(impl_->colliders, [record](const auto& r) { return r.get() == record; });
@@ -873,6 +933,10 @@ void PhysicsWorld::addBody(RigidBody& body)
     body.record_ = record.get();
     body.physics_ = this;
     impl_->bodies.push_back(std::move(record));
+    for (auto& joint : impl_->joints) {
+        if (&joint->joint->gameObject() == &body.gameObject())
+            joint->ownKnown = false;
+    }
 }
 
 void PhysicsWorld::removeBody(RigidBody& body)
@@ -886,6 +950,8 @@ void PhysicsWorld::removeBody(RigidBody& body)
     for (auto& joint : impl_->joints) {
         if (joint->a == record || joint->b == record)
             impl_->removeConstraint(*joint);
+        if (&joint->joint->gameObject() == &body.gameObject())
+            joint->ownKnown = false;
     }
     body.record_ = nullptr;
     body.physics_ = nullptr;

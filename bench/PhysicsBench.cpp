@@ -1,0 +1,236 @@
+// A track-like scene stepped 1000 times through PhysicsWorld, against the
+// same scene built directly on Bullet (BulletBaseline) in the same run:
+//   - 100 road pieces and 200 border triggers (300 static boxes, 200 of them
+//     triggers, the borders overlapping the road's edges);
+//   - one dynamic body with two child colliders, teleported along a winding
+//     path every step like the player;
+//   - a tower of 20 jointed pizzas with trigger boxes, its bottom teleported
+//     onto the body every step and every pizza turned to its heading.
+// Counters: ours_ms_per_step, raw_ms_per_step, ratio (ours / raw),
+// allocs_per_step (ours, over the last 500 steps) and raw_allocs_per_step.
+
+#include "AllocationCounter.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/BulletBaseline.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/physics/SwingJoint.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr float stepSeconds = 0.02f;
+constexpr int steps = 1000;
+constexpr int steadyFrom = 500;
+constexpr int roadPieces = 100;
+constexpr float pieceLength = 4.0f;
+constexpr int towerHeight = 20;
+constexpr float pizzaSpacing = 0.4f;
+const glm::vec3 pizzaSize{0.5f, 0.2f, 0.5f};
+const glm::vec3 fixPoint{0, 1.2f, 0};
+
+struct Pose {
+    glm::vec3 position;
+    glm::quat heading;
+};
+
+// The player's path: forward at 8 units/s, weaving into the borders.
+Pose playerPose(int step)
+{
+    const float z = 8.0f * stepSeconds * static_cast<float>(step);
+    const float x = 1.9f * std::sin(z * 0.15f);
+    const float slope = 1.9f * 0.15f * std::cos(z * 0.15f);
+    return {{x, 0.05f, z}, engine::Transform::quatFromEuler({0, glm::degrees(std::atan(slope)), 0})};
+}
+
+glm::vec3 roadCenter(int i)
+{
+    return {0, -0.25f, pieceLength * static_cast<float>(i)};
+}
+
+glm::vec3 borderCenter(int i, float side)
+{
+    return {side * 2.1f, 0.25f, pieceLength * static_cast<float>(i)};
+}
+
+const glm::vec3 roadSize{4, 0.5f, pieceLength};
+const glm::vec3 borderSize{0.4f, 1, pieceLength};
+
+struct OurTrack {
+    engine::Engine engine;
+    engine::PhysicsWorld physics;
+    engine::GameObject* player = nullptr;
+    std::vector<engine::GameObject*> pizzas;
+
+    OurTrack()
+    {
+        engine.addSystem(physics);
+        engine::World& world = engine.world();
+        auto staticBox = [&](const glm::vec3& center, const glm::vec3& size, bool trigger) {
+            engine::GameObject& o = world.createObject("Static");
+            o.transform().setPosition(center);
+            auto* box = o.addComponent<engine::BoxCollider>();
+            box->setSize(size);
+            box->setTrigger(trigger);
+        };
+        for (int i = 0; i < roadPieces; ++i) {
+            staticBox(roadCenter(i), roadSize, false);
+            staticBox(borderCenter(i, -1), borderSize, true);
+            staticBox(borderCenter(i, 1), borderSize, true);
+        }
+        player = &world.createObject("Player");
+        player->transform().setPosition(playerPose(0).position);
+        auto* body = player->addComponent<engine::RigidBody>();
+        body->setUseGravity(false);
+        auto child = [&](const char* name, const glm::vec3& offset, const glm::vec3& size) {
+            engine::GameObject& o = world.createObject(name, player);
+            o.transform().setLocalPosition(offset);
+            o.addComponent<engine::BoxCollider>()->setSize(size);
+        };
+        child("BodyCollider", {0, 0.5f, 0}, {1, 1, 1});
+        child("EdgeCheck", {0, 0.1f, 0.6f}, {0.2f, 0.2f, 0.2f});
+        engine::RigidBody* below = nullptr;
+        for (int i = 0; i < towerHeight; ++i) {
+            engine::GameObject& pizza = world.createObject("Pizza");
+            pizza.transform().setPosition(playerPose(0).position + fixPoint +
+                                          glm::vec3(0, pizzaSpacing * static_cast<float>(i), 0));
+            auto* box = pizza.addComponent<engine::BoxCollider>();
+            box->setSize(pizzaSize);
+            box->setTrigger(true);
+            auto* rigid = pizza.addComponent<engine::RigidBody>();
+            rigid->setUseGravity(false);
+            rigid->setFreezeRotation(true);
+            rigid->setMass(i == 0 ? 10.0f : 1.0f);
+            if (below)
+                pizza.addComponent<engine::SwingJoint>()->setConnectedBody(below);
+            below = rigid;
+            pizzas.push_back(&pizza);
+        }
+    }
+
+    ~OurTrack() { engine.removeSystem(physics); }
+
+    void step(int i)
+    {
+        const Pose pose = playerPose(i);
+        player->transform().setPositionAndRotation(pose.position, pose.heading);
+        pizzas[0]->transform().setPosition(pose.position + fixPoint);
+        for (engine::GameObject* pizza : pizzas)
+            pizza->transform().setRotation(pose.heading);
+        physics.simulate(stepSeconds);
+    }
+};
+
+struct RawTrack {
+    engine::BulletBaseline bullet;
+    int player = 0;
+    std::vector<int> pizzas;
+
+    RawTrack()
+    {
+        for (int i = 0; i < roadPieces; ++i) {
+            bullet.addStaticBox(roadCenter(i), roadSize, false);
+            bullet.addStaticBox(borderCenter(i, -1), borderSize, true);
+            bullet.addStaticBox(borderCenter(i, 1), borderSize, true);
+        }
+        player = bullet.addBody(playerPose(0).position, 1, false, false);
+        bullet.addBodyBox(player, {0, 0.5f, 0}, {1, 1, 1}, false);
+        bullet.addBodyBox(player, {0, 0.1f, 0.6f}, {0.2f, 0.2f, 0.2f}, false);
+        for (int i = 0; i < towerHeight; ++i) {
+            const int pizza = bullet.addBody(
+                playerPose(0).position + fixPoint + glm::vec3(0, pizzaSpacing * static_cast<float>(i), 0),
+                i == 0 ? 10.0f : 1.0f, false, true);
+            bullet.addBodyBox(pizza, {0, 0, 0}, pizzaSize, true);
+            if (!pizzas.empty())
+                bullet.addSwingJoint(pizza, pizzas.back());
+            pizzas.push_back(pizza);
+        }
+    }
+
+    void step(int i)
+    {
+        const Pose pose = playerPose(i);
+        bullet.setPose(player, pose.position, pose.heading);
+        bullet.setPose(pizzas[0], pose.position + fixPoint, pose.heading);
+        for (std::size_t p = 1; p < pizzas.size(); ++p)
+            bullet.setPose(pizzas[p], bullet.position(pizzas[p]), pose.heading);
+        bullet.step(stepSeconds);
+    }
+};
+
+struct Run {
+    double seconds = 0;
+    std::uint64_t steadyAllocations = 0;
+};
+
+template <class Track>
+Run runTrack(Track& track)
+{
+    Run run;
+    auto start = std::chrono::steady_clock::now();
+    std::uint64_t allocationsBefore = 0;
+    for (int i = 0; i < steps; ++i) {
+        if (i == steadyFrom)
+            allocationsBefore = bench::allocationCount();
+        track.step(i);
+    }
+    run.steadyAllocations = bench::allocationCount() - allocationsBefore;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    benchmark::ClobberMemory();
+    return run;
+}
+
+void BM_PhysicsTrack1000Steps(benchmark::State& state)
+{
+    double ours = 0;
+    double raw = 0;
+    std::uint64_t ourAllocations = 0;
+    std::uint64_t rawAllocations = 0;
+    for (auto _ : state) {
+        // Fresh worlds each time; building them is not measured.
+        auto rawTrack = std::make_unique<RawTrack>();
+        const Run rawRun = runTrack(*rawTrack);
+        rawTrack.reset();
+        auto ourTrack = std::make_unique<OurTrack>();
+        const Run ourRun = runTrack(*ourTrack);
+        benchmark::DoNotOptimize(ourTrack->pizzas.back()->transform().position());
+        ourTrack.reset();
+        state.SetIterationTime(ourRun.seconds);
+        ours += ourRun.seconds;
+        raw += rawRun.seconds;
+        ourAllocations += ourRun.steadyAllocations;
+        rawAllocations += rawRun.steadyAllocations;
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["ours_ms_per_step"] = ours / runs / steps * 1e3;
+    state.counters["raw_ms_per_step"] = raw / runs / steps * 1e3;
+    state.counters["ratio"] = ours / raw;
+    state.counters["allocs_per_step"] = static_cast<double>(ourAllocations) / runs / (steps - steadyFrom);
+    state.counters["raw_allocs_per_step"] = static_cast<double>(rawAllocations) / runs / (steps - steadyFrom);
+}
+
+BENCHMARK(BM_PhysicsTrack1000Steps)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+// crust_bench links Google Benchmark without its main. This one is weak, so
+// a benchmark main added elsewhere takes its place without a clash.
+__attribute__((weak)) int main(int argc, char** argv)
+{
+    ::benchmark::Initialize(&argc, argv);
+    if (::benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    ::benchmark::RunSpecifiedBenchmarks();
+    ::benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,46 @@
+#pragma once
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <cstddef>
+#include <memory>
+
+namespace engine {
+
+// A scene of boxes built directly on Bullet, with nothing of the engine in
+// between: the yardstick the physics benchmark holds PhysicsWorld against.
+// It uses the same simulation settings and the same collision groups, reads
+// trigger overlaps the way a direct Bullet program would (from the contact
+// manifolds, no per-collider objects) and counts enter and exit events
+// without calling anyone. Not for game code.
+class BulletBaseline {
+public:
+    BulletBaseline();
+    ~BulletBaseline();
+    BulletBaseline(const BulletBaseline&) = delete;
+    BulletBaseline& operator=(const BulletBaseline&) = delete;
+
+    void addStaticBox(const glm::vec3& center, const glm::vec3& size, bool trigger);
+    // A dynamic body with its origin at `position`; returns its index.
+    int addBody(const glm::vec3& position, float mass, bool useGravity, bool freezeRotation);
+    // A box carried by a body, centred at `offset` from the body's origin.
+    // Add all boxes of a body before its first step or joint.
+    void addBodyBox(int body, const glm::vec3& offset, const glm::vec3& size, bool trigger);
+    // Hangs `body` from `connected` at their present offset, socket at the
+    // origin of `body`.
+    void addSwingJoint(int body, int connected);
+
+    // A teleport: velocities are kept.
+    void setPose(int body, const glm::vec3& position, const glm::quat& rotation);
+    glm::vec3 position(int body) const;
+
+    // One step of `seconds`, then the trigger enter and exit events.
+    void step(float seconds);
+    std::size_t triggerEvents() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace engine

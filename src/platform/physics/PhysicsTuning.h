@@ -1,0 +1,25 @@
+#pragma once
+
+// Simulation settings shared by PhysicsWorld and BulletBaseline, so that the
+// benchmark compares the same simulation.
+namespace engine::physics_tuning {
+
+constexpr float gravityY = -9.81f;
+// Half extents below this are raised to it, so degenerate boxes stay valid.
+constexpr float minimumHalfExtent = 1e-3f;
+// Bullet's boxes keep their margin inside the given extents, so it never
+// shows as a gap; at most a fifth of the smallest half extent keeps thin boxes
+// valid.
+constexpr float defaultMargin = 0.04f;
+constexpr float marginShareOfSmallestHalfExtent = 0.2f;
+// Error reduction of a swing joint's socket per step: stiff, so hanging
+// chains keep their spacing.
+constexpr float jointErp = 0.9f;
+// Twice the default, for jointed chains that keep their shape.
+constexpr int solverIterations = 20;
+// Share of a penetration removed per step, by moving the bodies apart
+// without giving them speed. High, so that a body carried by a moving static
+// collider sinks into it by less than a centimetre.
+constexpr float penetrationRecovery = 0.8f;
+
+} // namespace engine::physics_tuning

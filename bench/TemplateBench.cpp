@@ -1,0 +1,122 @@
+// Instantiating and destroying a 50-object template (a root, 7 children,
+// 6 grandchildren each; every object with a component holding a float, a
+// vector and a reference), against building and destroying the same tree
+// by hand in code, in the same run.
+// Counters: template_us (instantiate + destroy; target under 100),
+// by_hand_us and ratio (template / by hand).
+
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/resources/Template.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+namespace {
+
+constexpr int childCount = 7;
+constexpr int grandchildCount = 6;
+
+class BenchMover : public engine::Component {
+public:
+    float speed = 0.0f;
+    glm::vec3 offset{0.0f};
+    engine::Ref<engine::GameObject> target;
+    void onFrame() override { transform().translate(offset * speed); }
+};
+
+std::string templateText()
+{
+    std::string text = "<template>\n  <object name=\"root\">\n"
+                       "    <component type=\"BenchMover\" speed=\"1\" offset=\"0 1 0\" target=\".\"/>\n";
+    for (int c = 0; c < childCount; ++c) {
+        const std::string child = "g" + std::to_string(c);
+        text += "    <object name=\"" + child + "\" position=\"" + std::to_string(c) + " 0 0\">\n"
+                "      <component type=\"BenchMover\" speed=\"2\" offset=\"1 0 0\" target=\"root\"/>\n";
+        for (int g = 0; g < grandchildCount; ++g) {
+            text += "      <object name=\"k" + std::to_string(g) + "\" position=\"0 " + std::to_string(g) +
+                    " 0\"><component type=\"BenchMover\" speed=\"3\" offset=\"0 0 1\" target=\"root/" + child +
+                    "\"/></object>\n";
+        }
+        text += "    </object>\n";
+    }
+    return text + "  </object>\n</template>\n";
+}
+
+engine::GameObject& buildByHand(engine::World& world)
+{
+    auto mover = [](engine::GameObject& object, float speed, glm::vec3 offset, engine::GameObject& target) {
+        auto* component = object.addComponent<BenchMover>();
+        component->speed = speed;
+        component->offset = offset;
+        component->target = engine::Ref<engine::GameObject>(target);
+    };
+    engine::GameObject& root = world.createObject("root");
+    mover(root, 1.0f, {0, 1, 0}, root);
+    for (int c = 0; c < childCount; ++c) {
+        engine::GameObject& child = world.createObject("g" + std::to_string(c), &root);
+        child.transform().setLocalPosition({static_cast<float>(c), 0, 0});
+        mover(child, 2.0f, {1, 0, 0}, root);
+        for (int g = 0; g < grandchildCount; ++g) {
+            engine::GameObject& grandchild = world.createObject("k" + std::to_string(g), &child);
+            grandchild.transform().setLocalPosition({0, static_cast<float>(g), 0});
+            mover(grandchild, 3.0f, {0, 0, 1}, child);
+        }
+    }
+    return root;
+}
+
+void BM_TemplateInstantiate(benchmark::State& state)
+{
+    engine::ComponentRegistry::add<BenchMover>("BenchMover")
+        .field("speed", &BenchMover::speed)
+        .field("offset", &BenchMover::offset)
+        .field("target", &BenchMover::target);
+    std::string error;
+    const auto parsed = engine::Template::parse(templateText(), "bench.prefab", error);
+    if (!parsed) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    engine::Engine engine;
+    engine::World& world = engine.world();
+    if (world.objectCount() != 0 || parsed->nodes().size() != 1 + childCount * (1 + grandchildCount)) {
+        state.SkipWithError("the template does not hold 50 objects");
+        return;
+    }
+
+    using Clock = std::chrono::steady_clock;
+    Clock::duration fromTemplate{};
+    Clock::duration byHand{};
+    std::uint64_t rounds = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        engine::GameObject* copy = parsed->instantiate(world);
+        world.destroyImmediate(*copy);
+        const auto middle = Clock::now();
+        world.destroyImmediate(buildByHand(world));
+        const auto end = Clock::now();
+        fromTemplate += middle - start;
+        byHand += end - middle;
+        ++rounds;
+        // Untimed: a frame, as the game would run between spawns, settles
+        // the world's lists of components waiting to start.
+        engine.runFrame(1.0f / 60.0f);
+    }
+
+    const double templateUs = std::chrono::duration<double, std::micro>(fromTemplate).count() / static_cast<double>(rounds);
+    const double byHandUs = std::chrono::duration<double, std::micro>(byHand).count() / static_cast<double>(rounds);
+    state.counters["template_us"] = templateUs;
+    state.counters["by_hand_us"] = byHandUs;
+    state.counters["ratio"] = templateUs / byHandUs;
+}
+
+} // namespace
+
+BENCHMARK(BM_TemplateInstantiate);

@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -14,7 +15,7 @@ static_assert(CURL_ERROR_SIZE <= 256, "HttpRequest's error buffer is too small f
 
 struct State {
     CURLM* multi = nullptr;
-    std::size_t active = 0;
+    std::vector<HttpRequest*> running;
     bool ready = false;
 };
 
@@ -164,7 +165,7 @@ bool HttpClient::start(HttpRequest& request)
         request.finish(curl_multi_strerror(added));
         return false;
     }
-    ++s.active;
+    s.running.push_back(&request);
     // Get the connection going now rather than a frame later.
     poll();
     return true;
@@ -173,10 +174,20 @@ bool HttpClient::start(HttpRequest& request)
 void HttpClient::poll()
 {
     State& s = state();
-    if (!s.ready || s.active == 0)
+    if (!s.ready || s.running.empty())
         return;
     int running = 0;
-    curl_multi_perform(s.multi, &running);
+    const CURLMcode performed = curl_multi_perform(s.multi, &running);
+    if (performed != CURLM_OK) {
+        // The transfer engine itself failed: no transfer would ever end, so
+        // end them all now, each with the reason.
+        const std::vector<HttpRequest*> failed = s.running;
+        for (HttpRequest* request : failed) {
+            cancel(*request);
+            request->finish(curl_multi_strerror(performed));
+        }
+        return;
+    }
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(s.multi, &queued)) {
         if (message->msg != CURLMSG_DONE)
@@ -213,8 +224,7 @@ void HttpClient::cancel(HttpRequest& request)
         return;
     State& s = state();
     curl_multi_remove_handle(s.multi, static_cast<CURL*>(request.transfer_));
-    if (s.active > 0)
-        --s.active;
+    std::erase(s.running, &request);
     release(request);
 }
 
@@ -233,7 +243,7 @@ void HttpClient::release(HttpRequest& request)
 
 std::size_t HttpClient::activeCount()
 {
-    return state().active;
+    return state().running.size();
 }
 
 std::string HttpClient::percentEncode(std::string_view text)

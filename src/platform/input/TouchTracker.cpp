@@ -90,17 +90,24 @@ void TouchTracker::advanceFrame()
 {
     touches_.clear();
     std::vector<Pointer> next;
+    std::vector<Pointer> pressedAgain;
     for (Pointer& p : pointers_) {
         Touch touch;
         touch.fingerId = p.fingerId;
         touch.position = p.position;
         if (!p.reported) {
+            // A press the game has not seen yet shows as began first, even
+            // when it was already released: a tap inside one frame is still
+            // a tap. Its release (and any new press) comes in later frames.
             touch.phase = TouchPhase::Began;
             p.reported = true;
-        } else {
-            touch.deltaPosition = p.position - p.reportedPosition;
-            touch.phase = touch.deltaPosition != glm::vec2(0.0f) ? TouchPhase::Moved : TouchPhase::Stationary;
+            p.reportedPosition = p.position;
+            touches_.push_back(touch);
+            next.push_back(p);
+            continue;
         }
+        touch.deltaPosition = p.position - p.reportedPosition;
+        touch.phase = touch.deltaPosition != glm::vec2(0.0f) ? TouchPhase::Moved : TouchPhase::Stationary;
         if (p.cancelPending)
             touch.phase = TouchPhase::Cancelled;
         else if (p.releasePending)
@@ -115,12 +122,14 @@ void TouchTracker::advanceFrame()
                 again.down = true;
                 again.position = p.repressPosition;
                 again.reportedPosition = p.repressPosition;
-                next.push_back(again);
+                pressedAgain.push_back(again);
             }
             continue;
         }
         next.push_back(p);
     }
+    // A finger pressed again began after every finger still held.
+    next.insert(next.end(), pressedAgain.begin(), pressedAgain.end());
     pointers_ = std::move(next);
 }
 

@@ -7,13 +7,15 @@ namespace engine {
 
 // Turns raw pointer events (press, move, release, cancel) into per-frame
 // touches with phases:
-// - Began in exactly one frame, the first after the press;
+// - Began in exactly one frame, the first after the press (also for a press
+//   released within that same frame: Began, then Ended in the next frame);
 // - Moved in frames where the position changed, with that frame's delta;
 // - Stationary while held still;
 // - Ended (or Cancelled) in the frame of release, after which it is gone.
 // A release and a new press of the same finger within one frame give Ended
 // in that frame and Began in the next.
-// Touches are ordered by the time they began, first finger first.
+// Touches are ordered by the time they began, first finger first; a finger
+// pressed again goes after the fingers still held.
 class TouchTracker {
 public:
     void press(int fingerId, glm::vec2 position);

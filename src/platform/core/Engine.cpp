@@ -77,7 +77,9 @@ void Engine::runFrame(float unscaledDeltaTime)
 
     if (hasPendingScene_) {
         hasPendingScene_ = false;
-        loadSceneNow(pendingScene_);
+        // The game cannot go on without the scene it asked for: a data error.
+        if (!loadSceneNow(pendingScene_))
+            requestQuit(3);
     }
 
     for (EngineSystem* system : systems_)

@@ -33,7 +33,9 @@ public:
 
     void runFrame(float unscaledDeltaTime);
 
-    // Asks for the scene to be loaded at the end of the current frame.
+    // Asks for the scene to be loaded at the end of the current frame. If it
+    // cannot be built (error logged), the loop ends after that frame with
+    // exit status 3.
     void loadScene(std::string sceneName);
     const std::string& sceneName() const { return sceneName_; }
     // How a scene name becomes objects; the resource layer installs one.

@@ -160,4 +160,21 @@ TEST_F(SceneLoaderTest, SceneThatCannotBeBuiltFailsWithAnErrorNamingIt)
     }
 }
 
+// Catches a scene switch that fails at the end of a frame and leaves the
+// run going on an empty world, ending with a success status.
+TEST_F(SceneLoaderTest, FailedSwitchAtEndOfFrameEndsTheRunWithStatusThree)
+{
+    engine::GameObject& old = engine_.world().createObject("Old");
+    auto* switcher = old.addComponent<SceneSwitcher>();
+    SwitchRecord record;
+    switcher->record = &record;
+    engine_.runFrame(1.0f / 60.0f);
+    switcher->sceneToLoad = "Nope";
+    engine_.runFrame(1.0f / 60.0f);
+    EXPECT_TRUE(engine_.quitRequested());
+    EXPECT_EQ(engine_.exitCode(), 3);
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_NE(errors_[0].find("'Nope'"), std::string::npos) << errors_[0];
+}
+
 } // namespace

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -224,4 +226,44 @@ TEST(AudioMixerTest, FinishedVoicesReturnToThePool)
         mixer.collect();
         EXPECT_EQ(mixer.busyVoices(), 0);
     }
+}
+
+// Catches a hand-over that loses voices (never freed), frees samples the
+// audio side still reads (a crash here, or a report under ThreadSanitizer),
+// or lets garbage into the output while the main thread starts, changes and
+// stops voices during rendering on another thread.
+TEST(AudioMixerTest, MainThreadControlWhileAnotherThreadRenders)
+{
+    AudioMixer mixer;
+    std::atomic<bool> running{true};
+    std::atomic<bool> clean{true};
+    std::thread audio([&] {
+        std::vector<float> out(2 * 256);
+        while (running.load()) {
+            mixer.render(out.data(), 256);
+            for (float sample : out)
+                if (!(std::abs(sample) < 1.0f))
+                    clean = false;
+        }
+    });
+    std::vector<VoiceHandle> voices;
+    for (int round = 0; round < 3000; ++round) {
+        voices.push_back(mixer.start(ramp(100 + round % 300, 1 + round % 2), 0.5f, round % 3 == 0));
+        mixer.setGain(voices[round / 2], 0.25f);
+        if (round % 7 == 0)
+            mixer.setPaused(voices[round / 3], true);
+        if (round % 4 == 0)
+            mixer.stop(voices[round / 2]);
+        mixer.collect();
+    }
+    for (VoiceHandle voice : voices)
+        mixer.stop(voice);
+    for (int wait = 0; wait < 10000 && mixer.busyVoices() > 0; ++wait) {
+        mixer.collect();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    running = false;
+    audio.join();
+    EXPECT_EQ(mixer.busyVoices(), 0);
+    EXPECT_TRUE(clean.load());
 }

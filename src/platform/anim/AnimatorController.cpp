@@ -51,6 +51,8 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(std::string_view t
 {
     auto controller = std::make_shared<AnimatorController>();
     int lineNumber = 0;
+    int startLine = 0;
+    std::vector<int> transitionLines;
     Clip* clip = nullptr;
     Track* track = nullptr;
     auto fail = [&](const std::string& problem) {
@@ -128,6 +130,7 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(std::string_view t
             if (w.size() != 2)
                 return fail("expected 'start CLIP'");
             controller->start_ = w[1];
+            startLine = lineNumber;
         } else if (verb == "transition") {
             // transition FROM -> TO [when COND...] [blend SECONDS]
             if (w.size() < 4 || w[2] != "->")
@@ -162,6 +165,7 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(std::string_view t
                 }
             }
             controller->transitions_.push_back(std::move(t));
+            transitionLines.push_back(lineNumber);
         } else {
             return fail("unknown line '" + verb + "'");
         }
@@ -169,14 +173,18 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(std::string_view t
             break;
     }
 
-    if (controller->clips_.empty())
-        return fail("no clip defined");
+    if (controller->clips_.empty()) {
+        error = sourceName + ": no clip defined";
+        return nullptr;
+    }
     if (controller->start_.empty())
         controller->start_ = controller->clips_.front().name;
-    lineNumber = 0;
+    lineNumber = startLine;
     if (!controller->clip(controller->start_))
         return fail("start clip '" + controller->start_ + "' is not defined");
-    for (const Transition& t : controller->transitions_) {
+    for (std::size_t i = 0; i < controller->transitions_.size(); ++i) {
+        const Transition& t = controller->transitions_[i];
+        lineNumber = transitionLines[i];
         if (!t.from.empty() && !controller->clip(t.from))
             return fail("transition from unknown clip '" + t.from + "'");
         if (!controller->clip(t.to))

@@ -1,0 +1,221 @@
+#include "platform/anim/Animator.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/render/RenderComponents.h"
+#include "platform/resources/Template.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::Animator;
+
+// The rider's states as a template would give them: each clip holds one
+// pose so the state can be read back from the transform.
+const char* const riderDefinition =
+    "param isDrift; param isDead;"
+    "clip run loop; key 0 pos 0 0 0;"
+    "clip drift loop; key 0 pos 1 0 0;"
+    "clip dead once; key 0 pos 2 0 0;"
+    "transition any -> dead when isDead;"
+    "transition run -> drift when isDrift;"
+    "transition drift -> run when !isDrift";
+
+// A real engine loop; frames are 1/8 s so that times add up exactly.
+class AnimatorTest : public ::testing::Test {
+protected:
+    static constexpr float frame = 0.125f;
+
+    AnimatorTest() { engine_.setSceneBuilder([](const std::string&) { return true; }); }
+
+    Animator& animatorOn(engine::GameObject& object, const std::string& definition)
+    {
+        auto* animator = object.addComponent<Animator>();
+        animator->setDefinition(definition);
+        return *animator;
+    }
+
+    void runFrames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            engine_.runFrame(frame);
+    }
+
+    engine::Engine engine_;
+};
+
+struct ParameterStep {
+    const char* parameter; // set before the frame; nullptr: none
+    bool value;
+    const char* state;     // the state after the frame
+};
+
+struct TransitionCase {
+    const char* name;
+    std::vector<ParameterStep> steps;
+};
+
+std::ostream& operator<<(std::ostream& out, const TransitionCase& c)
+{
+    return out << c.name;
+}
+
+class AnimatorTransitions : public AnimatorTest, public ::testing::WithParamInterface<TransitionCase> {};
+
+// Catches transitions that ignore their conditions, fire from the wrong
+// state, lose to a later rule, or leave the pose behind the state.
+TEST_P(AnimatorTransitions, FollowTheBoolParameters)
+{
+    auto& rider = engine_.world().createObject("rider");
+    Animator& animator = animatorOn(rider, riderDefinition);
+    for (std::size_t i = 0; i < GetParam().steps.size(); ++i) {
+        const ParameterStep& step = GetParam().steps[i];
+        if (step.parameter)
+            animator.setBool(step.parameter, step.value);
+        runFrames(1);
+        EXPECT_EQ(animator.currentState(), step.state) << "step " << i;
+        const float expectedX = std::string(step.state) == "run" ? 0.0f : std::string(step.state) == "drift" ? 1.0f : 2.0f;
+        EXPECT_FLOAT_EQ(rider.transform().localPosition().x, expectedX) << "step " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rider, AnimatorTransitions,
+    ::testing::Values(
+        TransitionCase{"StartsInTheFirstClip", {{nullptr, false, "run"}, {nullptr, false, "run"}}},
+        TransitionCase{"DriftAndBack",
+                       {{nullptr, false, "run"}, {"isDrift", true, "drift"}, {nullptr, false, "drift"},
+                        {"isDrift", false, "run"}}},
+        TransitionCase{"DeadFromAnyState",
+                       {{"isDrift", true, "drift"}, {"isDead", true, "dead"}, {"isDrift", false, "dead"}}},
+        TransitionCase{"DeadWinsWhenBothAreSet", {{"isDead", true, "dead"}}},
+        TransitionCase{"AnyDoesNotRestartItsOwnTarget", {{"isDead", true, "dead"}, {nullptr, false, "dead"}}}),
+    [](const ::testing::TestParamInfo<TransitionCase>& param) { return std::string(param.param.name); });
+
+// Catches an animator that keeps animating (or snaps back) while disabled:
+// it must hold its pose and its place in the clip, and carry on from there.
+TEST_F(AnimatorTest, DisabledHoldsItsPoseAndPlace)
+{
+    auto& box = engine_.world().createObject("box");
+    Animator& animator = animatorOn(box, "clip slide once; key 0 pos 0 0 0; key 1 pos 8 0 0");
+    runFrames(2); // 0.25 s
+    ASSERT_FLOAT_EQ(box.transform().localPosition().x, 2.0f);
+    animator.setEnabled(false);
+    runFrames(4);
+    EXPECT_FLOAT_EQ(box.transform().localPosition().x, 2.0f);
+    EXPECT_FLOAT_EQ(animator.stateTime(), 0.25f);
+    animator.setEnabled(true);
+    runFrames(1);
+    EXPECT_FLOAT_EQ(box.transform().localPosition().x, 3.0f);
+}
+
+// Catches a disabled animator reacting to parameter changes: the
+// transition waits until it runs again.
+TEST_F(AnimatorTest, DisabledTakesNoTransitionUntilEnabled)
+{
+    auto& rider = engine_.world().createObject("rider");
+    Animator& animator = animatorOn(rider, riderDefinition);
+    runFrames(1);
+    animator.setEnabled(false);
+    animator.setBool("isDead", true);
+    runFrames(3);
+    EXPECT_EQ(animator.currentState(), "run");
+    EXPECT_FLOAT_EQ(rider.transform().localPosition().x, 0.0f);
+    animator.setEnabled(true);
+    runFrames(1);
+    EXPECT_EQ(animator.currentState(), "dead");
+}
+
+// Catches the landing bounce of a pizza being played (or its first pose
+// forced) before the animator is first enabled, and a once clip that does
+// not stop on its last key.
+TEST_F(AnimatorTest, TemplateDisabledAnimatorPlaysOnceWhenEnabled)
+{
+    engine::registerRenderComponents();
+    std::string error;
+    auto pizza = engine::Template::parse(
+        R"(<template><object name="pizza"><object name="pisa 1" scale="0.5 0.5 0.5">
+             <component type="Animator" enabled="false"
+                        definition="clip land once; key 0 scale 1 1 1; key 0.25 scale 1.5 0.5 1.5; key 0.5 scale 1 1 1"/>
+           </object></object></template>)",
+        "pizza.prefab", error);
+    ASSERT_NE(pizza, nullptr) << error;
+    engine::GameObject* root = pizza->instantiate(engine_.world());
+    engine::GameObject* slice = root->find("pisa 1");
+    ASSERT_NE(slice, nullptr);
+    auto* animator = slice->getComponent<Animator>();
+    ASSERT_NE(animator, nullptr);
+    EXPECT_FALSE(animator->enabled());
+    runFrames(3);
+    EXPECT_EQ(slice->transform().localScale(), glm::vec3(0.5f));
+
+    animator->setEnabled(true);
+    runFrames(2); // 0.25 s into the clip
+    EXPECT_EQ(slice->transform().localScale(), glm::vec3(1.5f, 0.5f, 1.5f));
+    runFrames(6);
+    EXPECT_EQ(slice->transform().localScale(), glm::vec3(1.0f));
+    EXPECT_TRUE(animator->isStateDone());
+}
+
+// Catches channels without keys being overwritten: game code moves the
+// object while the animator turns it, and a track reaches a child by path.
+TEST_F(AnimatorTest, LeavesUnkeyedChannelsAndAnimatesChildrenByPath)
+{
+    auto& rider = engine_.world().createObject("rider");
+    auto& body = engine_.world().createObject("Body", &rider);
+    animatorOn(rider, "clip lean loop; key 0 rot 0 0 0; track Body; key 0 pos 0 1 0; key 1 pos 0 3 0");
+    runFrames(2);
+    rider.transform().setLocalPosition({5, 0, 7});
+    runFrames(2); // 0.5 s
+    EXPECT_EQ(rider.transform().localPosition(), glm::vec3(5, 0, 7));
+    EXPECT_FLOAT_EQ(body.transform().localPosition().y, 2.0f);
+}
+
+// Catches a loop that stops at its end or restarts off the beat.
+TEST_F(AnimatorTest, LoopWrapsAround)
+{
+    auto& box = engine_.world().createObject("box");
+    animatorOn(box, "clip spin loop; key 0 pos 0 0 0; key 0.5 pos 4 0 0");
+    runFrames(5); // 0.625 s = 0.125 into the second lap
+    EXPECT_FLOAT_EQ(box.transform().localPosition().x, 1.0f);
+}
+
+// Catches a blend that jumps to the new clip at once (or never gets there)
+// and a "done" transition that fires before a once clip has finished.
+TEST_F(AnimatorTest, BlendsIntoTheNextStateAndFollowsDone)
+{
+    auto& box = engine_.world().createObject("box");
+    Animator& animator = animatorOn(box, "clip up once; key 0 pos 0 0 0; key 0.25 pos 0 4 0;"
+                                         "clip rest loop; key 0 pos 0 0 0;"
+                                         "transition up -> rest when done blend 0.25");
+    runFrames(2);
+    EXPECT_EQ(animator.currentState(), "up");
+    EXPECT_FLOAT_EQ(box.transform().localPosition().y, 4.0f);
+    runFrames(1); // "done" now: enters rest and is half-way through the blend
+    EXPECT_EQ(animator.currentState(), "rest");
+    EXPECT_FLOAT_EQ(box.transform().localPosition().y, 2.0f);
+    runFrames(1);
+    EXPECT_FLOAT_EQ(box.transform().localPosition().y, 0.0f);
+}
+
+// Catches parameters losing their declared defaults, or a set on an
+// unknown name being dropped.
+TEST_F(AnimatorTest, ParametersStartAtTheirDeclaredValues)
+{
+    auto& rider = engine_.world().createObject("rider");
+    Animator& animator = animatorOn(rider, "param isDrift; param grounded true; clip a loop; key 0 pos 0 0 0");
+    EXPECT_TRUE(animator.hasParameter("isDrift"));
+    EXPECT_FALSE(animator.getBool("isDrift"));
+    EXPECT_TRUE(animator.getBool("grounded"));
+    EXPECT_FALSE(animator.hasParameter("isDead"));
+    animator.setBool("isDead", true);
+    EXPECT_TRUE(animator.getBool("isDead"));
+}
+
+} // namespace

@@ -37,16 +37,26 @@ MyEvent::HandlerList& MyEvent::GetHandlers(EventId eventId)
     return list;
 }
 
+std::vector<MyEvent::Entry>& MyEvent::HandlerList::editable()
+{
+    if (walking_ > 0) {
+        // A broadcast walks the current array: keep it, change a copy.
+        retired_.push_back(std::move(entries_));
+        entries_ = retired_.back();
+    }
+    return entries_;
+}
+
 void MyEvent::add(EventId eventId, const Entry& entry)
 {
     if (!entry.invoke)
         return;
     HandlerList& list = GetHandlers(eventId);
-    for (const Entry& existing : list) {
+    for (const Entry& existing : list.entries_) {
         if (existing.sameAs(entry))
             return;
     }
-    list.push_back(entry);
+    list.editable().push_back(entry);
 }
 
 void MyEvent::remove(EventId eventId, const Entry& entry)
@@ -54,9 +64,10 @@ void MyEvent::remove(EventId eventId, const Entry& entry)
     if (!entry.invoke)
         return;
     HandlerList& list = GetHandlers(eventId);
-    for (auto it = list.begin(); it != list.end(); ++it) {
-        if (it->sameAs(entry)) {
-            list.erase(it);
+    for (std::size_t i = 0; i < list.entries_.size(); ++i) {
+        if (list.entries_[i].sameAs(entry)) {
+            std::vector<Entry>& entries = list.editable();
+            entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
             return;
         }
     }

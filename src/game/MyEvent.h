@@ -17,7 +17,8 @@
 // the values broadcast, and returns when they have all run. Handlers with
 // other parameter lists are skipped without a message.
 //
-// Broadcast walks a snapshot of the list: a handler may add or remove
+// Broadcast walks the list as it was when the broadcast began (a
+// copy-on-write snapshot, see HandlerList): a handler may add or remove
 // handlers of any id and broadcast again. A handler removed during a
 // broadcast is still called by it if it comes later in the snapshot; one
 // added during a broadcast is first called by the next broadcast. If a
@@ -35,7 +36,7 @@
 // std::string. Handlers take their parameters by value or by const reference.
 class MyEvent {
 private:
-    // A type-erased handler; trivially copyable so a snapshot is a memcpy.
+    // A type-erased handler; trivially copyable, so copying a list is cheap.
     struct Entry {
         using Thunk = void (*)();
         Thunk invoke = nullptr;              // cast back to void(const Entry&, const D&...)
@@ -66,7 +67,26 @@ private:
 
 public:
     static constexpr std::size_t kMaxArguments = 5;
-    using HandlerList = std::vector<Entry>;
+
+    // The handlers of one id in registration order. A broadcast walks the
+    // entries as they were when it began: while any broadcast of the id is
+    // running, a change copies the entries first and the old copy is kept
+    // until the last of those broadcasts returns. So a broadcast copies
+    // nothing and allocates nothing, whatever the length of the list.
+    class HandlerList {
+    public:
+        std::size_t size() const { return entries_.size(); }
+        bool empty() const { return entries_.empty(); }
+
+    private:
+        friend class MyEvent;
+        // The entries, ready to be changed.
+        std::vector<Entry>& editable();
+
+        std::vector<Entry> entries_;
+        int walking_ = 0;
+        std::vector<std::vector<Entry>> retired_;
+    };
 
     // A receiver-and-operation pair with parameter types P. Two handlers are
     // equal when they call the same operation on the same receiver; a
@@ -171,13 +191,14 @@ public:
     {
         static_assert(sizeof...(A) <= kMaxArguments, "a broadcast carries at most five arguments");
         using Call = void (*)(const Entry&, const std::decay_t<A>&...);
-        const Snapshot snapshot(GetHandlers(eventId));
+        HandlerList& list = GetHandlers(eventId);
         if (traceOpen())
             traceBroadcast(eventId, traceArguments(args...));
+        const Walk walk(list);
         const void* signature = signatureOf<std::decay_t<A>...>();
-        for (const Entry& entry : snapshot) {
-            if (entry.invoke && entry.signature == signature)
-                reinterpret_cast<Call>(entry.invoke)(entry, args...);
+        for (const Entry* entry = walk.begin; entry != walk.end; ++entry) {
+            if (entry->signature == signature)
+                reinterpret_cast<Call>(entry->invoke)(*entry, args...);
         }
     }
 
@@ -185,34 +206,25 @@ public:
     static const std::map<EventId, HandlerList>& Listeners();
 
 private:
-    // A copy of a handler list. Short lists stay in an inline buffer so a
-    // broadcast does not allocate; longer ones are copied to the heap.
-    class Snapshot {
-    public:
-        static constexpr std::size_t kInline = 16;
-
-        explicit Snapshot(const HandlerList& list) : size_(list.size())
+    // Marks a list as being walked for the life of one broadcast; the
+    // range stays valid because changes meanwhile go to a fresh copy.
+    struct Walk {
+        explicit Walk(HandlerList& l)
+            : list(l), begin(l.entries_.data()), end(l.entries_.data() + l.entries_.size())
         {
-            if (size_ <= kInline) {
-                if (size_ != 0)
-                    std::memcpy(static_cast<void*>(buffer_), list.data(), size_ * sizeof(Entry));
-                data_ = reinterpret_cast<const Entry*>(buffer_);
-            } else {
-                heap_ = list;
-                data_ = heap_.data();
-            }
+            ++list.walking_;
         }
-        Snapshot(const Snapshot&) = delete;
-        Snapshot& operator=(const Snapshot&) = delete;
+        ~Walk()
+        {
+            if (--list.walking_ == 0 && !list.retired_.empty())
+                list.retired_.clear();
+        }
+        Walk(const Walk&) = delete;
+        Walk& operator=(const Walk&) = delete;
 
-        const Entry* begin() const { return data_; }
-        const Entry* end() const { return data_ + size_; }
-
-    private:
-        alignas(Entry) unsigned char buffer_[kInline * sizeof(Entry)];
-        HandlerList heap_;
-        const Entry* data_ = nullptr;
-        std::size_t size_ = 0;
+        HandlerList& list;
+        const Entry* begin;
+        const Entry* end;
     };
     static_assert(std::is_trivially_copyable_v<Entry>);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -207,6 +208,39 @@ TEST(MyEvent, NestedBroadcastsRunInside)
     cont.duringCall = [] { MyEvent::Broadcast(EventId::DestroyView); };
     MyEvent::Broadcast(EventId::Contiune);
     EXPECT_EQ(journal, (std::vector<std::string>{"continue()", "view()", "after()"}));
+}
+
+// Catches: a broadcast walking an array that a change during it has freed
+// or moved (many additions, a self-removal and a nested broadcast of the
+// same id while the outer one is still walking).
+TEST(MyEvent, ChangesDuringNestedBroadcastsOfOneIdKeepEveryWalkWhole)
+{
+    std::vector<std::string> journal;
+    Recorder outer("outer", journal);
+    Recorder tail("tail", journal);
+    std::vector<std::unique_ptr<Recorder>> extra;
+    outer.listen(EventId::HideStartGroup, &Recorder::index);
+    tail.listen(EventId::HideStartGroup, &Recorder::index);
+    int depth = 0;
+    outer.duringCall = [&] {
+        if (depth++ > 0)
+            return;
+        for (int i = 0; i < 50; ++i) {
+            extra.push_back(std::make_unique<Recorder>("x", journal));
+            extra.back()->listen(EventId::HideStartGroup, &Recorder::index);
+        }
+        MyEvent::RemoveListener(EventId::HideStartGroup, &outer, &Recorder::index);
+        MyEvent::Broadcast(EventId::HideStartGroup, 2);
+        MyEvent::RemoveListener(EventId::HideStartGroup, &tail, &Recorder::index);
+    };
+    MyEvent::Broadcast(EventId::HideStartGroup, 1);
+    // Outer walk: outer(1), [inner walk: tail(2), 50 × x(2)], tail(1).
+    ASSERT_EQ(journal.size(), 53u);
+    EXPECT_EQ(journal.front(), "outer(1)");
+    EXPECT_EQ(journal[1], "tail(2)");
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "x(2)"), 50);
+    EXPECT_EQ(journal.back(), "tail(1)");
+    EXPECT_EQ(handlerCount(EventId::HideStartGroup), 50u);
 }
 
 // Catches: a failing handler being swallowed, or later handlers still

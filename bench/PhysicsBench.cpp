@@ -6,8 +6,10 @@
 //     path every step like the player;
 //   - a tower of 20 jointed pizzas with trigger boxes, its bottom teleported
 //     onto the body every step and every pizza turned to its heading.
-// Counters: ours_ms_per_step, raw_ms_per_step, ratio (ours / raw),
-// allocs_per_step (ours, over the last 500 steps) and raw_allocs_per_step.
+// Times are CPU time of the benchmark's thread. Counters: ours_ms_per_step,
+// raw_ms_per_step, ratio (median over the runs of ours / raw),
+// allocs_per_step (ours, heap allocations per step over the last 500 steps)
+// and raw_allocs_per_step.
 
 #include "AllocationCounter.h"
 
@@ -23,8 +25,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -173,11 +176,19 @@ struct Run {
     std::uint64_t steadyAllocations = 0;
 };
 
+// CPU time of this thread: the machine may be busy with other work.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 template <class Track>
 Run runTrack(Track& track)
 {
     Run run;
-    auto start = std::chrono::steady_clock::now();
+    const double start = threadSeconds();
     std::uint64_t allocationsBefore = 0;
     for (int i = 0; i < steps; ++i) {
         if (i == steadyFrom)
@@ -185,8 +196,25 @@ Run runTrack(Track& track)
         track.step(i);
     }
     run.steadyAllocations = bench::allocationCount() - allocationsBefore;
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.seconds = threadSeconds() - start;
     benchmark::ClobberMemory();
+    return run;
+}
+
+Run runOurs()
+{
+    // A fresh world each time; building it is not measured.
+    auto track = std::make_unique<OurTrack>();
+    const Run run = runTrack(*track);
+    benchmark::DoNotOptimize(track->pizzas.back()->transform().position());
+    return run;
+}
+
+Run runRaw()
+{
+    auto track = std::make_unique<RawTrack>();
+    const Run run = runTrack(*track);
+    benchmark::DoNotOptimize(track->bullet.position(track->pizzas.back()));
     return run;
 }
 
@@ -196,25 +224,33 @@ void BM_PhysicsTrack1000Steps(benchmark::State& state)
     double raw = 0;
     std::uint64_t ourAllocations = 0;
     std::uint64_t rawAllocations = 0;
+    std::vector<double> ratios;
+    bool oursFirst = false;
     for (auto _ : state) {
-        // Fresh worlds each time; building them is not measured.
-        auto rawTrack = std::make_unique<RawTrack>();
-        const Run rawRun = runTrack(*rawTrack);
-        rawTrack.reset();
-        auto ourTrack = std::make_unique<OurTrack>();
-        const Run ourRun = runTrack(*ourTrack);
-        benchmark::DoNotOptimize(ourTrack->pizzas.back()->transform().position());
-        ourTrack.reset();
+        // Alternate the order, so that neither side always runs on a warm cache.
+        oursFirst = !oursFirst;
+        Run ourRun;
+        Run rawRun;
+        if (oursFirst) {
+            ourRun = runOurs();
+            rawRun = runRaw();
+        } else {
+            rawRun = runRaw();
+            ourRun = runOurs();
+        }
         state.SetIterationTime(ourRun.seconds);
         ours += ourRun.seconds;
         raw += rawRun.seconds;
+        ratios.push_back(ourRun.seconds / rawRun.seconds);
         ourAllocations += ourRun.steadyAllocations;
         rawAllocations += rawRun.steadyAllocations;
     }
     const double runs = static_cast<double>(state.iterations());
+    std::sort(ratios.begin(), ratios.end());
     state.counters["ours_ms_per_step"] = ours / runs / steps * 1e3;
     state.counters["raw_ms_per_step"] = raw / runs / steps * 1e3;
-    state.counters["ratio"] = ours / raw;
+    // The median of the per-run ratios, which a busy moment cannot skew.
+    state.counters["ratio"] = ratios[ratios.size() / 2];
     state.counters["allocs_per_step"] = static_cast<double>(ourAllocations) / runs / (steps - steadyFrom);
     state.counters["raw_allocs_per_step"] = static_cast<double>(rawAllocations) / runs / (steps - steadyFrom);
 }

@@ -1,5 +1,6 @@
 #include "platform/physics/BulletBaseline.h"
 
+#include "platform/physics/BulletAllocator.h"
 #include "platform/physics/PhysicsTuning.h"
 #include "platform/physics/SwingJoint.h"
 
@@ -205,7 +206,7 @@ struct BulletBaseline::Impl {
     }
 };
 
-BulletBaseline::BulletBaseline() : impl_(std::make_unique<Impl>()) {}
+BulletBaseline::BulletBaseline() : impl_((detail::installBulletAllocator(), std::make_unique<Impl>())) {}
 
 BulletBaseline::~BulletBaseline() = default;
 

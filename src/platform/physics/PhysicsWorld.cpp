@@ -4,6 +4,7 @@
 #include "platform/core/HandleTable.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/BulletAllocator.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsTuning.h"
 #include "platform/physics/RigidBody.h"
@@ -20,17 +21,18 @@ namespace {
 
 PhysicsWorld* currentPhysics = nullptr;
 
-// Collision groups. Each collider has one "identity" collision object that
-// trigger overlaps are read from: a static collider's own object, or, for a
-// collider carried by a body, a sensor that follows the body. Solid colliders
-// of a body are also children of the body's compound shape, which is what
-// collides. The masks keep every pair that can never matter out of the
-// narrow phase, above all static triggers against static colliders.
+// Collision groups. Trigger overlaps are read from the contact manifolds, so
+// every collider must be found from the objects of a manifold: a static
+// collider has its own object; a body's solid colliders are the children of
+// the body's shape (found by child index); a body's trigger colliders have
+// objects of their own that follow the body. A body with a single collider is
+// that collider's object. The masks keep every pair that can never matter
+// out of the narrow phase, above all static triggers against static colliders.
 constexpr int groupStaticSolid = 1;
 constexpr int groupStaticTrigger = 2;
-constexpr int groupBodySolid = 4;   // a body's compound shape
-constexpr int groupBodySensor = 8;  // identity object of a body's solid collider
-constexpr int groupBodyTrigger = 16; // identity object of a body's trigger collider
+constexpr int groupBodySolid = 4;    // a body's solid shape, in contacts
+constexpr int groupBodySensor = 8;   // the same shape, in trigger overlaps
+constexpr int groupBodyTrigger = 16; // a trigger collider carried by a body
 
 constexpr int maskStaticSolid = groupBodySolid | groupBodyTrigger;
 constexpr int maskStaticTrigger = groupBodySensor | groupBodyTrigger;
@@ -82,25 +84,26 @@ namespace detail {
 enum class ColliderRole { Absent, StaticSolid, StaticTrigger, BodySolid, BodyTrigger };
 
 struct ColliderRecord {
+    // Read by every step's poll, so kept together at the front.
     Collider* collider = nullptr;
-    std::unique_ptr<btBoxShape> shape;
-    // The identity object: the static object itself, or the sensor that
-    // follows the body.
-    btCollisionObject object;
-    ColliderRole role = ColliderRole::Absent;
-    BodyRecord* body = nullptr;
     std::uint64_t stamp = 0;
+    ColliderRole role = ColliderRole::Absent;
+    // False when the record must be looked at again in the next step.
+    bool settled = false;
+    // The identity object is in the world (false when the body itself is).
+    bool inWorld = false;
+    BodyRecord* body = nullptr;
+    std::unique_ptr<btBoxShape> shape;
     btVector3 halfExtents{0, 0, 0};
+    // The object's world scale when last settled.
+    glm::vec3 scale{0.0f};
     // Pose relative to the body object's frame (scale applied), and relative
     // to the body's centre of mass.
     btTransform offset = btTransform::getIdentity();
     btTransform offsetFromCom = btTransform::getIdentity();
-    // The object's world scale when last settled.
-    glm::vec3 scale{0.0f};
-    // The identity object is in the world (false when the body itself is).
-    bool inWorld = false;
-    // False when the record must be looked at again in the next step.
-    bool settled = false;
+    // The collider's own collision object: a static collider itself, or a
+    // trigger carried by a body with more than one collider.
+    btCollisionObject object;
 };
 
 struct BodyRecord {
@@ -112,6 +115,8 @@ struct BodyRecord {
     // own shape and is that collider's identity object, as a plain Bullet
     // program would build it.
     ColliderRecord* direct = nullptr;
+    // The collider of each child of the compound shape, by child index.
+    std::vector<ColliderRecord*> children;
     btVector3 com{0, 0, 0};
     std::uint64_t stamp = 0;
     // Grows whenever the Bullet body leaves the world; joints rebuild then.
@@ -142,11 +147,6 @@ using detail::JointRecord;
 
 namespace {
 
-bool isTriggerRole(ColliderRole role)
-{
-    return role == ColliderRole::StaticTrigger || role == ColliderRole::BodyTrigger;
-}
-
 // Pairs of colliders carried by the same body never meet.
 struct PairFilter final : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override
@@ -156,13 +156,14 @@ struct PairFilter final : btOverlapFilterCallback {
             return false;
         const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
         const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
-        if (a->getUserIndex() == kindCollider && b->getUserIndex() == kindCollider) {
-            const auto* ra = static_cast<const ColliderRecord*>(a->getUserPointer());
-            const auto* rb = static_cast<const ColliderRecord*>(b->getUserPointer());
-            if (ra->body && ra->body == rb->body)
-                return false;
-        }
-        return true;
+        return owner(a) == nullptr || owner(a) != owner(b);
+    }
+
+    static const BodyRecord* owner(const btCollisionObject* object)
+    {
+        if (object->getUserIndex() == kindCollider)
+            return static_cast<const ColliderRecord*>(object->getUserPointer())->body;
+        return static_cast<const BodyRecord*>(object->getUserPointer());
     }
 };
 
@@ -456,16 +457,12 @@ struct PhysicsWorld::Impl {
             mask = maskStaticTrigger;
             flags = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE;
             break;
-        case ColliderRole::BodySolid:
-            group = groupBodySensor;
-            mask = maskBodySensor;
-            flags = btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE;
-            break;
         case ColliderRole::BodyTrigger:
             group = groupBodyTrigger;
             mask = maskBodyTrigger;
             flags = btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE;
             break;
+        case ColliderRole::BodySolid: // found through its body
         case ColliderRole::Absent:
             return;
         }
@@ -530,11 +527,15 @@ struct PhysicsWorld::Impl {
         if (b.direct) {
             removeObject(*b.direct);
             shape = b.direct->shape.get();
-        } else if (anySolid) {
+        }
+        b.children.clear();
+        if (!b.direct && anySolid) {
             compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.colliders.size()));
             for (ColliderRecord* c : b.colliders) {
-                if (c->role == ColliderRole::BodySolid)
+                if (c->role == ColliderRole::BodySolid) {
                     compound->addChildShape(c->offsetFromCom, c->shape.get());
+                    b.children.push_back(c);
+                }
             }
             shape = compound.get();
         }
@@ -557,8 +558,8 @@ struct PhysicsWorld::Impl {
         b.rigid->setFlags(b.rigid->getFlags() | BT_DISABLE_WORLD_GRAVITY);
         b.rigid->forceActivationState(DISABLE_DEACTIVATION);
         int flags = b.rigid->getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
-        int group = groupBodySolid;
-        int mask = anySolid ? maskBodySolid : 0;
+        int group = groupBodySolid | groupBodySensor;
+        int mask = anySolid ? maskBodySolid | maskBodySensor : 0;
         if (b.direct) {
             b.rigid->setUserIndex(kindCollider);
             b.rigid->setUserPointer(b.direct);
@@ -566,9 +567,6 @@ struct PhysicsWorld::Impl {
                 flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
                 group = groupBodyTrigger;
                 mask = maskBodyTrigger;
-            } else {
-                group = groupBodySolid | groupBodySensor;
-                mask = maskBodySolid | maskBodySensor;
             }
         } else {
             b.rigid->setUserIndex(kindBody);
@@ -594,7 +592,7 @@ struct PhysicsWorld::Impl {
         b.shapeDirty = false;
         b.stamp = transform.worldChangeStamp();
         for (ColliderRecord* c : b.colliders) {
-            if (c != b.direct && !c->inWorld)
+            if (c != b.direct && c->role == ColliderRole::BodyTrigger && !c->inWorld)
                 insertObject(*c);
         }
     }
@@ -653,8 +651,10 @@ struct PhysicsWorld::Impl {
             if (b.direct)
                 continue;
             const btTransform& pose = b.rigid->getWorldTransform();
-            for (ColliderRecord* c : b.colliders)
-                c->object.setWorldTransform(pose * c->offsetFromCom);
+            for (ColliderRecord* c : b.colliders) {
+                if (c->inWorld)
+                    c->object.setWorldTransform(pose * c->offsetFromCom);
+            }
         }
         retiredShapes.clear();
     }
@@ -724,6 +724,20 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    // The collider a manifold's object stands for; childIndex picks the
+    // child of a body's compound shape.
+    static const ColliderRecord* identify(const btCollisionObject* object, int childIndex)
+    {
+        if (object->getUserIndex() == kindCollider)
+            return static_cast<const ColliderRecord*>(object->getUserPointer());
+        if (object->getUserIndex() != kindBody)
+            return nullptr;
+        const auto* body = static_cast<const BodyRecord*>(object->getUserPointer());
+        if (childIndex < 0 || static_cast<std::size_t>(childIndex) >= body->children.size())
+            return nullptr;
+        return body->children[static_cast<std::size_t>(childIndex)];
+    }
+
     void scanTriggers()
     {
         scan.clear();
@@ -732,20 +746,22 @@ struct PhysicsWorld::Impl {
             const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
             const btCollisionObject* a = manifold->getBody0();
             const btCollisionObject* b = manifold->getBody1();
-            if (a->getUserIndex() != kindCollider || b->getUserIndex() != kindCollider)
+            if (a->hasContactResponse() && b->hasContactResponse())
+                continue; // solid against solid
+            const btManifoldPoint* point = nullptr;
+            for (int p = 0; p < manifold->getNumContacts() && !point; ++p) {
+                if (manifold->getContactPoint(p).getDistance() < 0)
+                    point = &manifold->getContactPoint(p);
+            }
+            if (!point)
                 continue;
-            const auto* ra = static_cast<const ColliderRecord*>(a->getUserPointer());
-            const auto* rb = static_cast<const ColliderRecord*>(b->getUserPointer());
-            if ((!isTriggerRole(ra->role) && !isTriggerRole(rb->role)) || (!ra->body && !rb->body))
+            const ColliderRecord* ra = identify(a, point->m_index0);
+            const ColliderRecord* rb = identify(b, point->m_index1);
+            if (!ra || !rb || (!ra->body && !rb->body))
                 continue;
             // Bodies held together by a joint neither collide nor report
             // triggers to each other.
             if (ra->body && rb->body && !ra->body->rigid->checkCollideWith(rb->body->rigid.get()))
-                continue;
-            bool overlapping = false;
-            for (int p = 0; p < manifold->getNumContacts() && !overlapping; ++p)
-                overlapping = manifold->getContactPoint(p).getDistance() < 0;
-            if (!overlapping)
                 continue;
             const Collider& ca = *ra->collider;
             const Collider& cb = *rb->collider;
@@ -819,7 +835,7 @@ struct PhysicsWorld::Impl {
     }
 };
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>())
+PhysicsWorld::PhysicsWorld() : impl_((detail::installBulletAllocator(), std::make_unique<Impl>()))
 {
     previous_ = currentPhysics;
     currentPhysics = this;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace physics_test;
 using engine::BoxCollider;
 using engine::GameObject;
@@ -15,6 +17,8 @@ struct RestCase {
     glm::vec3 center;
     glm::vec3 size;
     float restY; // where the object's origin comes to rest on a road with top y = 0
+
+    friend void PrintTo(const RestCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RestingHeight : public ::testing::TestWithParam<RestCase> {};
@@ -97,6 +101,45 @@ TEST(BoxCollider, ChildColliderMovesWithItsBody)
     wheel.transform().setLocalPosition({0, -0.5f, 0});
     scene.run(100);
     EXPECT_NEAR(cart.transform().position().y, 1.0f, 0.005f);
+}
+
+// Catches: a body whose shape does not follow colliders added, resized or
+// destroyed at run time, or that keeps using a destroyed collider's box.
+TEST(BoxCollider, BodyShapeFollowsColliderChangesAtRunTime)
+{
+    Scene scene;
+    GameObject& road = scene.object("Road", {0, -0.5f, 0});
+    scene.box(road, {10, 1, 10});
+    GameObject& cart = scene.object("Cart", {0, 0.5f, 0});
+    BoxCollider& hull = scene.box(cart, {1, 1, 1});
+    RigidBody& body = scene.body(cart);
+    body.setFreezeRotation(true);
+    // Each change is made with the cart lifted; it then falls and settles.
+    auto dropAndSettle = [&] {
+        cart.transform().setPosition({0, 3, 0});
+        body.setVelocity({0, 0, 0});
+        scene.run(80);
+        return cart.transform().position().y;
+    };
+    EXPECT_NEAR(dropAndSettle(), 0.5f, 0.005f);
+
+    // A second box, 1 below the first: the cart stands on it.
+    GameObject& leg = scene.object("Leg", {0, 0, 0}, &cart);
+    leg.transform().setLocalPosition({0, -1, 0});
+    BoxCollider& legBox = scene.box(leg, {1, 1, 1});
+    EXPECT_NEAR(dropAndSettle(), 1.5f, 0.005f);
+
+    legBox.setSize({1, 2, 1}); // reaches 2 below the cart's origin now
+    EXPECT_NEAR(dropAndSettle(), 2.0f, 0.005f);
+
+    scene.world().destroyImmediate(legBox);
+    EXPECT_NEAR(dropAndSettle(), 0.5f, 0.005f) << "back on its own box";
+
+    hull.setSize({1, 3, 1});
+    EXPECT_NEAR(dropAndSettle(), 1.5f, 0.005f);
+
+    scene.world().destroy(hull);
+    EXPECT_LT(dropAndSettle(), 0.0f) << "with no collider left it falls through the road";
 }
 
 // Catches: a collider without any body that does not collide or does not

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <memory>
 
@@ -23,6 +25,8 @@ struct CrossingCase {
     bool moverTrigger;   // the mover's collider is the trigger
     bool targetTrigger;  // the collider standing in the way is the trigger
     Motion motion;
+
+    friend void PrintTo(const CrossingCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Crossing : public ::testing::TestWithParam<CrossingCase> {};
@@ -97,28 +101,36 @@ TEST(PhysicsWorld, StaticPairsStayOutOfTheNarrowPhaseAndReportNothing)
 }
 
 // Catches: a child collider reported as its body's collider (or as the body's
-// object), and hooks sent to the body's object instead of the child's.
+// object), and hooks sent to the body's object instead of the child's; for a
+// solid child and for a trigger child.
 TEST(PhysicsWorld, ChildColliderIsReportedAsItself)
 {
-    Scene scene;
-    GameObject& player = scene.object("Player", {0, 0, 0});
-    scene.body(player, false);
-    scene.recorder(player);
-    GameObject& bodyPart = scene.object("BodyCollider", {0, 0.5f, 0}, &player);
-    scene.box(bodyPart, {1, 1, 1});
-    scene.recorder(bodyPart);
-    GameObject& edge = scene.object("EdgeCheck", {2, 0.5f, 0}, &player);
-    scene.box(edge, {0.2f, 0.2f, 0.2f});
-    scene.recorder(edge);
-    GameObject& border = scene.object("Border", {2, 0.5f, 3});
-    scene.box(border, {1, 1, 1}, true);
-    scene.recorder(border);
+    for (bool edgeIsTrigger : {false, true}) {
+        SCOPED_TRACE(edgeIsTrigger ? "trigger child" : "solid child");
+        Scene scene;
+        GameObject& player = scene.object("Player", {0, 0, 0});
+        scene.body(player, false);
+        scene.recorder(player);
+        GameObject& bodyPart = scene.object("BodyCollider", {0, 0.5f, 0}, &player);
+        scene.box(bodyPart, {1, 1, 1});
+        scene.recorder(bodyPart);
+        GameObject& edge = scene.object("EdgeCheck", {2, 0.5f, 0}, &player);
+        scene.box(edge, {0.2f, 0.2f, 0.2f}, edgeIsTrigger);
+        scene.recorder(edge);
+        GameObject& border = scene.object("Border", {2, 0.5f, 3});
+        scene.box(border, {1, 1, 1}, true);
+        scene.recorder(border);
 
-    scene.run();
-    EXPECT_TRUE(scene.log.lines.empty());
-    player.transform().setPosition({0, 0, 3});
-    scene.run();
-    EXPECT_EQ(scene.log.lines, (std::vector<std::string>{"enter EdgeCheck Border", "enter Border EdgeCheck"}));
+        scene.run();
+        EXPECT_TRUE(scene.log.lines.empty());
+        player.transform().setPosition({0, 0, 3});
+        scene.run();
+        EXPECT_EQ(scene.log.lines, (std::vector<std::string>{"enter EdgeCheck Border", "enter Border EdgeCheck"}));
+        player.transform().setPosition({2, 0, 3}); // now the body collider is inside
+        scene.run();
+        EXPECT_EQ(scene.log.count("exit Border EdgeCheck"), 1);
+        EXPECT_EQ(scene.log.count("enter Border BodyCollider"), 1);
+    }
 }
 
 enum class Leave { DisableCollider, DeactivateObject, DestroyObject, DestroyImmediateCollider, DestroyBodyObject };
@@ -128,6 +140,8 @@ struct LeaveCase {
     Leave how;
     bool insideHook; // done by the enter hook itself
     bool onMover;    // done to the moving body's side, else to the trigger's
+
+    friend void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LeaveWhileOverlapping : public ::testing::TestWithParam<LeaveCase> {};
@@ -337,6 +351,8 @@ struct SolidCase {
     glm::vec3 start;
     float expectedY; // where the falling box's centre ends after 2 s
     float tolerance;
+
+    friend void PrintTo(const SolidCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SolidContact : public ::testing::TestWithParam<SolidCase> {};

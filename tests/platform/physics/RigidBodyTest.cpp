@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace physics_test;
 using engine::GameObject;
 using engine::RigidBody;
@@ -35,6 +37,8 @@ TEST(RigidBody, GravitySwitchesDuringARun)
 struct ForceCase {
     float mass;
     glm::vec3 force;
+
+    friend void PrintTo(const ForceCase& c, std::ostream* os) { *os << "mass " << c.mass; }
 };
 
 class OneStepForce : public ::testing::TestWithParam<ForceCase> {};

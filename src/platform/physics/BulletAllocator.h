@@ -1,0 +1,13 @@
+#pragma once
+
+namespace engine::detail {
+
+// Routes Bullet's allocations through size-class free lists, so that memory
+// Bullet releases (for example when a compound body leaves one road piece
+// and meets the next) is reused instead of going back to the heap: a running
+// simulation then makes no heap allocation per step. Blocks are kept for the
+// life of the process. Called before any Bullet object is made; later calls
+// do nothing.
+void installBulletAllocator();
+
+} // namespace engine::detail

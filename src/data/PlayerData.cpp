@@ -1,5 +1,6 @@
 #include "data/PlayerData.h"
 
+#include "audio/AudioManager.h"
 #include "framework/Global.h"
 #include "framework/util/BinaryReader.h"
 #include "framework/util/FileUtils.h"
@@ -8,11 +9,6 @@
 #include "platform/core/Platform.h"
 #include "platform/core/Trace.h"
 #include "platform/prefs/Preferences.h"
-
-#if __has_include("audio/AudioManager.h")
-#include "audio/AudioManager.h"
-#define CRUST_HAS_AUDIO_MANAGER 1
-#endif
 
 #include <chrono>
 #include <cstdio>
@@ -75,7 +71,6 @@ void PlayerData::loadFromFile()
     m_musicVolume = music;
     const float sound = engine::Preferences::getFloat(kSoundVolumeKey, 1.0f);
     m_soundVolume = sound;
-#ifdef CRUST_HAS_AUDIO_MANAGER
     // A saved volume of 0 or less disables that kind of sound for the
     // process and leaves the manager's volume at full.
     AudioManager::m_musicVolume = music;
@@ -88,7 +83,6 @@ void PlayerData::loadFromFile()
         AudioManager::m_soundVolume = 1.0f;
         AudioManager::m_soundEnable = false;
     }
-#endif
 
     mVerificationKey = engine::Preferences::getString(kVerificationKey, "");
 

@@ -1,5 +1,6 @@
 #include "data/PlayerData.h"
 
+#include "audio/AudioManager.h"
 #include "framework/Global.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Engine.h"
@@ -8,10 +9,6 @@
 #include "platform/core/Trace.h"
 #include "platform/prefs/Preferences.h"
 
-#if __has_include("audio/AudioManager.h")
-#include "audio/AudioManager.h"
-#define CRUST_TEST_AUDIO_MANAGER 1
-#endif
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -75,12 +72,10 @@ protected:
         PlayerData::mPayCount = 0;
         PlayerData::mBoughtShopItem = 0;
         PlayerData::mCurLevel = 0;
-#ifdef CRUST_TEST_AUDIO_MANAGER
         AudioManager::m_musicEnable = true;
         AudioManager::m_soundEnable = true;
         AudioManager::m_musicVolume = 1.0f;
         AudioManager::m_soundVolume = 1.0f;
-#endif
         engineLoop = std::make_unique<engine::Engine>();
         warnings.clear();
         logId = engine::Log::subscribe([this](engine::LogLevel level, const std::string& line, const std::string&) {
@@ -92,6 +87,11 @@ protected:
     {
         engine::Log::unsubscribe(logId);
         engineLoop.reset();
+        // Leave the audio manager as a new process has it, for other tests.
+        AudioManager::m_musicEnable = true;
+        AudioManager::m_soundEnable = true;
+        AudioManager::m_musicVolume = 1.0f;
+        AudioManager::m_soundVolume = 1.0f;
         engine::AtomicFile::simulateCrashBeforeRename(false);
         qvo::Global::mWritePath.clear();
         engine::Preferences::reload();
@@ -302,7 +302,6 @@ TEST_F(PlayerDataTest, TheInstallationKeyIsLocalMillisecondsInGeneralFormat)
     EXPECT_NEAR(std::strtod(key.c_str(), nullptr), expectedMs, 5000.0);
 }
 
-#ifdef CRUST_TEST_AUDIO_MANAGER
 // Catches: saved volumes not reaching the audio manager, or a volume of 0
 // muting through the manager's volume instead of its enable flag.
 TEST_F(PlayerDataTest, SavedVolumesReachTheAudioManager)
@@ -331,6 +330,5 @@ TEST_F(PlayerDataTest, SavedVolumesReachTheAudioManager)
         EXPECT_EQ(AudioManager::m_soundEnable, c.soundEnabled);
     }
 }
-#endif
 
 } // namespace

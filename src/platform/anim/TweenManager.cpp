@@ -36,13 +36,13 @@ TweenManager* TweenManager::current()
     return currentManager;
 }
 
-std::uint32_t TweenManager::start(Spec spec)
+std::uint32_t TweenManager::start(Request request)
 {
     Running tween;
     tween.id = nextId_++;
     if (nextId_ == 0)
         nextId_ = 1;
-    tween.spec = std::move(spec);
+    tween.request = std::move(request);
     running_.push_back(std::move(tween));
     return running_.back().id;
 }
@@ -100,74 +100,74 @@ std::size_t TweenManager::activeCount() const
 
 bool TweenManager::targetAlive(const Running& tween) const
 {
-    if (tween.spec.target.isNull())
-        return tween.spec.property == Property::Float;
-    Object* target = HandleTable::resolve(tween.spec.target);
+    if (tween.request.target.isNull())
+        return tween.request.property == Property::Float;
+    Object* target = HandleTable::resolve(tween.request.target);
     if (!target)
         return false;
-    if (isTransformProperty(tween.spec.property))
+    if (isTransformProperty(tween.request.property))
         return !static_cast<GameObject*>(target)->isDestroying();
     return !static_cast<Component*>(target)->isRemoved();
 }
 
 glm::vec3 TweenManager::read(const Running& tween) const
 {
-    const Spec& spec = tween.spec;
-    switch (spec.property) {
+    const Request& request = tween.request;
+    switch (request.property) {
     case Property::Position:
     case Property::PositionAxis:
-        return static_cast<GameObject*>(HandleTable::resolve(spec.target))->transform().position();
+        return static_cast<GameObject*>(HandleTable::resolve(request.target))->transform().position();
     case Property::LocalPosition:
     case Property::LocalPositionAxis:
-        return static_cast<GameObject*>(HandleTable::resolve(spec.target))->transform().localPosition();
+        return static_cast<GameObject*>(HandleTable::resolve(request.target))->transform().localPosition();
     case Property::Scale:
-        return static_cast<GameObject*>(HandleTable::resolve(spec.target))->transform().localScale();
+        return static_cast<GameObject*>(HandleTable::resolve(request.target))->transform().localScale();
     case Property::Alpha:
-        return glm::vec3(spec.colourable->colour().a);
+        return glm::vec3(request.colourable->colour().a);
     case Property::Float:
-        return glm::vec3(spec.from);
+        return glm::vec3(request.from);
     }
     return glm::vec3(0.0f);
 }
 
 void TweenManager::write(Running& tween, float progress)
 {
-    const Spec& spec = tween.spec;
+    const Request& request = tween.request;
     const float eased = Easing::evaluate(tween.ease, progress, tween.overshoot);
-    const glm::vec3 value = tween.startValue + (spec.to - tween.startValue) * eased;
-    switch (spec.property) {
+    const glm::vec3 value = tween.startValue + (request.to - tween.startValue) * eased;
+    switch (request.property) {
     case Property::Position:
-        static_cast<GameObject*>(HandleTable::resolve(spec.target))->transform().setPosition(value);
+        static_cast<GameObject*>(HandleTable::resolve(request.target))->transform().setPosition(value);
         break;
     case Property::LocalPosition:
-        static_cast<GameObject*>(HandleTable::resolve(spec.target))->transform().setLocalPosition(value);
+        static_cast<GameObject*>(HandleTable::resolve(request.target))->transform().setLocalPosition(value);
         break;
     case Property::PositionAxis: {
-        Transform& t = static_cast<GameObject*>(HandleTable::resolve(spec.target))->transform();
+        Transform& t = static_cast<GameObject*>(HandleTable::resolve(request.target))->transform();
         glm::vec3 p = t.position();
-        p[spec.axis] = value[spec.axis];
+        p[request.axis] = value[request.axis];
         t.setPosition(p);
         break;
     }
     case Property::LocalPositionAxis: {
-        Transform& t = static_cast<GameObject*>(HandleTable::resolve(spec.target))->transform();
+        Transform& t = static_cast<GameObject*>(HandleTable::resolve(request.target))->transform();
         glm::vec3 p = t.localPosition();
-        p[spec.axis] = value[spec.axis];
+        p[request.axis] = value[request.axis];
         t.setLocalPosition(p);
         break;
     }
     case Property::Scale:
-        static_cast<GameObject*>(HandleTable::resolve(spec.target))->transform().setLocalScale(value);
+        static_cast<GameObject*>(HandleTable::resolve(request.target))->transform().setLocalScale(value);
         break;
     case Property::Alpha: {
-        glm::vec4 colour = spec.colourable->colour();
+        glm::vec4 colour = request.colourable->colour();
         colour.a = value.x;
-        spec.colourable->setColour(colour);
+        request.colourable->setColour(colour);
         break;
     }
     case Property::Float:
-        if (spec.setter)
-            spec.setter(value.x);
+        if (request.setter)
+            request.setter(value.x);
         break;
     }
 }
@@ -205,11 +205,11 @@ void TweenManager::animate(float deltaTime, float unscaledDeltaTime)
         if (!tween.started) {
             tween.started = true;
             tween.startValue = read(tween);
-            if (tween.spec.property == Property::Float || tween.spec.property == Property::Alpha)
-                tween.spec.to = glm::vec3(tween.spec.to.x);
+            if (tween.request.property == Property::Float || tween.request.property == Property::Alpha)
+                tween.request.to = glm::vec3(tween.request.to.x);
         }
         tween.elapsed += step;
-        const float progress = tween.spec.duration <= 0.0f ? 1.0f : std::min(1.0f, tween.elapsed / tween.spec.duration);
+        const float progress = tween.request.duration <= 0.0f ? 1.0f : std::min(1.0f, tween.elapsed / tween.request.duration);
         write(running_[i], progress);
         if (progress >= 1.0f)
             finish(i);
@@ -237,7 +237,7 @@ int TweenManager::killTweensOf(Handle target)
 {
     int killed = 0;
     for (Running& tween : running_) {
-        if (tween.alive && tween.spec.target == target) {
+        if (tween.alive && tween.request.target == target) {
             tween.alive = false;
             ++killed;
         }
@@ -250,7 +250,7 @@ void TweenManager::sceneUnloaded()
     // Tweens of destroyed objects die on their own; float tweens without an
     // owner belong to nobody in the new scene.
     for (Running& tween : running_) {
-        if (!targetAlive(tween) || tween.spec.target.isNull())
+        if (!targetAlive(tween) || tween.request.target.isNull())
             tween.alive = false;
     }
 }

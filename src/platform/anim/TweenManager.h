@@ -21,7 +21,7 @@ class TweenManager : public EngineSystem {
 public:
     enum class Property { Position, LocalPosition, PositionAxis, LocalPositionAxis, Scale, Alpha, Float };
 
-    struct Spec {
+    struct Request {
         Property property = Property::Position;
         Handle target;                 // the object (transform tweens) or component (alpha, float owner)
         Colourable* colourable = nullptr;
@@ -36,7 +36,7 @@ public:
     ~TweenManager() override;
     static TweenManager* current();
 
-    std::uint32_t start(Spec spec);
+    std::uint32_t start(Request request);
     void animate(float deltaTime, float unscaledDeltaTime) override;
     void sceneUnloaded() override;
 
@@ -53,7 +53,7 @@ public:
 private:
     struct Running {
         std::uint32_t id = 0;
-        Spec spec;
+        Request request;
         Ease ease = Ease::OutQuad;
         float overshoot = Easing::defaultOvershoot;
         float delay = 0.0f;

@@ -9,55 +9,55 @@
 namespace engine {
 namespace {
 
-Tween startTween(TweenManager::Spec spec)
+Tween startTween(TweenManager::Request request)
 {
     TweenManager* manager = TweenManager::current();
     if (!manager) {
         Log::error("tween started with no tween manager running");
         return Tween{};
     }
-    return Tween(manager->start(std::move(spec)));
+    return Tween(manager->start(std::move(request)));
 }
 
-TweenManager::Spec transformSpec(TweenManager::Property property, Transform& target, const glm::vec3& to, float duration)
+TweenManager::Request transformRequest(TweenManager::Property property, Transform& target, const glm::vec3& to, float duration)
 {
-    TweenManager::Spec spec;
-    spec.property = property;
-    spec.target = target.gameObject().handle();
-    spec.to = to;
-    spec.duration = duration;
-    return spec;
+    TweenManager::Request request;
+    request.property = property;
+    request.target = target.gameObject().handle();
+    request.to = to;
+    request.duration = duration;
+    return request;
 }
 
 } // namespace
 
 Tween Tweens::moveTo(Transform& target, const glm::vec3& worldPosition, float duration)
 {
-    return startTween(transformSpec(TweenManager::Property::Position, target, worldPosition, duration));
+    return startTween(transformRequest(TweenManager::Property::Position, target, worldPosition, duration));
 }
 
 Tween Tweens::moveLocalTo(Transform& target, const glm::vec3& localPosition, float duration)
 {
-    return startTween(transformSpec(TweenManager::Property::LocalPosition, target, localPosition, duration));
+    return startTween(transformRequest(TweenManager::Property::LocalPosition, target, localPosition, duration));
 }
 
 Tween Tweens::moveAxisTo(Transform& target, int axis, float value, float duration)
 {
-    auto spec = transformSpec(TweenManager::Property::PositionAxis, target, glm::vec3(value), duration);
-    spec.axis = axis < 0 || axis > 2 ? 0 : axis;
-    return startTween(std::move(spec));
+    auto request = transformRequest(TweenManager::Property::PositionAxis, target, glm::vec3(value), duration);
+    request.axis = axis < 0 || axis > 2 ? 0 : axis;
+    return startTween(std::move(request));
 }
 
 Tween Tweens::moveLocalAxisTo(Transform& target, int axis, float value, float duration)
 {
-    auto spec = transformSpec(TweenManager::Property::LocalPositionAxis, target, glm::vec3(value), duration);
-    spec.axis = axis < 0 || axis > 2 ? 0 : axis;
-    return startTween(std::move(spec));
+    auto request = transformRequest(TweenManager::Property::LocalPositionAxis, target, glm::vec3(value), duration);
+    request.axis = axis < 0 || axis > 2 ? 0 : axis;
+    return startTween(std::move(request));
 }
 
 Tween Tweens::scaleTo(Transform& target, const glm::vec3& localScale, float duration)
 {
-    return startTween(transformSpec(TweenManager::Property::Scale, target, localScale, duration));
+    return startTween(transformRequest(TweenManager::Property::Scale, target, localScale, duration));
 }
 
 Tween Tweens::alphaTo(Component& target, float alpha, float duration)
@@ -67,25 +67,25 @@ Tween Tweens::alphaTo(Component& target, float alpha, float duration)
         Log::error("alpha tween on a component without a colour, on '" + target.gameObject().name() + "'");
         return Tween{};
     }
-    TweenManager::Spec spec;
-    spec.property = TweenManager::Property::Alpha;
-    spec.target = target.handle();
-    spec.colourable = colourable;
-    spec.to = glm::vec3(alpha);
-    spec.duration = duration;
-    return startTween(std::move(spec));
+    TweenManager::Request request;
+    request.property = TweenManager::Property::Alpha;
+    request.target = target.handle();
+    request.colourable = colourable;
+    request.to = glm::vec3(alpha);
+    request.duration = duration;
+    return startTween(std::move(request));
 }
 
 Tween Tweens::floatTo(float from, float to, float duration, std::function<void(float)> setter, Component* owner)
 {
-    TweenManager::Spec spec;
-    spec.property = TweenManager::Property::Float;
-    spec.target = owner ? owner->handle() : Handle{};
-    spec.from = from;
-    spec.to = glm::vec3(to);
-    spec.duration = duration;
-    spec.setter = std::move(setter);
-    return startTween(std::move(spec));
+    TweenManager::Request request;
+    request.property = TweenManager::Property::Float;
+    request.target = owner ? owner->handle() : Handle{};
+    request.from = from;
+    request.to = glm::vec3(to);
+    request.duration = duration;
+    request.setter = std::move(setter);
+    return startTween(std::move(request));
 }
 
 int Tweens::killTweensOf(Transform& target)

@@ -37,8 +37,8 @@ struct PlainTween {
 
 void BM_TweenUpdate(benchmark::State& state)
 {
-    engine::Engine engine;
     engine::TweenManager tweens;
+    engine::Engine engine;
     std::vector<PlainTween> plain;
     plain.reserve(tweenCount);
     for (int i = 0; i < tweenCount; ++i) {
@@ -89,8 +89,8 @@ void BM_TweenUpdate(benchmark::State& state)
 // frame with tweens running allocates nothing in steady state.
 void BM_TweenFrameAllocations(benchmark::State& state)
 {
-    engine::Engine engine;
     engine::TweenManager tweens;
+    engine::Engine engine;
     engine.addSystem(tweens);
     for (int i = 0; i < tweenCount; ++i) {
         engine::GameObject& tweened = engine.world().createObject("tweened");

@@ -51,8 +51,9 @@ protected:
         return engine_.world().createObject(name, parent);
     }
 
-    engine::Engine engine_;
+    // Systems outlive the engine, as in the game.
     engine::TweenManager tweens_;
+    engine::Engine engine_;
 };
 
 struct PropertyCase {

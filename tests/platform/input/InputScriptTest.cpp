@@ -99,9 +99,10 @@ protected:
     }
     void frame() { engine_.runFrame(0.125f); }
 
-    engine::Engine engine_;
-    engine::InputSystem input_;
+    // The script and the system outlive the engine, as in the game.
     engine::InputScript script_;
+    engine::InputSystem input_;
+    engine::Engine engine_;
 };
 
 // Catches events applied a frame early or late, out of file order, or not

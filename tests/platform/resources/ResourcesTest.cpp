@@ -1,5 +1,6 @@
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
+#include "platform/resources/Template.h"
 #include "platform/resources/TextAsset.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +164,25 @@ TEST_F(ResourcesTest, UnloadUnusedKeepsOnlyHeldAssets)
     held.reset();
     engine::Resources::unloadUnused();
     EXPECT_EQ(engine::Resources::cachedCount(), 0u);
+}
+
+// Catches a cache keyed by path alone, which would hand a text asset to
+// someone asking for a template of the same path (or the reverse).
+TEST_F(ResourcesTest, SamePathOfTwoTypesAreTwoAssets)
+{
+    writeFile(lower_ / "Prefabs/box.prefab", "<template>\n  <object name=\"box\"/>\n</template>\n");
+    writeFile(lower_ / "Prefabs/box.txt", "notes about the box");
+    auto text = engine::Resources::load<engine::TextAsset>("Prefabs/box");
+    auto prefab = engine::Resources::load<engine::Template>("Prefabs/box");
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(prefab, nullptr);
+    EXPECT_EQ(text->text(), "notes about the box");
+    ASSERT_EQ(prefab->nodes().size(), 1u);
+    EXPECT_EQ(prefab->nodes()[0].name, "box");
+    EXPECT_EQ(engine::Resources::cachedCount(), 2u);
+
+    engine::Resources::unload("Prefabs/box");
+    EXPECT_EQ(engine::Resources::cachedCount(), 0u) << "unloading a path unloads it for every type";
 }
 
 } // namespace

@@ -251,6 +251,19 @@ TEST_F(PlayerDataTest, AnInterruptedSaveLeavesTheOldFileWhole)
     EXPECT_TRUE(warnings.empty());
 }
 
+// Catches: a save that cannot be written being reported as done, crashing,
+// or failing without a warning naming the file.
+TEST_F(PlayerDataTest, ASaveThatCannotBeWrittenIsReportedAndHarmsNothing)
+{
+    const fs::path blocker = folder / "not-a-folder";
+    std::ofstream(blocker) << "a file where the write path's folder should be";
+    qvo::Global::mWritePath = blocker.string() + "/";
+    EXPECT_FALSE(PlayerData::saveToFile());
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(blocker.string() + "/gamedata.assets"), std::string::npos) << warnings[0];
+    EXPECT_TRUE(fs::is_regular_file(blocker));
+}
+
 // Catches: a save file that ends early crashing the boot, being accepted
 // with made-up fields, being overwritten without a trace, or the game not
 // going on as a new installation.

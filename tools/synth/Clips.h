@@ -7,10 +7,12 @@
 namespace synth {
 
 // Every clip is in C major at 128 beats a minute. The music is rendered at
-// 32 kHz (one beat is exactly 15,000 samples, so a loop of whole bars is a
-// whole number of samples); the effects at 44.1 kHz.
+// the mixer's 48 kHz, so that loading a track (on every music change) needs
+// no rate conversion; one beat is then exactly 22,500 samples and a loop of
+// whole bars a whole number of samples. The effects are at 44.1 kHz; they are
+// converted once, when first played, and cached.
 constexpr double kBpm = 128.0;
-constexpr int kMusicRate = 32000;
+constexpr int kMusicRate = 48000;
 constexpr int kEffectRate = 44100;
 constexpr double kBeat = 60.0 / kBpm;
 constexpr double kSixteenth = kBeat / 4.0;

@@ -42,7 +42,9 @@ std::shared_ptr<AudioClip> AudioClip::fromSamples(std::string name, std::vector<
         return nullptr;
     auto converted = std::make_shared<ClipSamples>();
     converted->channels = channels;
-    converted->samples = Resampler::convert(interleaved, channels, sampleRate, AudioMixer::kSampleRate);
+    converted->samples = sampleRate == AudioMixer::kSampleRate
+                             ? std::move(interleaved)
+                             : Resampler::convert(interleaved, channels, sampleRate, AudioMixer::kSampleRate);
     converted->frames = static_cast<std::uint32_t>(converted->samples.size() / static_cast<std::size_t>(channels));
     return std::make_shared<AudioClip>(std::move(name), std::move(converted), sampleRate);
 }

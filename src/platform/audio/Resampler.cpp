@@ -21,6 +21,23 @@ double sinc(double x)
     return std::sin(px) / px;
 }
 
+// Sum of row[j] * in[j * Stride]. Eight independent partial sums, so that
+// the additions do not wait on each other and the compiler can use vector
+// registers for them.
+template <int Stride>
+float dot(const float* row, const float* in, int taps)
+{
+    float partial[8] = {};
+    int j = 0;
+    for (; j + 8 <= taps; j += 8)
+        for (int k = 0; k < 8; ++k)
+            partial[k] += row[j + k] * in[(j + k) * Stride];
+    for (; j < taps; ++j)
+        partial[0] += row[j] * in[j * Stride];
+    return ((partial[0] + partial[1]) + (partial[2] + partial[3])) +
+           ((partial[4] + partial[5]) + (partial[6] + partial[7]));
+}
+
 } // namespace
 
 std::vector<float> Resampler::convert(const std::vector<float>& samples, int channels, int fromRate, int toRate)
@@ -59,10 +76,18 @@ std::vector<float> Resampler::convert(const std::vector<float>& samples, int cha
     }
 
     std::vector<float> out(static_cast<std::size_t>(outFrames) * channels);
+    // Output frame i falls at input frame base + remainder / toRate, where
+    // base and remainder follow i * fromRate without dividing each time.
+    const double phasePerRemainder = static_cast<double>(kPhases) / toRate;
+    std::int64_t base = 0;
+    std::int64_t remainder = 0;
     for (std::int64_t i = 0; i < outFrames; ++i) {
-        const std::int64_t position = i * fromRate;
-        const std::int64_t base = position / toRate;
-        const int phase = static_cast<int>(std::llround(static_cast<double>(position % toRate) / toRate * kPhases));
+        if (i > 0) {
+            remainder += fromRate;
+            base += remainder / toRate;
+            remainder %= toRate;
+        }
+        const int phase = static_cast<int>(static_cast<double>(remainder) * phasePerRemainder + 0.5);
         const float* row = &table[static_cast<std::size_t>(phase) * taps];
         const std::int64_t first = base - half + 1;
         const bool inside = first >= 0 && first + taps <= frames;
@@ -70,8 +95,7 @@ std::vector<float> Resampler::convert(const std::vector<float>& samples, int cha
             float acc = 0.0f;
             if (inside) {
                 const float* in = &samples[static_cast<std::size_t>(first * channels + c)];
-                for (int j = 0; j < taps; ++j)
-                    acc += row[j] * in[static_cast<std::size_t>(j * channels)];
+                acc = channels == 1 ? dot<1>(row, in, taps) : dot<2>(row, in, taps);
             } else {
                 for (int j = 0; j < taps; ++j) {
                     std::int64_t index = (first + j) % frames;

@@ -150,6 +150,11 @@ bool WavReader::decode(std::string_view bytes, WavData& out, std::string& error)
     out.frames = frames;
     out.samples.resize(frames * static_cast<std::size_t>(channels));
     const int bytesPerSample = bits / 8;
+    if (bits == 16 && !isFloat) {
+        for (std::size_t i = 0; i < out.samples.size(); ++i)
+            out.samples[i] = static_cast<std::int16_t>(u16(samples + 2 * i)) / 32768.0f;
+        return true;
+    }
     for (std::size_t i = 0; i < out.samples.size(); ++i)
         out.samples[i] = sampleAt(samples + i * static_cast<std::size_t>(bytesPerSample), bits, isFloat);
     return true;

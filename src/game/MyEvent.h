@@ -100,17 +100,19 @@ public:
 
         Handler() = default;
 
-        template <class R>
-        Handler(R* receiver, void (R::*operation)(P...))
+        // `operation` may be declared in a base class of the receiver's.
+        template <class R, class C>
+        Handler(R* receiver, void (C::*operation)(P...))
         {
-            using Operation = void (R::*)(P...);
+            static_assert(std::is_base_of_v<C, R>, "the operation must belong to the receiver's class");
+            using Operation = void (C::*)(P...);
             static_assert(sizeof(Operation) <= sizeof(Entry::operation));
             if (!receiver || !operation)
                 return;
-            entry_.invoke = reinterpret_cast<Entry::Thunk>(&callMember<R>);
+            entry_.invoke = reinterpret_cast<Entry::Thunk>(&callMember<C>);
             entry_.signature = signatureOf<std::decay_t<P>...>();
             entry_.operationType = &TypeTag<Operation>::id;
-            entry_.receiver = receiver;
+            entry_.receiver = static_cast<C*>(receiver);
             std::memcpy(entry_.operation, &operation, sizeof operation);
         }
 
@@ -155,8 +157,8 @@ public:
     {
         add(eventId, handler.entry_);
     }
-    template <class R, class... P>
-    static void AddListener(EventId eventId, R* receiver, void (R::*operation)(P...))
+    template <class R, class C, class... P>
+    static void AddListener(EventId eventId, R* receiver, void (C::*operation)(P...))
     {
         AddListener(eventId, Handler<P...>(receiver, operation));
     }
@@ -172,8 +174,8 @@ public:
     {
         remove(eventId, handler.entry_);
     }
-    template <class R, class... P>
-    static void RemoveListener(EventId eventId, R* receiver, void (R::*operation)(P...))
+    template <class R, class C, class... P>
+    static void RemoveListener(EventId eventId, R* receiver, void (C::*operation)(P...))
     {
         RemoveListener(eventId, Handler<P...>(receiver, operation));
     }

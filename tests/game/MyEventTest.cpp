@@ -101,6 +101,39 @@ TEST(MyEvent, HandlersAreEqualByReceiverAndOperation)
     EXPECT_FALSE(static_cast<bool>(H(static_cast<Recorder*>(nullptr), &Recorder::none)));
 }
 
+struct Base {
+    int calls = 0;
+    void onBlast(int) { ++calls; }
+    virtual void onVirtual() { calls += 10; }
+    virtual ~Base() = default;
+};
+struct Other {
+    int otherCalls = 0;
+    virtual void onVirtual() { otherCalls += 1; }
+    virtual ~Other() = default;
+};
+struct Derived : Other, Base {
+    void onVirtual() override { calls += 100; }
+};
+
+// Catches: inherited or virtual operations that cannot be registered, are
+// called on the wrong sub-object, do not dispatch, or cannot be removed
+// through a pointer to the base.
+TEST(MyEvent, InheritedAndVirtualOperations)
+{
+    Derived d;
+    MyEvent::AddListener(EventId::ShowBlast, &d, &Base::onBlast);
+    MyEvent::AddListener(EventId::BornRoadDown, &d, &Base::onVirtual);
+    MyEvent::Broadcast(EventId::ShowBlast, 3);
+    MyEvent::Broadcast(EventId::BornRoadDown);
+    EXPECT_EQ(d.calls, 101);
+    EXPECT_EQ(d.otherCalls, 0);
+    MyEvent::RemoveListener(EventId::ShowBlast, &d, &Base::onBlast);
+    MyEvent::RemoveListener(EventId::BornRoadDown, static_cast<Base*>(&d), &Base::onVirtual);
+    EXPECT_EQ(handlerCount(EventId::ShowBlast), 0u);
+    EXPECT_EQ(handlerCount(EventId::BornRoadDown), 0u);
+}
+
 // Catches: a removal of an unknown handler that removes something else
 // (for example the first entry) or fails.
 TEST(MyEvent, RemovingAnUnknownHandlerChangesNothing)

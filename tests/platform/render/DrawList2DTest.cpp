@@ -1,0 +1,89 @@
+#include "platform/core/Engine.h"
+#include "platform/render/Canvas2D.h"
+#include "platform/render/DrawList2D.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using engine::DrawCommand2D;
+using engine::DrawList2D;
+using engine::Rect2D;
+
+// Catches nested clips that replace instead of intersect (a scroll view in
+// a panel would draw outside the panel) and a pop that does not restore.
+TEST(DrawList2DTest, NestedClipsIntersectAndPopRestores)
+{
+    DrawList2D list;
+    list.pushClip({0, 0, 100, 100});
+    list.pushClip({50, 60, 100, 100});
+    const Rect2D inner = list.currentClip();
+    EXPECT_EQ(inner.x, 50.0f);
+    EXPECT_EQ(inner.y, 60.0f);
+    EXPECT_EQ(inner.width, 50.0f);
+    EXPECT_EQ(inner.height, 40.0f);
+    list.popClip();
+    EXPECT_EQ(list.currentClip().width, 100.0f);
+    list.popClip();
+    EXPECT_GT(list.currentClip().width, 1e8f);
+    // An unmatched pop is reported and changes nothing.
+    const std::size_t before = list.commands().size();
+    list.popClip();
+    EXPECT_EQ(list.commands().size(), before);
+    // Disjoint clips leave nothing visible.
+    list.pushClip({0, 0, 10, 10});
+    list.pushClip({20, 20, 10, 10});
+    EXPECT_TRUE(list.currentClip().empty());
+}
+
+// Catches radii larger than half the rectangle (which would fold the
+// outline over itself) and negative nine-slice borders.
+TEST(DrawList2DTest, ClampsRadiiAndBorders)
+{
+    DrawList2D list;
+    list.fillRoundedRect({0, 0, 40, 20}, 50.0f, glm::vec4(1));
+    list.fillRoundedRect({0, 0, 40, 20}, -3.0f, glm::vec4(1));
+    list.nineSlice({0, 0, 40, 20}, nullptr, {-1, 2, -3, 4});
+    ASSERT_EQ(list.commands().size(), 3u);
+    EXPECT_EQ(list.commands()[0].radius, 10.0f);
+    EXPECT_EQ(list.commands()[1].radius, 0.0f);
+    EXPECT_EQ(list.commands()[2].border, glm::vec4(0, 2, 0, 4));
+}
+
+// Catches the bottom-left to top-left conversion flipping the wrong way and
+// hit tests that count the far edges as inside (two touching buttons would
+// both take a click on their shared edge).
+TEST(Rect2DTest, ContainsIsHalfOpenAndTouchesConvert)
+{
+    const Rect2D button{10, 20, 30, 40};
+    EXPECT_TRUE(button.contains({10, 20}));
+    EXPECT_TRUE(button.contains({39.9f, 59.9f}));
+    EXPECT_FALSE(button.contains({40, 30}));
+    EXPECT_FALSE(button.contains({20, 60}));
+    EXPECT_EQ(Rect2D::fromBottomLeft({15, 900}, 960), glm::vec2(15, 60));
+}
+
+// Catches layers drawn out of sorting order, and commands of an earlier
+// frame piling up when nothing draws them (headless runs).
+TEST(Canvas2DTest, LayersSortAndStartEmptyEachFrame)
+{
+    engine::Engine engine;
+    engine.setSceneBuilder([](const std::string&) { return true; });
+    engine::Canvas2D::clear();
+    engine.runFrame(1.0f / 60.0f);
+    engine::Canvas2D::layer(5).fillRect({0, 0, 1, 1}, glm::vec4(1));
+    engine::Canvas2D::layer(-2).fillRect({0, 0, 1, 1}, glm::vec4(1));
+    engine::Canvas2D::layer(5).fillRect({0, 0, 2, 2}, glm::vec4(1));
+    auto layers = engine::Canvas2D::layers();
+    ASSERT_EQ(layers.size(), 2u);
+    EXPECT_EQ(layers[0].first, -2);
+    EXPECT_EQ(layers[1].first, 5);
+    EXPECT_EQ(layers[1].second->commands().size(), 2u);
+
+    engine.runFrame(1.0f / 60.0f);
+    EXPECT_TRUE(engine::Canvas2D::layers().empty());
+    EXPECT_TRUE(engine::Canvas2D::layer(5).empty());
+    engine::Canvas2D::clear();
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+#include "platform/render/Font.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using engine::Font;
+using engine::TextAlign;
+
+class FontTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        font_ = Font::defaultFont();
+        if (!font_)
+            GTEST_SKIP() << "the system font " << Font::defaultFontFile() << " is not installed (fonts-dejavu-core)";
+    }
+    std::shared_ptr<Font> font_;
+};
+
+// Catches measurements that drift: the same text must measure the same
+// before and after its glyphs are rasterised into the atlas, and on every
+// call, or UI layout would shift from frame to frame.
+TEST_F(FontTest, MeasurementIsStable)
+{
+    const std::string text = "Deliver 12 pizzas, then tap NEXT";
+    const glm::vec2 first = font_->measure(text, 28.0f);
+    for (std::uint32_t cp : Font::decodeUtf8(text))
+        font_->glyph(cp, 28.0f);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(font_->measure(text, 28.0f), first);
+    EXPECT_GT(first.x, 0.0f);
+    EXPECT_FLOAT_EQ(first.y, font_->lineHeight(28.0f));
+}
+
+// Catches a width that is not the sum of the advances (with kerning), and
+// sizes that do not scale: twice the size is twice as wide and as high.
+TEST_F(FontTest, WidthIsTheAdvancesAndScalesWithSize)
+{
+    const float size = 20.0f;
+    const float expected = font_->advance('A', size) + font_->kerning('A', 'V', size) + font_->advance('V', size);
+    EXPECT_FLOAT_EQ(font_->measure("AV", size).x, expected);
+    const glm::vec2 small = font_->measure("Crust Courier", 16.0f);
+    const glm::vec2 big = font_->measure("Crust Courier", 32.0f);
+    EXPECT_NEAR(big.x, small.x * 2.0f, 0.01f);
+    EXPECT_NEAR(big.y, small.y * 2.0f, 0.01f);
+}
+
+struct WrapCase {
+    const char* name;
+    const char* text;
+    float maxWidthInMs; // the width limit, in widths of "M"
+    std::size_t lines;
+};
+
+class FontWrapping : public FontTest, public ::testing::WithParamInterface<WrapCase> {};
+
+// Catches lines wider than the limit, lost or extra lines, and words that
+// never break when they alone are too wide.
+TEST_P(FontWrapping, KeepsLinesWithinTheWidth)
+{
+    const float size = 18.0f;
+    const float maxWidth = GetParam().maxWidthInMs * font_->advance('M', size);
+    const engine::TextLayout layout = font_->layout(GetParam().text, size, maxWidth);
+    EXPECT_EQ(layout.lines.size(), GetParam().lines);
+    for (const auto& line : layout.lines)
+        EXPECT_LE(line.width, maxWidth + 0.01f);
+    EXPECT_FLOAT_EQ(layout.size.y, static_cast<float>(GetParam().lines) * font_->lineHeight(size));
+    // Every visible character is placed exactly once.
+    std::size_t visible = 0;
+    for (std::uint32_t cp : Font::decodeUtf8(GetParam().text))
+        visible += cp != ' ' && cp != '\n';
+    std::size_t placed = 0;
+    for (const auto& g : layout.glyphs)
+        placed += g.codepoint != ' ';
+    EXPECT_EQ(placed, visible);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layout, FontWrapping,
+    ::testing::Values(WrapCase{"NoWrapNeeded", "one two", 20.0f, 1},
+                      WrapCase{"BreaksBetweenWords", "aa bb cc dd", 3.0f, 4},
+                      WrapCase{"NewlinesAlwaysBreak", "a\nb\n\nc", 20.0f, 4},
+                      WrapCase{"LongWordBreaksBetweenCharacters", "MMMMMMMMMM", 3.0f, 4},
+                      WrapCase{"TextWithoutSpaces", "\xe7\xbb\xa7\xe7\xbb\xad\xe6\xb8\xb8\xe6\x88\x8f", 1.0f, 4},
+                      WrapCase{"EmptyIsOneLine", "", 5.0f, 1}),
+    [](const ::testing::TestParamInfo<WrapCase>& param) { return std::string(param.param.name); });
+
+// Catches alignment placing lines off their box: centred lines are centred
+// in the given width and right-aligned ones end at it.
+TEST_F(FontTest, AlignsLinesWithinTheWidth)
+{
+    const float width = 300.0f;
+    for (TextAlign align : {TextAlign::Left, TextAlign::Center, TextAlign::Right}) {
+        const engine::TextLayout layout = font_->layout("Pizza", 24.0f, width, align);
+        ASSERT_EQ(layout.lines.size(), 1u);
+        const float start = layout.glyphs.front().pen.x;
+        const float expected = align == TextAlign::Left ? 0.0f
+                               : align == TextAlign::Center ? (width - layout.lines[0].width) / 2
+                                                            : width - layout.lines[0].width;
+        EXPECT_FLOAT_EQ(start, expected);
+    }
+}
+
+// Catches malformed UTF-8 swallowing the following characters or reading
+// past the end of the text.
+TEST(FontUtf8Test, BadBytesBecomeReplacementCharacters)
+{
+    struct Case {
+        std::string bytes;
+        std::vector<std::uint32_t> codepoints;
+    };
+    const Case cases[] = {
+        {"ab", {'a', 'b'}},
+        {"\xc3\xa9", {0xE9}},
+        {"\xe9\x87\x8d", {0x91CD}},
+        {"\xf0\x9f\x8d\x95", {0x1F355}},
+        {"\xc3", {0xFFFD}},
+        {"\xe9\x87x", {0xFFFD, 0xFFFD, 'x'}},
+        {"\x80z", {0xFFFD, 'z'}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Font::decodeUtf8(c.bytes), c.codepoints);
+}
+
+// Catches a missing or broken font file crashing instead of failing.
+TEST(FontLoadTest, NotAFontIsAnError)
+{
+    std::string error;
+    EXPECT_EQ(Font::load("/nonexistent/font.ttf", error), nullptr);
+    EXPECT_NE(error.find("/nonexistent/font.ttf"), std::string::npos);
+    const auto self = std::string(CRUST_SOURCE_DIR) + "/tests/platform/render/FontTest.cpp";
+    EXPECT_EQ(Font::load(self, error), nullptr);
+    EXPECT_NE(error.find("not a TrueType font"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/device/SdlDevice.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Canvas2D.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/OverlayText.h"
+#include "platform/render/ParticleEmitter.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Texture.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace {
+
+// The scene both sides agree on: the camera looks along +z from z = -5; a
+// red box stands right of the centre, a blue one left of it, and the 2D
+// layer paints a white square in the top-left corner.
+constexpr int width = 540;
+constexpr int height = 960;
+const glm::vec3 cameraPosition(0.0f, 0.0f, -5.0f);
+const glm::vec3 redBox(1.2f, 0.0f, 0.0f);
+const glm::vec3 blueBox(-1.2f, 0.0f, 0.0f);
+const engine::Rect2D whiteSquare{20, 20, 60, 60};
+const char* const outputVariable = "CRUST_RENDER_SMOKE_PNG";
+
+class WhiteSquare : public engine::Component {
+public:
+    void onAfterFrame() override { engine::Canvas2D::layer(0).fillRect(whiteSquare, glm::vec4(1.0f)); }
+};
+
+void addBox(engine::World& world, const char* name, glm::vec3 position, glm::vec4 color)
+{
+    auto& object = world.createObject(name);
+    object.transform().setPosition(position);
+    auto* renderer = object.addComponent<engine::MeshRenderer>();
+    renderer->color = color;
+    renderer->lit = false;
+}
+
+std::string findOnPath(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        const std::filesystem::path candidate = std::filesystem::path(dir) / program;
+        if (!dir.empty() && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
+    }
+    return {};
+}
+
+// Catches a window path that cannot draw at all under the software
+// renderer, a mirrored or empty picture, a 2D layer that does not land on
+// top, and a screenshot that is not written. The drawing runs in a child
+// process of this test program under xvfb-run, so the test needs no
+// display of its own; the picture is checked here.
+TEST(RenderSmokeTest, ScreenshotShowsTheRedBoxUnderXvfb)
+{
+    const std::string xvfb = findOnPath("xvfb-run");
+    if (xvfb.empty())
+        GTEST_SKIP() << "no display can be had: xvfb-run is not installed (scripts/deps.sh installs xvfb)";
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("crust-render-smoke-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path png = folder / "smoke.png";
+    const std::filesystem::path log = folder / "child.log";
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string command = "env " + std::string(outputVariable) + "='" + png.string() + "' timeout 120 '" + xvfb +
+                                "' -a -s '-screen 0 1280x1024x24' '" + self +
+                                "' --gtest_also_run_disabled_tests "
+                                "--gtest_filter=RenderSmokeChild.DISABLED_DrawsTheSceneAndWritesTheScreenshot > '" +
+                                log.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream childLog(log);
+    const std::string output((std::istreambuf_iterator<char>(childLog)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(status, 0) << "the child run failed:\n" << output;
+
+    std::string error;
+    auto image = engine::Texture::readPng(png, error);
+    ASSERT_NE(image, nullptr) << error << "\n" << output;
+    ASSERT_EQ(image->width(), width);
+    ASSERT_EQ(image->height(), height);
+
+    // Not blank: many different colours (sky gradient, ground, boxes).
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < height; y += 7)
+        for (int x = 0; x < width; x += 7)
+            colours.insert(image->pixel(x, y));
+    EXPECT_GT(colours.size(), 20u);
+
+    auto averageAround = [&](glm::vec2 centre, int half) {
+        glm::vec3 sum(0.0f);
+        int n = 0;
+        for (int y = static_cast<int>(centre.y) - half; y <= static_cast<int>(centre.y) + half; ++y)
+            for (int x = static_cast<int>(centre.x) - half; x <= static_cast<int>(centre.x) + half; ++x) {
+                const std::uint32_t p = image->pixel(x, y);
+                sum += glm::vec3(static_cast<float>(p >> 24), static_cast<float>((p >> 16) & 0xFF),
+                                 static_cast<float>((p >> 8) & 0xFF));
+                ++n;
+            }
+        return sum / static_cast<float>(n);
+    };
+    // Where the boxes stand, by the same camera maths the renderer uses.
+    engine::Engine engine;
+    auto& eye = engine.world().createObject("camera");
+    eye.transform().setPosition(cameraPosition);
+    auto* camera = eye.addComponent<engine::Camera>();
+    auto toImage = [&](glm::vec3 world) {
+        const glm::vec3 s = camera->worldToScreenPoint(world, width, height);
+        return glm::vec2(s.x, static_cast<float>(height) - s.y);
+    };
+    const glm::vec3 red = averageAround(toImage(redBox), 12);
+    EXPECT_GT(red.r, 200.0f);
+    EXPECT_LT(red.g, 60.0f);
+    EXPECT_LT(red.b, 60.0f);
+    const glm::vec3 blue = averageAround(toImage(blueBox), 12);
+    EXPECT_GT(blue.b, 200.0f);
+    EXPECT_LT(blue.r, 60.0f);
+    const glm::vec3 white = averageAround({whiteSquare.x + 30, whiteSquare.y + 30}, 10);
+    EXPECT_GT(glm::min(white.r, glm::min(white.g, white.b)), 245.0f);
+    std::filesystem::remove_all(folder);
+}
+
+// The child side of the test above; it runs only when that test starts it
+// (disabled tests do not run in a normal pass).
+TEST(RenderSmokeChild, DISABLED_DrawsTheSceneAndWritesTheScreenshot)
+{
+    const char* out = std::getenv(outputVariable);
+    ASSERT_NE(out, nullptr) << "started without " << outputVariable;
+    engine::Engine engine;
+    engine.setSceneBuilder([](const std::string&) { return true; });
+    engine::World& world = engine.world();
+
+    auto& eye = world.createObject("camera");
+    eye.transform().setPosition(cameraPosition);
+    eye.addComponent<engine::Camera>();
+    auto& sun = world.createObject("sun");
+    sun.transform().setEulerAngles({50, -30, 0});
+    sun.addComponent<engine::Light>();
+    auto& ground = world.createObject("ground");
+    ground.transform().setPosition({0, -1, 20});
+    ground.transform().setLocalScale({60, 1, 60});
+    ground.addComponent<engine::MeshRenderer>()->setShape(engine::PrimitiveShape::Plane);
+    addBox(world, "red", redBox, {1, 0, 0, 1});
+    addBox(world, "blue", blueBox, {0, 0, 1, 1});
+    auto& sparks = world.createObject("sparks");
+    sparks.transform().setPosition({0, -1, 6});
+    sparks.addComponent<engine::ParticleEmitter>()->repeatInterval = 0.1f;
+    auto& label = world.createObject("label");
+    auto* text = label.addComponent<engine::OverlayText>();
+    text->text = "Crust Courier";
+    text->position = {0, 120};
+    text->width = static_cast<float>(width);
+    text->align = 1;
+    world.createObject("square").addComponent<WhiteSquare>();
+
+    engine::SdlDevice::Options options;
+    options.width = width;
+    options.height = height;
+    options.screenshotFile = out;
+    options.screenshotAt = 0.25;
+    std::string error;
+    auto device = engine::SdlDevice::create(options, engine, error);
+    ASSERT_NE(device, nullptr) << error;
+    ASSERT_EQ(device->drawableWidth(), width);
+    ASSERT_EQ(device->drawableHeight(), height);
+    for (int frame = 0; frame < 200 && !device->finished(); ++frame) {
+        ASSERT_TRUE(device->pollEvents());
+        engine.runFrame(device->frameDelta());
+        device->present();
+    }
+    EXPECT_TRUE(device->screenshotTaken());
+    EXPECT_FALSE(device->screenshotFailed());
+    EXPECT_GT(device->renderer().lastStats().drawCalls, 2);
+}
+
+} // namespace

@@ -3,6 +3,8 @@
 #include "app/WindowDeviceFactory.h"
 #include "app/demo/DemoComponents.h"
 #include "platform/anim/TweenManager.h"
+#include "platform/audio/AudioComponents.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
@@ -12,6 +14,8 @@
 #include "platform/device/HeadlessDevice.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
+#include "platform/physics/PhysicsComponents.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/resources/Resources.h"
@@ -113,16 +117,22 @@ int Application::run()
         return badArguments;
     }
 
+    engine::registerPhysicsComponents();
+    engine::registerAudioComponents();
     registerDemoComponents();
     engine::registerRenderComponents();
 
     // Systems outlive the engine: destroying the world runs destruction
     // hooks that may still reach them.
     engine::InputSystem input;
+    engine::PhysicsWorld physics;
     engine::TweenManager tweens;
+    engine::AudioSystem audio;
     engine::Engine engine;
     engine.addSystem(input);
+    engine.addSystem(physics);
     engine.addSystem(tweens);
+    engine.addSystem(audio);
     engine::SceneLoader::install(engine);
 
     engine::InputScript script;
@@ -139,6 +149,8 @@ int Application::run()
         device = createWindowDevice(options_, engine);
     if (!device)
         device = createDevice();
+    if (!device->isHeadless())
+        audio.openDevice();
 
     engine::Trace::record("start")
         .field("version", engine::Platform::version())

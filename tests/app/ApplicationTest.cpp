@@ -126,8 +126,9 @@ TEST_F(ApplicationTest, BadArgumentsExitWithTwo)
 }
 
 // Catches a resource or data error that exits 0 (or crashes) instead of
-// exiting 3 with a message naming the scene or file and line.
-TEST_F(ApplicationTest, MissingSceneOrBadInputScriptExitsWithThree)
+// exiting 3 with a message naming the scene or file and line; the bad scene
+// also shows that a --resources root is searched.
+TEST_F(ApplicationTest, MissingOrBadSceneOrBadInputScriptExitsWithThree)
 {
     {
         std::ofstream(folder_ / "bad.txt") << "0.5 down 270 480\n0.6 wiggle\n";
@@ -135,6 +136,15 @@ TEST_F(ApplicationTest, MissingSceneOrBadInputScriptExitsWithThree)
     const Result missingScene = run("scene", {"--headless", "--seconds", "1", "--scene", "Nope", "--data-dir", "data"});
     EXPECT_EQ(missingScene.exitCode, 3);
     EXPECT_NE(missingScene.errors.find("'Nope'"), std::string::npos) << missingScene.errors;
+
+    fs::create_directories(folder_ / "extra/Scenes");
+    {
+        std::ofstream(folder_ / "extra/Scenes/Bad.scene") << "<scene>\n  <object name=\"a\" position=\"1 2\"/>\n</scene>\n";
+    }
+    const Result badScene = run("bad-scene", {"--headless", "--seconds", "1", "--resources", "../extra", "--scene",
+                                              "Bad", "--data-dir", "data"});
+    EXPECT_EQ(badScene.exitCode, 3);
+    EXPECT_NE(badScene.errors.find("Bad.scene:2: "), std::string::npos) << badScene.errors;
 
     const std::string script = (folder_ / "bad.txt").string();
     const Result badScript =

@@ -135,6 +135,10 @@ struct JointRecord {
     BodyRecord* b = nullptr;
     std::uint32_t generationA = 0;
     std::uint32_t generationB = 0;
+    // The socket in the connected body's object frame, fixed when the joint
+    // first takes hold of that body and kept while it stays connected.
+    Ref<RigidBody> anchoredTo;
+    btTransform socketInB = btTransform::getIdentity();
     bool dirty = true;
 };
 
@@ -248,9 +252,6 @@ struct PhysicsWorld::Impl {
     }
 
     // --- records ---------------------------------------------------------
-
-    static ColliderRecord& record(const Collider& collider) { return *collider.record_; }
-    static BodyRecord& record(const RigidBody& body) { return *body.record_; }
 
     void removeObject(ColliderRecord& c)
     {
@@ -683,16 +684,23 @@ struct PhysicsWorld::Impl {
                 continue;
             removeConstraint(j);
             j.dirty = false;
+            if (!joint.connectedBody())
+                j.anchoredTo.reset();
             if (!a)
                 continue;
-            // The socket is this object's origin; the connected body keeps
-            // its present offset. The cone axis (x of the frames) is this
-            // object's up axis.
-            const btTransform& poseA = a->rigid->getWorldTransform();
-            const btTransform& poseB = b->rigid->getWorldTransform();
+            // The socket is this object's origin, the cone axis (x of the
+            // frames) this object's up axis. The connected body keeps the
+            // offset it had when the joint first took hold of it, also when
+            // either body is rebuilt later.
             const btQuaternion upAxis(btVector3(0, 0, 1), SIMD_HALF_PI);
             const btTransform frameA(upAxis, -a->com);
-            const btTransform frameB = poseB.inverse() * (poseA * frameA);
+            const btTransform comB(btQuaternion::getIdentity(), b->com);
+            if (!j.anchoredTo || j.anchoredTo.get() != b->body) {
+                const btTransform objectB = b->rigid->getWorldTransform() * comB.inverse();
+                j.socketInB = objectB.inverse() * (a->rigid->getWorldTransform() * frameA);
+                j.anchoredTo = b->body;
+            }
+            const btTransform frameB = comB.inverse() * j.socketInB;
             j.constraint = std::make_unique<btConeTwistConstraint>(*a->rigid, *b->rigid, frameA, frameB);
             const btScalar swing = glm::radians(joint.swingLimit());
             j.constraint->setLimit(swing, swing, glm::radians(joint.twistLimit()));

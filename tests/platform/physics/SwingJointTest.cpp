@@ -151,6 +151,24 @@ TEST(SwingJoint, SettingTheSameConnectedBodyKeepsTheAnchor)
     EXPECT_NEAR(top.y - bottom.y, spacing, 0.01f);
 }
 
+// Catches: a joint that re-anchors at the present offset whenever one of its
+// bodies is rebuilt (a resized or re-flagged collider), so that a lagging
+// tower keeps its lean for good.
+TEST(SwingJoint, AnchorSurvivesABodyRebuild)
+{
+    Scene scene;
+    Tower tower = buildTower(scene, 2);
+    scene.run();
+    tower.pizzas[0]->transform().setPosition({0.3f, 0, 0});
+    tower.pizzas[1]->getComponent<engine::BoxCollider>()->setSize({0.6f, 0.2f, 0.6f});
+    scene.run(50);
+    const glm::vec3 bottom = tower.pizzas[0]->transform().position();
+    const glm::vec3 top = tower.pizzas[1]->transform().position();
+    EXPECT_GT(bottom.x, 0.2f);
+    EXPECT_NEAR(top.x, bottom.x, 0.01f);
+    EXPECT_NEAR(top.y - bottom.y, spacing, 0.01f);
+}
+
 // Catches: swing limits missing (the hanging body swings past them) or too
 // tight to move at all.
 TEST(SwingJoint, DefaultLimitsStopTheSwing)

@@ -7,8 +7,8 @@ namespace qvo::Common {
 // The first resource or data error that leaves the game unable to run (a
 // missing or malformed table). The code that finds it logs one line naming
 // the file and the problem through report() and returns failure to its
-// caller; the caller asks the platform to end the application, and the
-// application's main() exits with kExitStatus while failed() is true.
+// caller; the caller ends the application with
+// engine::Platform::quitWithStatus(kExitStatus), so the process exits 3.
 class DataError {
 public:
     static constexpr int kExitStatus = 3;

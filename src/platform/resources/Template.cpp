@@ -200,6 +200,14 @@ private:
         const std::string path = element.attribute("template").value();
         if (path.empty())
             fail(element, "an <instance> needs a template path");
+        // A new name follows the rules of <object> names.
+        if (const pugi::xml_attribute rename = element.attribute("name")) {
+            const std::string name = rename.value();
+            if (name.empty())
+                fail(element, "an <instance> name may not be empty");
+            if (name.find('/') != std::string::npos)
+                fail(element, "object name '" + name + "' may not contain '/'");
+        }
         if (depth_ + 1 > maxNestingDepth)
             fail(element, "templates nest deeper than " + std::to_string(maxNestingDepth) + " levels (a cycle?)");
         if (!Resources::isSafePath(path))

@@ -355,7 +355,15 @@ struct MalformedCase {
     const char* problem; // a piece of the expected message
 };
 
-class MalformedTemplateTest : public TemplateTest, public ::testing::WithParamInterface<MalformedCase> {};
+// The cases may instance "Prefabs/t/plain", a template that is fine.
+class MalformedTemplateTest : public TemplateTest, public ::testing::WithParamInterface<MalformedCase> {
+protected:
+    void SetUp() override
+    {
+        TemplateTest::SetUp();
+        writePrefab("Prefabs/t/plain", "<template>\n  <object name=\"plain\"/>\n</template>\n");
+    }
+};
 
 // Catches a malformed template that crashes, is accepted, or is reported
 // without the file, the right line or the problem.
@@ -420,6 +428,14 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"nested template path leaving the root",
                       "<template>\n  <object name=\"a\">\n    <instance template=\"../escape\"/>\n  </object>\n</template>",
                       3, "../escape"},
+        MalformedCase{"instance renamed with a slash",
+                      "<template>\n  <object name=\"a\">\n    <instance template=\"Prefabs/t/plain\" name=\"x/y\"/>\n"
+                      "  </object>\n</template>",
+                      3, "'x/y'"},
+        MalformedCase{"instance renamed to nothing",
+                      "<template>\n  <object name=\"a\">\n    <instance template=\"Prefabs/t/plain\" name=\"\"/>\n"
+                      "  </object>\n</template>",
+                      3, "name"},
         MalformedCase{"instance without a template",
                       "<template>\n  <object name=\"a\">\n    <instance name=\"x\"/>\n  </object>\n</template>", 3,
                       "needs a template path"}),

@@ -262,6 +262,26 @@ TEST_F(TweenManagerTest, DestroyingTheTargetKillsItsTweensWithoutCompletion)
     EXPECT_EQ(setterCalls, callsBefore);
 }
 
+// Catches killTweensOf missing some of the target's tweens or stopping
+// those of another target.
+TEST_F(TweenManagerTest, KillTweensOfStopsOnlyThatTarget)
+{
+    engine::GameObject& target = object("target");
+    engine::GameObject& other = object("other");
+    auto* fader = target.addComponent<Fader>();
+    Tweens::moveLocalAxisTo(target.transform(), 0, 1.0f, 1.0f);
+    Tweens::scaleTo(target.transform(), glm::vec3(2.0f), 1.0f);
+    Tweens::alphaTo(*fader, 0.0f, 1.0f);
+    Tweens::moveLocalAxisTo(other.transform(), 0, 1.0f, 1.0f).setEase(Ease::Linear);
+    EXPECT_EQ(Tweens::killTweensOf(target.transform()), 2);
+    EXPECT_EQ(Tweens::killTweensOf(*fader), 1);
+    runFrames(4);
+    EXPECT_EQ(target.transform().localPosition().x, 0.0f);
+    EXPECT_EQ(target.transform().localScale(), glm::vec3(1.0f));
+    EXPECT_EQ(fader->colour().a, 1.0f);
+    EXPECT_NEAR(other.transform().localPosition().x, 0.5f, 1e-5f);
+}
+
 // Catches kill(true) not reaching the end or not calling back, and plain
 // kill() calling back.
 TEST_F(TweenManagerTest, KillStopsAndKillWithCompleteFinishes)

@@ -165,6 +165,28 @@ TEST_F(PreferencesTest, InterruptedFlushKeepsThePreviousFile)
     EXPECT_EQ(engine::Preferences::getInt("coins", -1), 1);
 }
 
+// Catches a failed write reported as success, or one that forgets the
+// changes so that a later flush has nothing left to write.
+TEST_F(PreferencesTest, FailedFlushIsReportedAndKeepsTheChanges)
+{
+    const fs::path blocker = folder_ / "blocker";
+    {
+        std::ofstream(blocker) << "a file where the data folder should be";
+    }
+    engine::Platform::setPersistentDataPath(blocker / "data");
+    engine::Preferences::reload();
+    engine::Preferences::setInt("coins", 5);
+    EXPECT_FALSE(engine::Preferences::flush());
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_NE(warnings_[0].find("prefs.xml"), std::string::npos) << warnings_[0];
+    EXPECT_EQ(engine::Preferences::getInt("coins", -1), 5);
+
+    fs::remove(blocker);
+    EXPECT_TRUE(engine::Preferences::flush());
+    engine::Preferences::reload();
+    EXPECT_EQ(engine::Preferences::getInt("coins", -1), 5);
+}
+
 // Catches one key of an unusual name taking every other preference down
 // with it on the next run.
 TEST_F(PreferencesTest, EmptyKeyDoesNotDamageTheFile)

@@ -13,8 +13,10 @@ struct JointRecord;
 // A ball-and-socket joint that hangs the rigid body on this object from its
 // connected body. The socket is this object's origin; the connected body is
 // held at the offset it has when the joint takes hold (the first step after
-// the connected body is set). Swinging away from this object's up axis is
-// limited to swingLimit degrees, twisting about it to twistLimit degrees.
+// the connected body is set), and keeps it while it stays connected.
+// Swinging away from this object's up axis is limited to swingLimit degrees,
+// twisting about it to twistLimit degrees. Bodies joined this way neither
+// collide nor report triggers to each other.
 //
 // Needs a RigidBody on the same object; without one, or without a connected
 // body, the joint does nothing. Setting the connected body it already has

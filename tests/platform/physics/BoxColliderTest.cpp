@@ -142,6 +142,47 @@ TEST(BoxCollider, BodyShapeFollowsColliderChangesAtRunTime)
     EXPECT_LT(dropAndSettle(), 0.0f) << "with no collider left it falls through the road";
 }
 
+// Catches: a collider that keeps its old body (or stays static) after being
+// moved under another body, and one that never joins when its object is
+// activated only later.
+TEST(BoxCollider, ColliderJoinsTheBodyItIsMovedUnderOrActivatedOn)
+{
+    Scene scene;
+    GameObject& road = scene.object("Road", {0, -0.5f, 0});
+    scene.box(road, {20, 1, 20});
+    GameObject& left = scene.object("Left", {-3, 1, 0});
+    RigidBody& leftBody = scene.body(left);
+    leftBody.setFreezeRotation(true);
+    GameObject& right = scene.object("Right", {3, 1, 0});
+    RigidBody& rightBody = scene.body(right);
+    rightBody.setFreezeRotation(true);
+    GameObject& block = scene.object("Block", {-3, 1, 0}, &left);
+    BoxCollider& blockBox = scene.box(block, {1, 1, 1});
+    GameObject& late = scene.object("Late", {3, 1, 0}, &right);
+    scene.box(late, {1, 1, 1});
+    late.setActive(false);
+
+    scene.run(60);
+    EXPECT_NEAR(left.transform().position().y, 0.5f, 0.005f) << "the block holds the left body up";
+    EXPECT_LT(right.transform().position().y, -1.0f) << "the right body has no active collider yet";
+
+    right.transform().setPosition({3, 1, 0});
+    rightBody.setVelocity({0, 0, 0});
+    late.setActive(true);
+    block.setParent(&right); // keeps its world pose, beside the right body
+    left.transform().setPosition({-3, 1, 0});
+    leftBody.setVelocity({0, 0, 0});
+    scene.run(60);
+    EXPECT_EQ(blockBox.attachedRigidBody(), &rightBody);
+    EXPECT_LT(left.transform().position().y, -1.0f) << "the left body lost its only collider";
+    // The right body now stands on the block, whose bottom is on the road.
+    EXPECT_NEAR(block.transform().position().y, 0.5f, 0.005f);
+    EXPECT_NEAR(right.transform().position().y, 1.0f, 0.005f);
+    right.transform().setPosition({5, 1, 0});
+    scene.run();
+    EXPECT_NEAR(block.transform().position().x, -1.0f, 1e-4f) << "the block moves with the right body";
+}
+
 // Catches: a collider without any body that does not collide or does not
 // follow its transform (a moving platform).
 TEST(BoxCollider, StaticColliderFollowsItsTransform)

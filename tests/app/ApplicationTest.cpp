@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -13,6 +14,15 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// A fresh folder name for the running test, unique to this process (other
+// builds may run the same tests at the same time).
+fs::path testFolder(const std::string& prefix)
+{
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    return fs::temp_directory_path() / (prefix + std::to_string(::getpid()) + "-" + name);
+}
 
 const char* const binary = CRUST_TEST_BINARY_DIR "/src/app/crust-courier";
 
@@ -38,8 +48,7 @@ class ApplicationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = fs::temp_directory_path() /
-                  ("crust-app-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder_ = testFolder("crust-app-");
         fs::remove_all(folder_);
         fs::create_directories(folder_);
     }

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <climits>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +18,15 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// A fresh folder name for the running test, unique to this process (other
+// builds may run the same tests at the same time).
+fs::path testFolder(const std::string& prefix)
+{
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    return fs::temp_directory_path() / (prefix + std::to_string(::getpid()) + "-" + name);
+}
 
 std::string readFile(const fs::path& file)
 {
@@ -30,8 +42,7 @@ class PreferencesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = fs::temp_directory_path() /
-                  ("crust-prefs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder_ = testFolder("crust-prefs-");
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         engine::Platform::setPersistentDataPath(folder_);

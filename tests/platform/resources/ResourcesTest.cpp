@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +16,15 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// A fresh folder name for the running test, unique to this process (other
+// builds may run the same tests at the same time).
+fs::path testFolder(const std::string& prefix)
+{
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    return fs::temp_directory_path() / (prefix + std::to_string(::getpid()) + "-" + name);
+}
 
 void writeFile(const fs::path& file, const std::string& text)
 {
@@ -26,8 +38,7 @@ class ResourcesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = fs::temp_directory_path() /
-                  ("crust-resources-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder_ = testFolder("crust-resources-");
         fs::remove_all(folder_);
         lower_ = folder_ / "lower";
         upper_ = folder_ / "upper";

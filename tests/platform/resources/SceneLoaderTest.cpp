@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +20,15 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// A fresh folder name for the running test, unique to this process (other
+// builds may run the same tests at the same time).
+fs::path testFolder(const std::string& prefix)
+{
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    return fs::temp_directory_path() / (prefix + std::to_string(::getpid()) + "-" + name);
+}
 
 // What a SceneSwitcher saw; it outlives the switcher.
 struct SwitchRecord {
@@ -61,8 +73,7 @@ protected:
 
     void SetUp() override
     {
-        root_ = fs::temp_directory_path() /
-                ("crust-scenes-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        root_ = testFolder("crust-scenes-");
         fs::remove_all(root_);
         fs::create_directories(root_ / "Scenes");
         engine::Resources::resetRoots();

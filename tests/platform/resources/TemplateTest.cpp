@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <cctype>
 #include <fstream>
@@ -19,6 +22,15 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// A fresh folder name for the running test, unique to this process (other
+// builds may run the same tests at the same time).
+fs::path testFolder(const std::string& prefix)
+{
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    return fs::temp_directory_path() / (prefix + std::to_string(::getpid()) + "-" + name);
+}
 
 enum class Mode { Walk, Run, Fly };
 
@@ -99,8 +111,7 @@ protected:
 
     void SetUp() override
     {
-        root_ = fs::temp_directory_path() /
-                ("crust-template-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        root_ = testFolder("crust-template-");
         fs::remove_all(root_);
         fs::create_directories(root_);
         engine::Resources::resetRoots();

@@ -22,10 +22,11 @@ struct LocalBox {
 // nearest rigid body on its object or an ancestor, and moves with it; without
 // one it is static and follows its transform whenever code moves it.
 //
-// A trigger collider never pushes anything: it reports onTriggerEnter and
-// onTriggerExit to the components of both objects while it overlaps another
-// collider, provided at least one of the two belongs to a rigid body.
-// Solid colliders collide with each other; two static ones never meet.
+// A trigger collider never pushes anything. When it starts to overlap another
+// collider, the components of both objects get onTriggerEnter, and when the
+// overlap ends onTriggerExit, provided at least one of the two colliders
+// belongs to a rigid body. Solid colliders collide with each other; two
+// static ones never meet.
 //
 // Disabling the component, deactivating its object or destroying it takes it
 // out of the simulation at once: its overlaps end without an exit hook.

@@ -1,7 +1,8 @@
 // A track-like scene stepped 1000 times through PhysicsWorld, against the
 // same scene built directly on Bullet (BulletBaseline) in the same run:
 //   - 100 road pieces and 200 border triggers (300 static boxes, 200 of them
-//     triggers, the borders overlapping the road's edges);
+//     triggers, the borders overlapping the road's edges), under a level
+//     object;
 //   - one dynamic body with two child colliders, teleported along a winding
 //     path every step like the player;
 //   - a tower of 20 jointed pizzas with trigger boxes, its bottom teleported
@@ -79,8 +80,11 @@ struct OurTrack {
     {
         engine.addSystem(physics);
         engine::World& world = engine.world();
+        // The track's pieces sit under the level, as templates place them.
+        engine::GameObject& level = world.createObject("Level");
+        engine::GameObject& trackRoot = world.createObject("Track", &level);
         auto staticBox = [&](const glm::vec3& center, const glm::vec3& size, bool trigger) {
-            engine::GameObject& o = world.createObject("Static");
+            engine::GameObject& o = world.createObject("Static", &trackRoot);
             o.transform().setPosition(center);
             auto* box = o.addComponent<engine::BoxCollider>();
             box->setSize(size);

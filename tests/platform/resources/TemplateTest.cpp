@@ -332,6 +332,31 @@ TEST_F(TemplateTest, CreationHooksRunAfterAllFieldsAreSet)
     EXPECT_EQ(root->find("late")->getComponent<TemplateProbe>()->createCount, 1);
 }
 
+// Catches components of an inactive object in a template being created at
+// instantiation instead of at their object's first activation.
+TEST_F(TemplateTest, InactiveObjectsAreCreatedAtFirstActivation)
+{
+    auto parsed = parse(R"(<template>
+  <object name="root">
+    <object name="hidden" active="false">
+      <component type="TemplateProbe" number="4"/>
+      <object name="inner"><component type="TemplateProbe" number="5"/></object>
+    </object>
+  </object>
+</template>)");
+    ASSERT_NE(parsed, nullptr);
+    engine::GameObject* root = parsed->instantiate(world());
+    auto* hidden = root->find("hidden")->getComponent<TemplateProbe>();
+    auto* inner = root->find("hidden/inner")->getComponent<TemplateProbe>();
+    EXPECT_EQ(hidden->createCount, 0);
+    EXPECT_EQ(inner->createCount, 0);
+    root->find("hidden")->setActive(true);
+    EXPECT_EQ(hidden->createCount, 1);
+    EXPECT_EQ(hidden->numberAtCreate, 4);
+    EXPECT_EQ(inner->createCount, 1);
+    EXPECT_EQ(inner->numberAtCreate, 5);
+}
+
 // Catches scene roots built one by one, which loses references from one
 // top-level object to another and runs creation hooks before later roots
 // have their fields.

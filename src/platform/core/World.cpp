@@ -159,8 +159,13 @@ void World::createComponent(Component& component)
         enableComponent(*still);
 }
 
+// Enable and disable hooks come in pairs: a component that never started
+// taking hooks (switched off inside its creation hook, say) gets no disable.
 void World::enableComponent(Component& component)
 {
+    if (component.receivingHooks_)
+        return;
+    component.receivingHooks_ = true;
     const Handle handle = component.handle();
     component.onEnable();
     Component* still = resolveAs<Component>(handle);
@@ -172,6 +177,9 @@ void World::enableComponent(Component& component)
 
 void World::disableComponent(Component& component)
 {
+    if (!component.receivingHooks_)
+        return;
+    component.receivingHooks_ = false;
     component.onDisable();
 }
 
@@ -258,8 +266,7 @@ void World::runDestroyHooks(Component& component)
     }
     if (component.created_) {
         component.created_ = false;
-        if (component.enabled_ && component.owner_->activeInHierarchy_)
-            component.onDisable();
+        disableComponent(component);
         component.onDestroy();
     }
     if (component.worldSlot_ < live_.size() && live_[component.worldSlot_] == &component) {

@@ -376,7 +376,8 @@ struct PhysicsWorld::Impl {
             relative = object->transform().localMatrix() * relative;
             rotation = object->transform().localRotation() * rotation;
         }
-        const glm::vec3 center = glm::vec3(relative * glm::vec4(box.center, 1.0f)) * bodyObject.transform().lossyScale();
+        const glm::vec3 scale = bodyObject.transform().lossyScale();
+        const glm::vec3 center = glm::vec3(relative * glm::vec4(box.center, 1.0f)) * scale;
         return btTransform(toBt(glm::normalize(rotation)), toBt(center));
     }
 
@@ -418,7 +419,8 @@ struct PhysicsWorld::Impl {
             if (c.shape)
                 retiredShapes.push_back(std::move(c.shape));
             c.shape = std::make_unique<btBoxShape>(halfExtents);
-            c.shape->setMargin(std::min(defaultMargin, marginShareOfSmallestHalfExtent * std::min({half.x, half.y, half.z})));
+            const float smallest = std::min({half.x, half.y, half.z});
+            c.shape->setMargin(std::min(defaultMargin, marginShareOfSmallestHalfExtent * smallest));
             c.halfExtents = halfExtents;
             c.object.setCollisionShape(c.shape.get());
             shapeNew = true;
@@ -521,9 +523,9 @@ struct PhysicsWorld::Impl {
             c->offsetFromCom = btTransform(c->offset.getBasis(), c->offset.getOrigin() - b.com);
             everything.addChildShape(c->offsetFromCom, c->shape.get());
         }
-        b.direct = b.colliders.size() == 1 && b.colliders.front()->offsetFromCom.getBasis() == btMatrix3x3::getIdentity()
-                       ? b.colliders.front()
-                       : nullptr;
+        const bool single = b.colliders.size() == 1 &&
+                            b.colliders.front()->offsetFromCom.getBasis() == btMatrix3x3::getIdentity();
+        b.direct = single ? b.colliders.front() : nullptr;
         btCollisionShape* shape = &emptyShape;
         if (b.direct) {
             removeObject(*b.direct);
@@ -680,7 +682,9 @@ struct PhysicsWorld::Impl {
                     b = other->record_;
                 }
             }
-            if (!j.dirty && a == j.a && b == j.b && (!a || (a->generation == j.generationA && b->generation == j.generationB)))
+            const bool same = a == j.a && b == j.b &&
+                              (!a || (a->generation == j.generationA && b->generation == j.generationB));
+            if (!j.dirty && same)
                 continue;
             removeConstraint(j);
             j.dirty = false;
@@ -905,7 +909,8 @@ PhysicsStats PhysicsWorld::stats() const
         stats.bodies += b->inWorld ? 1 : 0;
     for (const auto& c : impl_->colliders)
         stats.colliders += c->role != ColliderRole::Absent ? 1 : 0;
-    stats.broadphasePairs = static_cast<std::size_t>(impl_->broadphase.getOverlappingPairCache()->getNumOverlappingPairs());
+    const int pairs = impl_->broadphase.getOverlappingPairCache()->getNumOverlappingPairs();
+    stats.broadphasePairs = static_cast<std::size_t>(pairs);
     stats.triggerOverlaps = impl_->overlaps.size();
     return stats;
 }

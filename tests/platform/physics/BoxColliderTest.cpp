@@ -199,7 +199,8 @@ TEST(BoxCollider, StaticColliderFollowsItsTransform)
         platform.transform().setPosition({0, -0.5f + 0.02f * static_cast<float>(s), 0});
         scene.run();
     }
-    EXPECT_NEAR(crate.transform().position().y, 0.5f + 0.98f, 0.01f) << "lifted by the platform, sinking in by less than 1 cm";
+    EXPECT_NEAR(crate.transform().position().y, 0.5f + 0.98f, 0.01f)
+        << "lifted by the platform, sinking in by less than 1 cm";
 }
 
 } // namespace

@@ -420,7 +420,9 @@ Snapshot runBusyScene()
     }
     std::vector<GameObject*> moving;
     for (int i = 0; i < 12; ++i) {
-        GameObject& b = scene.object("Box", {0.3f * static_cast<float>(i % 4) - 0.5f, 1.0f + 0.7f * static_cast<float>(i), 0.1f * static_cast<float>(i % 3)});
+        const float f = static_cast<float>(i);
+        GameObject& b = scene.object("Box", {0.3f * static_cast<float>(i % 4) - 0.5f, 1.0f + 0.7f * f,
+                                             0.1f * static_cast<float>(i % 3)});
         b.transform().setEulerAngles({10.0f * static_cast<float>(i), 5, 0});
         scene.box(b, {0.6f, 0.4f, 0.6f}, i % 5 == 0);
         scene.body(b, true, 1.0f + static_cast<float>(i % 3));

@@ -32,7 +32,8 @@ Tower buildTower(Scene& scene, int count, glm::vec3 base = glm::vec3(0.0f))
 {
     Tower tower;
     for (int i = 0; i < count; ++i) {
-        GameObject& pizza = scene.object("Pizza" + std::to_string(i), base + glm::vec3(0, spacing * static_cast<float>(i), 0));
+        const glm::vec3 position = base + glm::vec3(0, spacing * static_cast<float>(i), 0);
+        GameObject& pizza = scene.object("Pizza" + std::to_string(i), position);
         scene.box(pizza, {0.5f, 0.2f, 0.5f}, true);
         RigidBody& body = scene.body(pizza, false, i == 0 ? 10.0f : 1.0f);
         body.setFreezeRotation(true);
@@ -70,10 +71,12 @@ TEST(SwingJoint, TeleportedTowerFollowsWithBoundedLagAndKeepsItsSpacing)
         scene.run();
 
         for (std::size_t i = 1; i < tower.pizzas.size(); ++i) {
-            const float d = glm::distance(tower.pizzas[i]->transform().position(), tower.pizzas[i - 1]->transform().position());
+            const float d = glm::distance(tower.pizzas[i]->transform().position(),
+                                          tower.pizzas[i - 1]->transform().position());
             worstSpacing = std::max(worstSpacing, std::abs(d - spacing));
         }
-        const float lag = horizontalDistance(tower.pizzas.back()->transform().position(), tower.pizzas[0]->transform().position());
+        const float lag =
+            horizontalDistance(tower.pizzas.back()->transform().position(), tower.pizzas[0]->transform().position());
         worstLag = std::max(worstLag, lag);
         if (s >= 50 && s < moving)
             worstSteadyLag = std::max(worstSteadyLag, lag);

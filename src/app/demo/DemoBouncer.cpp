@@ -24,9 +24,11 @@ void DemoBouncer::bounceUp()
     const float half = period / 2.0f;
     engine::Tweens::moveLocalAxisTo(transform(), 1, rest_.y + height, half)
         .setEase(engine::Ease::OutQuad)
+        .setOwner(*this)
         .onComplete([this, half] {
             engine::Tweens::moveLocalAxisTo(transform(), 1, rest_.y, half)
                 .setEase(engine::Ease::InQuad)
+                .setOwner(*this)
                 .onComplete([this] {
                     ++bounces_;
                     bounceUp();

@@ -1,6 +1,7 @@
 #include "platform/anim/Tween.h"
 
 #include "platform/anim/TweenManager.h"
+#include "platform/core/Component.h"
 
 namespace engine {
 
@@ -29,6 +30,13 @@ Tween& Tween::onComplete(std::function<void()> callback)
 {
     if (TweenManager* manager = TweenManager::current())
         manager->setOnComplete(id_, std::move(callback));
+    return *this;
+}
+
+Tween& Tween::setOwner(Component& owner)
+{
+    if (TweenManager* manager = TweenManager::current())
+        manager->setOwner(id_, owner.handle());
     return *this;
 }
 

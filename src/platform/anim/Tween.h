@@ -6,6 +6,8 @@
 
 namespace engine {
 
+class Component;
+
 // A handle to a running tween, for chaining its settings right after it
 // was made:
 //   Tweens::moveTo(transform, target, 0.5f).setEase(Ease::OutBack).onComplete([] { ... });
@@ -21,6 +23,10 @@ public:
     Tween& setUnscaled(bool unscaled = true);
     // Called once when the tween reaches its end (not when killed).
     Tween& onComplete(std::function<void()> callback);
+    // Ties the tween to a component besides its target: it is dropped,
+    // without its completion, when that component is destroyed. Give the
+    // component whose members the completion uses.
+    Tween& setOwner(Component& owner);
 
     bool isActive() const;
     // Stops it where it is; with complete, jumps to the end and calls back.

@@ -88,6 +88,12 @@ void TweenManager::setOnComplete(std::uint32_t id, std::function<void()> callbac
         tween->onComplete = std::move(callback);
 }
 
+void TweenManager::setOwner(std::uint32_t id, Handle owner)
+{
+    if (Running* tween = find(id))
+        tween->owner = owner;
+}
+
 bool TweenManager::isActive(std::uint32_t id) const
 {
     return find(id) != nullptr;
@@ -100,6 +106,11 @@ std::size_t TweenManager::activeCount() const
 
 bool TweenManager::targetAlive(const Running& tween) const
 {
+    if (!tween.owner.isNull()) {
+        const auto* owner = static_cast<const Component*>(HandleTable::resolve(tween.owner));
+        if (!owner || owner->isRemoved())
+            return false;
+    }
     if (tween.request.target.isNull())
         return tween.request.property == Property::Float;
     Object* target = HandleTable::resolve(tween.request.target);

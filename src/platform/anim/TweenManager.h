@@ -44,6 +44,7 @@ public:
     void setDelay(std::uint32_t id, float seconds);
     void setUnscaled(std::uint32_t id, bool unscaled);
     void setOnComplete(std::uint32_t id, std::function<void()> callback);
+    void setOwner(std::uint32_t id, Handle owner);
     bool isActive(std::uint32_t id) const;
     void kill(std::uint32_t id, bool complete);
     // Kills every tween on this object or component; returns how many.
@@ -62,6 +63,7 @@ private:
         bool started = false;
         bool alive = true;
         glm::vec3 startValue{0.0f};
+        Handle owner;
         std::function<void()> onComplete;
     };
     Running* find(std::uint32_t id);

@@ -22,13 +22,24 @@ const ComponentRegistry::FieldInfo* ComponentRegistry::TypeInfo::field(std::stri
     return nullptr;
 }
 
+void ComponentRegistry::TypeInfo::defineField(FieldInfo info)
+{
+    for (FieldInfo& existing : fields) {
+        if (existing.name == info.name) {
+            existing = std::move(info);
+            return;
+        }
+    }
+    fields.push_back(std::move(info));
+}
+
 ComponentRegistry::TypeInfo& ComponentRegistry::insert(std::string name)
 {
     auto& registry = types();
+    // Registering a type again keeps its entry (templates already parsed
+    // point into it) and replaces the fields it lists again.
     TypeInfo& info = registry[name];
-    // Registering a type again replaces its fields.
     info.name = std::move(name);
-    info.fields.clear();
     return info;
 }
 

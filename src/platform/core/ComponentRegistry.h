@@ -3,6 +3,7 @@
 #include "platform/core/FieldValue.h"
 #include "platform/core/Ref.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,9 +42,13 @@ public:
     struct TypeInfo {
         std::string name;
         std::function<std::pair<std::unique_ptr<Component>, std::uint32_t>()> create;
-        std::vector<FieldInfo> fields;
+        // A deque, so parsed templates may keep pointers to fields while
+        // more are registered.
+        std::deque<FieldInfo> fields;
 
         const FieldInfo* field(std::string_view fieldName) const;
+        // Adds the field, or replaces the one of the same name in place.
+        void defineField(FieldInfo info);
     };
 
     template <class T>
@@ -141,10 +146,10 @@ template <class T>
 template <class M>
 ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::field(std::string name, M T::*member)
 {
-    info_->fields.push_back(FieldInfo{std::move(name), FieldTraits<M>::kind(),
-                                      [member](Component& c, const FieldValue& v, const ReferenceResolver& r) {
-                                          static_cast<T&>(c).*member = FieldTraits<M>::convert(v, r);
-                                      }});
+    info_->defineField(FieldInfo{std::move(name), FieldTraits<M>::kind(),
+                                 [member](Component& c, const FieldValue& v, const ReferenceResolver& r) {
+                                     static_cast<T&>(c).*member = FieldTraits<M>::convert(v, r);
+                                 }});
     return *this;
 }
 
@@ -153,10 +158,10 @@ template <class V>
 ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::setter(std::string name, void (T::*set)(V))
 {
     using M = std::remove_cvref_t<V>;
-    info_->fields.push_back(FieldInfo{std::move(name), FieldTraits<M>::kind(),
-                                      [set](Component& c, const FieldValue& v, const ReferenceResolver& r) {
-                                          (static_cast<T&>(c).*set)(FieldTraits<M>::convert(v, r));
-                                      }});
+    info_->defineField(FieldInfo{std::move(name), FieldTraits<M>::kind(),
+                                 [set](Component& c, const FieldValue& v, const ReferenceResolver& r) {
+                                     (static_cast<T&>(c).*set)(FieldTraits<M>::convert(v, r));
+                                 }});
     return *this;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/prefs/Preferences.h"
 
 #include "platform/core/AtomicFile.h"
+#include "platform/core/FieldValue.h"
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
 #include "platform/core/Trace.h"
@@ -61,12 +62,24 @@ void load(Store& s)
                 damaged = true;
                 break;
             }
+            const char* text = entry.attribute("value").as_string();
+            if (type == "string") {
+                s.values[key] = std::string(text);
+                continue;
+            }
+            // A number that does not read back as one means the file was spoiled.
+            std::vector<std::string> unusedPaths;
+            std::string problem;
+            const auto number = parseFieldText(type == "float" ? FieldKind::Float : FieldKind::Int, text,
+                                               unusedPaths, problem);
+            if (!number) {
+                damaged = true;
+                break;
+            }
             if (type == "float")
-                s.values[key] = entry.attribute("value").as_float();
-            else if (type == "int")
-                s.values[key] = entry.attribute("value").as_int();
+                s.values[key] = std::get<float>(*number);
             else
-                s.values[key] = std::string(entry.attribute("value").as_string());
+                s.values[key] = std::get<int>(*number);
         }
     }
     if (damaged) {
@@ -121,7 +134,14 @@ bool Preferences::hasKey(std::string_view key)
     return loaded().values.contains(key);
 }
 
-void Preferences::setFloat(std::string_view key, float value) { set(key, value, formatFloat(value)); }
+void Preferences::setFloat(std::string_view key, float value)
+{
+    if (!std::isfinite(value)) {
+        Log::warning("preference '" + std::string(key) + "' not set: its value is not a finite number");
+        return;
+    }
+    set(key, value, formatFloat(value));
+}
 void Preferences::setInt(std::string_view key, int value) { set(key, value, std::to_string(value)); }
 void Preferences::setString(std::string_view key, std::string_view value)
 {

@@ -11,6 +11,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <initializer_list>
 #include <fstream>
 #include <iterator>
 
@@ -117,6 +118,16 @@ private:
         return std::get<T>(*value);
     }
 
+    // A misspelt attribute ("positon") would otherwise be ignored silently.
+    void checkAttributes(const pugi::xml_node& element, std::initializer_list<std::string_view> allowed) const
+    {
+        for (const pugi::xml_attribute attribute : element.attributes()) {
+            const std::string_view name = attribute.name();
+            if (std::find(allowed.begin(), allowed.end(), name) == allowed.end())
+                fail(element, "<" + std::string(element.name()) + "> has no attribute '" + std::string(name) + "'");
+        }
+    }
+
     void readPose(const pugi::xml_node& element, Template::Node& node) const
     {
         if (element.attribute("position"))
@@ -138,6 +149,7 @@ private:
         }
         if (kind != "object")
             fail(element, "expected <object> or <instance>, found <" + kind + ">");
+        checkAttributes(element, {"name", "position", "rotation", "scale", "active"});
         Template::Node node;
         node.name = element.attribute("name").value();
         if (node.name.empty())
@@ -197,6 +209,11 @@ private:
 
     void readInstance(const pugi::xml_node& element, int parent)
     {
+        checkAttributes(element, {"template", "name", "position", "rotation", "scale", "active"});
+        for (const pugi::xml_node child : element.children()) {
+            if (child.type() == pugi::node_element)
+                fail(child, "an <instance> takes no children; change its template instead");
+        }
         const std::string path = element.attribute("template").value();
         if (path.empty())
             fail(element, "an <instance> needs a template path");

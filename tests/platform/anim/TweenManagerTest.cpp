@@ -262,6 +262,22 @@ TEST_F(TweenManagerTest, DestroyingTheTargetKillsItsTweensWithoutCompletion)
     EXPECT_EQ(setterCalls, callsBefore);
 }
 
+// Catches a completion that calls into a destroyed component: the tween's
+// target object lives on, but the component that owns the tween is gone.
+TEST_F(TweenManagerTest, DestroyingTheOwnerDropsTheTweenWithoutCompletion)
+{
+    engine::GameObject& moved = object("moved");
+    auto* owner = moved.addComponent<Fader>();
+    int completions = 0;
+    Tweens::scaleTo(moved.transform(), glm::vec3(2.0f), 1.0f).setOwner(*owner).onComplete([&] { ++completions; });
+    Tweens::moveLocalTo(moved.transform(), glm::vec3(1.0f), 1.0f).onComplete([&] { ++completions; });
+    runFrames(2);
+    engine_.world().destroy(*owner);
+    runFrames(10);
+    EXPECT_EQ(completions, 1) << "only the tween without an owner completes";
+    EXPECT_LT(moved.transform().localScale().x, 2.0f);
+}
+
 // Catches killTweensOf missing some of the target's tweens or stopping
 // those of another target.
 TEST_F(TweenManagerTest, KillTweensOfStopsOnlyThatTarget)

@@ -251,7 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedCase{"WrongDocumentElement", "<settings><int key=\"a\" value=\"1\"/></settings>"},
                       DamagedCase{"UnknownEntry",
                                   "<preferences><int key=\"b\" value=\"2\"/><bool key=\"a\" value=\"1\"/></preferences>"},
-                      DamagedCase{"EntryWithoutKey", "<preferences><int key=\"b\" value=\"2\"/><int value=\"1\"/></preferences>"}),
+                      DamagedCase{"EntryWithoutKey", "<preferences><int key=\"b\" value=\"2\"/><int value=\"1\"/></preferences>"},
+                      DamagedCase{"NumberThatIsNot", "<preferences><float key=\"musicVolume\" value=\"loud\"/></preferences>"}),
     [](const ::testing::TestParamInfo<DamagedCase>& param) { return std::string(param.param.what); });
 
 } // namespace

@@ -214,6 +214,29 @@ TEST_F(TemplateTest, StoresFieldsOfEveryKind)
     EXPECT_EQ(probe->size, glm::vec3(4, 5, 6));
 }
 
+class ReRegisteredProbe : public engine::Component {
+public:
+    int number = 0;
+    int other = 0;
+};
+
+// Catches a template parsed before its component type was registered again
+// (a second registration listing more fields) setting the wrong field, or
+// reading freed field records.
+TEST_F(TemplateTest, SurvivesItsComponentTypeBeingRegisteredAgain)
+{
+    engine::ComponentRegistry::add<ReRegisteredProbe>("ReRegisteredProbe").field("number", &ReRegisteredProbe::number);
+    auto parsed = parse(R"(<template><object name="root"><component type="ReRegisteredProbe" number="7"/></object></template>)");
+    ASSERT_NE(parsed, nullptr);
+    engine::ComponentRegistry::add<ReRegisteredProbe>("ReRegisteredProbe")
+        .field("other", &ReRegisteredProbe::other)
+        .field("number", &ReRegisteredProbe::number);
+    auto* probe = parsed->instantiate(world())->getComponent<ReRegisteredProbe>();
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->number, 7);
+    EXPECT_EQ(probe->other, 0);
+}
+
 // Catches references left pointing at the template's first copy (two
 // instances sharing objects) or resolved to the wrong node.
 TEST_F(TemplateTest, ReferencesPointIntoTheirOwnCopy)
@@ -450,6 +473,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "position"},
         MalformedCase{"bad active flag", "<template>\n  <object name=\"a\" active=\"maybe\"/>\n</template>", 2,
                       "'maybe'"},
+        MalformedCase{"misspelt object attribute", "<template>\n  <object name=\"a\" positon=\"1 2 3\"/>\n</template>",
+                      2, "no attribute 'positon'"},
+        MalformedCase{"instance with children",
+                      "<template>\n  <object name=\"a\">\n    <instance template=\"x\">\n"
+                      "      <object name=\"b\"/>\n    </instance>\n  </object>\n</template>",
+                      4, "takes no children"},
         MalformedCase{"reference to nothing",
                       "<template>\n  <object name=\"a\">\n    <object name=\"b\"/>\n"
                       "    <component type=\"TemplateProbe\" target=\"a/ghost\"/>\n  </object>\n</template>",

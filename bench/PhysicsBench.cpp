@@ -262,15 +262,3 @@ void BM_PhysicsTrack1000Steps(benchmark::State& state)
 BENCHMARK(BM_PhysicsTrack1000Steps)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
-
-// crust_bench links Google Benchmark without its main. This one is weak, so
-// a benchmark main added elsewhere takes its place without a clash.
-__attribute__((weak)) int main(int argc, char** argv)
-{
-    ::benchmark::Initialize(&argc, argv);
-    if (::benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    return 0;
-}

@@ -187,15 +187,19 @@ Mesh plane(bool facingUp)
     return mesh;
 }
 
-Mesh build(PrimitiveShape shape)
+Mesh build(PrimitiveShape shape, int detail)
 {
+    // Low-poly on purpose: the look is flat-shaded, and the software
+    // rasteriser pays for every triangle.
+    const int sides = detail == 0 ? 16 : 8;
+    const int rings = detail == 0 ? 8 : 6;
     switch (shape) {
     case PrimitiveShape::Box: return box();
-    case PrimitiveShape::RoundedBox: return roundedBox();
-    case PrimitiveShape::Cylinder: return lathe({{0.5f, -0.5f}, {0.5f, 0.5f}}, 20, true, true);
-    case PrimitiveShape::Cone: return lathe({{0.5f, -0.5f}, {0.0f, 0.5f}}, 20, true, false);
-    case PrimitiveShape::Sphere: return sphereLike(0.0f, 0.5f, 16, 12);
-    case PrimitiveShape::Capsule: return sphereLike(0.25f, 0.25f, 16, 12);
+    case PrimitiveShape::RoundedBox: return detail == 0 ? roundedBox() : box();
+    case PrimitiveShape::Cylinder: return lathe({{0.5f, -0.5f}, {0.5f, 0.5f}}, sides, true, true);
+    case PrimitiveShape::Cone: return lathe({{0.5f, -0.5f}, {0.0f, 0.5f}}, sides, true, false);
+    case PrimitiveShape::Sphere: return sphereLike(0.0f, 0.5f, detail == 0 ? 12 : 8, rings);
+    case PrimitiveShape::Capsule: return sphereLike(0.25f, 0.25f, detail == 0 ? 12 : 8, rings);
     case PrimitiveShape::Plane: return plane(true);
     case PrimitiveShape::Quad: return plane(false);
     }
@@ -222,12 +226,13 @@ void Mesh::addQuad(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c
     addTriangle(a, c, d);
 }
 
-const Mesh& Mesh::primitive(PrimitiveShape shape)
+const Mesh& Mesh::primitive(PrimitiveShape shape, int detail)
 {
-    static std::array<std::optional<Mesh>, 8> cache;
-    auto& slot = cache[static_cast<std::size_t>(shape)];
+    detail = std::clamp(detail, 0, detailLevels - 1);
+    static std::array<std::array<std::optional<Mesh>, detailLevels>, 8> cache;
+    auto& slot = cache[static_cast<std::size_t>(shape)][static_cast<std::size_t>(detail)];
     if (!slot)
-        slot = build(shape);
+        slot = build(shape, detail);
     return *slot;
 }
 

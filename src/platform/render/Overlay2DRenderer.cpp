@@ -55,33 +55,77 @@ enum Mode { Colour = 0, Image = 1, Glyphs = 2 };
 } // namespace
 
 struct Overlay2DRenderer::Impl {
+    // One frame's vertices go up in a single upload and are drawn in runs:
+    // replacing a buffer the rasteriser still reads would make it wait.
+    struct Run {
+        std::size_t first = 0;
+        std::size_t count = 0;
+        int mode = Colour;
+        GLuint texture = 0;
+        std::shared_ptr<Font> font;
+        bool clipped = false;
+        int clip[4] = {0, 0, 0, 0};
+    };
     GlProgram program;
     GLuint vao = 0, vbo = 0;
     std::vector<Vertex> vertices;
+    std::vector<Run> runs;
     int mode = Colour;
     GLuint texture = 0;
     std::shared_ptr<Font> pendingFont;
-    int drawCalls = 0;
+    bool clipped = false;
+    int clip[4] = {0, 0, 0, 0};
+    std::size_t runStart = 0;
     int width = 1, height = 1;
     GlTextureCache* textures = nullptr;
 
     void flush()
     {
-        if (vertices.empty())
+        if (vertices.size() == runStart)
             return;
-        if (mode == Glyphs && pendingFont)
-            texture = textures->fontAtlas(pendingFont); // uploads the glyphs added since
-        program.set("uMode", mode);
-        if (mode != Colour) {
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, texture);
-        }
+        Run run;
+        run.first = runStart;
+        run.count = vertices.size() - runStart;
+        run.mode = mode;
+        run.texture = texture;
+        run.font = pendingFont;
+        run.clipped = clipped;
+        std::copy(std::begin(clip), std::end(clip), std::begin(run.clip));
+        runs.push_back(std::move(run));
+        runStart = vertices.size();
+    }
+
+    int drawRuns()
+    {
+        flush();
+        if (runs.empty())
+            return 0;
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
                      GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
-        ++drawCalls;
+        int calls = 0;
+        for (const Run& run : runs) {
+            program.set("uMode", run.mode);
+            GLuint name = run.texture;
+            if (run.mode == Glyphs && run.font)
+                name = textures->fontAtlas(run.font); // uploads glyphs added this frame
+            if (run.mode != Colour) {
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, name);
+            }
+            if (run.clipped) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(run.clip[0], run.clip[1], run.clip[2], run.clip[3]);
+            } else {
+                glDisable(GL_SCISSOR_TEST);
+            }
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+            ++calls;
+        }
         vertices.clear();
+        runs.clear();
+        runStart = 0;
+        return calls;
     }
 
     void setState(int newMode, GLuint newTexture, const std::shared_ptr<Font>& font = nullptr)
@@ -178,14 +222,17 @@ struct Overlay2DRenderer::Impl {
     {
         flush();
         if (r.x <= -1e8f) {
-            glDisable(GL_SCISSOR_TEST);
+            clipped = false;
             return;
         }
-        glEnable(GL_SCISSOR_TEST);
+        clipped = true;
         const int x = static_cast<int>(std::floor(r.x)), y = static_cast<int>(std::floor(r.y));
         const int w = std::max(0, static_cast<int>(std::ceil(r.right())) - x);
         const int h = std::max(0, static_cast<int>(std::ceil(r.bottom())) - y);
-        glScissor(x, height - (y + h), w, h);
+        clip[0] = x;
+        clip[1] = height - (y + h);
+        clip[2] = w;
+        clip[3] = h;
     }
 };
 
@@ -221,7 +268,10 @@ int Overlay2DRenderer::draw(const std::vector<std::pair<int, const DrawList2D*>>
                             GlTextureCache& textures)
 {
     Impl& d = *impl_;
-    d.drawCalls = 0;
+    d.vertices.clear();
+    d.runs.clear();
+    d.runStart = 0;
+    d.clipped = false;
     d.width = std::max(1, width);
     d.height = std::max(1, height);
     d.textures = &textures;
@@ -278,10 +328,10 @@ int Overlay2DRenderer::draw(const std::vector<std::pair<int, const DrawList2D*>>
         }
         d.scissor(Rect2D{-1e9f, -1e9f, 2e9f, 2e9f});
     }
-    d.flush();
+    const int calls = d.drawRuns();
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
-    return d.drawCalls;
+    return calls;
 }
 
 } // namespace engine

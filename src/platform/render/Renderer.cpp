@@ -21,11 +21,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <map>
 
 namespace engine {
 namespace {
 
+// Flat shading, lit per vertex: every vertex carries the normal of its own
+// face, so a triangle is one even tone and the per-pixel work stays small
+// (the software rasteriser pays for every pixel). The normal is turned by
+// the model's rotation and unscaled by its scale.
 const char* const meshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -36,82 +42,77 @@ layout(location = 5) in vec4 iModel2;
 layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColor;
 uniform mat4 uViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-    vec4 world = model * vec4(aPos, 1.0);
-    vWorld = world.xyz;
-    vNormal = mat3(model) * aNormal;
-    vUv = aUv;
-    vColor = iColor;
-    gl_Position = uViewProj * world;
-}
-)";
-
-// Flat shading: the face normal comes from the screen-space derivatives of
-// the world position, so every triangle is one even tone; the interpolated
-// mesh normal only says which side is out.
-const char* const meshFragment = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
 uniform vec3 uCameraPos;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
+uniform int uLit;
+flat out vec4 vColor;
+out vec2 vUv;
+out vec3 vOffset;
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 world = model * vec4(aPos, 1.0);
+    vec3 c = iColor.rgb;
+    if (uLit == 1) {
+        vec3 n = iModel0.xyz * (aNormal.x / max(dot(iModel0.xyz, iModel0.xyz), 1e-12))
+               + iModel1.xyz * (aNormal.y / max(dot(iModel1.xyz, iModel1.xyz), 1e-12))
+               + iModel2.xyz * (aNormal.z / max(dot(iModel2.xyz, iModel2.xyz), 1e-12));
+        n = normalize(n);
+        float diffuse = max(dot(n, -uLightDir), 0.0);
+        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+        c *= ambient + uLightColor * diffuse;
+    }
+    vColor = vec4(c, iColor.a);
+    vUv = aUv;
+    vOffset = world.xyz - uCameraPos;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* const meshFragment = R"(#version 330 core
+flat in vec4 vColor;
+in vec2 vUv;
+in vec3 vOffset;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
-uniform int uLit;
 uniform int uTextured;
 uniform sampler2D uTex;
 out vec4 fragColor;
 void main() {
-    vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
-    if (dot(n, vNormal) < 0.0) n = -n;
-    vec4 base = vColor;
-    if (uTextured == 1) base *= texture(uTex, vUv);
-    vec3 c = base.rgb;
-    if (uLit == 1) {
-        float diffuse = max(dot(n, -uLightDir), 0.0);
-        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-        c = base.rgb * (ambient + uLightColor * diffuse);
-    }
+    vec4 c = vColor;
+    if (uTextured == 1) c *= texture(uTex, vUv);
     if (uFog.y > uFog.x) {
-        float f = clamp((length(vWorld - uCameraPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-        c = mix(c, uFogColor, f * f * (3.0 - 2.0 * f));
+        // The distance per pixel: interpolating it per vertex would fog a
+        // large plane by its far corners.
+        float f = clamp((length(vOffset) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+        c.rgb = mix(c.rgb, uFogColor, f * f * (3.0 - 2.0 * f));
     }
-    fragColor = vec4(c, base.a);
+    fragColor = c;
 }
 )";
 
 const char* const skyVertex = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uInverseViewProj;
+noperspective out vec4 vFar;
 void main() {
     vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-    vNdc = p;
+    vFar = uInverseViewProj * vec4(p, 1.0, 1.0);
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* const skyFragment = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInverseViewProj;
+noperspective in vec4 vFar;
 uniform vec3 uCameraPos;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 out vec4 fragColor;
 void main() {
-    vec4 far = uInverseViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - uCameraPos);
-    vec3 c;
-    if (dir.y >= 0.0) c = mix(uHorizon, uTop, pow(dir.y, 0.55));
-    else c = mix(uHorizon, uGround, clamp(-dir.y * 5.0, 0.0, 1.0));
+    vec3 dir = normalize(vFar.xyz / vFar.w - uCameraPos);
+    vec3 c = dir.y >= 0.0 ? mix(uHorizon, uTop, sqrt(dir.y)) : mix(uHorizon, uGround, clamp(-dir.y * 5.0, 0.0, 1.0));
     fragColor = vec4(c, 1.0);
 }
 )";
@@ -171,6 +172,7 @@ struct Instance {
 struct Item {
     const MeshRenderer* renderer;
     PrimitiveShape shape;
+    int detail;
     GLuint texture;
     bool lit;
     bool transparent;
@@ -191,8 +193,31 @@ struct ParticleInstance {
 
 bool sameMaterial(const Item& a, const Item& b)
 {
-    return a.shape == b.shape && a.texture == b.texture && a.lit == b.lit;
+    return a.shape == b.shape && a.detail == b.detail && a.texture == b.texture && a.lit == b.lit;
 }
+
+// The six planes of the view volume, pointing inwards.
+std::array<glm::vec4, 6> frustumPlanes(const glm::mat4& m)
+{
+    const glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
+    const glm::vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+    const glm::vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
+    const glm::vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    return {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+}
+
+bool outside(const std::array<glm::vec4, 6>& planes, const glm::vec3& centre, float radius)
+{
+    for (const glm::vec4& p : planes) {
+        if (glm::dot(glm::vec3(p), centre) + p.w < -radius * glm::length(glm::vec3(p)))
+            return true;
+    }
+    return false;
+}
+
+// Below this many pixels of radius on screen an object is drawn with its
+// coarse mesh.
+constexpr float coarseBelowPixels = 20.0f;
 
 void collect(const GameObject& object, std::vector<MeshRenderer*>& renderers, std::vector<ParticleEmitter*>& emitters)
 {
@@ -210,6 +235,36 @@ void collect(const GameObject& object, std::vector<MeshRenderer*>& renderers, st
         collect(*child, renderers, emitters);
 }
 
+// The GPU copy of a mesh: each vertex carries the normal of its triangle,
+// and vertices that agree in position, face normal and texture coordinate
+// are shared, so flat faces (boxes, planes) are drawn from few vertices.
+struct IndexedMesh {
+    std::vector<MeshVertex> vertices;
+    std::vector<std::uint32_t> indices;
+};
+
+IndexedMesh indexed(const Mesh& mesh)
+{
+    IndexedMesh out;
+    std::map<std::array<float, 8>, std::uint32_t> seen;
+    const auto& v = mesh.vertices();
+    for (std::size_t t = 0; t + 2 < v.size(); t += 3) {
+        const glm::vec3 n = glm::normalize(glm::cross(v[t + 1].position - v[t].position, v[t + 2].position - v[t].position));
+        for (std::size_t k = 0; k < 3; ++k) {
+            MeshVertex vertex = v[t + k];
+            vertex.normal = n;
+            const std::array<float, 8> key = {vertex.position.x, vertex.position.y, vertex.position.z,
+                                              std::round(n.x * 1e4f), std::round(n.y * 1e4f), std::round(n.z * 1e4f),
+                                              vertex.uv.x, vertex.uv.y};
+            auto [it, fresh] = seen.try_emplace(key, static_cast<std::uint32_t>(out.vertices.size()));
+            if (fresh)
+                out.vertices.push_back(vertex);
+            out.indices.push_back(it->second);
+        }
+    }
+    return out;
+}
+
 constexpr std::array<glm::vec2, 6> quadCorners = {
     glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1), glm::vec2(-1, -1), glm::vec2(1, 1), glm::vec2(-1, 1)};
 
@@ -217,8 +272,9 @@ constexpr std::array<glm::vec2, 6> quadCorners = {
 
 struct Renderer::Impl {
     GlProgram mesh, sky, blob, particle;
-    std::array<GLuint, 8> meshVao{}, meshVbo{};
-    std::array<GLsizei, 8> meshCount{};
+    static constexpr std::size_t meshSlots = 8 * Mesh::detailLevels;
+    std::array<GLuint, meshSlots> meshVao{}, meshVbo{}, meshIbo{};
+    std::array<GLsizei, meshSlots> meshCount{};
     GLuint instanceVbo = 0;
     GLuint quadVbo = 0, blobVao = 0, blobVbo = 0, particleVao = 0, particleVbo = 0, skyVao = 0;
     GlTextureCache textures;
@@ -226,6 +282,7 @@ struct Renderer::Impl {
     std::vector<MeshRenderer*> renderers;
     std::vector<ParticleEmitter*> emitters;
     std::vector<Item> items;
+    std::vector<Item> visible;
     std::vector<Instance> instances;
     std::vector<Blob> blobs;
     std::vector<ParticleInstance> particles;
@@ -234,8 +291,9 @@ struct Renderer::Impl {
 
     ~Impl()
     {
-        glDeleteBuffers(8, meshVbo.data());
-        glDeleteVertexArrays(8, meshVao.data());
+        glDeleteBuffers(meshSlots, meshVbo.data());
+        glDeleteBuffers(meshSlots, meshIbo.data());
+        glDeleteVertexArrays(meshSlots, meshVao.data());
         GLuint buffers[] = {instanceVbo, quadVbo, blobVbo, particleVbo};
         glDeleteBuffers(4, buffers);
         GLuint arrays[] = {blobVao, particleVao, skyVao};
@@ -267,15 +325,20 @@ bool Renderer::initialize(std::string& error)
         return false;
 
     glGenBuffers(1, &d.instanceVbo);
-    glGenVertexArrays(8, d.meshVao.data());
-    glGenBuffers(8, d.meshVbo.data());
-    for (std::size_t s = 0; s < 8; ++s) {
-        const Mesh& m = Mesh::primitive(static_cast<PrimitiveShape>(s));
+    glGenVertexArrays(Impl::meshSlots, d.meshVao.data());
+    glGenBuffers(Impl::meshSlots, d.meshVbo.data());
+    glGenBuffers(Impl::meshSlots, d.meshIbo.data());
+    for (std::size_t s = 0; s < Impl::meshSlots; ++s) {
+        const IndexedMesh m = indexed(Mesh::primitive(static_cast<PrimitiveShape>(s / Mesh::detailLevels),
+                                                      static_cast<int>(s % Mesh::detailLevels)));
         glBindVertexArray(d.meshVao[s]);
         glBindBuffer(GL_ARRAY_BUFFER, d.meshVbo[s]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices().size() * sizeof(MeshVertex)),
-                     m.vertices().data(), GL_STATIC_DRAW);
-        d.meshCount[s] = static_cast<GLsizei>(m.vertices().size());
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(MeshVertex)),
+                     m.vertices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.meshIbo[s]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)),
+                     m.indices.data(), GL_STATIC_DRAW);
+        d.meshCount[s] = static_cast<GLsizei>(m.indices.size());
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
         glEnableVertexAttribArray(1);
@@ -373,13 +436,16 @@ void Renderer::renderFrame(int width, int height)
         const glm::vec3 ambientGround = light ? light->ambientGround : glm::vec3(0.3f, 0.28f, 0.25f);
         const float shadowStrength = light ? light->shadowStrength : 0.45f;
 
-        // Gather and sort: solid ones by material, see-through ones back to front.
+        // Gather every renderer (shadows need them all), then keep the ones
+        // in view and not lost in the fog; sort solid ones by material,
+        // see-through ones back to front.
         d.items.clear();
         d.items.reserve(d.renderers.size());
         for (MeshRenderer* r : d.renderers) {
             Item item;
             item.renderer = r;
             item.shape = r->shape();
+            item.detail = 0;
             const auto& texture = r->texture();
             item.texture = texture ? d.textures.texture(texture) : 0;
             item.lit = r->lit;
@@ -396,21 +462,37 @@ void Renderer::renderFrame(int width, int height)
             item.distance = glm::length(centre - eye);
             d.items.push_back(item);
         }
-        std::stable_sort(d.items.begin(), d.items.end(), [](const Item& a, const Item& b) {
+        const auto planes = frustumPlanes(viewProj);
+        const bool fog = camera->fogEnd > camera->fogStart;
+        const float pixelsPerUnit = static_cast<float>(height) * 0.5f / std::tan(glm::radians(camera->fieldOfView) * 0.5f);
+        d.visible.clear();
+        for (std::size_t i = 0; i < d.items.size(); ++i) {
+            Item& item = d.items[i];
+            const glm::vec3 centre = (item.boundsMin + item.boundsMax) * 0.5f;
+            const float radius = glm::length(item.boundsMax - centre);
+            if (outside(planes, centre, radius) || (fog && item.distance - radius > camera->fogEnd))
+                continue;
+            if (item.distance > radius && radius / item.distance * pixelsPerUnit < coarseBelowPixels)
+                item.detail = 1;
+            d.visible.push_back(item);
+        }
+        std::stable_sort(d.visible.begin(), d.visible.end(), [](const Item& a, const Item& b) {
             if (a.transparent != b.transparent)
                 return !a.transparent;
             if (a.transparent)
                 return a.distance > b.distance;
             if (a.shape != b.shape)
                 return a.shape < b.shape;
+            if (a.detail != b.detail)
+                return a.detail < b.detail;
             if (a.texture != b.texture)
                 return a.texture < b.texture;
             return a.lit < b.lit;
         });
         d.instances.clear();
-        for (const Item& item : d.items)
+        for (const Item& item : d.visible)
             d.instances.push_back(item.instance);
-        stats_.objects = static_cast<int>(d.items.size());
+        stats_.objects = static_cast<int>(d.visible.size());
 
         glBindBuffer(GL_ARRAY_BUFFER, d.instanceVbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.instances.size() * sizeof(Instance)), d.instances.data(),
@@ -438,15 +520,15 @@ void Renderer::renderFrame(int width, int height)
         glDisable(GL_BLEND);
 
         auto drawRange = [&](std::size_t first, std::size_t count) {
-            const Item& item = d.items[first];
-            const auto s = static_cast<std::size_t>(item.shape);
+            const Item& item = d.visible[first];
+            const auto s = static_cast<std::size_t>(item.shape) * Mesh::detailLevels + static_cast<std::size_t>(item.detail);
             glBindVertexArray(d.meshVao[s]);
             d.bindInstances(first);
             d.mesh.set("uLit", item.lit ? 1 : 0);
             d.mesh.set("uTextured", item.texture ? 1 : 0);
             if (item.texture)
                 glBindTexture(GL_TEXTURE_2D, item.texture);
-            glDrawArraysInstanced(GL_TRIANGLES, 0, d.meshCount[s], static_cast<GLsizei>(count));
+            glDrawElementsInstanced(GL_TRIANGLES, d.meshCount[s], GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
             ++stats_.drawCalls;
         };
         auto drawItems = [&](std::size_t begin, std::size_t end) {
@@ -454,7 +536,7 @@ void Renderer::renderFrame(int width, int height)
             while (i < end) {
                 std::size_t j = i + 1;
                 if (batching_) {
-                    while (j < end && sameMaterial(d.items[i], d.items[j]))
+                    while (j < end && sameMaterial(d.visible[i], d.visible[j]))
                         ++j;
                 }
                 drawRange(i, j - i);
@@ -462,7 +544,7 @@ void Renderer::renderFrame(int width, int height)
             }
         };
         const std::size_t firstTransparent = static_cast<std::size_t>(
-            std::find_if(d.items.begin(), d.items.end(), [](const Item& it) { return it.transparent; }) - d.items.begin());
+            std::find_if(d.visible.begin(), d.visible.end(), [](const Item& it) { return it.transparent; }) - d.visible.begin());
         drawItems(0, firstTransparent);
 
         // The sky fills what the solid objects left at the far plane.
@@ -525,10 +607,10 @@ void Renderer::renderFrame(int width, int height)
         }
 
         // See-through objects, farthest first, over everything solid.
-        if (firstTransparent < d.items.size()) {
+        if (firstTransparent < d.visible.size()) {
             d.mesh.use();
             glEnable(GL_CULL_FACE);
-            drawItems(firstTransparent, d.items.size());
+            drawItems(firstTransparent, d.visible.size());
             glDisable(GL_CULL_FACE);
         }
 

@@ -33,6 +33,18 @@ std::vector<Handle> componentHandles(const GameObject& object)
     return handles;
 }
 
+// Invalidates the handles of a subtree that has left the scene. Its memory
+// may be kept until the running hook walk ends, but references to it must
+// read as absent at once. The destructors' own release is then a no-op.
+void releaseHandles(const GameObject& top)
+{
+    HandleTable::release(top.handle());
+    for (const auto& component : top.components())
+        HandleTable::release(component->handle());
+    for (const auto& child : top.children())
+        releaseHandles(*child);
+}
+
 std::size_t countObjects(const GameObject& object)
 {
     std::size_t count = 1;
@@ -127,13 +139,18 @@ void World::endConstruction(GameObject& built)
     std::vector<Handle> objects;
     collectPreOrder(built, objects);
     ++walkDepth_;
+    // A creation hook may destroy objects and components of the subtree
+    // that come later in this walk.
     for (Handle objectHandle : objects) {
-        for (Handle componentHandle : componentHandles(*resolveAs<GameObject>(objectHandle))) {
-            GameObject* object = resolveAs<GameObject>(objectHandle);
-            Component* component = resolveAs<Component>(componentHandle);
-            if (!object || !component || !object->activeInHierarchy_ || object->destroying_)
+        const GameObject* object = resolveAs<GameObject>(objectHandle);
+        if (!object)
+            continue;
+        for (Handle componentHandle : componentHandles(*object)) {
+            object = resolveAs<GameObject>(objectHandle);
+            if (!object || !object->activeInHierarchy_ || object->destroying_)
                 break;
-            if (!component->created_ && !component->removed_)
+            Component* component = resolveAs<Component>(componentHandle);
+            if (component && !component->created_ && !component->removed_)
                 createComponent(*component);
         }
     }
@@ -299,6 +316,7 @@ void World::destroyNow(GameObject& object)
     if (!still)
         return;
     graveyard_.push_back(detach(*still));
+    releaseHandles(*graveyard_.back());
     freeGraveyardIfIdle();
 }
 
@@ -316,6 +334,7 @@ void World::removeComponentNow(Component& component)
     if (it != owned.end()) {
         componentGraveyard_.push_back(std::move(*it));
         owned.erase(it);
+        HandleTable::release(still->handle());
     }
     freeGraveyardIfIdle();
 }

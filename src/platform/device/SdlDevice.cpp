@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
+#include "platform/input/KeyDragSource.h"
 #include "platform/input/TouchTracker.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture.h"
@@ -39,8 +40,7 @@ struct SdlDevice::Impl {
     std::map<SDL_FingerID, int> fingers;
     std::set<std::string> heldKeys;
     bool left = false, right = false, a = false, d = false;
-    int keyFinger = -1;
-    glm::vec2 keyPosition{0.0f};
+    KeyDragSource keyDrag{[this] { return freeFingerId(); }};
 
     bool screenshotPending() const { return !options.screenshotFile.empty() && !screenshotTaken; }
 
@@ -51,8 +51,8 @@ struct SdlDevice::Impl {
             used.insert(0);
         for (const auto& [sdlId, id] : fingers)
             used.insert(id);
-        if (keyFinger >= 0)
-            used.insert(keyFinger);
+        if (keyDrag.finger() >= 0)
+            used.insert(keyDrag.finger());
         int id = 0;
         while (used.count(id) || Input::tracker().isDown(id))
             ++id;
@@ -84,7 +84,7 @@ struct SdlDevice::Impl {
         Input::tracker().cancelAll();
         mouseDown = false;
         fingers.clear();
-        keyFinger = -1;
+        keyDrag.reset();
         left = right = a = d = false;
         for (const std::string& key : heldKeys)
             Input::setKey(key, false);
@@ -124,29 +124,6 @@ struct SdlDevice::Impl {
             }
             break;
         default: break;
-        }
-    }
-
-    // The synthetic finger of the steering keys.
-    void driveKeyDrag(float seconds)
-    {
-        const int direction = ((right || d) ? 1 : 0) - ((left || a) ? 1 : 0);
-        const bool held = left || right || a || d;
-        TouchTracker& tracker = Input::tracker();
-        if (held && keyFinger < 0) {
-            keyFinger = freeFingerId();
-            keyPosition = glm::vec2(static_cast<float>(drawableWidth) * 0.5f, static_cast<float>(drawableHeight) * 0.5f);
-            tracker.press(keyFinger, keyPosition);
-            return;
-        }
-        if (!held && keyFinger >= 0) {
-            tracker.release(keyFinger);
-            keyFinger = -1;
-            return;
-        }
-        if (held && direction != 0) {
-            keyPosition.x += static_cast<float>(direction) * keyDragPixelsPerSecond * seconds;
-            tracker.move(keyFinger, keyPosition);
         }
     }
 
@@ -278,10 +255,10 @@ bool SdlDevice::pollEvents()
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT && !d.mouseDown) {
-                if (tracker.isDown(0) && d.keyFinger == 0) {
-                    // The key finger holds id 0: move it aside.
+                if (d.keyDrag.finger() == 0) {
+                    // The key finger holds id 0: lift it; it comes back under another id.
                     tracker.release(0);
-                    d.keyFinger = -1;
+                    d.keyDrag.reset();
                 }
                 d.mouseDown = true;
                 tracker.press(0, d.fromWindow(event.button.x, event.button.y));
@@ -340,7 +317,10 @@ bool SdlDevice::pollEvents()
     }
     if (wasSuspended)
         d.delta = 1.0f / 60.0f; // the time spent away is not game time
-    d.driveKeyDrag(d.delta);
+    d.keyDrag.setLeft(d.left || d.a);
+    d.keyDrag.setRight(d.right || d.d);
+    d.keyDrag.update(tracker, d.delta,
+                     glm::vec2(static_cast<float>(d.drawableWidth), static_cast<float>(d.drawableHeight)));
     return keepRunning;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/device/Device.h"
+#include "platform/input/KeyDragSource.h"
 
 #include <filesystem>
 #include <memory>
@@ -27,7 +28,7 @@ class Renderer;
 // cancelled when that happens.
 class SdlDevice : public Device {
 public:
-    static constexpr float keyDragPixelsPerSecond = 600.0f;
+    static constexpr float keyDragPixelsPerSecond = KeyDragSource::pixelsPerSecond;
     // Longest real frame time handed to the loop, so that a stall (a
     // debugger, a dragged window) does not become one huge step.
     static constexpr float maxFrameSeconds = 0.1f;

@@ -11,7 +11,7 @@ void MeshRenderer::setMesh(const std::string& name)
     if (auto parsed = Mesh::parseShape(name))
         shape_ = *parsed;
     else
-        Log::warning("MeshRenderer: unknown mesh '" + name + "', drawing a box");
+        Log::warning("MeshRenderer: unknown mesh '" + name + "', keeping " + Mesh::shapeName(shape_));
 }
 
 void MeshRenderer::setTexturePath(const std::string& path)

@@ -27,7 +27,8 @@ public:
 
     PrimitiveShape shape() const { return shape_; }
     void setShape(PrimitiveShape shape) { shape_ = shape; }
-    // By name (see Mesh::parseShape); an unknown name logs a warning and keeps a box.
+    // By name (see Mesh::parseShape); an unknown name logs a warning and keeps
+    // the shape it had (a box by default).
     void setMesh(const std::string& name);
 
     // A ".png" resource path; "" for none. Loaded on first draw.

@@ -217,7 +217,7 @@ bool outside(const std::array<glm::vec4, 6>& planes, const glm::vec3& centre, fl
 
 // Below this many pixels of radius on screen an object is drawn with its
 // coarse mesh.
-constexpr float coarseBelowPixels = 20.0f;
+constexpr float coarseBelowPixels = 24.0f;
 
 void collect(const GameObject& object, std::vector<MeshRenderer*>& renderers, std::vector<ParticleEmitter*>& emitters)
 {

@@ -6,6 +6,7 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/render/BlobShadows.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Canvas2D.h"
 #include "platform/render/GlProgram.h"
@@ -285,6 +286,7 @@ struct Renderer::Impl {
     std::vector<Item> visible;
     std::vector<Instance> instances;
     std::vector<Blob> blobs;
+    std::vector<BlobShadows::Bounds> shadowBounds;
     std::vector<ParticleInstance> particles;
     DrawList2D debugList;
     float smoothedFrameMs = 0.0f;
@@ -562,33 +564,12 @@ void Renderer::renderFrame(int width, int height)
 
         // Blob shadows: on the highest shadow-receiving top surface below
         // each caster, fading as the caster rises above it.
+        d.shadowBounds.clear();
+        for (const Item& item : d.items)
+            d.shadowBounds.push_back({item.boundsMin, item.boundsMax, item.renderer->castShadow, item.renderer->receiveShadow});
         d.blobs.clear();
-        for (const Item& caster : d.items) {
-            if (!caster.renderer->castShadow)
-                continue;
-            const glm::vec2 at((caster.boundsMin.x + caster.boundsMax.x) * 0.5f,
-                               (caster.boundsMin.z + caster.boundsMax.z) * 0.5f);
-            float best = -1e30f;
-            for (const Item& receiver : d.items) {
-                if (&receiver == &caster || !receiver.renderer->receiveShadow || receiver.renderer->castShadow)
-                    continue;
-                if (at.x < receiver.boundsMin.x || at.x > receiver.boundsMax.x || at.y < receiver.boundsMin.z ||
-                    at.y > receiver.boundsMax.z)
-                    continue;
-                const float top = receiver.boundsMax.y;
-                if (top <= caster.boundsMin.y + 0.05f && top > best)
-                    best = top;
-            }
-            if (best < -1e29f)
-                continue;
-            const float rise = caster.boundsMin.y - best;
-            const float fade = std::clamp(1.0f - rise / 4.0f, 0.0f, 1.0f);
-            if (fade <= 0.0f)
-                continue;
-            const float radius = std::max(caster.boundsMax.x - caster.boundsMin.x, caster.boundsMax.z - caster.boundsMin.z) *
-                                 (0.65f + 0.15f * (1.0f - fade));
-            d.blobs.push_back(Blob{glm::vec4(at.x, best + 0.01f, at.y, radius), shadowStrength * fade});
-        }
+        for (const BlobShadows::Blob& b : BlobShadows::place(d.shadowBounds, shadowStrength))
+            d.blobs.push_back(Blob{glm::vec4(b.centre + glm::vec3(0.0f, 0.01f, 0.0f), b.radius), b.alpha});
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         if (!d.blobs.empty()) {

@@ -86,6 +86,9 @@ GameObject& World::createObject(std::string name, GameObject* parent)
     GameObject& created = *object;
     attachChild(std::move(object), parent);
     created.activeInHierarchy_ = parent ? parent->activeInHierarchy_ : true;
+    // A child made under a dying object (by its destroy hook, say) dies with
+    // it: its components are never created, so none is left among the live.
+    created.destroying_ = parent && parent->destroying_;
     return created;
 }
 

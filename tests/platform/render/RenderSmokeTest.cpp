@@ -11,6 +11,7 @@
 #include "platform/render/ParticleEmitter.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture.h"
+#include "platform/resources/Resources.h"
 
 #include <gtest/gtest.h>
 
@@ -35,11 +36,28 @@ const glm::vec3 cameraPosition(0.0f, 0.0f, -5.0f);
 const glm::vec3 redBox(1.2f, 0.0f, 0.0f);
 const glm::vec3 blueBox(-1.2f, 0.0f, 0.0f);
 const engine::Rect2D whiteSquare{20, 20, 60, 60};
+// A green texture on a white box between the two, and a magenta image on
+// the 2D layer in the top-right corner.
+const glm::vec3 texturedBox(0.0f, -0.4f, 0.0f);
+const engine::Rect2D imageSquare{460, 20, 60, 60};
 const char* const outputVariable = "CRUST_RENDER_SMOKE_PNG";
+
+std::shared_ptr<engine::Texture> solid(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    std::vector<std::uint8_t> pixels;
+    for (int i = 0; i < 16; ++i)
+        pixels.insert(pixels.end(), {r, g, b, 255});
+    return std::make_shared<engine::Texture>(4, 4, std::move(pixels));
+}
 
 class WhiteSquare : public engine::Component {
 public:
-    void onAfterFrame() override { engine::Canvas2D::layer(0).fillRect(whiteSquare, glm::vec4(1.0f)); }
+    void onAfterFrame() override
+    {
+        static const auto magenta = solid(255, 0, 255);
+        engine::Canvas2D::layer(0).fillRect(whiteSquare, glm::vec4(1.0f));
+        engine::Canvas2D::layer(1).image(imageSquare, magenta);
+    }
 };
 
 void addBox(engine::World& world, const char* name, glm::vec3 position, glm::vec4 color)
@@ -133,6 +151,12 @@ TEST(RenderSmokeTest, ScreenshotShowsTheRedBoxUnderXvfb)
     EXPECT_LT(blue.r, 60.0f);
     const glm::vec3 white = averageAround({whiteSquare.x + 30, whiteSquare.y + 30}, 10);
     EXPECT_GT(glm::min(white.r, glm::min(white.g, white.b)), 245.0f);
+    const glm::vec3 green = averageAround(toImage(texturedBox), 10);
+    EXPECT_GT(green.g, 200.0f);
+    EXPECT_LT(glm::max(green.r, green.b), 60.0f);
+    const glm::vec3 magenta = averageAround({imageSquare.x + 30, imageSquare.y + 30}, 10);
+    EXPECT_GT(glm::min(magenta.r, magenta.b), 245.0f);
+    EXPECT_LT(magenta.g, 10.0f);
     std::filesystem::remove_all(folder);
 }
 
@@ -158,6 +182,15 @@ TEST(RenderSmokeChild, DISABLED_DrawsTheSceneAndWritesTheScreenshot)
     ground.addComponent<engine::MeshRenderer>()->setShape(engine::PrimitiveShape::Plane);
     addBox(world, "red", redBox, {1, 0, 0, 1});
     addBox(world, "blue", blueBox, {0, 0, 1, 1});
+    // The texture comes through the resource loader, as a template's would.
+    const std::filesystem::path root = std::filesystem::path(out).parent_path() / "Resources";
+    std::filesystem::create_directories(root / "Textures");
+    std::string pngError;
+    const auto green = solid(0, 255, 0);
+    ASSERT_TRUE(engine::Texture::writePng(root / "Textures" / "green.png", 4, 4, green->pixels(), pngError)) << pngError;
+    engine::Resources::addRoot(root);
+    addBox(world, "textured", texturedBox, {1, 1, 1, 1});
+    world.find("textured")->getComponent<engine::MeshRenderer>()->setTexturePath("Textures/green");
     auto& sparks = world.createObject("sparks");
     sparks.transform().setPosition({0, -1, 6});
     sparks.addComponent<engine::ParticleEmitter>()->repeatInterval = 0.1f;

@@ -4,6 +4,7 @@
 #include "platform/core/Time.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -26,12 +27,13 @@ void RoutineRunner::start(Handle owner, Routine routine)
     Routine::Handle coroutine = routine.release();
     if (!coroutine)
         return;
-    coroutine.resume();
-    if (coroutine.done()) {
-        coroutine.destroy();
-        return;
-    }
+    // Listed before its first run, so that it can already stop itself then.
     running_.push_back(Entry{owner, coroutine});
+    const bool outer = std::exchange(resuming_, true);
+    resume(running_.size() - 1);
+    resuming_ = outer;
+    if (!resuming_)
+        sweep();
 }
 
 void RoutineRunner::stopAll(Handle owner)
@@ -39,9 +41,10 @@ void RoutineRunner::stopAll(Handle owner)
     for (Entry& entry : running_) {
         if (entry.owner != owner || !entry.coroutine)
             continue;
-        // A routine cannot be destroyed while it is the one running.
-        if (entry.coroutine == current_) {
-            stopCurrent_ = true;
+        // A routine cannot be destroyed while it runs (it may be the one
+        // asking, or the one that started it); it ends at its next wait.
+        if (entry.running) {
+            entry.stopped = true;
             continue;
         }
         entry.coroutine.destroy();
@@ -49,6 +52,21 @@ void RoutineRunner::stopAll(Handle owner)
     }
     if (!resuming_)
         sweep();
+}
+
+// While any routine runs, entries are only appended (sweeping waits until
+// none runs), so `index` stays valid across the resume.
+void RoutineRunner::resume(std::size_t index)
+{
+    const Routine::Handle coroutine = running_[index].coroutine;
+    running_[index].running = true;
+    coroutine.resume();
+    Entry& entry = running_[index];
+    entry.running = false;
+    if (entry.stopped || coroutine.done()) {
+        coroutine.destroy();
+        entry.coroutine = {};
+    }
 }
 
 bool RoutineRunner::isDue(const Routine::promise_type& promise)
@@ -85,14 +103,7 @@ void RoutineRunner::resumeDue()
             continue;
         coroutine.promise().waitKind = Routine::WaitKind::None;
         coroutine.promise().waitPredicate = nullptr;
-        current_ = coroutine;
-        coroutine.resume();
-        current_ = {};
-        if (stopCurrent_ || coroutine.done()) {
-            stopCurrent_ = false;
-            coroutine.destroy();
-            running_[i].coroutine = {};
-        }
+        resume(i);
     }
     resuming_ = false;
     sweep();

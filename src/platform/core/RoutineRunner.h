@@ -22,14 +22,15 @@ private:
     struct Entry {
         Handle owner;
         Routine::Handle coroutine;
+        bool running = false; // on the call stack: cannot be destroyed yet
+        bool stopped = false; // asked to stop while running
     };
     static bool isDue(const Routine::promise_type& promise);
+    void resume(std::size_t index);
     void sweep();
 
     std::vector<Entry> running_;
     bool resuming_ = false;
-    Routine::Handle current_;
-    bool stopCurrent_ = false;
 };
 
 } // namespace engine

@@ -6,6 +6,7 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Collider.h"
 #include "platform/render/BlobShadows.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Canvas2D.h"
@@ -159,6 +160,22 @@ void main() {
 }
 )";
 
+const char* const lineVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec4 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+struct LineVertex {
+    glm::vec3 position;
+    glm::vec4 color;
+};
+
 const char* const particleFragment = R"(#version 330 core
 in vec4 vColor;
 out vec4 fragColor;
@@ -220,7 +237,8 @@ bool outside(const std::array<glm::vec4, 6>& planes, const glm::vec3& centre, fl
 // coarse mesh.
 constexpr float coarseBelowPixels = 24.0f;
 
-void collect(const GameObject& object, std::vector<MeshRenderer*>& renderers, std::vector<ParticleEmitter*>& emitters)
+void collect(const GameObject& object, std::vector<MeshRenderer*>& renderers, std::vector<ParticleEmitter*>& emitters,
+             std::vector<Collider*>* colliders)
 {
     if (!object.activeInHierarchy() || object.isDestroying())
         return;
@@ -231,9 +249,11 @@ void collect(const GameObject& object, std::vector<MeshRenderer*>& renderers, st
             renderers.push_back(r);
         else if (auto* e = dynamic_cast<ParticleEmitter*>(component.get()))
             emitters.push_back(e);
+        else if (auto* c = colliders ? dynamic_cast<Collider*>(component.get()) : nullptr)
+            colliders->push_back(c);
     }
     for (const auto& child : object.children())
-        collect(*child, renderers, emitters);
+        collect(*child, renderers, emitters, colliders);
 }
 
 // The GPU copy of a mesh: each vertex carries the normal of its triangle,
@@ -272,7 +292,10 @@ constexpr std::array<glm::vec2, 6> quadCorners = {
 } // namespace
 
 struct Renderer::Impl {
-    GlProgram mesh, sky, blob, particle;
+    GlProgram mesh, sky, blob, particle, line;
+    GLuint lineVao = 0, lineVbo = 0;
+    std::vector<Collider*> colliders;
+    std::vector<LineVertex> lines;
     static constexpr std::size_t meshSlots = 8 * Mesh::detailLevels;
     std::array<GLuint, meshSlots> meshVao{}, meshVbo{}, meshIbo{};
     std::array<GLsizei, meshSlots> meshCount{};
@@ -296,10 +319,10 @@ struct Renderer::Impl {
         glDeleteBuffers(meshSlots, meshVbo.data());
         glDeleteBuffers(meshSlots, meshIbo.data());
         glDeleteVertexArrays(meshSlots, meshVao.data());
-        GLuint buffers[] = {instanceVbo, quadVbo, blobVbo, particleVbo};
-        glDeleteBuffers(4, buffers);
-        GLuint arrays[] = {blobVao, particleVao, skyVao};
-        glDeleteVertexArrays(3, arrays);
+        GLuint buffers[] = {instanceVbo, quadVbo, blobVbo, particleVbo, lineVbo};
+        glDeleteBuffers(5, buffers);
+        GLuint arrays[] = {blobVao, particleVao, skyVao, lineVao};
+        glDeleteVertexArrays(4, arrays);
     }
 
     void bindInstances(std::size_t first)
@@ -323,6 +346,7 @@ bool Renderer::initialize(std::string& error)
     Impl& d = *impl_;
     if (!d.mesh.build(meshVertex, meshFragment, error) || !d.sky.build(skyVertex, skyFragment, error) ||
         !d.blob.build(blobVertex, blobFragment, error) || !d.particle.build(particleVertex, particleFragment, error) ||
+        !d.line.build(lineVertex, particleFragment, error) ||
         !d.overlay.initialize(error))
         return false;
 
@@ -389,6 +413,15 @@ bool Renderer::initialize(std::string& error)
                           reinterpret_cast<void*>(offsetof(ParticleInstance, color)));
     glVertexAttribDivisor(2, 1);
 
+    glGenVertexArrays(1, &d.lineVao);
+    glGenBuffers(1, &d.lineVbo);
+    glBindVertexArray(d.lineVao);
+    glBindBuffer(GL_ARRAY_BUFFER, d.lineVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), reinterpret_cast<void*>(offsetof(LineVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex), reinterpret_cast<void*>(offsetof(LineVertex, color)));
+
     glGenVertexArrays(1, &d.skyVao);
     glBindVertexArray(0);
     const GLenum status = glGetError();
@@ -403,6 +436,8 @@ void Renderer::render()
 {
     if (Input::keyPressed("f3"))
         debugOverlay_ = !debugOverlay_;
+    if (Input::keyPressed("f4"))
+        colliderWireframes_ = !colliderWireframes_;
     renderFrame(Input::screenWidth(), Input::screenHeight());
 }
 
@@ -416,9 +451,10 @@ void Renderer::renderFrame(int width, int height)
 
     d.renderers.clear();
     d.emitters.clear();
+    d.colliders.clear();
     if (World* world = World::current()) {
         for (const auto& root : world->roots())
-            collect(*root, d.renderers, d.emitters);
+            collect(*root, d.renderers, d.emitters, colliderWireframes_ ? &d.colliders : nullptr);
     }
     Camera* camera = Camera::main();
     const Light* light = Light::main();
@@ -612,6 +648,38 @@ void Renderer::renderFrame(int width, int height)
             glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(d.particles.size()));
             ++stats_.drawCalls;
             stats_.particles = static_cast<int>(d.particles.size());
+        }
+        if (!d.colliders.empty()) {
+            // Each collider's box as 12 edges: triggers yellow, solid ones green.
+            d.lines.clear();
+            for (const Collider* collider : d.colliders) {
+                const LocalBox box = collider->localBox();
+                const glm::mat4 m = collider->transform().localToWorldMatrix();
+                const glm::vec4 color = collider->isTrigger() ? glm::vec4(1, 0.9f, 0.1f, 1) : glm::vec4(0.2f, 1, 0.3f, 1);
+                glm::vec3 corner[8];
+                for (int k = 0; k < 8; ++k) {
+                    const glm::vec3 sign((k & 1) ? 0.5f : -0.5f, (k & 2) ? 0.5f : -0.5f, (k & 4) ? 0.5f : -0.5f);
+                    corner[k] = glm::vec3(m * glm::vec4(box.center + sign * box.size, 1.0f));
+                }
+                for (int k = 0; k < 8; ++k) {
+                    for (int bit : {1, 2, 4}) {
+                        if (!(k & bit)) {
+                            d.lines.push_back({corner[k], color});
+                            d.lines.push_back({corner[k | bit], color});
+                        }
+                    }
+                }
+            }
+            glDisable(GL_DEPTH_TEST);
+            d.line.use();
+            d.line.set("uViewProj", viewProj);
+            glBindVertexArray(d.lineVao);
+            glBindBuffer(GL_ARRAY_BUFFER, d.lineVbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.lines.size() * sizeof(LineVertex)), d.lines.data(),
+                         GL_STREAM_DRAW);
+            glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(d.lines.size()));
+            ++stats_.drawCalls;
+            glEnable(GL_DEPTH_TEST);
         }
         glDepthMask(GL_TRUE);
     }

@@ -15,8 +15,8 @@ namespace engine {
 //
 // Per frame: solid objects sorted by shape and material and drawn as one
 // instanced call per group; the sky gradient behind them; blob shadows;
-// see-through objects back to front; particles; the 2D layer; the debug
-// overlay when it is on (F3 toggles it).
+// see-through objects back to front; particles; collider wireframes when
+// they are on (F4); the 2D layer; the debug overlay when it is on (F3).
 class Renderer : public EngineSystem {
 public:
     struct Stats {
@@ -44,6 +44,9 @@ public:
     bool batching() const { return batching_; }
     void setDebugOverlay(bool on) { debugOverlay_ = on; }
     bool debugOverlay() const { return debugOverlay_; }
+    // The physics colliders as wireframe boxes over the scene (F4 toggles).
+    void setColliderWireframes(bool on) { colliderWireframes_ = on; }
+    bool colliderWireframes() const { return colliderWireframes_; }
     const Stats& lastStats() const { return stats_; }
 
     // The frame buffer's pixels as RGBA rows, top row first; false if the
@@ -57,6 +60,7 @@ private:
     std::unique_ptr<Impl> impl_;
     bool batching_ = true;
     bool debugOverlay_ = false;
+    bool colliderWireframes_ = false;
     Stats stats_;
 };
 

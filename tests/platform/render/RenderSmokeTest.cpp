@@ -11,6 +11,7 @@
 #include "platform/render/ParticleEmitter.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/resources/Resources.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,9 @@ const engine::Rect2D whiteSquare{20, 20, 60, 60};
 // the 2D layer in the top-right corner.
 const glm::vec3 texturedBox(0.0f, -0.4f, 0.0f);
 const engine::Rect2D imageSquare{460, 20, 60, 60};
+// A trigger collider in the sky, drawn as a yellow wireframe.
+const glm::vec3 triggerCentre(0.0f, 2.6f, 0.0f);
+const float triggerSize = 1.6f;
 const char* const outputVariable = "CRUST_RENDER_SMOKE_PNG";
 
 std::shared_ptr<engine::Texture> solid(std::uint8_t r, std::uint8_t g, std::uint8_t b)
@@ -83,8 +87,9 @@ std::string findOnPath(const std::string& program)
 }
 
 // Catches a window path that cannot draw at all under the software
-// renderer, a mirrored or empty picture, a 2D layer that does not land on
-// top, and a screenshot that is not written. The drawing runs in a child
+// renderer, a mirrored or empty picture, lost textures, a 2D layer that
+// does not land on top, missing collider wireframes, and a screenshot that
+// is not written. The drawing runs in a child
 // process of this test program under xvfb-run, so the test needs no
 // display of its own; the picture is checked here.
 TEST(RenderSmokeTest, ScreenshotShowsTheRedBoxUnderXvfb)
@@ -154,6 +159,21 @@ TEST(RenderSmokeTest, ScreenshotShowsTheRedBoxUnderXvfb)
     const glm::vec3 green = averageAround(toImage(texturedBox), 10);
     EXPECT_GT(green.g, 200.0f);
     EXPECT_LT(glm::max(green.r, green.b), 60.0f);
+    // The wireframe: yellow pixels inside the collider's outline on screen,
+    // none in the same area beside it.
+    auto yellowPixels = [&](glm::vec3 centre) {
+        const glm::vec2 a = toImage(centre - glm::vec3(triggerSize * 0.6f, triggerSize * 0.6f, 0));
+        const glm::vec2 b = toImage(centre + glm::vec3(triggerSize * 0.6f, triggerSize * 0.6f, 0));
+        int count = 0;
+        for (int y = static_cast<int>(std::min(a.y, b.y)); y <= static_cast<int>(std::max(a.y, b.y)); ++y)
+            for (int x = static_cast<int>(std::min(a.x, b.x)); x <= static_cast<int>(std::max(a.x, b.x)); ++x) {
+                const std::uint32_t p = image->pixel(x, y);
+                count += (p >> 24) > 200 && ((p >> 16) & 0xFF) > 180 && ((p >> 8) & 0xFF) < 90;
+            }
+        return count;
+    };
+    EXPECT_GT(yellowPixels(triggerCentre), 40);
+    EXPECT_EQ(yellowPixels(triggerCentre + glm::vec3(-2.2f, 0, 0)), 0);
     const glm::vec3 magenta = averageAround({imageSquare.x + 30, imageSquare.y + 30}, 10);
     EXPECT_GT(glm::min(magenta.r, magenta.b), 245.0f);
     EXPECT_LT(magenta.g, 10.0f);
@@ -201,6 +221,11 @@ TEST(RenderSmokeChild, DISABLED_DrawsTheSceneAndWritesTheScreenshot)
     text->width = static_cast<float>(width);
     text->align = 1;
     world.createObject("square").addComponent<WhiteSquare>();
+    auto& trigger = world.createObject("trigger");
+    trigger.transform().setPosition(triggerCentre);
+    auto* box = trigger.addComponent<engine::BoxCollider>();
+    box->setSize(glm::vec3(triggerSize));
+    box->setTrigger(true);
 
     engine::SdlDevice::Options options;
     options.width = width;
@@ -212,6 +237,7 @@ TEST(RenderSmokeChild, DISABLED_DrawsTheSceneAndWritesTheScreenshot)
     ASSERT_NE(device, nullptr) << error;
     ASSERT_EQ(device->drawableWidth(), width);
     ASSERT_EQ(device->drawableHeight(), height);
+    device->renderer().setColliderWireframes(true);
     for (int frame = 0; frame < 200 && !device->finished(); ++frame) {
         ASSERT_TRUE(device->pollEvents());
         engine.runFrame(device->frameDelta());

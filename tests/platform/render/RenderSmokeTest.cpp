@@ -95,16 +95,20 @@ std::string findOnPath(const std::string& program)
 TEST(RenderSmokeTest, ScreenshotShowsTheRedBoxUnderXvfb)
 {
     const std::string xvfb = findOnPath("xvfb-run");
-    if (xvfb.empty())
-        GTEST_SKIP() << "no display can be had: xvfb-run is not installed (scripts/deps.sh installs xvfb)";
+    const char* display = std::getenv("DISPLAY");
+    if (xvfb.empty() && (!display || !*display))
+        GTEST_SKIP() << "no display can be had: xvfb-run is not installed (scripts/deps.sh installs xvfb) "
+                        "and DISPLAY is not set";
     const std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                          ("crust-render-smoke-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::filesystem::path png = folder / "smoke.png";
     const std::filesystem::path log = folder / "child.log";
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string command = "env " + std::string(outputVariable) + "='" + png.string() + "' timeout 120 '" + xvfb +
-                                "' -a -s '-screen 0 1280x1024x24' '" + self +
+    // Without xvfb-run, the display we have will do.
+    const std::string server = xvfb.empty() ? std::string() : "'" + xvfb + "' -a -s '-screen 0 1280x1024x24' ";
+    const std::string command = "env " + std::string(outputVariable) + "='" + png.string() + "' timeout 120 " + server +
+                                "'" + self +
                                 "' --gtest_also_run_disabled_tests "
                                 "--gtest_filter=RenderSmokeChild.DISABLED_DrawsTheSceneAndWritesTheScreenshot > '" +
                                 log.string() + "' 2>&1";

@@ -183,13 +183,26 @@ struct Overlay2DRenderer::Impl {
         const float sy = t + b > c.rect.height && t + b > 0 ? c.rect.height / (t + b) : 1.0f;
         const float xs[4] = {c.rect.x, c.rect.x + l * sx, c.rect.right() - r * sx, c.rect.right()};
         const float ys[4] = {c.rect.y, c.rect.y + t * sy, c.rect.bottom() - b * sy, c.rect.bottom()};
-        const float us[4] = {0.0f, l / tw, 1.0f - r / tw, 1.0f};
-        const float vs[4] = {0.0f, t / th, 1.0f - b / th, 1.0f};
+        // Texture ranges of the three columns and rows. Each stops half a
+        // texel short of a slice line, so linear filtering never blends the
+        // frame into the centre.
+        auto ranges = [](float first, float last, float extent, float (&from)[3], float (&to)[3]) {
+            const float inFirst = first >= 1.0f ? 0.5f : 0.0f, inLast = last >= 1.0f ? 0.5f : 0.0f;
+            from[0] = 0.0f;
+            to[0] = (first - inFirst) / extent;
+            from[1] = (first + inFirst) / extent;
+            to[1] = (extent - last - inLast) / extent;
+            from[2] = (extent - last + inLast) / extent;
+            to[2] = 1.0f;
+        };
+        float u0[3], u1[3], v0[3], v1[3];
+        ranges(l, r, tw, u0, u1);
+        ranges(t, b, th, v0, v1);
         setState(Image, name);
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
                 if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j])
-                    quad({xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, c.color);
+                    quad({xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {u0[i], v0[j]}, {u1[i], v1[j]}, c.color);
     }
 
     void text(const DrawCommand2D& c)

@@ -41,6 +41,10 @@ const engine::Rect2D whiteSquare{20, 20, 60, 60};
 // the 2D layer in the top-right corner.
 const glm::vec3 texturedBox(0.0f, -0.4f, 0.0f);
 const engine::Rect2D imageSquare{460, 20, 60, 60};
+// An orange band cut by a clip to a square at the bottom left, and a
+// nine-slice panel (cyan centre, 4-pixel black frame) at the bottom right.
+const engine::Rect2D clipSquare{40, 800, 100, 100};
+const engine::Rect2D panel{300, 780, 200, 140};
 // A trigger collider in the sky, drawn as a yellow wireframe.
 const glm::vec3 triggerCentre(0.0f, 2.6f, 0.0f);
 const float triggerSize = 1.6f;
@@ -59,7 +63,23 @@ public:
     void onAfterFrame() override
     {
         static const auto magenta = solid(255, 0, 255);
-        engine::Canvas2D::layer(0).fillRect(whiteSquare, glm::vec4(1.0f));
+        static const auto framed = [] {
+            // 12x12: a 4-pixel black frame around cyan.
+            std::vector<std::uint8_t> pixels;
+            for (int y = 0; y < 12; ++y)
+                for (int x = 0; x < 12; ++x) {
+                    const bool frame = x < 4 || y < 4 || x >= 8 || y >= 8;
+                    pixels.insert(pixels.end(), {0, static_cast<std::uint8_t>(frame ? 0 : 255),
+                                                 static_cast<std::uint8_t>(frame ? 0 : 255), 255});
+                }
+            return std::make_shared<engine::Texture>(12, 12, std::move(pixels));
+        }();
+        engine::DrawList2D& list = engine::Canvas2D::layer(0);
+        list.fillRect(whiteSquare, glm::vec4(1.0f));
+        list.pushClip(clipSquare);
+        list.fillRect({0, clipSquare.y - 50, 540, clipSquare.height + 100}, glm::vec4(1, 0.5f, 0, 1));
+        list.popClip();
+        list.nineSlice(panel, framed, glm::vec4(4.0f));
         engine::Canvas2D::layer(1).image(imageSquare, magenta);
     }
 };
@@ -88,7 +108,8 @@ std::string findOnPath(const std::string& program)
 
 // Catches a window path that cannot draw at all under the software
 // renderer, a mirrored or empty picture, lost textures, a 2D layer that
-// does not land on top, missing collider wireframes, and a screenshot that
+// does not land on top, clips flipped upside down, nine-slices that
+// stretch their frame, missing collider wireframes, and a screenshot that
 // is not written. The drawing runs in a child
 // process of this test program under xvfb-run, so the test needs no
 // display of its own; the picture is checked here.
@@ -178,6 +199,28 @@ TEST(RenderSmokeTest, ScreenshotShowsTheRedBoxUnderXvfb)
     };
     EXPECT_GT(yellowPixels(triggerCentre), 40);
     EXPECT_EQ(yellowPixels(triggerCentre + glm::vec3(-2.2f, 0, 0)), 0);
+    // The clip keeps the band inside its square, in the window's top-left frame.
+    auto isOrange = [&](float x, float y) {
+        const std::uint32_t p = image->pixel(static_cast<int>(x), static_cast<int>(y));
+        return (p >> 24) > 240 && ((p >> 16) & 0xFF) > 100 && ((p >> 16) & 0xFF) < 160 && ((p >> 8) & 0xFF) < 20;
+    };
+    EXPECT_TRUE(isOrange(clipSquare.x + 50, clipSquare.y + 50));
+    EXPECT_FALSE(isOrange(clipSquare.x + 150, clipSquare.y + 50));
+    EXPECT_FALSE(isOrange(clipSquare.x + 50, clipSquare.y - 20));
+    EXPECT_FALSE(isOrange(clipSquare.x + 50, clipSquare.bottom() + 20));
+    // The nine-slice keeps its 4-pixel frame at any size and stretches the centre.
+    const glm::vec3 centre = averageAround({panel.x + panel.width / 2, panel.y + panel.height / 2}, 20);
+    EXPECT_GT(glm::min(centre.g, centre.b), 240.0f);
+    EXPECT_LT(centre.r, 15.0f);
+    // Just inside the frame the centre is already clean: filtering does not
+    // smear the frame into it.
+    const glm::vec3 inner = averageAround({panel.x + 8, panel.y + 70}, 1);
+    EXPECT_GT(glm::min(inner.g, inner.b), 240.0f);
+    for (glm::vec2 edge : {glm::vec2(panel.x + 1, panel.y + 70), glm::vec2(panel.right() - 2, panel.y + 70),
+                           glm::vec2(panel.x + 100, panel.y + 1), glm::vec2(panel.x + 100, panel.bottom() - 2)}) {
+        const std::uint32_t p = image->pixel(static_cast<int>(edge.x), static_cast<int>(edge.y));
+        EXPECT_LT(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF), 40u) << "frame at " << edge.x << "," << edge.y;
+    }
     const glm::vec3 magenta = averageAround({imageSquare.x + 30, imageSquare.y + 30}, 10);
     EXPECT_GT(glm::min(magenta.r, magenta.b), 245.0f);
     EXPECT_LT(magenta.g, 10.0f);

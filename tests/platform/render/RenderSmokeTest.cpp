@@ -45,6 +45,9 @@ const engine::Rect2D imageSquare{460, 20, 60, 60};
 // nine-slice panel (cyan centre, 4-pixel black frame) at the bottom right.
 const engine::Rect2D clipSquare{40, 800, 100, 100};
 const engine::Rect2D panel{300, 780, 200, 140};
+// A black-to-white gradient left to right, and the label's line of text.
+const engine::Rect2D gradient{40, 700, 460, 40};
+const engine::Rect2D textLine{0, 120, 540, 30};
 // A trigger collider in the sky, drawn as a yellow wireframe.
 const glm::vec3 triggerCentre(0.0f, 2.6f, 0.0f);
 const float triggerSize = 1.6f;
@@ -80,6 +83,7 @@ public:
         list.fillRect({0, clipSquare.y - 50, 540, clipSquare.height + 100}, glm::vec4(1, 0.5f, 0, 1));
         list.popClip();
         list.nineSlice(panel, framed, glm::vec4(4.0f));
+        list.gradientRect(gradient, glm::vec4(0, 0, 0, 1), glm::vec4(1), false);
         engine::Canvas2D::layer(1).image(imageSquare, magenta);
     }
 };
@@ -109,7 +113,7 @@ std::string findOnPath(const std::string& program)
 // Catches a window path that cannot draw at all under the software
 // renderer, a mirrored or empty picture, lost textures, a 2D layer that
 // does not land on top, clips flipped upside down, nine-slices that
-// stretch their frame, missing collider wireframes, and a screenshot that
+// stretch their frame, gradients the wrong way, text that is not drawn, missing collider wireframes, and a screenshot that
 // is not written. The drawing runs in a child
 // process of this test program under xvfb-run, so the test needs no
 // display of its own; the picture is checked here.
@@ -221,6 +225,26 @@ TEST(RenderSmokeTest, ScreenshotShowsTheRedBoxUnderXvfb)
         const std::uint32_t p = image->pixel(static_cast<int>(edge.x), static_cast<int>(edge.y));
         EXPECT_LT(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF), 40u) << "frame at " << edge.x << "," << edge.y;
     }
+    // The gradient runs left to right, evenly.
+    const float left = averageAround({gradient.x + 2, gradient.y + 20}, 1).r;
+    const float middle = averageAround({gradient.x + gradient.width / 2, gradient.y + 20}, 1).r;
+    const float right = averageAround({gradient.right() - 3, gradient.y + 20}, 1).r;
+    EXPECT_LT(left, 10.0f);
+    EXPECT_NEAR(middle, 128.0f, 12.0f);
+    EXPECT_GT(right, 245.0f);
+    // The label's text: some near-white glyph pixels over the sky, centred.
+    int glyphPixels = 0, leftHalf = 0;
+    for (int y = static_cast<int>(textLine.y); y < static_cast<int>(textLine.bottom()); ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = image->pixel(x, y);
+            if ((p >> 24) > 235 && ((p >> 16) & 0xFF) > 235 && ((p >> 8) & 0xFF) > 235) {
+                ++glyphPixels;
+                leftHalf += x < width / 2;
+            }
+        }
+    EXPECT_GT(glyphPixels, 150);
+    EXPECT_LT(glyphPixels, width * static_cast<int>(textLine.height) / 3);
+    EXPECT_NEAR(static_cast<double>(leftHalf) / glyphPixels, 0.5, 0.12);
     const glm::vec3 magenta = averageAround({imageSquare.x + 30, imageSquare.y + 30}, 10);
     EXPECT_GT(glm::min(magenta.r, magenta.b), 245.0f);
     EXPECT_LT(magenta.g, 10.0f);

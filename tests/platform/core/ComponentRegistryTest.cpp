@@ -1,0 +1,198 @@
+#include "support/EngineFixture.h"
+#include "support/HookRecorder.h"
+
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Ref.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::Component;
+using engine::ComponentRegistry;
+using engine::FieldKind;
+using engine::FieldValue;
+using engine::GameObject;
+using engine::NodeLinks;
+using engine::Ref;
+using ::testing::Contains;
+
+enum class Topping { Cheese, Basil, Olive };
+
+class Oven : public Component {
+public:
+    bool lit = false;
+    int racks = 0;
+    Topping topping = Topping::Cheese;
+    float heat = 0.0f;
+    std::string label;
+    glm::vec3 size{0.0f};
+    Ref<GameObject> door;
+    Ref<HookRecorder> thermometer;
+    std::vector<int> timers;
+    std::vector<Ref<GameObject>> trays;
+    std::vector<Ref<HookRecorder>> sensors;
+    float doubledHeat = 0.0f;
+
+    void setHeatTwice(float value) { doubledHeat = 2.0f * value; }
+};
+
+// Template nodes 0..n-1 are the given objects.
+class ListResolver : public engine::ReferenceResolver {
+public:
+    explicit ListResolver(std::vector<GameObject*> objects) : objects_(std::move(objects)) {}
+    GameObject* object(int node) const override
+    {
+        return node >= 0 && node < static_cast<int>(objects_.size()) ? objects_[static_cast<std::size_t>(node)]
+                                                                       : nullptr;
+    }
+
+private:
+    std::vector<GameObject*> objects_;
+};
+
+class ComponentRegistryTest : public EngineFixture {
+protected:
+    ComponentRegistryTest()
+    {
+        ComponentRegistry::add<Oven>("Oven")
+            .field("lit", &Oven::lit)
+            .field("racks", &Oven::racks)
+            .field("topping", &Oven::topping)
+            .field("heat", &Oven::heat)
+            .field("label", &Oven::label)
+            .field("size", &Oven::size)
+            .field("door", &Oven::door)
+            .field("thermometer", &Oven::thermometer)
+            .field("timers", &Oven::timers)
+            .field("trays", &Oven::trays)
+            .field("sensors", &Oven::sensors)
+            .setter("heatTwice", &Oven::setHeatTwice);
+    }
+
+    void apply(Component& target, const char* fieldName, const FieldValue& value, const ListResolver& resolver)
+    {
+        const ComponentRegistry::TypeInfo* type = ComponentRegistry::find("Oven");
+        ASSERT_NE(type, nullptr);
+        const ComponentRegistry::FieldInfo* field = type->field(fieldName);
+        ASSERT_NE(field, nullptr) << fieldName;
+        field->apply(target, value, resolver);
+    }
+};
+
+struct KindCase {
+    const char* field;
+    FieldKind kind;
+};
+
+// Catches a member type stored as the wrong kind of field (the template
+// text would then be parsed wrongly).
+TEST_F(ComponentRegistryTest, FieldKindsFollowTheMemberTypes)
+{
+    const KindCase cases[] = {
+        {"lit", FieldKind::Bool},           {"racks", FieldKind::Int},
+        {"topping", FieldKind::Int},        {"heat", FieldKind::Float},
+        {"label", FieldKind::String},       {"size", FieldKind::Vec3},
+        {"door", FieldKind::ObjectRef},     {"thermometer", FieldKind::ComponentRef},
+        {"timers", FieldKind::IntList},     {"trays", FieldKind::ObjectRefList},
+        {"sensors", FieldKind::ComponentRefList}, {"heatTwice", FieldKind::Float},
+    };
+    const ComponentRegistry::TypeInfo* type = ComponentRegistry::find("Oven");
+    ASSERT_NE(type, nullptr);
+    for (const KindCase& c : cases) {
+        SCOPED_TRACE(c.field);
+        const ComponentRegistry::FieldInfo* field = type->field(c.field);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->kind, c.kind);
+    }
+    EXPECT_EQ(type->field("missing"), nullptr);
+    EXPECT_THAT(ComponentRegistry::typeNames(), Contains("Oven"));
+    EXPECT_EQ(ComponentRegistry::find("Stove"), nullptr);
+}
+
+// Catches stored values that do not reach the member, enums cast wrongly,
+// or setters that are bypassed.
+TEST_F(ComponentRegistryTest, PlainFieldsAreSet)
+{
+    Oven& oven = *world().createObject("oven").addComponent<Oven>();
+    const ListResolver none({});
+    apply(oven, "lit", true, none);
+    apply(oven, "racks", 3, none);
+    apply(oven, "topping", 2, none);
+    apply(oven, "heat", 250.0f, none);
+    apply(oven, "label", std::string("stone"), none);
+    apply(oven, "size", glm::vec3(1, 2, 3), none);
+    apply(oven, "timers", std::vector<int>{5, 10}, none);
+    apply(oven, "heatTwice", 100.0f, none);
+
+    EXPECT_TRUE(oven.lit);
+    EXPECT_EQ(oven.racks, 3);
+    EXPECT_EQ(oven.topping, Topping::Olive);
+    EXPECT_EQ(oven.heat, 250.0f);
+    EXPECT_EQ(oven.label, "stone");
+    EXPECT_EQ(oven.size, glm::vec3(1, 2, 3));
+    EXPECT_EQ(oven.timers, (std::vector<int>{5, 10}));
+    EXPECT_EQ(oven.doubledHeat, 200.0f);
+}
+
+// Catches references that resolve to the wrong node, to an object without
+// the wanted component, or that are dropped from lists (a missing entry must
+// stay in place, absent).
+TEST_F(ComponentRegistryTest, ReferencesResolveThroughTheResolver)
+{
+    Oven& oven = *world().createObject("oven").addComponent<Oven>();
+    GameObject& door = world().createObject("door");
+    HookRecorder& thermometer = recorded("thermometer");
+    GameObject& bare = world().createObject("bare");
+    const ListResolver nodes({&door, &thermometer.gameObject(), &bare});
+
+    apply(oven, "door", NodeLinks{{0}}, nodes);
+    apply(oven, "thermometer", NodeLinks{{1}}, nodes);
+    apply(oven, "trays", NodeLinks{{2, 0, 7}}, nodes);
+    apply(oven, "sensors", NodeLinks{{1, 2}}, nodes);
+
+    EXPECT_EQ(oven.door.get(), &door);
+    EXPECT_EQ(oven.thermometer.get(), &thermometer);
+    ASSERT_EQ(oven.trays.size(), 3u);
+    EXPECT_EQ(oven.trays[0].get(), &bare);
+    EXPECT_EQ(oven.trays[1].get(), &door);
+    EXPECT_FALSE(oven.trays[2]);
+    ASSERT_EQ(oven.sensors.size(), 2u);
+    EXPECT_EQ(oven.sensors[0].get(), &thermometer);
+    EXPECT_FALSE(oven.sensors[1]) << "an object without the component gives an absent reference";
+
+    apply(oven, "door", NodeLinks{}, nodes);
+    EXPECT_FALSE(oven.door) << "no link clears the reference";
+}
+
+// Catches a created component without its hooks (the hook mask must come
+// with the type), and a second registration that moves the records that
+// parsed templates point into.
+TEST_F(ComponentRegistryTest, CreatesByNameWithHooksAndReRegistrationKeepsTheRecords)
+{
+    ComponentRegistry::add<HookRecorder>("RegistryTestRecorder");
+    const ComponentRegistry::TypeInfo* type = ComponentRegistry::find("RegistryTestRecorder");
+    ASSERT_NE(type, nullptr);
+    auto [component, mask] = type->create();
+    EXPECT_NE(dynamic_cast<HookRecorder*>(component.get()), nullptr);
+    EXPECT_EQ(mask, engine::HookMask::of<HookRecorder>());
+    EXPECT_EQ(mask, engine::HookMask::Frame | engine::HookMask::AfterFrame | engine::HookMask::PhysicsStep);
+    EXPECT_EQ(engine::HookMask::of<Oven>(), 0u) << "a type that overrides no per-frame hook is skipped";
+
+    const ComponentRegistry::TypeInfo* before = ComponentRegistry::find("Oven");
+    const ComponentRegistry::FieldInfo* heatBefore = before->field("heat");
+    const std::size_t fieldCount = before->fields.size();
+    ComponentRegistry::add<Oven>("Oven").field("heat", &Oven::racks);
+    const ComponentRegistry::TypeInfo* after = ComponentRegistry::find("Oven");
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(after->field("heat"), heatBefore);
+    EXPECT_EQ(after->fields.size(), fieldCount);
+    EXPECT_EQ(after->field("heat")->kind, FieldKind::Int) << "the field listed again is replaced";
+}
+
+} // namespace

@@ -1,0 +1,187 @@
+#include "support/TempFolder.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Trace.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::Log;
+using engine::LogLevel;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+struct Message {
+    LogLevel level;
+    std::string text;
+    std::string stackTrace;
+};
+
+// Subscribes for the length of a test and keeps what the hook saw.
+class LogTest : public ::testing::Test {
+protected:
+    LogTest()
+    {
+        hook = Log::subscribe([this](LogLevel level, const std::string& text, const std::string& stackTrace) {
+            seen.push_back(Message{level, text, stackTrace});
+        });
+    }
+    ~LogTest() override { Log::unsubscribe(hook); }
+
+    std::vector<std::string> texts() const
+    {
+        std::vector<std::string> out;
+        for (const Message& m : seen)
+            out.push_back(m.text);
+        return out;
+    }
+
+    std::vector<Message> seen;
+    std::size_t hook = 0;
+};
+
+// Catches a level that does not reach the hook, or reaches it as another.
+TEST_F(LogTest, HookSeesEveryLevel)
+{
+    Log::info("i");
+    Log::warning("w");
+    Log::error("e");
+    Log::exception("x");
+    Log::assertion("a");
+    Log::write(LogLevel::Warning, "written");
+
+    ASSERT_EQ(seen.size(), 6u);
+    const LogLevel levels[] = {LogLevel::Info,      LogLevel::Warning,   LogLevel::Error,
+                               LogLevel::Exception, LogLevel::Assertion, LogLevel::Warning};
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i].level, levels[i]) << seen[i].text;
+    EXPECT_THAT(texts(), ElementsAre("i", "w", "e", "x", "a", "written"));
+}
+
+// Catches exception messages without a stack-trace text, other levels
+// that carry one, and a given stack trace that is replaced.
+TEST_F(LogTest, ExceptionMessagesCarryAStackTrace)
+{
+    Log::exception("the oven is cold");
+    Log::error("plain");
+    Log::exception("given", "frame one\nframe two\n");
+
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_FALSE(seen[0].stackTrace.empty());
+    EXPECT_NE(seen[0].stackTrace.find('\n'), std::string::npos) << "one line per frame";
+    EXPECT_TRUE(seen[1].stackTrace.empty());
+    EXPECT_EQ(seen[2].stackTrace, "frame one\nframe two\n");
+    EXPECT_FALSE(Log::currentStackTrace().empty());
+}
+
+// Catches a hook that logs and so recurses forever, or a log that stays
+// deaf to hooks afterwards.
+TEST_F(LogTest, HookThatLogsDoesNotRecurse)
+{
+    int calls = 0;
+    const std::size_t echo = Log::subscribe([&](LogLevel, const std::string& text, const std::string&) {
+        ++calls;
+        Log::info("echo of " + text);
+    });
+    Log::info("first");
+    Log::info("second");
+    Log::unsubscribe(echo);
+
+    EXPECT_EQ(calls, 2);
+    EXPECT_THAT(texts(), ElementsAre("first", "second"));
+}
+
+// Catches an unsubscribed hook that still hears messages, and a hook that
+// unsubscribes itself and so breaks the walk over the others.
+TEST_F(LogTest, UnsubscribeStopsOnlyThatHook)
+{
+    std::size_t once = 0;
+    int onceCalls = 0;
+    once = Log::subscribe([&](LogLevel, const std::string&, const std::string&) {
+        ++onceCalls;
+        Log::unsubscribe(once);
+    });
+    const std::size_t later = Log::subscribe([](LogLevel, const std::string&, const std::string&) {});
+    EXPECT_NE(once, later);
+
+    Log::info("one");
+    Log::info("two");
+    Log::unsubscribe(later);
+
+    EXPECT_EQ(onceCalls, 1);
+    EXPECT_THAT(texts(), ElementsAre("one", "two"));
+}
+
+// Catches level names that the trace and stderr would print wrongly.
+TEST(LogLevelTest, Names)
+{
+    EXPECT_STREQ(engine::logLevelName(LogLevel::Info), "info");
+    EXPECT_STREQ(engine::logLevelName(LogLevel::Warning), "warning");
+    EXPECT_STREQ(engine::logLevelName(LogLevel::Error), "error");
+    EXPECT_STREQ(engine::logLevelName(LogLevel::Exception), "exception");
+    EXPECT_STREQ(engine::logLevelName(LogLevel::Assertion), "assertion");
+}
+
+std::string readAll(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Catches messages missing from stderr or printed without their level, and
+// a stderr level that does not hold back the lower ones.
+TEST(LogOutputTest, StderrShowsTheLevelAndHonoursTheThreshold)
+{
+    TempFolder temp;
+    const std::filesystem::path captured = temp / "stderr.txt";
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    std::FILE* file = std::fopen(captured.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    ::dup2(::fileno(file), 2);
+
+    Log::setStderrLevel(LogLevel::Warning);
+    Log::info("quiet info");
+    Log::warning("loud warning");
+    Log::error("loud error");
+    Log::setStderrLevel(LogLevel::Exception);
+    Log::error("held back");
+
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::fclose(file);
+
+    const std::string text = readAll(captured);
+    EXPECT_THAT(text, HasSubstr("[warning] loud warning\n"));
+    EXPECT_THAT(text, HasSubstr("[error] loud error\n"));
+    EXPECT_THAT(text, Not(HasSubstr("quiet info")));
+    EXPECT_THAT(text, Not(HasSubstr("held back")));
+}
+
+// Catches log lines missing from an open trace.
+TEST(LogOutputTest, MessagesGoIntoTheTrace)
+{
+    TempFolder temp;
+    ASSERT_TRUE(engine::Trace::open((temp / "trace.jsonl").string()));
+    Log::warning("crust \"burnt\"");
+    engine::Trace::close();
+
+    EXPECT_THAT(readAll(temp / "trace.jsonl"),
+                HasSubstr(R"("kind":"log","level":"warning","message":"crust \"burnt\""})"));
+}
+
+} // namespace

@@ -1,0 +1,229 @@
+#include "support/TempFolder.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace {
+
+using engine::Platform;
+using engine::RuntimePlatform;
+using engine::SystemLanguage;
+
+// Sets (or unsets, for nullptr) an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        set(value);
+    }
+    ~ScopedEnv() { set(old_ ? old_->c_str() : nullptr); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    void set(const char* value)
+    {
+        if (value)
+            ::setenv(name_, value, 1);
+        else
+            ::unsetenv(name_);
+    }
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+struct LocaleCase {
+    const char* locale;
+    SystemLanguage language;
+};
+
+// Catches locales mapped to the wrong language: the Chinese regions that
+// pick a script, region and encoding suffixes, dashes, case, and the C locale.
+TEST(PlatformTest, LanguageFromLocale)
+{
+    const LocaleCase cases[] = {
+        {"zh_CN.UTF-8", SystemLanguage::ChineseSimplified},
+        {"zh_SG", SystemLanguage::ChineseSimplified},
+        {"zh-Hans", SystemLanguage::ChineseSimplified},
+        {"zh_TW.UTF-8", SystemLanguage::ChineseTraditional},
+        {"zh_HK", SystemLanguage::ChineseTraditional},
+        {"zh_Hant_TW", SystemLanguage::ChineseTraditional},
+        {"zh", SystemLanguage::Chinese},
+        {"en", SystemLanguage::English},
+        {"en_US.UTF-8", SystemLanguage::English},
+        {"en-GB", SystemLanguage::English},
+        {"EN_us", SystemLanguage::English},
+        {"fr", SystemLanguage::French},
+        {"fr_CA.ISO-8859-1", SystemLanguage::French},
+        {"de_DE@euro", SystemLanguage::German},
+        {"ja_JP.eucJP", SystemLanguage::Japanese},
+        {"pt_BR", SystemLanguage::Portuguese},
+        {"nb_NO", SystemLanguage::Norwegian},
+        {"sr_RS@latin", SystemLanguage::SerboCroatian},
+        {"C", SystemLanguage::English},
+        {"C.UTF-8", SystemLanguage::English},
+        {"POSIX", SystemLanguage::English},
+        {"xx_YY", SystemLanguage::Unknown},
+    };
+    for (const LocaleCase& c : cases) {
+        SCOPED_TRACE(c.locale);
+        EXPECT_EQ(Platform::languageFromLocale(c.locale), c.language);
+    }
+}
+
+class PlatformEnvTest : public ::testing::Test {
+protected:
+    PlatformEnvTest() { Platform::clearLanguageOverride(); }
+    ~PlatformEnvTest() override { Platform::clearLanguageOverride(); }
+    ScopedEnv all{"LC_ALL", nullptr};
+    ScopedEnv messages{"LC_MESSAGES", nullptr};
+    ScopedEnv lang{"LANG", nullptr};
+};
+
+struct PrecedenceCase {
+    const char* lcAll;
+    const char* lcMessages;
+    const char* lang;
+    SystemLanguage expected;
+};
+
+// Catches the wrong precedence of the locale variables (LC_ALL, then
+// LC_MESSAGES, then LANG) or an empty variable that hides the next one.
+TEST_F(PlatformEnvTest, DeviceLanguageFollowsTheLocaleVariablesInOrder)
+{
+    const PrecedenceCase cases[] = {
+        {"fr_FR.UTF-8", "de_DE.UTF-8", "zh_TW.UTF-8", SystemLanguage::French},
+        {nullptr, "de_DE.UTF-8", "zh_TW.UTF-8", SystemLanguage::German},
+        {nullptr, nullptr, "zh_TW.UTF-8", SystemLanguage::ChineseTraditional},
+        {"", "", "zh_CN.UTF-8", SystemLanguage::ChineseSimplified},
+        {"C", nullptr, "fr_FR", SystemLanguage::English},
+        {nullptr, nullptr, nullptr, SystemLanguage::English},
+    };
+    for (const PrecedenceCase& c : cases) {
+        SCOPED_TRACE(std::string(c.lcAll ? c.lcAll : "-") + " " + (c.lcMessages ? c.lcMessages : "-") + " " +
+                     (c.lang ? c.lang : "-"));
+        ScopedEnv a("LC_ALL", c.lcAll);
+        ScopedEnv m("LC_MESSAGES", c.lcMessages);
+        ScopedEnv l("LANG", c.lang);
+        EXPECT_EQ(Platform::systemLanguage(), c.expected);
+    }
+}
+
+// Catches a --language override that the locale still beats, or that
+// sticks after it is cleared.
+TEST_F(PlatformEnvTest, LanguageOverrideBeatsTheLocale)
+{
+    ScopedEnv l("LANG", "fr_FR.UTF-8");
+    Platform::setSystemLanguage(SystemLanguage::Japanese);
+    EXPECT_EQ(Platform::systemLanguage(), SystemLanguage::Japanese);
+    Platform::clearLanguageOverride();
+    EXPECT_EQ(Platform::systemLanguage(), SystemLanguage::French);
+}
+
+// Catches a language without a readable name (the trace and the log use it).
+TEST(PlatformTest, LanguageNames)
+{
+    EXPECT_STREQ(Platform::languageName(SystemLanguage::ChineseSimplified), "ChineseSimplified");
+    EXPECT_STREQ(Platform::languageName(SystemLanguage::ChineseTraditional), "ChineseTraditional");
+    EXPECT_STREQ(Platform::languageName(SystemLanguage::English), "English");
+    EXPECT_STREQ(Platform::languageName(SystemLanguage::Unknown), "Unknown");
+}
+
+struct PlatformCase {
+    const char* name;
+    RuntimePlatform platform;
+};
+
+// Catches a --platform name that does not parse, parses to the wrong
+// platform, or does not print back as itself; and unknown names accepted.
+TEST(PlatformTest, PlatformNamesParseAndPrintBack)
+{
+    const PlatformCase cases[] = {
+        {"android", RuntimePlatform::Android},        {"iphone", RuntimePlatform::IPhonePlayer},
+        {"windows-editor", RuntimePlatform::WindowsEditor}, {"osx-editor", RuntimePlatform::OSXEditor},
+        {"windows", RuntimePlatform::WindowsPlayer},  {"linux", RuntimePlatform::LinuxPlayer},
+        {"osx", RuntimePlatform::OSXPlayer},
+    };
+    for (const PlatformCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RuntimePlatform parsed = c.platform == RuntimePlatform::Android ? RuntimePlatform::OSXPlayer
+                                                                        : RuntimePlatform::Android;
+        ASSERT_TRUE(Platform::parsePlatform(c.name, parsed));
+        EXPECT_EQ(parsed, c.platform);
+        EXPECT_STREQ(Platform::platformName(c.platform), c.name);
+    }
+    RuntimePlatform parsed = RuntimePlatform::Android;
+    EXPECT_TRUE(Platform::parsePlatform("Android", parsed)) << "names are not case sensitive";
+    EXPECT_FALSE(Platform::parsePlatform("amiga", parsed));
+    EXPECT_FALSE(Platform::parsePlatform("", parsed));
+    EXPECT_EQ(parsed, RuntimePlatform::Android) << "a refused name leaves the value alone";
+}
+
+// Catches a build that does not report the Linux player, or an override
+// that does not take.
+TEST(PlatformTest, BuildReportsLinuxPlayerUnlessOverridden)
+{
+    EXPECT_EQ(Platform::platform(), RuntimePlatform::LinuxPlayer);
+    Platform::setPlatform(RuntimePlatform::IPhonePlayer);
+    EXPECT_EQ(Platform::platform(), RuntimePlatform::IPhonePlayer);
+    Platform::setPlatform(RuntimePlatform::LinuxPlayer);
+}
+
+// Catches a data folder that ignores XDG_DATA_HOME or --data-dir, or that
+// is not created on first use.
+TEST(PlatformTest, PersistentDataFolder)
+{
+    TempFolder temp;
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", temp.path().c_str());
+        Platform::setPersistentDataPath({});
+        const std::filesystem::path folder = Platform::persistentDataPath();
+        EXPECT_EQ(folder, temp.path() / "crust-courier");
+        EXPECT_TRUE(std::filesystem::is_directory(folder));
+    }
+    Platform::setPersistentDataPath(temp / "given");
+    EXPECT_EQ(Platform::persistentDataPath(), temp / "given");
+    EXPECT_TRUE(std::filesystem::is_directory(temp / "given"));
+    Platform::setPersistentDataPath({});
+}
+
+// Catches a missing version text or game data folder.
+TEST(PlatformTest, VersionAndDataFolder)
+{
+    const std::string version = Platform::version();
+    int dots = 0;
+    for (const char c : version) {
+        dots += c == '.';
+        EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(c)) || c == '.') << version;
+    }
+    EXPECT_EQ(dots, 2) << version;
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(version.front())));
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(version.back())));
+    EXPECT_TRUE(std::filesystem::is_directory(Platform::dataPath())) << Platform::dataPath();
+}
+
+// Catches a quit that does not reach the loop, or loses its status.
+TEST(PlatformTest, QuitAsksTheLoopToEnd)
+{
+    {
+        engine::Engine engine;
+        Platform::quit();
+        EXPECT_TRUE(engine.quitRequested());
+        EXPECT_EQ(engine.exitCode(), 0);
+    }
+    engine::Engine engine;
+    Platform::quitWithStatus(3);
+    EXPECT_TRUE(engine.quitRequested());
+    EXPECT_EQ(engine.exitCode(), 3);
+}
+
+} // namespace

@@ -1,0 +1,171 @@
+#include "support/EngineFixture.h"
+#include "support/HookRecorder.h"
+#include "support/TempFolder.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/Time.h"
+#include "platform/core/Trace.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using engine::Trace;
+
+std::string readAll(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct NumberCase {
+    double value;
+    const char* text;
+};
+
+// Catches numbers whose text depends on noise below the fourth decimal,
+// keeps trailing zeros, prints a negative zero, or is not valid JSON.
+TEST(TraceTest, NumbersHaveAStableText)
+{
+    const NumberCase cases[] = {
+        {0.0, "0"},
+        {-0.0, "0"},
+        {2.0, "2"},
+        {1.5, "1.5"},
+        {-2.5, "-2.5"},
+        {0.1, "0.1"},
+        {static_cast<double>(0.1f), "0.1"},
+        {1.0 / 3.0, "0.3333"},
+        {2.0 / 3.0, "0.6667"},
+        {123.456789, "123.4568"},
+        {100.0, "100"},
+        {1e6, "1000000"},
+        {-0.00001, "0"},
+        {0.00004, "0"},
+        {0.00006, "0.0001"},
+        {static_cast<double>(1.0f / 60.0f) * 3, "0.05"},
+        {std::numeric_limits<double>::quiet_NaN(), "null"},
+        {std::numeric_limits<double>::infinity(), "null"},
+        {-std::numeric_limits<double>::infinity(), "null"},
+    };
+    for (const NumberCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Trace::number(c.value), c.text);
+    }
+}
+
+struct QuoteCase {
+    const char* text;
+    const char* quoted;
+};
+
+// Catches strings that would break a JSON line.
+TEST(TraceTest, QuoteEscapesWhatJsonNeeds)
+{
+    const QuoteCase cases[] = {
+        {"plain", R"("plain")"},
+        {"say \"hi\"", R"("say \"hi\"")"},
+        {"back\\slash", R"("back\\slash")"},
+        {"two\nlines\r\n", R"("two\nlines\r\n")"},
+        {"tab\there", R"("tab\there")"},
+        {"bell\x07", R"("bell\u0007")"},
+        {"pizza \xc3\xa0 la", "\"pizza \xc3\xa0 la\""},
+    };
+    for (const QuoteCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Trace::quote(c.text), c.quoted);
+    }
+}
+
+class TraceFileTest : public EngineFixture {
+protected:
+    ~TraceFileTest() override { Trace::close(); }
+    TempFolder temp;
+};
+
+// Catches a record without its time, frame and kind first, or with fields
+// out of order or badly typed.
+TEST_F(TraceFileTest, RecordIsOneJsonLine)
+{
+    const auto file = temp / "trace.jsonl";
+    ASSERT_TRUE(Trace::open(file.string()));
+    runFrames(3);
+    Trace::record("audio")
+        .field("clip", "bgm_home")
+        .field("volume", 0.5f)
+        .field("loops", 3)
+        .field("id", std::uint64_t{42})
+        .field("muted", false)
+        .rawField("at", "[1,2]")
+        .write();
+    Trace::record("quit").write();
+    Trace::close();
+
+    EXPECT_EQ(readAll(file), "{\"t\":0.05,\"f\":3,\"kind\":\"audio\",\"clip\":\"bgm_home\",\"volume\":0.5,"
+                             "\"loops\":3,\"id\":42,\"muted\":false,\"at\":[1,2]}\n"
+                             "{\"t\":0.05,\"f\":3,\"kind\":\"quit\"}\n");
+}
+
+// Catches records written while no trace is open, written twice, or written
+// into a trace opened after they were made; and an open that keeps old lines.
+TEST_F(TraceFileTest, WritesOnlyWhileOpen)
+{
+    const auto file = temp / "trace.jsonl";
+    EXPECT_FALSE(Trace::isOpen());
+    Trace::record("before").write();
+    Trace::Record early = Trace::record("early");
+
+    ASSERT_TRUE(Trace::open(file.string()));
+    early.write();
+    Trace::Record once = Trace::record("once");
+    once.write();
+    once.write();
+    Trace::close();
+    Trace::record("after").write();
+    EXPECT_EQ(readAll(file), "{\"t\":0,\"f\":0,\"kind\":\"once\"}\n");
+
+    ASSERT_TRUE(Trace::open(file.string()));
+    Trace::close();
+    EXPECT_EQ(readAll(file), "") << "opening truncates";
+
+    EXPECT_FALSE(Trace::open((temp / "no/such/folder/trace.jsonl").string()));
+    EXPECT_FALSE(Trace::isOpen());
+}
+
+// Writes the trace of a short scripted run: an object that moves a little
+// every frame and notes where it is.
+std::string traceOfARun(const std::filesystem::path& file)
+{
+    engine::Engine engine;
+    HookRecorder& mover = *engine.world().createObject("mover").addComponent<HookRecorder>();
+    mover.on("frame", [](HookRecorder& self) {
+        self.transform().translate({0.1f * engine::Time::deltaTime(), 0, 1.0f / 3.0f});
+        Trace::record("pose").field("x", self.transform().position().x).field("z", self.transform().position().z).write();
+    });
+    Trace::open(file.string());
+    for (int i = 0; i < 120; ++i)
+        engine.runFrame(1.0f / 60.0f);
+    Trace::close();
+    return readAll(file);
+}
+
+// Catches a trace that differs between two runs of the same input.
+TEST(TraceRunTest, SameRunGivesTheSameBytes)
+{
+    TempFolder temp;
+    const std::string first = traceOfARun(temp / "first.jsonl");
+    const std::string second = traceOfARun(temp / "second.jsonl");
+    EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 120);
+    EXPECT_EQ(first, second);
+}
+
+} // namespace

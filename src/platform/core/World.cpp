@@ -171,7 +171,8 @@ void World::createComponent(Component& component)
 {
     component.created_ = true;
     component.worldSlot_ = live_.size();
-    live_.push_back(&component);
+    live_.push_back(LiveEntry{&component, component.hookMask_});
+    countHooks(component.hookMask_, 1);
     const Handle handle = component.handle();
     component.onCreate();
     Component* still = resolveAs<Component>(handle);
@@ -289,8 +290,9 @@ void World::runDestroyHooks(Component& component)
         disableComponent(component);
         component.onDestroy();
     }
-    if (component.worldSlot_ < live_.size() && live_[component.worldSlot_] == &component) {
-        live_[component.worldSlot_] = nullptr;
+    if (component.worldSlot_ < live_.size() && live_[component.worldSlot_].component == &component) {
+        countHooks(live_[component.worldSlot_].hooks, -1);
+        live_[component.worldSlot_] = LiveEntry{nullptr, 0};
         liveHasHoles_ = true;
     }
 }
@@ -408,9 +410,11 @@ void World::dispatch(std::uint32_t mask, Hook hook)
     // the walk wait for the next frame, destroyed ones leave a null slot.
     const std::size_t count = live_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* component = live_[i];
-        if (!component || !(component->hookMask_ & mask) || !component->started_ || component->removed_ ||
-            !component->enabled_ || !component->owner_->activeInHierarchy_)
+        if (!(live_[i].hooks & mask))
+            continue;
+        Component* component = live_[i].component;
+        if (!component->started_ || component->removed_ || !component->enabled_ ||
+            !component->owner_->activeInHierarchy_)
             continue;
         hook(*component);
     }
@@ -418,18 +422,34 @@ void World::dispatch(std::uint32_t mask, Hook hook)
     freeGraveyardIfIdle();
 }
 
+void World::countHooks(std::uint32_t mask, int delta)
+{
+    if (mask & HookMask::Frame)
+        frameHooks_ += static_cast<std::uint32_t>(delta);
+    if (mask & HookMask::AfterFrame)
+        afterFrameHooks_ += static_cast<std::uint32_t>(delta);
+    if (mask & HookMask::PhysicsStep)
+        physicsStepHooks_ += static_cast<std::uint32_t>(delta);
+}
+
 void World::runPhysicsStepHooks()
 {
+    if (physicsStepHooks_ == 0)
+        return;
     dispatch(HookMask::PhysicsStep, [](Component& c) { c.onPhysicsStep(); });
 }
 
 void World::runFrameHooks()
 {
+    if (frameHooks_ == 0)
+        return;
     dispatch(HookMask::Frame, [](Component& c) { c.onFrame(); });
 }
 
 void World::runAfterFrameHooks()
 {
+    if (afterFrameHooks_ == 0)
+        return;
     dispatch(HookMask::AfterFrame, [](Component& c) { c.onAfterFrame(); });
 }
 
@@ -459,11 +479,11 @@ void World::compact()
     if (!liveHasHoles_ || walkDepth_ > 0)
         return;
     std::size_t out = 0;
-    for (Component* component : live_) {
-        if (!component)
+    for (const LiveEntry& entry : live_) {
+        if (!entry.component)
             continue;
-        component->worldSlot_ = out;
-        live_[out++] = component;
+        entry.component->worldSlot_ = out;
+        live_[out++] = entry;
     }
     live_.resize(out);
     std::erase(pendingStart_, nullptr);

@@ -82,9 +82,20 @@ private:
     void freeGraveyardIfIdle();
     template <class Hook>
     void dispatch(std::uint32_t mask, Hook hook);
+    void countHooks(std::uint32_t mask, int delta);
 
     std::vector<std::unique_ptr<GameObject>> roots_;
-    std::vector<Component*> live_;
+    // Every created component in creation order, with its hook mask kept
+    // beside it so a walk skips components without that hook untouched.
+    struct LiveEntry {
+        Component* component;
+        std::uint32_t hooks;
+    };
+    std::vector<LiveEntry> live_;
+    // How many live components have each hook; a walk nobody needs is skipped.
+    std::uint32_t frameHooks_ = 0;
+    std::uint32_t afterFrameHooks_ = 0;
+    std::uint32_t physicsStepHooks_ = 0;
     std::vector<Component*> pendingStart_;
     std::vector<Component*> startBatch_;
     std::vector<Handle> destroyQueue_;

@@ -66,11 +66,13 @@ void Engine::runFrame(float unscaledDeltaTime)
     world_->runPendingStarts();
     world_->runFrameHooks();
 
-    world_->scheduler().runDue(Time::time());
-    world_->routines().resumeDue();
-
-    for (EngineSystem* system : systems_)
-        system->animate(Time::deltaTime(), Time::unscaledDeltaTime());
+    {
+        World::WalkGuard guard(*world_);
+        world_->scheduler().runDue(Time::time());
+        world_->routines().resumeDue();
+        for (EngineSystem* system : systems_)
+            system->animate(Time::deltaTime(), Time::unscaledDeltaTime());
+    }
 
     world_->runAfterFrameHooks();
     world_->flushDestroyed();
@@ -97,6 +99,7 @@ void Engine::runPhysicsSteps()
         world_->runPendingStarts();
         Time::beginPhysicsStep();
         world_->runPhysicsStepHooks();
+        World::WalkGuard guard(*world_);
         for (EngineSystem* system : systems_)
             system->simulate(static_cast<float>(step));
         Time::endPhysicsStep();

@@ -61,12 +61,16 @@ void Log::write(LogLevel level, std::string_view message, std::string stackTrace
     Trace::record("log").field("level", logLevelName(level)).field("message", text).write();
     if (s.depth > 0)
         return;
-    ++s.depth;
-    // Hooks may subscribe or unsubscribe while they run: walk a copy.
+    // Hooks may subscribe or unsubscribe while they run: walk a copy. The
+    // depth comes back down even if a hook throws.
+    struct Depth {
+        int& value;
+        explicit Depth(int& v) : value(v) { ++value; }
+        ~Depth() { --value; }
+    } depth(s.depth);
     const auto hooks = s.hooks;
     for (const auto& [id, hook] : hooks)
         hook(level, text, stackTrace);
-    --s.depth;
 }
 
 std::size_t Log::subscribe(Hook hook)

@@ -108,6 +108,13 @@ Trace::Record& Trace::Record::field(std::string_view key, std::int64_t value)
     return *this;
 }
 
+Trace::Record& Trace::Record::field(std::string_view key, std::uint64_t value)
+{
+    if (active_)
+        line_ += "," + quote(key) + ":" + std::to_string(value);
+    return *this;
+}
+
 Trace::Record& Trace::Record::field(std::string_view key, bool value)
 {
     if (active_)

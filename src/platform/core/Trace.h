@@ -21,7 +21,7 @@ public:
         Record& field(std::string_view key, float value) { return field(key, static_cast<double>(value)); }
         Record& field(std::string_view key, std::int64_t value);
         Record& field(std::string_view key, int value) { return field(key, static_cast<std::int64_t>(value)); }
-        Record& field(std::string_view key, std::uint64_t value) { return field(key, static_cast<std::int64_t>(value)); }
+        Record& field(std::string_view key, std::uint64_t value);
         Record& field(std::string_view key, bool value);
         // Adds an already formatted JSON value (array or object).
         Record& rawField(std::string_view key, std::string_view json);

@@ -57,6 +57,24 @@ public:
     // End-of-frame destruction, including objects destroyed by those hooks.
     void flushDestroyed();
 
+    // Keeps memory of objects destroyed immediately alive until it ends, so
+    // code outside the world's own walks (scheduled operations, routines,
+    // tween completions, trigger hooks) may destroy the object it runs on.
+    class WalkGuard {
+    public:
+        explicit WalkGuard(World& world) : world_(world) { ++world_.walkDepth_; }
+        ~WalkGuard()
+        {
+            --world_.walkDepth_;
+            world_.freeGraveyardIfIdle();
+        }
+        WalkGuard(const WalkGuard&) = delete;
+        WalkGuard& operator=(const WalkGuard&) = delete;
+
+    private:
+        World& world_;
+    };
+
     Scheduler& scheduler() { return scheduler_; }
     RoutineRunner& routines() { return routines_; }
 

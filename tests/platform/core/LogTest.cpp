@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,23 @@ protected:
     std::vector<Message> seen;
     std::size_t hook = 0;
 };
+
+// Catches a hook that throws leaving the log convinced it is still inside a
+// hook, so that no later message reaches any hook.
+TEST_F(LogTest, HookThatThrowsDoesNotSilenceLaterMessages)
+{
+    bool thrown = false;
+    const std::size_t thrower = Log::subscribe([&](LogLevel, const std::string&, const std::string&) {
+        if (!thrown) {
+            thrown = true;
+            throw std::runtime_error("hook failed");
+        }
+    });
+    EXPECT_THROW(Log::info("first"), std::runtime_error);
+    Log::unsubscribe(thrower);
+    Log::info("second");
+    EXPECT_EQ(texts().back(), "second");
+}
 
 // Catches a level that does not reach the hook, or reaches it as another.
 TEST_F(LogTest, HookSeesEveryLevel)

@@ -1,7 +1,9 @@
 #include "support/EngineFixture.h"
 #include "support/HookRecorder.h"
 
+#include "platform/core/Ref.h"
 #include "platform/core/Scheduler.h"
+#include "platform/core/World.h"
 #include "platform/core/Time.h"
 
 #include <gmock/gmock.h>
@@ -29,6 +31,42 @@ protected:
     std::vector<std::string> ran;
     HookRecorder& owner;
 };
+
+// Notes when it is really freed, so a test can see its memory outlive the
+// operation that destroyed it.
+class FreedFlag : public engine::Component {
+public:
+    bool* freed = nullptr;
+    int value = 7;
+    ~FreedFlag() override
+    {
+        if (freed)
+            *freed = true;
+    }
+};
+
+// Catches an operation that destroys its own object immediately and then
+// reads freed memory: the component must stay in memory until the phase of
+// scheduled operations and routines is over.
+TEST_F(SchedulerTest, OperationMayDestroyItsOwnObjectImmediately)
+{
+    bool freed = false;
+    bool freedInsideTheOperation = true;
+    int valueAfterDestroy = 0;
+    auto* flag = world().createObject("doomed").addComponent<FreedFlag>();
+    flag->freed = &freed;
+    flag->schedule("self", 0.0f, [&, flag] {
+        engine::Ref<engine::Component> self(flag);
+        world().destroyImmediate(flag->gameObject());
+        freedInsideTheOperation = freed;
+        valueAfterDestroy = flag->value;
+        EXPECT_FALSE(self) << "references read as absent at once";
+    });
+    runFrames(1);
+    EXPECT_FALSE(freedInsideTheOperation);
+    EXPECT_EQ(valueAfterDestroy, 7);
+    EXPECT_TRUE(freed) << "freed once the phase is over";
+}
 
 // Catches an operation that runs before its delay has passed in game time,
 // or a frame late.

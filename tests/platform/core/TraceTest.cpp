@@ -103,7 +103,7 @@ TEST_F(TraceFileTest, RecordIsOneJsonLine)
         .field("clip", "bgm_home")
         .field("volume", 0.5f)
         .field("loops", 3)
-        .field("id", std::uint64_t{42})
+        .field("id", std::uint64_t{18446744073709551615u})
         .field("muted", false)
         .rawField("at", "[1,2]")
         .write();
@@ -111,7 +111,7 @@ TEST_F(TraceFileTest, RecordIsOneJsonLine)
     Trace::close();
 
     EXPECT_EQ(readAll(file), "{\"t\":0.05,\"f\":3,\"kind\":\"audio\",\"clip\":\"bgm_home\",\"volume\":0.5,"
-                             "\"loops\":3,\"id\":42,\"muted\":false,\"at\":[1,2]}\n"
+                             "\"loops\":3,\"id\":18446744073709551615,\"muted\":false,\"at\":[1,2]}\n"
                              "{\"t\":0.05,\"f\":3,\"kind\":\"quit\"}\n");
 }
 

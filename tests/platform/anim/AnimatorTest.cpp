@@ -4,10 +4,15 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/render/RenderComponents.h"
+#include "platform/resources/Resources.h"
 #include "platform/resources/Template.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -216,6 +221,46 @@ TEST_F(AnimatorTest, ParametersStartAtTheirDeclaredValues)
     EXPECT_FALSE(animator.hasParameter("isDead"));
     animator.setBool("isDead", true);
     EXPECT_TRUE(animator.getBool("isDead"));
+}
+
+// Catches an ".anim" controller that is not found by its resource path, and
+// a broken or missing one that animates anyway instead of leaving the
+// object alone.
+TEST_F(AnimatorTest, LoadsItsControllerByResourcePath)
+{
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("crust-animator-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Animations");
+    std::ofstream(root / "Animations" / "rider.anim") << "# the rider\nparam isDead\nclip run loop\n  key 0 pos 0 0 0\n"
+                                                          "clip dead once\n  key 0 pos 0 -1 0\n"
+                                                          "transition any -> dead when isDead\n";
+    std::ofstream(root / "Animations" / "broken.anim") << "clip run\nkey soon pos 0 0 0\n";
+    engine::Resources::resetRoots();
+    engine::Resources::addRoot(root);
+
+    auto& rider = engine_.world().createObject("rider");
+    auto* animator = rider.addComponent<Animator>();
+    animator->setControllerPath("Animations/rider");
+    rider.transform().setLocalPosition({0, 5, 0});
+    runFrames(1);
+    EXPECT_EQ(animator->currentState(), "run");
+    animator->setBool("isDead", true);
+    runFrames(1);
+    EXPECT_EQ(animator->currentState(), "dead");
+    EXPECT_EQ(rider.transform().localPosition(), glm::vec3(0, -1, 0));
+
+    for (const char* path : {"Animations/broken", "Animations/missing"}) {
+        auto& other = engine_.world().createObject(path);
+        other.transform().setLocalPosition({3, 3, 3});
+        auto* idle = other.addComponent<Animator>();
+        idle->setControllerPath(path);
+        runFrames(2);
+        EXPECT_EQ(idle->controller(), nullptr) << path;
+        EXPECT_EQ(idle->currentState(), "") << path;
+        EXPECT_EQ(other.transform().localPosition(), glm::vec3(3, 3, 3)) << path;
+    }
+    engine::Resources::resetRoots();
+    std::filesystem::remove_all(root);
 }
 
 } // namespace

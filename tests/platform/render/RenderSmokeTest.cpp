@@ -3,6 +3,7 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/device/SdlDevice.h"
+#include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Canvas2D.h"
 #include "platform/render/Light.h"
@@ -135,12 +136,13 @@ TEST(RenderSmokeTest, ScreenshotShowsTheRedBoxUnderXvfb)
     const std::string command = "env " + std::string(outputVariable) + "='" + png.string() + "' timeout 120 " + server +
                                 "'" + self +
                                 "' --gtest_also_run_disabled_tests "
-                                "--gtest_filter=RenderSmokeChild.DISABLED_DrawsTheSceneAndWritesTheScreenshot > '" +
+                                "--gtest_filter=RenderSmokeChild.* > '" +
                                 log.string() + "' 2>&1";
     const int status = std::system(command.c_str());
     std::ifstream childLog(log);
     const std::string output((std::istreambuf_iterator<char>(childLog)), std::istreambuf_iterator<char>());
     ASSERT_EQ(status, 0) << "the child run failed:\n" << output;
+    EXPECT_NE(output.find("[  PASSED  ] 2 tests"), std::string::npos) << "the child did not run both parts:\n" << output;
 
     std::string error;
     auto image = engine::Texture::readPng(png, error);
@@ -317,6 +319,51 @@ TEST(RenderSmokeChild, DISABLED_DrawsTheSceneAndWritesTheScreenshot)
     EXPECT_TRUE(device->screenshotTaken());
     EXPECT_FALSE(device->screenshotFailed());
     EXPECT_GT(device->renderer().lastStats().drawCalls, 2);
+}
+
+// Also run by the test above, in the same child: catches a window size
+// that is not kept between runs, or a damaged size file that is trusted.
+TEST(RenderSmokeChild, DISABLED_RemembersTheWindowSize)
+{
+    const char* out = std::getenv(outputVariable);
+    ASSERT_NE(out, nullptr) << "started without " << outputVariable;
+    const std::filesystem::path stateFile = std::filesystem::path(out).parent_path() / "window.txt";
+    auto open = [&](engine::Engine& engine) {
+        engine::SdlDevice::Options options;
+        options.windowStateFile = stateFile;
+        options.vsync = false;
+        std::string error;
+        auto device = engine::SdlDevice::create(options, engine, error);
+        EXPECT_NE(device, nullptr) << error;
+        return device;
+    };
+    struct Case {
+        const char* stored; // nullptr: no file
+        int width, height;  // the window that opens
+    };
+    const Case cases[] = {{nullptr, 540, 960}, {"600 800\n", 600, 800}, {"12 nonsense", 540, 960}, {"5 5\n", 540, 960}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(no file)");
+        std::filesystem::remove(stateFile);
+        if (c.stored)
+            std::ofstream(stateFile) << c.stored;
+        engine::Engine engine;
+        {
+            auto device = open(engine);
+            ASSERT_NE(device, nullptr);
+            ASSERT_TRUE(device->pollEvents());
+            EXPECT_EQ(device->drawableWidth(), c.width);
+            EXPECT_EQ(device->drawableHeight(), c.height);
+            EXPECT_EQ(engine::Input::screenWidth(), c.width);
+            EXPECT_EQ(engine::Input::screenHeight(), c.height);
+        }
+        // Closing keeps the size it had.
+        std::ifstream kept(stateFile);
+        int w = 0, h = 0;
+        kept >> w >> h;
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+    }
 }
 
 } // namespace

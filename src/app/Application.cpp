@@ -147,6 +147,11 @@ int Application::run()
     std::unique_ptr<engine::Device> device;
     if (!options_.headless)
         device = createWindowDevice(options_, engine);
+    if (!device && !options_.screenshotFile.empty()) {
+        // Headless, the run would never take its picture and never end.
+        engine::Log::error("cannot write the screenshot " + options_.screenshotFile + ": no window could be opened");
+        return dataError;
+    }
     if (!device)
         device = createDevice();
     if (!device->isHeadless())

@@ -107,5 +107,9 @@ bool CommandLine::parse(const std::vector<std::string>& arguments, std::string& 
         error = "--screenshot-at needs --screenshot FILE";
         return false;
     }
+    if (headless && !screenshotFile.empty()) {
+        error = "--screenshot needs a window; drop --headless (xvfb-run gives one without a desktop)";
+        return false;
+    }
     return true;
 }

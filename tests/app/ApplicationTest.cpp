@@ -162,6 +162,18 @@ TEST_F(ApplicationTest, MissingOrBadSceneOrBadInputScriptExitsWithThree)
     EXPECT_NE(badScript.errors.find(script + ":2: "), std::string::npos) << badScript.errors;
 }
 
+// Catches a screenshot run that, finding no window, goes on headless for
+// ever without taking its picture.
+TEST_F(ApplicationTest, ScreenshotWithoutAWindowExitsWithThree)
+{
+    ASSERT_EQ(setenv("SDL_VIDEODRIVER", "no-such-driver", 1), 0);
+    const Result result = run("shot", {"--screenshot", "shot.png", "--screenshot-at", "0.5", "--data-dir", "data"});
+    unsetenv("SDL_VIDEODRIVER");
+    EXPECT_EQ(result.exitCode, 3);
+    EXPECT_NE(result.errors.find("shot.png"), std::string::npos) << result.errors;
+    EXPECT_FALSE(fs::exists(folder_ / "shot" / "shot.png"));
+}
+
 // Catches --version or --help starting the game instead of printing.
 TEST_F(ApplicationTest, VersionAndHelpPrintAndExitZero)
 {

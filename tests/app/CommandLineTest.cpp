@@ -95,6 +95,7 @@ TEST(CommandLineTest, RefusesBadArgumentsWithOneLine)
         {{"--screenshot-at", "2"}, "--screenshot"},
         {{"--headless=yes"}, "--headless=yes"},
         {{"--headless", "--trace"}, "--trace"},
+        {{"--headless", "--screenshot", "a.png"}, "--headless"},
     };
     for (const BadCase& c : cases) {
         std::string joined;

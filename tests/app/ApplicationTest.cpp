@@ -1,3 +1,4 @@
+#include "support/TestFiles.h"
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -15,24 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder name for the running test, unique to this process (other
-// builds may run the same tests at the same time).
-fs::path testFolder(const std::string& prefix)
-{
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '-');
-    return fs::temp_directory_path() / (prefix + std::to_string(::getpid()) + "-" + name);
-}
-
 const char* const binary = CRUST_TEST_BINARY_DIR "/src/app/crust-courier";
-
-std::string readFile(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string quoted(const std::string& text)
 {

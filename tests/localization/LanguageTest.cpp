@@ -1,3 +1,4 @@
+#include "support/TestFiles.h"
 #include "localization/Language.h"
 
 #include "platform/core/Log.h"
@@ -34,12 +35,6 @@ private:
     RuntimePlatform platform_ = RuntimePlatform::LinuxPlayer;
     SystemLanguage language_ = SystemLanguage::English;
 };
-
-std::string readFile(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Catches the tables in another order or with other entries: the boot, the
 // ad manager and language pickers list them in table order.

@@ -1,3 +1,4 @@
+#include "support/TestFiles.h"
 #include "support/TempFolder.h"
 
 #include "platform/core/Log.h"
@@ -151,14 +152,6 @@ TEST(LogLevelTest, Names)
     EXPECT_STREQ(engine::logLevelName(LogLevel::Assertion), "assertion");
 }
 
-std::string readAll(const std::filesystem::path& file)
-{
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Catches messages missing from stderr or printed without their level, and
 // a stderr level that does not hold back the lower ones.
 TEST(LogOutputTest, StderrShowsTheLevelAndHonoursTheThreshold)
@@ -183,7 +176,7 @@ TEST(LogOutputTest, StderrShowsTheLevelAndHonoursTheThreshold)
     ::close(saved);
     std::fclose(file);
 
-    const std::string text = readAll(captured);
+    const std::string text = readFile(captured);
     EXPECT_THAT(text, HasSubstr("[warning] loud warning\n"));
     EXPECT_THAT(text, HasSubstr("[error] loud error\n"));
     EXPECT_THAT(text, Not(HasSubstr("quiet info")));
@@ -198,7 +191,7 @@ TEST(LogOutputTest, MessagesGoIntoTheTrace)
     Log::warning("crust \"burnt\"");
     engine::Trace::close();
 
-    EXPECT_THAT(readAll(temp / "trace.jsonl"),
+    EXPECT_THAT(readFile(temp / "trace.jsonl"),
                 HasSubstr(R"("kind":"log","level":"warning","message":"crust \"burnt\""})"));
 }
 

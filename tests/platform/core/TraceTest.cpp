@@ -1,3 +1,4 @@
+#include "support/TestFiles.h"
 #include "support/EngineFixture.h"
 #include "support/HookRecorder.h"
 #include "support/TempFolder.h"
@@ -18,14 +19,6 @@
 namespace {
 
 using engine::Trace;
-
-std::string readAll(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct NumberCase {
     double value;
@@ -110,7 +103,7 @@ TEST_F(TraceFileTest, RecordIsOneJsonLine)
     Trace::record("quit").write();
     Trace::close();
 
-    EXPECT_EQ(readAll(file), "{\"t\":0.05,\"f\":3,\"kind\":\"audio\",\"clip\":\"bgm_home\",\"volume\":0.5,"
+    EXPECT_EQ(readFile(file), "{\"t\":0.05,\"f\":3,\"kind\":\"audio\",\"clip\":\"bgm_home\",\"volume\":0.5,"
                              "\"loops\":3,\"id\":18446744073709551615,\"muted\":false,\"at\":[1,2]}\n"
                              "{\"t\":0.05,\"f\":3,\"kind\":\"quit\"}\n");
 }
@@ -131,11 +124,11 @@ TEST_F(TraceFileTest, WritesOnlyWhileOpen)
     once.write();
     Trace::close();
     Trace::record("after").write();
-    EXPECT_EQ(readAll(file), "{\"t\":0,\"f\":0,\"kind\":\"once\"}\n");
+    EXPECT_EQ(readFile(file), "{\"t\":0,\"f\":0,\"kind\":\"once\"}\n");
 
     ASSERT_TRUE(Trace::open(file.string()));
     Trace::close();
-    EXPECT_EQ(readAll(file), "") << "opening truncates";
+    EXPECT_EQ(readFile(file), "") << "opening truncates";
 
     EXPECT_FALSE(Trace::open((temp / "no/such/folder/trace.jsonl").string()));
     EXPECT_FALSE(Trace::isOpen());
@@ -155,7 +148,7 @@ std::string traceOfARun(const std::filesystem::path& file)
     for (int i = 0; i < 120; ++i)
         engine.runFrame(1.0f / 60.0f);
     Trace::close();
-    return readAll(file);
+    return readFile(file);
 }
 
 // Catches a trace that differs between two runs of the same input.

@@ -1,3 +1,4 @@
+#include "support/TestFiles.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
@@ -18,23 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// A fresh folder name for the running test, unique to this process (other
-// builds may run the same tests at the same time).
-fs::path testFolder(const std::string& prefix)
-{
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '-');
-    return fs::temp_directory_path() / (prefix + std::to_string(::getpid()) + "-" + name);
-}
-
-std::string readFile(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Each test is a fresh persistent data folder; reload() between the steps
 // of a test plays the part of the process ending and starting again.

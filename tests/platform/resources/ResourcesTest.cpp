@@ -1,3 +1,4 @@
+#include "support/TestFiles.h"
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
 #include "platform/resources/Template.h"
@@ -16,15 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// A fresh folder name for the running test, unique to this process (other
-// builds may run the same tests at the same time).
-fs::path testFolder(const std::string& prefix)
-{
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '-');
-    return fs::temp_directory_path() / (prefix + std::to_string(::getpid()) + "-" + name);
-}
 
 void writeFile(const fs::path& file, const std::string& text)
 {

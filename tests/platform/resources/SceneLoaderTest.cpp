@@ -1,3 +1,4 @@
+#include "support/TestFiles.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -20,15 +21,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// A fresh folder name for the running test, unique to this process (other
-// builds may run the same tests at the same time).
-fs::path testFolder(const std::string& prefix)
-{
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '-');
-    return fs::temp_directory_path() / (prefix + std::to_string(::getpid()) + "-" + name);
-}
 
 // What a SceneSwitcher saw; it outlives the switcher.
 struct SwitchRecord {

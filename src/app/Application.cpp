@@ -96,11 +96,6 @@ bool Application::configurePlatform(std::string& error)
     return true;
 }
 
-std::unique_ptr<engine::Device> Application::createDevice()
-{
-    return std::make_unique<engine::HeadlessDevice>();
-}
-
 int Application::run()
 {
     if (options_.showHelp) {
@@ -152,8 +147,12 @@ int Application::run()
         engine::Log::error("cannot write the screenshot " + options_.screenshotFile + ": no window could be opened");
         return dataError;
     }
-    if (!device)
-        device = createDevice();
+    if (!device) {
+        // Without --headless the player asked for a game in real time.
+        device = std::make_unique<engine::HeadlessDevice>(1.0f / 60.0f, !options_.headless);
+    }
+    if (options_.autoplay)
+        engine::Log::warning("--autoplay: this scene has no driver to steer yet; it plays by itself");
     if (!device->isHeadless())
         audio.openDevice();
 

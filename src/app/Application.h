@@ -1,11 +1,7 @@
 #pragma once
 #include "app/CommandLine.h"
 
-#include <memory>
-
-namespace engine {
-class Device;
-}
+#include <string>
 
 // Sets the engine up from the command line, runs the loop until the game
 // quits, the time limit passes or the window closes, and returns the
@@ -17,7 +13,6 @@ public:
 
 private:
     bool configurePlatform(std::string& error);
-    std::unique_ptr<engine::Device> createDevice();
 
     CommandLine options_;
 };

@@ -84,6 +84,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPose)
                                            parentScale.y != 0 ? worldScale.y / parentScale.y : worldScale.y,
                                            parentScale.z != 0 ? worldScale.z / parentScale.z : worldScale.z));
     } else {
+        // Same local pose, new world pose: mark the transform as moved.
         transform_.setLocalPosition(transform_.localPosition());
     }
     world_->refreshActivation(*this);

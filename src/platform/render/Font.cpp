@@ -17,6 +17,18 @@ struct Font::Impl {
     std::vector<unsigned char> data;
     stbtt_fontinfo info{};
     int ascent = 0, descent = 0, lineGap = 0;
+    // Glyphs this face lacks (Chinese, say) come from the fallback face.
+    std::vector<unsigned char> fallbackData;
+    stbtt_fontinfo fallback{};
+    bool hasFallback = false;
+
+    const stbtt_fontinfo& faceFor(std::uint32_t codepoint) const
+    {
+        const int cp = static_cast<int>(codepoint);
+        if (hasFallback && stbtt_FindGlyphIndex(&info, cp) == 0 && stbtt_FindGlyphIndex(&fallback, cp) != 0)
+            return fallback;
+        return info;
+    }
 };
 
 Font::~Font() = default;
@@ -47,6 +59,42 @@ std::shared_ptr<Font> Font::load(const std::filesystem::path& file, std::string&
     return font;
 }
 
+const char* Font::fallbackFontFile()
+{
+    return "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+}
+
+bool Font::addFallback(const std::filesystem::path& file, std::string& error)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot read the font " + file.string();
+        return false;
+    }
+    std::vector<unsigned char> data(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+    const int offset = data.size() < 12 ? -1 : stbtt_GetFontOffsetForIndex(data.data(), 0);
+    stbtt_fontinfo info{};
+    if (offset < 0 || !stbtt_InitFont(&info, data.data(), offset)) {
+        error = file.string() + " is not a TrueType font";
+        return false;
+    }
+    impl_->fallbackData = std::move(data);
+    // stbtt keeps a pointer into the bytes: set it up again where they now live.
+    stbtt_InitFont(&impl_->fallback, impl_->fallbackData.data(), offset);
+    impl_->hasFallback = true;
+    glyphs_.clear();
+    std::fill(atlas_.begin(), atlas_.end(), 0);
+    shelfX_ = shelfY_ = 1;
+    shelfHeight_ = 0;
+    ++atlasRevision_;
+    return true;
+}
+
+bool Font::hasGlyph(std::uint32_t codepoint) const
+{
+    return stbtt_FindGlyphIndex(&impl_->faceFor(codepoint), static_cast<int>(codepoint)) != 0;
+}
+
 std::shared_ptr<Font> Font::defaultFont()
 {
     static std::once_flag once;
@@ -54,8 +102,12 @@ std::shared_ptr<Font> Font::defaultFont()
     std::call_once(once, [] {
         std::string error;
         font = load(defaultFontFile(), error);
-        if (!font)
+        if (!font) {
             Log::error(error + " (install fonts-dejavu-core)");
+            return;
+        }
+        if (!font->addFallback(fallbackFontFile(), error))
+            Log::warning(error + "; Chinese texts will show as boxes (install fonts-wqy-microhei)");
     });
     return font;
 }
@@ -79,15 +131,19 @@ float Font::ascent(float size) const
 
 float Font::advance(std::uint32_t codepoint, float size) const
 {
+    const stbtt_fontinfo& face = impl_->faceFor(codepoint);
     int advanceWidth = 0, bearing = 0;
-    stbtt_GetCodepointHMetrics(&impl_->info, static_cast<int>(codepoint), &advanceWidth, &bearing);
-    return static_cast<float>(advanceWidth) * scaleFor(impl_->info, size);
+    stbtt_GetCodepointHMetrics(&face, static_cast<int>(codepoint), &advanceWidth, &bearing);
+    return static_cast<float>(advanceWidth) * scaleFor(face, size);
 }
 
 float Font::kerning(std::uint32_t left, std::uint32_t right, float size) const
 {
-    return static_cast<float>(stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(left), static_cast<int>(right))) *
-           scaleFor(impl_->info, size);
+    const stbtt_fontinfo& face = impl_->faceFor(left);
+    if (&face != &impl_->faceFor(right))
+        return 0.0f; // no kerning between glyphs of two faces
+    return static_cast<float>(stbtt_GetCodepointKernAdvance(&face, static_cast<int>(left), static_cast<int>(right))) *
+           scaleFor(face, size);
 }
 
 std::vector<std::uint32_t> Font::decodeUtf8(std::string_view text)
@@ -263,9 +319,10 @@ const Font::GlyphImage& Font::glyph(std::uint32_t codepoint, float size)
     if (auto it = glyphs_.find(key); it != glyphs_.end())
         return it->second;
 
-    const float scale = scaleFor(impl_->info, static_cast<float>(raster));
+    const stbtt_fontinfo& face = impl_->faceFor(codepoint);
+    const float scale = scaleFor(face, static_cast<float>(raster));
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    stbtt_GetCodepointBitmapBox(&impl_->info, static_cast<int>(codepoint), scale, scale, &x0, &y0, &x1, &y1);
+    stbtt_GetCodepointBitmapBox(&face, static_cast<int>(codepoint), scale, scale, &x0, &y0, &x1, &y1);
     const int w = std::max(0, x1 - x0), h = std::max(0, y1 - y0);
     if (w + 2 >= atlasSize || h + 2 >= atlasSize)
         return glyphs_[key];
@@ -287,7 +344,7 @@ const Font::GlyphImage& Font::glyph(std::uint32_t codepoint, float size)
     image.offset = glm::vec2(static_cast<float>(x0), static_cast<float>(y0));
     image.size = glm::vec2(static_cast<float>(w), static_cast<float>(h));
     if (w > 0 && h > 0) {
-        stbtt_MakeCodepointBitmap(&impl_->info, atlas_.data() + shelfY_ * atlasSize + shelfX_, w, h, atlasSize, scale,
+        stbtt_MakeCodepointBitmap(&face, atlas_.data() + shelfY_ * atlasSize + shelfX_, w, h, atlasSize, scale,
                                   scale, static_cast<int>(codepoint));
         image.uvMin = glm::vec2(static_cast<float>(shelfX_), static_cast<float>(shelfY_)) / static_cast<float>(atlasSize);
         image.uvMax = glm::vec2(static_cast<float>(shelfX_ + w), static_cast<float>(shelfY_ + h)) / static_cast<float>(atlasSize);

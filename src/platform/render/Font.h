@@ -54,9 +54,17 @@ public:
 
     // nullptr (with `error`) if the file is missing or not a font.
     static std::shared_ptr<Font> load(const std::filesystem::path& file, std::string& error);
-    // DejaVu Sans from the system fonts, loaded once; nullptr if it is not installed.
+    // DejaVu Sans from the system fonts, loaded once, with WenQuanYi Micro
+    // Hei as the fallback for Chinese; nullptr if DejaVu is not installed.
     static std::shared_ptr<Font> defaultFont();
     static const char* defaultFontFile();
+    static const char* fallbackFontFile();
+
+    // Glyphs this font lacks are taken from `file` (the first face of a
+    // collection). False, with `error`, if it is not a font; nothing changes then.
+    bool addFallback(const std::filesystem::path& file, std::string& error);
+    // True if this font or its fallback draws the codepoint.
+    bool hasGlyph(std::uint32_t codepoint) const;
 
     float lineHeight(float size) const;
     float ascent(float size) const;

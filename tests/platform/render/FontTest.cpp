@@ -84,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WrapCase{"BreaksBetweenWords", "aa bb cc dd", 3.0f, 4},
                       WrapCase{"NewlinesAlwaysBreak", "a\nb\n\nc", 20.0f, 4},
                       WrapCase{"LongWordBreaksBetweenCharacters", "MMMMMMMMMM", 3.0f, 4},
-                      WrapCase{"TextWithoutSpaces", "\xe7\xbb\xa7\xe7\xbb\xad\xe6\xb8\xb8\xe6\x88\x8f", 1.0f, 4},
+                      // Chinese glyphs are about 1.2 "M" wide: one fits in 1.5, two do not.
+                      WrapCase{"TextWithoutSpaces", "\xe7\xbb\xa7\xe7\xbb\xad\xe6\xb8\xb8\xe6\x88\x8f", 1.5f, 4},
                       WrapCase{"EmptyIsOneLine", "", 5.0f, 1}),
     [](const ::testing::TestParamInfo<WrapCase>& param) { return std::string(param.param.name); });
 
@@ -123,6 +124,29 @@ TEST(FontUtf8Test, BadBytesBecomeReplacementCharacters)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Font::decodeUtf8(c.bytes), c.codepoints);
+}
+
+// Catches Chinese texts (the game ships Chinese text tables) drawing as
+// empty boxes, and the fallback face leaking into glyphs the main face has.
+TEST_F(FontTest, ChineseGlyphsComeFromTheFallbackFace)
+{
+    std::string error;
+    auto plain = Font::load(Font::defaultFontFile(), error);
+    ASSERT_NE(plain, nullptr) << error;
+    const std::uint32_t zhong = 0x4E2D; // the first character of "Chinese"
+    EXPECT_FALSE(plain->hasGlyph(zhong)) << "the main face has no Chinese, so the test shows the fallback";
+    ASSERT_TRUE(plain->addFallback(Font::fallbackFontFile(), error)) << error << " (fonts-wqy-microhei)";
+    EXPECT_TRUE(plain->hasGlyph(zhong));
+    EXPECT_GT(plain->advance(zhong, 32.0f), 20.0f);
+    const Font::GlyphImage& image = plain->glyph(zhong, 32.0f);
+    EXPECT_GT(image.size.x, 10.0f);
+    EXPECT_GT(image.size.y, 10.0f);
+    EXPECT_FLOAT_EQ(plain->advance('A', 32.0f), font_->advance('A', 32.0f));
+    EXPECT_TRUE(font_->hasGlyph(zhong)) << "the default font brings the fallback along";
+
+    const std::string self = std::string(CRUST_SOURCE_DIR) + "/tests/platform/render/FontTest.cpp";
+    EXPECT_FALSE(plain->addFallback(self, error));
+    EXPECT_TRUE(plain->hasGlyph(zhong)) << "a failed fallback leaves the old one in place";
 }
 
 // Catches a missing or broken font file crashing instead of failing.

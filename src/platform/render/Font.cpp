@@ -1,5 +1,6 @@
 #include "platform/render/Font.h"
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Log.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -7,8 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
 namespace engine {
@@ -38,20 +37,34 @@ const char* Font::defaultFontFile()
     return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 }
 
+namespace {
+
+// Reads a TrueType file (the first face of a collection) into `data` and
+// sets `info` up on those bytes; false, with `error`, if it is not a font.
+bool readFace(const std::filesystem::path& file, std::vector<unsigned char>& data, stbtt_fontinfo& info,
+              std::string& error)
+{
+    std::string bytes;
+    if (!AtomicFile::read(file, bytes)) {
+        error = "cannot read the font " + file.string();
+        return false;
+    }
+    data.assign(bytes.begin(), bytes.end());
+    const int offset = data.size() < 12 ? -1 : stbtt_GetFontOffsetForIndex(data.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(&info, data.data(), offset)) {
+        error = file.string() + " is not a TrueType font";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::shared_ptr<Font> Font::load(const std::filesystem::path& file, std::string& error)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot read the font " + file.string();
-        return nullptr;
-    }
     auto impl = std::make_unique<Impl>();
-    impl->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    const int offset = stbtt_GetFontOffsetForIndex(impl->data.data(), 0);
-    if (impl->data.size() < 12 || offset < 0 || !stbtt_InitFont(&impl->info, impl->data.data(), offset)) {
-        error = file.string() + " is not a TrueType font";
+    if (!readFace(file, impl->data, impl->info, error))
         return nullptr;
-    }
     stbtt_GetFontVMetrics(&impl->info, &impl->ascent, &impl->descent, &impl->lineGap);
     std::shared_ptr<Font> font(new Font());
     font->impl_ = std::move(impl);
@@ -66,21 +79,14 @@ const char* Font::fallbackFontFile()
 
 bool Font::addFallback(const std::filesystem::path& file, std::string& error)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "cannot read the font " + file.string();
-        return false;
-    }
-    std::vector<unsigned char> data(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
-    const int offset = data.size() < 12 ? -1 : stbtt_GetFontOffsetForIndex(data.data(), 0);
+    // Read into spares first, so a file that is not a font changes nothing.
+    std::vector<unsigned char> data;
     stbtt_fontinfo info{};
-    if (offset < 0 || !stbtt_InitFont(&info, data.data(), offset)) {
-        error = file.string() + " is not a TrueType font";
+    if (!readFace(file, data, info, error))
         return false;
-    }
+    // Moving the vector keeps its buffer, so `info` still points at the bytes.
     impl_->fallbackData = std::move(data);
-    // stbtt keeps a pointer into the bytes: set it up again where they now live.
-    stbtt_InitFont(&impl_->fallback, impl_->fallbackData.data(), offset);
+    impl_->fallback = info;
     impl_->hasFallback = true;
     glyphs_.clear();
     std::fill(atlas_.begin(), atlas_.end(), 0);

@@ -1,5 +1,6 @@
 #include "platform/resources/Template.h"
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -12,8 +13,6 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <fstream>
-#include <iterator>
 
 namespace engine {
 
@@ -233,10 +232,8 @@ private:
         if (!file)
             fail(element, "template '" + path + "' not found");
         std::string text;
-        {
-            std::ifstream in(*file, std::ios::binary);
-            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
+        if (!AtomicFile::read(*file, text))
+            fail(element, "cannot read template '" + path + "' (" + file->string() + ")");
         std::string nestedError;
         auto nested = Template::parse(text, file->string(), nestedError, depth_ + 1);
         if (!nested)
@@ -340,12 +337,11 @@ namespace {
 template <class T>
 std::shared_ptr<T> loadTemplateFile(const std::filesystem::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!AtomicFile::read(file, text)) {
         Log::error("cannot read " + file.string());
         return nullptr;
     }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::string error;
     std::shared_ptr<Template> parsed = Template::parse(text, file.string(), error);
     if (!parsed) {

@@ -39,6 +39,21 @@ Camera* Camera::main()
     return nullptr;
 }
 
+bool Camera::fogExactPerVertex(float radius, float distance) const
+{
+    const float range = fogEnd - fogStart;
+    if (range <= 0.0f)
+        return true;
+    // Blended across a triangle, a distance is overstated by at most
+    // edge^2 / (8 * nearest distance); edges are at most 2 * radius, and the
+    // fog curve rises at most 1.5 times as fast as the distance.
+    const float nearest = distance - radius;
+    if (nearest <= 0.0f)
+        return false;
+    const float worstError = 1.5f * (2.0f * radius) * (2.0f * radius) / (8.0f * nearest) / range;
+    return worstError < 1.0f / 255.0f;
+}
+
 glm::mat4 Camera::viewMatrix() const
 {
     // The engine's frame is left-handed (x right, y up, z forward), so the

@@ -26,6 +26,12 @@ public:
     // order; nullptr when there is none.
     static Camera* main();
 
+    // True when fog worked out at the vertices of anything within `radius`
+    // of a point `distance` away, and blended across its triangles, stays
+    // within one colour step of fog worked out per pixel. Always true
+    // without fog.
+    bool fogExactPerVertex(float radius, float distance) const;
+
     glm::mat4 viewMatrix() const;
     glm::mat4 projectionMatrix(float aspect) const;
     // For a viewport of `width` x `height` pixels.

@@ -8,10 +8,23 @@
 namespace engine {
 namespace {
 
-GLuint compile(GLenum type, const char* source, std::string& error)
+GLuint compile(GLenum type, std::string_view source, std::string_view defines, std::string& error)
 {
     GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
+    // The defines go right after the first line, which holds #version.
+    std::size_t split = 0;
+    if (!defines.empty()) {
+        const std::size_t lineEnd = source.find('\n');
+        split = lineEnd == std::string_view::npos ? source.size() : lineEnd + 1;
+    }
+    const std::string_view parts[] = {source.substr(0, split), defines, source.substr(split)};
+    const GLchar* texts[3];
+    GLint lengths[3];
+    for (int i = 0; i < 3; ++i) {
+        texts[i] = parts[i].empty() ? "" : parts[i].data();
+        lengths[i] = static_cast<GLint>(parts[i].size());
+    }
+    glShaderSource(shader, 3, texts, lengths);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -35,12 +48,13 @@ GlProgram::~GlProgram()
         glDeleteProgram(program_);
 }
 
-bool GlProgram::build(const char* vertexSource, const char* fragmentSource, std::string& error)
+bool GlProgram::build(std::string_view vertexSource, std::string_view fragmentSource, std::string& error,
+                      std::string_view defines)
 {
-    GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, error);
+    GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, defines, error);
     if (!vs)
         return false;
-    GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource, error);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource, defines, error);
     if (!fs) {
         glDeleteShader(vs);
         return false;
@@ -76,6 +90,11 @@ void GlProgram::use() const
 void GlProgram::set(const char* name, int value) const
 {
     glUniform1i(glGetUniformLocation(program_, name), value);
+}
+
+void GlProgram::set(const char* name, const glm::ivec2& value) const
+{
+    glUniform2i(glGetUniformLocation(program_, name), value.x, value.y);
 }
 
 void GlProgram::set(const char* name, float value) const

@@ -2,6 +2,7 @@
 #include <glm/glm.hpp>
 
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -14,13 +15,17 @@ public:
     GlProgram(const GlProgram&) = delete;
     GlProgram& operator=(const GlProgram&) = delete;
 
-    // False with the compiler's or linker's log in `error`.
-    bool build(const char* vertexSource, const char* fragmentSource, std::string& error);
+    // False with the compiler's or linker's log in `error`. `defines`
+    // (lines such as "#define TEXTURED\n") go into both stages right after
+    // their #version line.
+    bool build(std::string_view vertexSource, std::string_view fragmentSource, std::string& error,
+               std::string_view defines = {});
     void use() const;
     unsigned int handle() const { return program_; }
 
     // Uniform setters by name; an unknown name is ignored.
     void set(const char* name, int value) const;
+    void set(const char* name, const glm::ivec2& value) const;
     void set(const char* name, float value) const;
     void set(const char* name, const glm::vec2& value) const;
     void set(const char* name, const glm::vec3& value) const;

@@ -191,15 +191,17 @@ Mesh build(PrimitiveShape shape, int detail)
 {
     // Low-poly on purpose: the look is flat-shaded, and the software
     // rasteriser pays for every triangle.
-    const int sides = detail == 0 ? 16 : 8;
-    const int rings = detail == 0 ? 8 : 6;
+    constexpr int lathedSides[Mesh::detailLevels] = {16, 8, 6};
+    constexpr int roundSides[Mesh::detailLevels] = {12, 8, 6};
+    constexpr int rings[Mesh::detailLevels] = {8, 6, 4};
+    const int sides = lathedSides[detail];
     switch (shape) {
     case PrimitiveShape::Box: return box();
     case PrimitiveShape::RoundedBox: return detail == 0 ? roundedBox() : box();
     case PrimitiveShape::Cylinder: return lathe({{0.5f, -0.5f}, {0.5f, 0.5f}}, sides, true, true);
     case PrimitiveShape::Cone: return lathe({{0.5f, -0.5f}, {0.0f, 0.5f}}, sides, true, false);
-    case PrimitiveShape::Sphere: return sphereLike(0.0f, 0.5f, detail == 0 ? 12 : 8, rings);
-    case PrimitiveShape::Capsule: return sphereLike(0.25f, 0.25f, detail == 0 ? 12 : 8, rings);
+    case PrimitiveShape::Sphere: return sphereLike(0.0f, 0.5f, roundSides[detail], rings[detail]);
+    case PrimitiveShape::Capsule: return sphereLike(0.25f, 0.25f, roundSides[detail], rings[detail]);
     case PrimitiveShape::Plane: return plane(true);
     case PrimitiveShape::Quad: return plane(false);
     }

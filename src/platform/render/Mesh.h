@@ -28,9 +28,10 @@ public:
     glm::vec3 boundsMax() const { return boundsMax_; }
 
     // The shared mesh of a built-in shape, built on first use. Detail 0 is
-    // the full mesh; detail 1 a coarser one of the same outline for objects
-    // that cover few pixels (the box, plane and quad are the same in both).
-    static constexpr int detailLevels = 2;
+    // the full mesh; details 1 and 2 are coarser ones of the same outline
+    // for objects that cover few pixels (the box, plane and quad are the
+    // same at every detail).
+    static constexpr int detailLevels = 3;
     static const Mesh& primitive(PrimitiveShape shape, int detail = 0);
     // "box", "roundedBox", "cylinder", "cone", "sphere", "capsule", "plane",
     // "quad" (case-insensitive); nothing for an unknown name.

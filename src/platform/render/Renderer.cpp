@@ -12,6 +12,7 @@
 #include "platform/render/Canvas2D.h"
 #include "platform/render/GlProgram.h"
 #include "platform/render/GlTextureCache.h"
+#include "platform/render/IndexedMesh.h"
 #include "platform/render/Light.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
@@ -30,10 +31,14 @@
 namespace engine {
 namespace {
 
-// Flat shading, lit per vertex: every vertex carries the normal of its own
-// face, so a triangle is one even tone and the per-pixel work stays small
-// (the software rasteriser pays for every pixel). The normal is turned by
-// the model's rotation and unscaled by its scale.
+// Flat shading, lit per vertex: a triangle takes the tone of its last
+// (provoking) vertex, which carries the normal of that triangle's face, so
+// each triangle is one even tone and the per-pixel work stays small (the
+// software rasteriser pays for every pixel). The normal is turned by the
+// model's rotation and unscaled by its scale. Built in four variants:
+// TEXTURED for textured materials, and VERTEX_FOG for objects small and far
+// enough that their fog distance can be worked out per vertex (one value to
+// blend instead of an offset per pixel).
 const char* const meshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -51,8 +56,14 @@ uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform int uLit;
 flat out vec4 vColor;
+#ifdef TEXTURED
 out vec2 vUv;
+#endif
+#ifdef VERTEX_FOG
+out float vDistance;
+#else
 out vec3 vOffset;
+#endif
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPos, 1.0);
@@ -67,56 +78,87 @@ void main() {
         c *= ambient + uLightColor * diffuse;
     }
     vColor = vec4(c, iColor.a);
+#ifdef TEXTURED
     vUv = aUv;
+#endif
+#ifdef VERTEX_FOG
+    vDistance = length(world.xyz - uCameraPos);
+#else
     vOffset = world.xyz - uCameraPos;
+#endif
     gl_Position = uViewProj * world;
 }
 )";
 
 const char* const meshFragment = R"(#version 330 core
 flat in vec4 vColor;
+#ifdef TEXTURED
 in vec2 vUv;
+uniform sampler2D uTex;
+#endif
+#ifdef VERTEX_FOG
+in float vDistance;
+#else
 in vec3 vOffset;
+#endif
 uniform vec3 uFogColor;
 uniform vec2 uFog;
-uniform int uTextured;
-uniform sampler2D uTex;
 out vec4 fragColor;
 void main() {
     vec4 c = vColor;
-    if (uTextured == 1) c *= texture(uTex, vUv);
+#ifdef TEXTURED
+    c *= texture(uTex, vUv);
+#endif
     if (uFog.y > uFog.x) {
-        // The distance per pixel: interpolating it per vertex would fog a
-        // large plane by its far corners.
-        float f = clamp((length(vOffset) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+#ifdef VERTEX_FOG
+        float distance = vDistance;
+#else
+        float distance = length(vOffset);
+#endif
+        float f = clamp((distance - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
         c.rgb = mix(c.rgb, uFogColor, f * f * (3.0 - 2.0 * f));
     }
     fragColor = c;
 }
 )";
 
+// The sky is a screen grid of cells whose colour is worked out at the
+// corners and blended across, so the per-pixel work is a plain write. The
+// frame is cleared to the ground colour, and cells that are all ground
+// (looking down more steeply than groundBelow) collapse to nothing.
+constexpr glm::ivec2 skyGrid{4, 32};
+
 const char* const skyVertex = R"(#version 330 core
 uniform mat4 uInverseViewProj;
-noperspective out vec4 vFar;
-void main() {
-    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-    vFar = uInverseViewProj * vec4(p, 1.0, 1.0);
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-const char* const skyFragment = R"(#version 330 core
-noperspective in vec4 vFar;
 uniform vec3 uCameraPos;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
-out vec4 fragColor;
-void main() {
-    vec3 dir = normalize(vFar.xyz / vFar.w - uCameraPos);
-    vec3 c = dir.y >= 0.0 ? mix(uHorizon, uTop, sqrt(dir.y)) : mix(uHorizon, uGround, clamp(-dir.y * 5.0, 0.0, 1.0));
-    fragColor = vec4(c, 1.0);
+uniform ivec2 uGrid;
+out vec3 vColor;
+const float groundBelow = -0.2;
+vec3 direction(ivec2 at) {
+    vec4 far = uInverseViewProj * vec4(vec2(at) / vec2(uGrid) * 2.0 - 1.0, 1.0, 1.0);
+    return normalize(far.xyz / far.w - uCameraPos);
 }
+void main() {
+    int cell = gl_VertexID / 6;
+    int corner = gl_VertexID % 6;
+    // Two triangles a cell: corners (0,0) (1,0) (1,1) and (0,0) (1,1) (0,1).
+    ivec2 base = ivec2(cell % uGrid.x, cell / uGrid.x);
+    ivec2 at = base + ivec2(corner == 1 || corner == 2 || corner == 4 ? 1 : 0, corner == 2 || corner == 4 || corner == 5 ? 1 : 0);
+    vec3 dir = direction(at);
+    vColor = dir.y >= 0.0 ? mix(uHorizon, uTop, sqrt(dir.y)) : mix(uHorizon, uGround, clamp(dir.y / groundBelow, 0.0, 1.0));
+    float highest = max(max(direction(base).y, direction(base + ivec2(1, 0)).y),
+                        max(direction(base + ivec2(0, 1)).y, direction(base + ivec2(1, 1)).y));
+    gl_Position = highest <= groundBelow ? vec4(0.0, 0.0, 1.0, 1.0) : vec4(vec2(at) / vec2(uGrid) * 2.0 - 1.0, 1.0, 1.0);
+}
+)";
+
+const char* const skyFragment = R"(#version 330 core
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
 const char* const blobVertex = R"(#version 330 core
@@ -191,8 +233,10 @@ struct Item {
     const MeshRenderer* renderer;
     PrimitiveShape shape;
     int detail;
+    std::size_t mesh; // the GPU mesh slot; shapes and details with the same mesh share one
     GLuint texture;
     bool lit;
+    bool vertexFog;
     bool transparent;
     float distance;
     Instance instance;
@@ -211,7 +255,7 @@ struct ParticleInstance {
 
 bool sameMaterial(const Item& a, const Item& b)
 {
-    return a.shape == b.shape && a.detail == b.detail && a.texture == b.texture && a.lit == b.lit;
+    return a.mesh == b.mesh && a.texture == b.texture && a.lit == b.lit && a.vertexFog == b.vertexFog;
 }
 
 // The six planes of the view volume, pointing inwards.
@@ -233,9 +277,9 @@ bool outside(const std::array<glm::vec4, 6>& planes, const glm::vec3& centre, fl
     return false;
 }
 
-// Below this many pixels of radius on screen an object is drawn with its
-// coarse mesh.
-constexpr float coarseBelowPixels = 24.0f;
+// Below these many pixels of radius on screen an object is drawn with its
+// mesh of detail 1 and 2.
+constexpr std::array<float, Mesh::detailLevels - 1> coarserBelowPixels = {24.0f, 8.0f};
 
 void collect(const GameObject& object, std::vector<MeshRenderer*>& renderers, std::vector<ParticleEmitter*>& emitters,
              std::vector<Collider*>* colliders)
@@ -256,49 +300,24 @@ void collect(const GameObject& object, std::vector<MeshRenderer*>& renderers, st
         collect(*child, renderers, emitters, colliders);
 }
 
-// The GPU copy of a mesh: each vertex carries the normal of its triangle,
-// and vertices that agree in position, face normal and texture coordinate
-// are shared, so flat faces (boxes, planes) are drawn from few vertices.
-struct IndexedMesh {
-    std::vector<MeshVertex> vertices;
-    std::vector<std::uint32_t> indices;
-};
-
-IndexedMesh indexed(const Mesh& mesh)
-{
-    IndexedMesh out;
-    std::map<std::array<float, 8>, std::uint32_t> seen;
-    const auto& v = mesh.vertices();
-    for (std::size_t t = 0; t + 2 < v.size(); t += 3) {
-        const glm::vec3 n = glm::normalize(glm::cross(v[t + 1].position - v[t].position, v[t + 2].position - v[t].position));
-        for (std::size_t k = 0; k < 3; ++k) {
-            MeshVertex vertex = v[t + k];
-            vertex.normal = n;
-            const std::array<float, 8> key = {vertex.position.x, vertex.position.y, vertex.position.z,
-                                              std::round(n.x * 1e4f), std::round(n.y * 1e4f), std::round(n.z * 1e4f),
-                                              vertex.uv.x, vertex.uv.y};
-            auto [it, fresh] = seen.try_emplace(key, static_cast<std::uint32_t>(out.vertices.size()));
-            if (fresh)
-                out.vertices.push_back(vertex);
-            out.indices.push_back(it->second);
-        }
-    }
-    return out;
-}
-
 constexpr std::array<glm::vec2, 6> quadCorners = {
     glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1), glm::vec2(-1, -1), glm::vec2(1, 1), glm::vec2(-1, 1)};
 
 } // namespace
 
 struct Renderer::Impl {
-    GlProgram mesh, sky, blob, particle, line;
+    // The mesh programs by [textured][fog per vertex].
+    std::array<std::array<GlProgram, 2>, 2> meshPrograms;
+    GlProgram sky, blob, particle, line;
     GLuint lineVao = 0, lineVbo = 0;
     std::vector<Collider*> colliders;
     std::vector<LineVertex> lines;
     static constexpr std::size_t meshSlots = 8 * Mesh::detailLevels;
     std::array<GLuint, meshSlots> meshVao{}, meshVbo{}, meshIbo{};
     std::array<GLsizei, meshSlots> meshCount{};
+    // The slot whose buffers a slot draws with: the first one holding the
+    // same mesh (a box is a box at every detail).
+    std::array<std::size_t, meshSlots> meshAlias{};
     GLuint instanceVbo = 0;
     GLuint quadVbo = 0, blobVao = 0, blobVbo = 0, particleVao = 0, particleVbo = 0, skyVao = 0;
     GlTextureCache textures;
@@ -344,7 +363,14 @@ Renderer::~Renderer() = default;
 bool Renderer::initialize(std::string& error)
 {
     Impl& d = *impl_;
-    if (!d.mesh.build(meshVertex, meshFragment, error) || !d.sky.build(skyVertex, skyFragment, error) ||
+    for (int textured = 0; textured < 2; ++textured) {
+        for (int vertexFog = 0; vertexFog < 2; ++vertexFog) {
+            const std::string defines = std::string(textured ? "#define TEXTURED\n" : "") + (vertexFog ? "#define VERTEX_FOG\n" : "");
+            if (!d.meshPrograms[textured][vertexFog].build(meshVertex, meshFragment, error, defines))
+                return false;
+        }
+    }
+    if (!d.sky.build(skyVertex, skyFragment, error) ||
         !d.blob.build(blobVertex, blobFragment, error) || !d.particle.build(particleVertex, particleFragment, error) ||
         !d.line.build(lineVertex, particleFragment, error) ||
         !d.overlay.initialize(error))
@@ -354,17 +380,20 @@ bool Renderer::initialize(std::string& error)
     glGenVertexArrays(Impl::meshSlots, d.meshVao.data());
     glGenBuffers(Impl::meshSlots, d.meshVbo.data());
     glGenBuffers(Impl::meshSlots, d.meshIbo.data());
+    std::vector<IndexedMesh> built;
     for (std::size_t s = 0; s < Impl::meshSlots; ++s) {
-        const IndexedMesh m = indexed(Mesh::primitive(static_cast<PrimitiveShape>(s / Mesh::detailLevels),
-                                                      static_cast<int>(s % Mesh::detailLevels)));
+        built.push_back(IndexedMesh::fromMesh(Mesh::primitive(static_cast<PrimitiveShape>(s / Mesh::detailLevels),
+                                                static_cast<int>(s % Mesh::detailLevels))));
+        const IndexedMesh& m = built.back();
+        d.meshAlias[s] = static_cast<std::size_t>(std::find(built.begin(), built.end(), m) - built.begin());
         glBindVertexArray(d.meshVao[s]);
         glBindBuffer(GL_ARRAY_BUFFER, d.meshVbo[s]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(MeshVertex)),
-                     m.vertices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices().size() * sizeof(MeshVertex)),
+                     m.vertices().data(), GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.meshIbo[s]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)),
-                     m.indices.data(), GL_STATIC_DRAW);
-        d.meshCount[s] = static_cast<GLsizei>(m.indices.size());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices().size() * sizeof(std::uint32_t)),
+                     m.indices().data(), GL_STATIC_DRAW);
+        d.meshCount[s] = static_cast<GLsizei>(m.indices().size());
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
         glEnableVertexAttribArray(1);
@@ -424,6 +453,7 @@ bool Renderer::initialize(std::string& error)
 
     glGenVertexArrays(1, &d.skyVao);
     glBindVertexArray(0);
+    glProvokingVertex(GL_LAST_VERTEX_CONVENTION);
     const GLenum status = glGetError();
     if (status != GL_NO_ERROR) {
         error = "OpenGL error " + std::to_string(status) + " while setting up";
@@ -461,8 +491,11 @@ void Renderer::renderFrame(int width, int height)
     const glm::vec4 horizon = camera ? camera->skyHorizonColor : glm::vec4(0.1f, 0.1f, 0.12f, 1.0f);
 
     glDepthMask(GL_TRUE);
-    glClearColor(horizon.r, horizon.g, horizon.b, 1.0f);
     glClearDepth(1.0);
+    // With a camera the frame starts in the ground colour and the sky
+    // paints the rest of the background.
+    const glm::vec4 background = camera ? camera->groundColor : horizon;
+    glClearColor(background.r, background.g, background.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     if (camera) {
@@ -510,8 +543,13 @@ void Renderer::renderFrame(int width, int height)
             const float radius = glm::length(item.boundsMax - centre);
             if (outside(planes, centre, radius) || (fog && item.distance - radius > camera->fogEnd))
                 continue;
-            if (item.distance > radius && radius / item.distance * pixelsPerUnit < coarseBelowPixels)
-                item.detail = 1;
+            if (item.distance > radius) {
+                const float pixels = radius / item.distance * pixelsPerUnit;
+                for (float below : coarserBelowPixels)
+                    item.detail += pixels < below ? 1 : 0;
+            }
+            item.vertexFog = camera->fogExactPerVertex(radius, item.distance);
+            item.mesh = d.meshAlias[static_cast<std::size_t>(item.shape) * Mesh::detailLevels + static_cast<std::size_t>(item.detail)];
             d.visible.push_back(item);
         }
         std::stable_sort(d.visible.begin(), d.visible.end(), [](const Item& a, const Item& b) {
@@ -519,12 +557,12 @@ void Renderer::renderFrame(int width, int height)
                 return !a.transparent;
             if (a.transparent)
                 return a.distance > b.distance;
-            if (a.shape != b.shape)
-                return a.shape < b.shape;
-            if (a.detail != b.detail)
-                return a.detail < b.detail;
+            if (a.mesh != b.mesh)
+                return a.mesh < b.mesh;
             if (a.texture != b.texture)
                 return a.texture < b.texture;
+            if (a.vertexFog != b.vertexFog)
+                return a.vertexFog < b.vertexFog;
             return a.lit < b.lit;
         });
         d.instances.clear();
@@ -536,37 +574,61 @@ void Renderer::renderFrame(int width, int height)
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.instances.size() * sizeof(Instance)), d.instances.data(),
                      GL_STREAM_DRAW);
 
-        d.mesh.use();
-        d.mesh.set("uViewProj", viewProj);
-        d.mesh.set("uCameraPos", eye);
-        d.mesh.set("uLightDir", lightDir);
-        d.mesh.set("uLightColor", lightColor);
-        d.mesh.set("uAmbientSky", ambientSky);
-        d.mesh.set("uAmbientGround", ambientGround);
-        d.mesh.set("uFogColor", glm::vec3(horizon));
-        d.mesh.set("uFog", glm::vec2(camera->fogStart, camera->fogEnd));
-        d.mesh.set("uTex", 0);
+        // The sky first, under everything.
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        d.sky.use();
+        d.sky.set("uInverseViewProj", glm::inverse(viewProj));
+        d.sky.set("uCameraPos", eye);
+        d.sky.set("uTop", glm::vec3(camera->skyTopColor));
+        d.sky.set("uHorizon", glm::vec3(horizon));
+        d.sky.set("uGround", glm::vec3(camera->groundColor));
+        d.sky.set("uGrid", skyGrid);
+        glBindVertexArray(d.skyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 6 * skyGrid.x * skyGrid.y);
+        ++stats_.drawCalls;
+
+        for (const auto& variants : d.meshPrograms) {
+            for (const GlProgram& program : variants) {
+                program.use();
+                program.set("uViewProj", viewProj);
+                program.set("uCameraPos", eye);
+                program.set("uLightDir", lightDir);
+                program.set("uLightColor", lightColor);
+                program.set("uAmbientSky", ambientSky);
+                program.set("uAmbientGround", ambientGround);
+                program.set("uFogColor", glm::vec3(horizon));
+                program.set("uFog", glm::vec2(camera->fogStart, camera->fogEnd));
+                program.set("uTex", 0);
+            }
+        }
         glActiveTexture(GL_TEXTURE0);
 
         glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
         glDepthFunc(GL_LEQUAL);
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         // Our triangles wind outwards in a left-handed frame, which the
         // left-handed projection shows clockwise.
         glFrontFace(GL_CW);
-        glDisable(GL_BLEND);
 
+        const GlProgram* current = nullptr;
         auto drawRange = [&](std::size_t first, std::size_t count) {
             const Item& item = d.visible[first];
-            const auto s = static_cast<std::size_t>(item.shape) * Mesh::detailLevels + static_cast<std::size_t>(item.detail);
-            glBindVertexArray(d.meshVao[s]);
+            const GlProgram& program = d.meshPrograms[item.texture ? 1 : 0][item.vertexFog ? 1 : 0];
+            if (&program != current) {
+                program.use();
+                current = &program;
+            }
+            glBindVertexArray(d.meshVao[item.mesh]);
             d.bindInstances(first);
-            d.mesh.set("uLit", item.lit ? 1 : 0);
-            d.mesh.set("uTextured", item.texture ? 1 : 0);
+            program.set("uLit", item.lit ? 1 : 0);
             if (item.texture)
                 glBindTexture(GL_TEXTURE_2D, item.texture);
-            glDrawElementsInstanced(GL_TRIANGLES, d.meshCount[s], GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+            glDrawElementsInstanced(GL_TRIANGLES, d.meshCount[item.mesh], GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
             ++stats_.drawCalls;
         };
         auto drawItems = [&](std::size_t begin, std::size_t end) {
@@ -584,19 +646,8 @@ void Renderer::renderFrame(int width, int height)
         const std::size_t firstTransparent = static_cast<std::size_t>(
             std::find_if(d.visible.begin(), d.visible.end(), [](const Item& it) { return it.transparent; }) - d.visible.begin());
         drawItems(0, firstTransparent);
-
-        // The sky fills what the solid objects left at the far plane.
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
-        d.sky.use();
-        d.sky.set("uInverseViewProj", glm::inverse(viewProj));
-        d.sky.set("uCameraPos", eye);
-        d.sky.set("uTop", glm::vec3(camera->skyTopColor));
-        d.sky.set("uHorizon", glm::vec3(horizon));
-        d.sky.set("uGround", glm::vec3(camera->groundColor));
-        glBindVertexArray(d.skyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        ++stats_.drawCalls;
 
         // Blob shadows: on the highest shadow-receiving top surface below
         // each caster, fading as the caster rises above it.
@@ -625,7 +676,7 @@ void Renderer::renderFrame(int width, int height)
 
         // See-through objects, farthest first, over everything solid.
         if (firstTransparent < d.visible.size()) {
-            d.mesh.use();
+            current = nullptr;
             glEnable(GL_CULL_FACE);
             drawItems(firstTransparent, d.visible.size());
             glDisable(GL_CULL_FACE);

@@ -2,9 +2,13 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "platform/core/Random.h"
 #include "platform/render/Camera.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -113,6 +117,70 @@ TEST_F(CameraTest, MainIsTheFirstActiveEnabledCamera)
     EXPECT_EQ(Camera::main(), &used);
     used.setEnabled(false);
     EXPECT_EQ(Camera::main(), &later);
+}
+
+struct FogCase {
+    const char* what;
+    float radius;
+    float distance;
+    bool perVertex;
+};
+
+// Catches a fog shortcut that shows: wherever the camera lets an object's
+// fog be blended from its vertices, sampled triangles inside its bounds
+// must come out within one colour step of fog worked out per pixel. The
+// expected answers keep the check from passing by refusing everything.
+TEST_F(CameraTest, FogPerVertexOnlyWhereItMatchesPerPixelFog)
+{
+    Camera& camera = cameraAt({0, 0, 0}, {0, 0, 0});
+    camera.fogStart = 30.0f;
+    camera.fogEnd = 150.0f;
+    auto fog = [&](float distance) {
+        const float f = std::clamp((distance - camera.fogStart) / (camera.fogEnd - camera.fogStart), 0.0f, 1.0f);
+        return f * f * (3.0f - 2.0f * f);
+    };
+    const FogCase cases[] = {
+        {"small prop close by", 0.43f, 8.0f, true},
+        {"small prop far off", 0.43f, 120.0f, true},
+        {"road slab far off", 3.9f, 40.0f, true},
+        {"road slab close by", 3.9f, 10.0f, false},
+        {"ground plane around the camera", 100.0f, 50.0f, false},
+        {"camera inside the object", 0.5f, 0.3f, false},
+    };
+    engine::Random::seed(7);
+    for (const FogCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(camera.fogExactPerVertex(c.radius, c.distance), c.perVertex);
+        if (!c.perVertex)
+            continue;
+        const glm::vec3 centre(0.0f, 0.0f, c.distance);
+        auto inside = [&] {
+            glm::vec3 p;
+            do {
+                p = glm::vec3(engine::Random::range(-1.0f, 1.0f), engine::Random::range(-1.0f, 1.0f),
+                              engine::Random::range(-1.0f, 1.0f));
+            } while (glm::length(p) > 1.0f);
+            return centre + p * c.radius;
+        };
+        float worst = 0.0f;
+        for (int t = 0; t < 2000; ++t) {
+            const glm::vec3 a = inside(), b = inside(), d = inside();
+            for (int s = 0; s < 16; ++s) {
+                float u = engine::Random::value(), v = engine::Random::value();
+                if (u + v > 1.0f) {
+                    u = 1.0f - u;
+                    v = 1.0f - v;
+                }
+                const float w = 1.0f - u - v;
+                const float blended = u * glm::length(a) + v * glm::length(b) + w * glm::length(d);
+                const float exact = glm::length(u * a + v * b + w * d);
+                worst = std::max(worst, std::abs(fog(blended) - fog(exact)));
+            }
+        }
+        EXPECT_LT(worst, 1.0f / 255.0f);
+    }
+    camera.fogEnd = camera.fogStart;
+    EXPECT_TRUE(camera.fogExactPerVertex(100.0f, 1.0f)) << "without fog there is nothing to get wrong";
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Overlay2DRenderer.h"
 #include "platform/render/ParticleEmitter.h"
+#include "platform/render/SkyGradient.h"
 #include "platform/render/Texture.h"
 
 #include <epoxy/gl.h>
@@ -122,36 +123,15 @@ void main() {
 }
 )";
 
-// The sky is a screen grid of cells whose colour is worked out at the
-// corners and blended across, so the per-pixel work is a plain write. The
-// frame is cleared to the ground colour, and cells that are all ground
-// (looking down more steeply than groundBelow) collapse to nothing.
-constexpr glm::ivec2 skyGrid{4, 32};
-
+// The sky's cells come coloured at their corners (SkyGradient), so the
+// per-pixel work is a plain write.
 const char* const skyVertex = R"(#version 330 core
-uniform mat4 uInverseViewProj;
-uniform vec3 uCameraPos;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-uniform vec3 uGround;
-uniform ivec2 uGrid;
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec3 aColor;
 out vec3 vColor;
-const float groundBelow = -0.2;
-vec3 direction(ivec2 at) {
-    vec4 far = uInverseViewProj * vec4(vec2(at) / vec2(uGrid) * 2.0 - 1.0, 1.0, 1.0);
-    return normalize(far.xyz / far.w - uCameraPos);
-}
 void main() {
-    int cell = gl_VertexID / 6;
-    int corner = gl_VertexID % 6;
-    // Two triangles a cell: corners (0,0) (1,0) (1,1) and (0,0) (1,1) (0,1).
-    ivec2 base = ivec2(cell % uGrid.x, cell / uGrid.x);
-    ivec2 at = base + ivec2(corner == 1 || corner == 2 || corner == 4 ? 1 : 0, corner == 2 || corner == 4 || corner == 5 ? 1 : 0);
-    vec3 dir = direction(at);
-    vColor = dir.y >= 0.0 ? mix(uHorizon, uTop, sqrt(dir.y)) : mix(uHorizon, uGround, clamp(dir.y / groundBelow, 0.0, 1.0));
-    float highest = max(max(direction(base).y, direction(base + ivec2(1, 0)).y),
-                        max(direction(base + ivec2(0, 1)).y, direction(base + ivec2(1, 1)).y));
-    gl_Position = highest <= groundBelow ? vec4(0.0, 0.0, 1.0, 1.0) : vec4(vec2(at) / vec2(uGrid) * 2.0 - 1.0, 1.0, 1.0);
+    vColor = aColor;
+    gl_Position = vec4(aPos, 1.0, 1.0);
 }
 )";
 
@@ -232,8 +212,8 @@ struct Instance {
 struct Item {
     const MeshRenderer* renderer;
     PrimitiveShape shape;
-    int detail;
-    std::size_t mesh; // the GPU mesh slot; shapes and details with the same mesh share one
+    int detail = 0;
+    std::size_t mesh = 0; // the GPU mesh slot; shapes and details with the same mesh share one
     GLuint texture;
     bool lit;
     bool vertexFog;
@@ -251,6 +231,24 @@ struct Blob {
 struct ParticleInstance {
     glm::vec4 positionSize;
     glm::vec4 color;
+};
+
+// An item's place in the drawing order: solid before see-through; solid
+// ones by mesh, texture, fog kind and lighting, so equal materials are
+// neighbours; see-through ones farthest first.
+std::uint64_t drawKey(const Item& item)
+{
+    if (item.transparent) {
+        const float d = std::clamp(item.distance, 0.0f, 1.0e6f);
+        return (std::uint64_t{1} << 63) | (0xFFFFFFFFu - static_cast<std::uint32_t>(d * 1000.0f));
+    }
+    return (static_cast<std::uint64_t>(item.mesh) << 40) | (static_cast<std::uint64_t>(item.texture) << 8) |
+           (item.vertexFog ? 2u : 0u) | (item.lit ? 1u : 0u);
+}
+
+struct Ordered {
+    std::uint64_t key;
+    std::uint32_t index; // into the frame's items
 };
 
 bool sameMaterial(const Item& a, const Item& b)
@@ -300,6 +298,16 @@ void collect(const GameObject& object, std::vector<MeshRenderer*>& renderers, st
         collect(*child, renderers, emitters, colliders);
 }
 
+// What a frame is seen through.
+struct FrameView {
+    const Camera& camera;
+    glm::mat4 viewProj;
+    glm::vec3 eye;
+    int height; // pixels
+};
+
+using Stats = Renderer::Stats;
+
 constexpr std::array<glm::vec2, 6> quadCorners = {
     glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1), glm::vec2(-1, -1), glm::vec2(1, 1), glm::vec2(-1, 1)};
 
@@ -319,14 +327,16 @@ struct Renderer::Impl {
     // same mesh (a box is a box at every detail).
     std::array<std::size_t, meshSlots> meshAlias{};
     GLuint instanceVbo = 0;
-    GLuint quadVbo = 0, blobVao = 0, blobVbo = 0, particleVao = 0, particleVbo = 0, skyVao = 0;
+    GLuint quadVbo = 0, blobVao = 0, blobVbo = 0, particleVao = 0, particleVbo = 0, skyVao = 0, skyVbo = 0;
     GlTextureCache textures;
     Overlay2DRenderer overlay;
     std::vector<MeshRenderer*> renderers;
     std::vector<ParticleEmitter*> emitters;
-    std::vector<Item> items;
-    std::vector<Item> visible;
-    std::vector<Instance> instances;
+    std::vector<Item> items;        // every renderer of the frame
+    std::vector<Ordered> order;     // the drawn ones, in drawing order
+    std::size_t firstTransparent = 0;
+    std::vector<Instance> instances; // per drawn item, in drawing order
+    std::vector<SkyGradient::Vertex> skyVertices;
     std::vector<Blob> blobs;
     std::vector<BlobShadows::Bounds> shadowBounds;
     std::vector<ParticleInstance> particles;
@@ -338,11 +348,23 @@ struct Renderer::Impl {
         glDeleteBuffers(meshSlots, meshVbo.data());
         glDeleteBuffers(meshSlots, meshIbo.data());
         glDeleteVertexArrays(meshSlots, meshVao.data());
-        GLuint buffers[] = {instanceVbo, quadVbo, blobVbo, particleVbo, lineVbo};
-        glDeleteBuffers(5, buffers);
+        GLuint buffers[] = {instanceVbo, quadVbo, blobVbo, particleVbo, lineVbo, skyVbo};
+        glDeleteBuffers(6, buffers);
         GLuint arrays[] = {blobVao, particleVao, skyVao, lineVao};
         glDeleteVertexArrays(4, arrays);
     }
+
+    void gather(const FrameView& view);
+    void drawSky(const FrameView& view, Stats& stats);
+    void drawSolids(const FrameView& view, bool batching, Stats& stats);
+    void drawTransparent(bool batching, Stats& stats);
+    // Order entries [begin, end), one instanced call per run of equal
+    // material (or per item without batching).
+    void drawItems(std::size_t begin, std::size_t end, bool batching, Stats& stats);
+    void drawBlobShadows(const FrameView& view, Stats& stats);
+    void drawParticles(const FrameView& view, Stats& stats);
+    void drawColliders(const FrameView& view, Stats& stats);
+    void updateDebugOverlay(const Stats& stats, int width);
 
     void bindInstances(std::size_t first)
     {
@@ -452,6 +474,15 @@ bool Renderer::initialize(std::string& error)
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex), reinterpret_cast<void*>(offsetof(LineVertex, color)));
 
     glGenVertexArrays(1, &d.skyVao);
+    glGenBuffers(1, &d.skyVbo);
+    glBindVertexArray(d.skyVao);
+    glBindBuffer(GL_ARRAY_BUFFER, d.skyVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(SkyGradient::Vertex),
+                          reinterpret_cast<void*>(offsetof(SkyGradient::Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(SkyGradient::Vertex),
+                          reinterpret_cast<void*>(offsetof(SkyGradient::Vertex, color)));
     glBindVertexArray(0);
     glProvokingVertex(GL_LAST_VERTEX_CONVENTION);
     const GLenum status = glGetError();
@@ -486,272 +517,292 @@ void Renderer::renderFrame(int width, int height)
         for (const auto& root : world->roots())
             collect(*root, d.renderers, d.emitters, colliderWireframes_ ? &d.colliders : nullptr);
     }
-    Camera* camera = Camera::main();
-    const Light* light = Light::main();
-    const glm::vec4 horizon = camera ? camera->skyHorizonColor : glm::vec4(0.1f, 0.1f, 0.12f, 1.0f);
+    const Camera* camera = Camera::main();
 
-    glDepthMask(GL_TRUE);
-    glClearDepth(1.0);
     // With a camera the frame starts in the ground colour and the sky
     // paints the rest of the background.
-    const glm::vec4 background = camera ? camera->groundColor : horizon;
+    const glm::vec4 background = camera ? camera->groundColor : glm::vec4(0.1f, 0.1f, 0.12f, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClearDepth(1.0);
     glClearColor(background.r, background.g, background.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     if (camera) {
-        const glm::mat4 viewProj = camera->viewProjection(width, height);
-        const glm::vec3 eye = camera->transform().position();
-        const glm::vec3 lightDir = light ? light->direction() : glm::normalize(glm::vec3(0.35f, -1.0f, 0.55f));
-        const glm::vec3 lightColor = light ? light->color * light->intensity : glm::vec3(0.9f);
-        const glm::vec3 ambientSky = light ? light->ambientSky : glm::vec3(0.5f, 0.55f, 0.65f);
-        const glm::vec3 ambientGround = light ? light->ambientGround : glm::vec3(0.3f, 0.28f, 0.25f);
-        const float shadowStrength = light ? light->shadowStrength : 0.45f;
-
-        // Gather every renderer (shadows need them all), then keep the ones
-        // in view and not lost in the fog; sort solid ones by material,
-        // see-through ones back to front.
-        d.items.clear();
-        d.items.reserve(d.renderers.size());
-        for (MeshRenderer* r : d.renderers) {
-            Item item;
-            item.renderer = r;
-            item.shape = r->shape();
-            item.detail = 0;
-            const auto& texture = r->texture();
-            item.texture = texture ? d.textures.texture(texture) : 0;
-            item.lit = r->lit;
-            item.transparent = r->isTransparent();
-            item.instance.model = r->transform().localToWorldMatrix();
-            item.instance.color = r->color;
-            const Mesh& mesh = Mesh::primitive(item.shape);
-            const glm::vec3 centre = glm::vec3(item.instance.model * glm::vec4((mesh.boundsMin() + mesh.boundsMax()) * 0.5f, 1.0f));
-            const glm::vec3 half = (mesh.boundsMax() - mesh.boundsMin()) * 0.5f;
-            const glm::mat3 m(item.instance.model);
-            const glm::vec3 extent = glm::abs(m[0]) * half.x + glm::abs(m[1]) * half.y + glm::abs(m[2]) * half.z;
-            item.boundsMin = centre - extent;
-            item.boundsMax = centre + extent;
-            item.distance = glm::length(centre - eye);
-            d.items.push_back(item);
-        }
-        const auto planes = frustumPlanes(viewProj);
-        const bool fog = camera->fogEnd > camera->fogStart;
-        const float pixelsPerUnit = static_cast<float>(height) * 0.5f / std::tan(glm::radians(camera->fieldOfView) * 0.5f);
-        d.visible.clear();
-        for (std::size_t i = 0; i < d.items.size(); ++i) {
-            Item& item = d.items[i];
-            const glm::vec3 centre = (item.boundsMin + item.boundsMax) * 0.5f;
-            const float radius = glm::length(item.boundsMax - centre);
-            if (outside(planes, centre, radius) || (fog && item.distance - radius > camera->fogEnd))
-                continue;
-            if (item.distance > radius) {
-                const float pixels = radius / item.distance * pixelsPerUnit;
-                for (float below : coarserBelowPixels)
-                    item.detail += pixels < below ? 1 : 0;
-            }
-            item.vertexFog = camera->fogExactPerVertex(radius, item.distance);
-            item.mesh = d.meshAlias[static_cast<std::size_t>(item.shape) * Mesh::detailLevels + static_cast<std::size_t>(item.detail)];
-            d.visible.push_back(item);
-        }
-        std::stable_sort(d.visible.begin(), d.visible.end(), [](const Item& a, const Item& b) {
-            if (a.transparent != b.transparent)
-                return !a.transparent;
-            if (a.transparent)
-                return a.distance > b.distance;
-            if (a.mesh != b.mesh)
-                return a.mesh < b.mesh;
-            if (a.texture != b.texture)
-                return a.texture < b.texture;
-            if (a.vertexFog != b.vertexFog)
-                return a.vertexFog < b.vertexFog;
-            return a.lit < b.lit;
-        });
-        d.instances.clear();
-        for (const Item& item : d.visible)
-            d.instances.push_back(item.instance);
-        stats_.objects = static_cast<int>(d.visible.size());
-
-        glBindBuffer(GL_ARRAY_BUFFER, d.instanceVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.instances.size() * sizeof(Instance)), d.instances.data(),
-                     GL_STREAM_DRAW);
-
-        // The sky first, under everything.
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_BLEND);
-        d.sky.use();
-        d.sky.set("uInverseViewProj", glm::inverse(viewProj));
-        d.sky.set("uCameraPos", eye);
-        d.sky.set("uTop", glm::vec3(camera->skyTopColor));
-        d.sky.set("uHorizon", glm::vec3(horizon));
-        d.sky.set("uGround", glm::vec3(camera->groundColor));
-        d.sky.set("uGrid", skyGrid);
-        glBindVertexArray(d.skyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 6 * skyGrid.x * skyGrid.y);
-        ++stats_.drawCalls;
-
-        for (const auto& variants : d.meshPrograms) {
-            for (const GlProgram& program : variants) {
-                program.use();
-                program.set("uViewProj", viewProj);
-                program.set("uCameraPos", eye);
-                program.set("uLightDir", lightDir);
-                program.set("uLightColor", lightColor);
-                program.set("uAmbientSky", ambientSky);
-                program.set("uAmbientGround", ambientGround);
-                program.set("uFogColor", glm::vec3(horizon));
-                program.set("uFog", glm::vec2(camera->fogStart, camera->fogEnd));
-                program.set("uTex", 0);
-            }
-        }
-        glActiveTexture(GL_TEXTURE0);
-
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_TRUE);
-        glDepthFunc(GL_LEQUAL);
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        // Our triangles wind outwards in a left-handed frame, which the
-        // left-handed projection shows clockwise.
-        glFrontFace(GL_CW);
-
-        const GlProgram* current = nullptr;
-        auto drawRange = [&](std::size_t first, std::size_t count) {
-            const Item& item = d.visible[first];
-            const GlProgram& program = d.meshPrograms[item.texture ? 1 : 0][item.vertexFog ? 1 : 0];
-            if (&program != current) {
-                program.use();
-                current = &program;
-            }
-            glBindVertexArray(d.meshVao[item.mesh]);
-            d.bindInstances(first);
-            program.set("uLit", item.lit ? 1 : 0);
-            if (item.texture)
-                glBindTexture(GL_TEXTURE_2D, item.texture);
-            glDrawElementsInstanced(GL_TRIANGLES, d.meshCount[item.mesh], GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
-            ++stats_.drawCalls;
-        };
-        auto drawItems = [&](std::size_t begin, std::size_t end) {
-            std::size_t i = begin;
-            while (i < end) {
-                std::size_t j = i + 1;
-                if (batching_) {
-                    while (j < end && sameMaterial(d.visible[i], d.visible[j]))
-                        ++j;
-                }
-                drawRange(i, j - i);
-                i = j;
-            }
-        };
-        const std::size_t firstTransparent = static_cast<std::size_t>(
-            std::find_if(d.visible.begin(), d.visible.end(), [](const Item& it) { return it.transparent; }) - d.visible.begin());
-        drawItems(0, firstTransparent);
-        glDepthMask(GL_FALSE);
-        glDisable(GL_CULL_FACE);
-
-        // Blob shadows: on the highest shadow-receiving top surface below
-        // each caster, fading as the caster rises above it.
-        d.shadowBounds.clear();
-        for (const Item& item : d.items)
-            d.shadowBounds.push_back({item.boundsMin, item.boundsMax, item.renderer->castShadow, item.renderer->receiveShadow});
-        d.blobs.clear();
-        for (const BlobShadows::Blob& b : BlobShadows::place(d.shadowBounds, shadowStrength))
-            d.blobs.push_back(Blob{glm::vec4(b.centre + glm::vec3(0.0f, 0.01f, 0.0f), b.radius), b.alpha});
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-        if (!d.blobs.empty()) {
-            glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(-1.0f, -1.0f);
-            d.blob.use();
-            d.blob.set("uViewProj", viewProj);
-            glBindVertexArray(d.blobVao);
-            glBindBuffer(GL_ARRAY_BUFFER, d.blobVbo);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.blobs.size() * sizeof(Blob)), d.blobs.data(),
-                         GL_STREAM_DRAW);
-            glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(d.blobs.size()));
-            ++stats_.drawCalls;
-            glDisable(GL_POLYGON_OFFSET_FILL);
-            stats_.shadows = static_cast<int>(d.blobs.size());
-        }
-
-        // See-through objects, farthest first, over everything solid.
-        if (firstTransparent < d.visible.size()) {
-            current = nullptr;
-            glEnable(GL_CULL_FACE);
-            drawItems(firstTransparent, d.visible.size());
-            glDisable(GL_CULL_FACE);
-        }
-
-        d.particles.clear();
-        for (const ParticleEmitter* emitter : d.emitters) {
-            for (const auto& p : emitter->particles())
-                d.particles.push_back({glm::vec4(p.position, emitter->sizeOf(p)), glm::vec4(p.color, emitter->alphaOf(p))});
-        }
-        if (!d.particles.empty()) {
-            d.particle.use();
-            d.particle.set("uViewProj", viewProj);
-            d.particle.set("uRight", camera->transform().right());
-            d.particle.set("uUp", camera->transform().up());
-            glBindVertexArray(d.particleVao);
-            glBindBuffer(GL_ARRAY_BUFFER, d.particleVbo);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.particles.size() * sizeof(ParticleInstance)),
-                         d.particles.data(), GL_STREAM_DRAW);
-            glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(d.particles.size()));
-            ++stats_.drawCalls;
-            stats_.particles = static_cast<int>(d.particles.size());
-        }
-        if (!d.colliders.empty()) {
-            // Each collider's box as 12 edges: triggers yellow, solid ones green.
-            d.lines.clear();
-            for (const Collider* collider : d.colliders) {
-                const LocalBox box = collider->localBox();
-                const glm::mat4 m = collider->transform().localToWorldMatrix();
-                const glm::vec4 color = collider->isTrigger() ? glm::vec4(1, 0.9f, 0.1f, 1) : glm::vec4(0.2f, 1, 0.3f, 1);
-                glm::vec3 corner[8];
-                for (int k = 0; k < 8; ++k) {
-                    const glm::vec3 sign((k & 1) ? 0.5f : -0.5f, (k & 2) ? 0.5f : -0.5f, (k & 4) ? 0.5f : -0.5f);
-                    corner[k] = glm::vec3(m * glm::vec4(box.center + sign * box.size, 1.0f));
-                }
-                for (int k = 0; k < 8; ++k) {
-                    for (int bit : {1, 2, 4}) {
-                        if (!(k & bit)) {
-                            d.lines.push_back({corner[k], color});
-                            d.lines.push_back({corner[k | bit], color});
-                        }
-                    }
-                }
-            }
-            glDisable(GL_DEPTH_TEST);
-            d.line.use();
-            d.line.set("uViewProj", viewProj);
-            glBindVertexArray(d.lineVao);
-            glBindBuffer(GL_ARRAY_BUFFER, d.lineVbo);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.lines.size() * sizeof(LineVertex)), d.lines.data(),
-                         GL_STREAM_DRAW);
-            glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(d.lines.size()));
-            ++stats_.drawCalls;
-            glEnable(GL_DEPTH_TEST);
-        }
+        const FrameView view{*camera, camera->viewProjection(width, height), camera->transform().position(), height};
+        d.gather(view);
+        stats_.objects = static_cast<int>(d.order.size());
+        d.drawSky(view, stats_);
+        d.drawSolids(view, batching_, stats_);
+        d.drawBlobShadows(view, stats_);
+        d.drawTransparent(batching_, stats_);
+        d.drawParticles(view, stats_);
+        d.drawColliders(view, stats_);
         glDepthMask(GL_TRUE);
     }
 
     auto lists = Canvas2D::layers();
     if (debugOverlay_) {
-        const float ms = Time::unscaledDeltaTime() * 1000.0f;
-        d.smoothedFrameMs = d.smoothedFrameMs <= 0.0f ? ms : d.smoothedFrameMs * 0.9f + ms * 0.1f;
-        const Engine* engine = Engine::current();
-        char line[160];
-        std::snprintf(line, sizeof line, "frame %.1f ms   steps %d   draws %d   objects %d", static_cast<double>(d.smoothedFrameMs),
-                      engine ? engine->stepsLastFrame() : 0, stats_.drawCalls, stats_.objects);
-        d.debugList.clear();
-        d.debugList.fillRect({0, 0, static_cast<float>(width), 30.0f}, glm::vec4(0, 0, 0, 0.55f));
-        d.debugList.text({8, 5, static_cast<float>(width) - 16, 22}, line, 18.0f, glm::vec4(1, 1, 0.6f, 1));
+        d.updateDebugOverlay(stats_, width);
         lists.emplace_back(1 << 30, &d.debugList);
     }
     if (!lists.empty())
         stats_.drawCalls += d.overlay.draw(lists, width, height, d.textures);
     d.textures.collect();
     glBindVertexArray(0);
+}
+
+void Renderer::Impl::gather(const FrameView& view)
+{
+    const Camera& camera = view.camera;
+    // Every renderer becomes an item (shadows need them all); the ones in
+    // view and not lost in the fog go into the drawing order.
+    items.clear();
+    items.reserve(renderers.size());
+    for (MeshRenderer* r : renderers) {
+        Item item;
+        item.renderer = r;
+        item.shape = r->shape();
+        const auto& texture = r->texture();
+        item.texture = texture ? textures.texture(texture) : 0;
+        item.lit = r->lit;
+        item.transparent = r->isTransparent();
+        item.instance.model = r->transform().localToWorldMatrix();
+        item.instance.color = r->color;
+        const Mesh& mesh = Mesh::primitive(item.shape);
+        const glm::vec3 centre = glm::vec3(item.instance.model * glm::vec4((mesh.boundsMin() + mesh.boundsMax()) * 0.5f, 1.0f));
+        const glm::vec3 half = (mesh.boundsMax() - mesh.boundsMin()) * 0.5f;
+        const glm::mat3 m(item.instance.model);
+        const glm::vec3 extent = glm::abs(m[0]) * half.x + glm::abs(m[1]) * half.y + glm::abs(m[2]) * half.z;
+        item.boundsMin = centre - extent;
+        item.boundsMax = centre + extent;
+        item.distance = glm::length(centre - view.eye);
+        items.push_back(item);
+    }
+
+    const auto planes = frustumPlanes(view.viewProj);
+    const bool fog = camera.fogEnd > camera.fogStart;
+    const float pixelsPerUnit = static_cast<float>(view.height) * 0.5f / std::tan(glm::radians(camera.fieldOfView) * 0.5f);
+    order.clear();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        Item& item = items[i];
+        const glm::vec3 centre = (item.boundsMin + item.boundsMax) * 0.5f;
+        const float radius = glm::length(item.boundsMax - centre);
+        if (outside(planes, centre, radius) || (fog && item.distance - radius > camera.fogEnd))
+            continue;
+        if (item.distance > radius) {
+            const float pixels = radius / item.distance * pixelsPerUnit;
+            for (float below : coarserBelowPixels)
+                item.detail += pixels < below ? 1 : 0;
+        }
+        item.vertexFog = camera.fogExactPerVertex(radius, item.distance);
+        item.mesh = meshAlias[static_cast<std::size_t>(item.shape) * Mesh::detailLevels + static_cast<std::size_t>(item.detail)];
+        order.push_back({drawKey(item), static_cast<std::uint32_t>(i)});
+    }
+    // Solid ones grouped by mesh and material, see-through ones last and
+    // farthest first; the index keeps equal keys in scene order.
+    std::sort(order.begin(), order.end(), [](const Ordered& a, const Ordered& b) {
+        return a.key != b.key ? a.key < b.key : a.index < b.index;
+    });
+    firstTransparent = static_cast<std::size_t>(
+        std::find_if(order.begin(), order.end(), [&](const Ordered& o) { return items[o.index].transparent; }) - order.begin());
+
+    instances.clear();
+    for (const Ordered& o : order)
+        instances.push_back(items[o.index].instance);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)), instances.data(), GL_STREAM_DRAW);
+}
+
+void Renderer::Impl::drawSky(const FrameView& view, Stats& stats)
+{
+    const Camera& camera = view.camera;
+    const SkyGradient::Colors colors{glm::vec3(camera.skyTopColor), glm::vec3(camera.skyHorizonColor), glm::vec3(camera.groundColor)};
+    SkyGradient::build(glm::inverse(view.viewProj), view.eye, colors, skyVertices);
+    if (skyVertices.empty())
+        return;
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    sky.use();
+    glBindVertexArray(skyVao);
+    glBindBuffer(GL_ARRAY_BUFFER, skyVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skyVertices.size() * sizeof(SkyGradient::Vertex)),
+                 skyVertices.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(skyVertices.size()));
+    ++stats.drawCalls;
+}
+
+void Renderer::Impl::drawSolids(const FrameView& view, bool batching, Stats& stats)
+{
+    const Camera& camera = view.camera;
+    const Light* light = Light::main();
+    const glm::vec3 lightDir = light ? light->direction() : glm::normalize(glm::vec3(0.35f, -1.0f, 0.55f));
+    const glm::vec3 lightColor = light ? light->color * light->intensity : glm::vec3(0.9f);
+    const glm::vec3 ambientSky = light ? light->ambientSky : glm::vec3(0.5f, 0.55f, 0.65f);
+    const glm::vec3 ambientGround = light ? light->ambientGround : glm::vec3(0.3f, 0.28f, 0.25f);
+    for (const auto& variants : meshPrograms) {
+        for (const GlProgram& program : variants) {
+            program.use();
+            program.set("uViewProj", view.viewProj);
+            program.set("uCameraPos", view.eye);
+            program.set("uLightDir", lightDir);
+            program.set("uLightColor", lightColor);
+            program.set("uAmbientSky", ambientSky);
+            program.set("uAmbientGround", ambientGround);
+            program.set("uFogColor", glm::vec3(camera.skyHorizonColor));
+            program.set("uFog", glm::vec2(camera.fogStart, camera.fogEnd));
+            program.set("uTex", 0);
+        }
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // Our triangles wind outwards in a left-handed frame, which the
+    // left-handed projection shows clockwise.
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+    drawItems(0, firstTransparent, batching, stats);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+}
+
+void Renderer::Impl::drawTransparent(bool batching, Stats& stats)
+{
+    // Over everything solid and the shadows, blending as those left it.
+    if (firstTransparent == order.size())
+        return;
+    glEnable(GL_CULL_FACE);
+    drawItems(firstTransparent, order.size(), batching, stats);
+    glDisable(GL_CULL_FACE);
+}
+
+void Renderer::Impl::drawItems(std::size_t begin, std::size_t end, bool batching, Stats& stats)
+{
+    const GlProgram* current = nullptr;
+    std::size_t i = begin;
+    while (i < end) {
+        const Item& item = items[order[i].index];
+        std::size_t j = i + 1;
+        if (batching) {
+            while (j < end && sameMaterial(item, items[order[j].index]))
+                ++j;
+        }
+        const GlProgram& program = meshPrograms[item.texture ? 1 : 0][item.vertexFog ? 1 : 0];
+        if (&program != current) {
+            program.use();
+            current = &program;
+        }
+        glBindVertexArray(meshVao[item.mesh]);
+        bindInstances(i);
+        program.set("uLit", item.lit ? 1 : 0);
+        if (item.texture)
+            glBindTexture(GL_TEXTURE_2D, item.texture);
+        glDrawElementsInstanced(GL_TRIANGLES, meshCount[item.mesh], GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
+        ++stats.drawCalls;
+        i = j;
+    }
+}
+
+void Renderer::Impl::drawBlobShadows(const FrameView& view, Stats& stats)
+{
+    // On the highest shadow-receiving top surface below each caster,
+    // fading as the caster rises above it.
+    const Light* light = Light::main();
+    shadowBounds.clear();
+    for (const Item& item : items)
+        shadowBounds.push_back({item.boundsMin, item.boundsMax, item.renderer->castShadow, item.renderer->receiveShadow});
+    blobs.clear();
+    for (const BlobShadows::Blob& b : BlobShadows::place(shadowBounds, light ? light->shadowStrength : 0.45f))
+        blobs.push_back(Blob{glm::vec4(b.centre + glm::vec3(0.0f, 0.01f, 0.0f), b.radius), b.alpha});
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    if (blobs.empty())
+        return;
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -1.0f);
+    blob.use();
+    blob.set("uViewProj", view.viewProj);
+    glBindVertexArray(blobVao);
+    glBindBuffer(GL_ARRAY_BUFFER, blobVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(blobs.size() * sizeof(Blob)), blobs.data(), GL_STREAM_DRAW);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(blobs.size()));
+    ++stats.drawCalls;
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    stats.shadows = static_cast<int>(blobs.size());
+}
+
+void Renderer::Impl::drawParticles(const FrameView& view, Stats& stats)
+{
+    particles.clear();
+    for (const ParticleEmitter* emitter : emitters) {
+        for (const auto& p : emitter->particles())
+            particles.push_back({glm::vec4(p.position, emitter->sizeOf(p)), glm::vec4(p.color, emitter->alphaOf(p))});
+    }
+    if (particles.empty())
+        return;
+    particle.use();
+    particle.set("uViewProj", view.viewProj);
+    particle.set("uRight", view.camera.transform().right());
+    particle.set("uUp", view.camera.transform().up());
+    glBindVertexArray(particleVao);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particles.size() * sizeof(ParticleInstance)), particles.data(),
+                 GL_STREAM_DRAW);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(particles.size()));
+    ++stats.drawCalls;
+    stats.particles = static_cast<int>(particles.size());
+}
+
+void Renderer::Impl::drawColliders(const FrameView& view, Stats& stats)
+{
+    if (colliders.empty())
+        return;
+    // Each collider's box as 12 edges: triggers yellow, solid ones green.
+    lines.clear();
+    for (const Collider* collider : colliders) {
+        const LocalBox box = collider->localBox();
+        const glm::mat4 m = collider->transform().localToWorldMatrix();
+        const glm::vec4 color = collider->isTrigger() ? glm::vec4(1, 0.9f, 0.1f, 1) : glm::vec4(0.2f, 1, 0.3f, 1);
+        glm::vec3 corner[8];
+        for (int k = 0; k < 8; ++k) {
+            const glm::vec3 sign((k & 1) ? 0.5f : -0.5f, (k & 2) ? 0.5f : -0.5f, (k & 4) ? 0.5f : -0.5f);
+            corner[k] = glm::vec3(m * glm::vec4(box.center + sign * box.size, 1.0f));
+        }
+        for (int k = 0; k < 8; ++k) {
+            for (int bit : {1, 2, 4}) {
+                if (!(k & bit)) {
+                    lines.push_back({corner[k], color});
+                    lines.push_back({corner[k | bit], color});
+                }
+            }
+        }
+    }
+    glDisable(GL_DEPTH_TEST);
+    line.use();
+    line.set("uViewProj", view.viewProj);
+    glBindVertexArray(lineVao);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lines.size() * sizeof(LineVertex)), lines.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lines.size()));
+    ++stats.drawCalls;
+    glEnable(GL_DEPTH_TEST);
+}
+
+void Renderer::Impl::updateDebugOverlay(const Stats& stats, int width)
+{
+    const float ms = Time::unscaledDeltaTime() * 1000.0f;
+    smoothedFrameMs = smoothedFrameMs <= 0.0f ? ms : smoothedFrameMs * 0.9f + ms * 0.1f;
+    const Engine* engine = Engine::current();
+    char text[160];
+    std::snprintf(text, sizeof text, "frame %.1f ms   steps %d   draws %d   objects %d", static_cast<double>(smoothedFrameMs),
+                  engine ? engine->stepsLastFrame() : 0, stats.drawCalls, stats.objects);
+    debugList.clear();
+    debugList.fillRect({0, 0, static_cast<float>(width), 30.0f}, glm::vec4(0, 0, 0, 0.55f));
+    debugList.text({8, 5, static_cast<float>(width) - 16, 22}, text, 18.0f, glm::vec4(1, 1, 0.6f, 1));
 }
 
 bool Renderer::readPixels(int width, int height, std::vector<std::uint8_t>& rgba) const

@@ -13,10 +13,11 @@ namespace engine {
 // 3.3 core context from construction to destruction (the window device
 // makes one). The viewport is the screen size that Input reports.
 //
-// Per frame: solid objects sorted by shape and material and drawn as one
-// instanced call per group; the sky gradient behind them; blob shadows;
-// see-through objects back to front; particles; collider wireframes when
-// they are on (F4); the 2D layer; the debug overlay when it is on (F3).
+// Per frame: a clear to the ground colour and the sky gradient over it;
+// solid objects sorted by mesh and material and drawn as one instanced call
+// per group; blob shadows; see-through objects back to front; particles;
+// collider wireframes when they are on (F4); the 2D layer; the debug
+// overlay when it is on (F3).
 class Renderer : public EngineSystem {
 public:
     struct Stats {

@@ -308,6 +308,13 @@ struct FrameView {
 
 using Stats = Renderer::Stats;
 
+// A software rasteriser works on what it has been handed while the rest of
+// the frame is still being prepared, so the background and the first part
+// of the solid triangles are handed over early (a flush; on a GPU a plain
+// submit). Measured on the track scene: a fifth is about the best point,
+// and a second hand-over gains nothing.
+constexpr float earlyHandOver = 0.2f;
+
 constexpr std::array<glm::vec2, 6> quadCorners = {
     glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1), glm::vec2(-1, -1), glm::vec2(1, 1), glm::vec2(-1, 1)};
 
@@ -359,8 +366,10 @@ struct Renderer::Impl {
     void drawSolids(const FrameView& view, bool batching, Stats& stats);
     void drawTransparent(bool batching, Stats& stats);
     // Order entries [begin, end), one instanced call per run of equal
-    // material (or per item without batching).
-    void drawItems(std::size_t begin, std::size_t end, bool batching, Stats& stats);
+    // material (or per item without batching); flushes once when
+    // `handOverAfter` triangles are in (0: never).
+    void drawItems(std::size_t begin, std::size_t end, bool batching, Stats& stats, std::size_t handOverAfter = 0);
+    std::size_t trianglesOf(std::size_t begin, std::size_t end) const;
     void drawBlobShadows(const FrameView& view, Stats& stats);
     void drawParticles(const FrameView& view, Stats& stats);
     void drawColliders(const FrameView& view, Stats& stats);
@@ -665,7 +674,8 @@ void Renderer::Impl::drawSolids(const FrameView& view, bool batching, Stats& sta
     // left-handed projection shows clockwise.
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
-    drawItems(0, firstTransparent, batching, stats);
+    const auto handOver = static_cast<std::size_t>(static_cast<float>(trianglesOf(0, firstTransparent)) * earlyHandOver);
+    drawItems(0, firstTransparent, batching, stats, std::max<std::size_t>(handOver, 1));
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
 }
@@ -680,9 +690,19 @@ void Renderer::Impl::drawTransparent(bool batching, Stats& stats)
     glDisable(GL_CULL_FACE);
 }
 
-void Renderer::Impl::drawItems(std::size_t begin, std::size_t end, bool batching, Stats& stats)
+std::size_t Renderer::Impl::trianglesOf(std::size_t begin, std::size_t end) const
+{
+    std::size_t triangles = 0;
+    for (std::size_t k = begin; k < end; ++k)
+        triangles += static_cast<std::size_t>(meshCount[items[order[k].index].mesh] / 3);
+    return triangles;
+}
+
+void Renderer::Impl::drawItems(std::size_t begin, std::size_t end, bool batching, Stats& stats, std::size_t handOverAfter)
 {
     const GlProgram* current = nullptr;
+    std::size_t submitted = 0;
+    bool handedOver = handOverAfter == 0;
     std::size_t i = begin;
     while (i < end) {
         const Item& item = items[order[i].index];
@@ -703,6 +723,11 @@ void Renderer::Impl::drawItems(std::size_t begin, std::size_t end, bool batching
             glBindTexture(GL_TEXTURE_2D, item.texture);
         glDrawElementsInstanced(GL_TRIANGLES, meshCount[item.mesh], GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
         ++stats.drawCalls;
+        submitted += static_cast<std::size_t>(meshCount[item.mesh] / 3) * (j - i);
+        if (!handedOver && submitted >= handOverAfter) {
+            glFlush();
+            handedOver = true;
+        }
         i = j;
     }
 }

@@ -1,3 +1,4 @@
+#include "support/TempFolder.h"
 #include "support/TestFiles.h"
 #include <gtest/gtest.h>
 
@@ -32,11 +33,7 @@ class ApplicationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = testFolder("crust-app-");
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
     struct Result {
         int exitCode = -1;
@@ -61,7 +58,7 @@ protected:
         return result;
     }
 
-    fs::path folder_;
+    TempFolder folder_;
 };
 
 // Catches anything that makes a headless run depend on the clock, the

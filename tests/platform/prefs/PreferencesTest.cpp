@@ -1,3 +1,4 @@
+#include "support/TempFolder.h"
 #include "support/TestFiles.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Log.h"
@@ -26,10 +27,7 @@ class PreferencesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = testFolder("crust-prefs-");
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        engine::Platform::setPersistentDataPath(folder_);
+        engine::Platform::setPersistentDataPath(folder_.path());
         engine::Preferences::reload();
         hook_ = engine::Log::subscribe([this](engine::LogLevel level, const std::string& message, const std::string&) {
             if (level == engine::LogLevel::Warning)
@@ -43,12 +41,11 @@ protected:
         engine::AtomicFile::simulateCrashBeforeRename(false);
         engine::Preferences::reload();
         engine::Platform::setPersistentDataPath({});
-        fs::remove_all(folder_);
     }
 
     fs::path prefsFile() const { return folder_ / "prefs.xml"; }
 
-    fs::path folder_;
+    TempFolder folder_;
     std::vector<std::string> warnings_;
     std::size_t hook_ = 0;
 };

@@ -1,3 +1,4 @@
+#include "support/TempFolder.h"
 #include "support/TestFiles.h"
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
@@ -30,8 +31,6 @@ class ResourcesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = testFolder("crust-resources-");
-        fs::remove_all(folder_);
         lower_ = folder_ / "lower";
         upper_ = folder_ / "upper";
         fs::create_directories(lower_);
@@ -49,7 +48,6 @@ protected:
     {
         engine::Log::unsubscribe(logHook_);
         engine::Resources::resetRoots();
-        fs::remove_all(folder_);
     }
 
     std::string textOf(const std::string& path)
@@ -58,7 +56,7 @@ protected:
         return asset ? asset->text() : std::string("<none>");
     }
 
-    fs::path folder_;
+    TempFolder folder_;
     fs::path lower_;
     fs::path upper_;
     std::vector<std::string> errors_;

@@ -1,3 +1,4 @@
+#include "support/TempFolder.h"
 #include "support/TestFiles.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
@@ -65,11 +66,9 @@ protected:
 
     void SetUp() override
     {
-        root_ = testFolder("crust-scenes-");
-        fs::remove_all(root_);
         fs::create_directories(root_ / "Scenes");
         engine::Resources::resetRoots();
-        engine::Resources::addRoot(root_);
+        engine::Resources::addRoot(root_.path());
         engine::SceneLoader::install(engine_);
         hook_ = engine::Log::subscribe([this](engine::LogLevel level, const std::string& message, const std::string&) {
             if (level == engine::LogLevel::Error)
@@ -81,7 +80,6 @@ protected:
     {
         engine::Log::unsubscribe(hook_);
         engine::Resources::resetRoots();
-        fs::remove_all(root_);
     }
 
     void writeScene(const std::string& name, const std::string& text)
@@ -90,7 +88,7 @@ protected:
     }
 
     engine::Engine engine_;
-    fs::path root_;
+    TempFolder root_;
     std::vector<std::string> errors_;
     std::size_t hook_ = 0;
 };

@@ -1,3 +1,4 @@
+#include "support/TempFolder.h"
 #include "support/TestFiles.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
@@ -103,17 +104,13 @@ protected:
 
     void SetUp() override
     {
-        root_ = testFolder("crust-template-");
-        fs::remove_all(root_);
-        fs::create_directories(root_);
         engine::Resources::resetRoots();
-        engine::Resources::addRoot(root_);
+        engine::Resources::addRoot(root_.path());
     }
 
     void TearDown() override
     {
         engine::Resources::resetRoots();
-        fs::remove_all(root_);
     }
 
     void writePrefab(const std::string& path, const std::string& text)
@@ -134,7 +131,7 @@ protected:
     engine::World& world() { return engine_.world(); }
 
     engine::Engine engine_;
-    fs::path root_;
+    TempFolder root_;
 };
 
 // Catches a wrong tree shape, child order, lost pose attributes, the

@@ -7,6 +7,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -44,14 +45,24 @@ bool Camera::fogExactPerVertex(float radius, float distance) const
     const float range = fogEnd - fogStart;
     if (range <= 0.0f)
         return true;
-    // Blended across a triangle, a distance is overstated by at most
-    // edge^2 / (8 * nearest distance); edges are at most 2 * radius, and the
-    // fog curve rises at most 1.5 times as fast as the distance.
+    // Both the distance of any point of the object and a blend of its
+    // corners' distances lie between these two.
     const float nearest = distance - radius;
+    const float farthest = distance + radius;
+    if (farthest <= fogStart || nearest >= fogEnd)
+        return true; // no fog anywhere on it, or full fog everywhere
     if (nearest <= 0.0f)
         return false;
-    const float worstError = 1.5f * (2.0f * radius) * (2.0f * radius) / (8.0f * nearest) / range;
-    return worstError < 1.0f / 255.0f;
+    // Blended across a triangle, a distance is overstated by at most
+    // edge^2 / (8 * nearest distance), and edges are at most 2 * radius.
+    const float overstated = (2.0f * radius) * (2.0f * radius) / (8.0f * nearest);
+    // The fog curve s(f) = f^2 (3 - 2f) rises at 6 f (1 - f), steepest at
+    // f = 1/2; its steepest over the fractions this object spans:
+    const float f0 = std::clamp((nearest - fogStart) / range, 0.0f, 1.0f);
+    const float f1 = std::clamp((farthest - fogStart) / range, 0.0f, 1.0f);
+    const float f = std::clamp(0.5f, f0, f1);
+    const float steepest = 6.0f * f * (1.0f - f);
+    return steepest * overstated / range < 1.0f / 255.0f;
 }
 
 glm::mat4 Camera::viewMatrix() const

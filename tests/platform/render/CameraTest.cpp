@@ -142,10 +142,13 @@ TEST_F(CameraTest, FogPerVertexOnlyWhereItMatchesPerPixelFog)
     const FogCase cases[] = {
         {"small prop close by", 0.43f, 8.0f, true},
         {"small prop far off", 0.43f, 120.0f, true},
-        {"road slab far off", 3.9f, 40.0f, true},
-        {"road slab close by", 3.9f, 10.0f, false},
+        {"road slab before the fog starts", 3.9f, 10.0f, true},
+        {"road slab in the thick of the fog", 3.9f, 90.0f, true},
+        {"building where the fog begins", 10.0f, 40.0f, false},
+        {"building in the thick of the fog", 12.0f, 90.0f, false},
         {"ground plane around the camera", 100.0f, 50.0f, false},
-        {"camera inside the object", 0.5f, 0.3f, false},
+        {"tunnel around the camera, reaching into the fog", 40.0f, 5.0f, false},
+        {"small box around the camera, short of the fog", 0.5f, 0.3f, true},
     };
     engine::Random::seed(7);
     for (const FogCase& c : cases) {

@@ -40,6 +40,11 @@ Camera* Camera::main()
     return nullptr;
 }
 
+bool Camera::fogFreeWithin(float radius, float distance) const
+{
+    return fogEnd <= fogStart || distance + radius <= fogStart;
+}
+
 bool Camera::fogExactPerVertex(float radius, float distance) const
 {
     const float range = fogEnd - fogStart;

@@ -26,6 +26,9 @@ public:
     // order; nullptr when there is none.
     static Camera* main();
 
+    // True when nothing within `radius` of a point `distance` away is fogged
+    // at all: it lies wholly short of fogStart, or fog is off.
+    bool fogFreeWithin(float radius, float distance) const;
     // True when fog worked out at the vertices of anything within `radius`
     // of a point `distance` away, and blended across its triangles, stays
     // within one colour step of fog worked out per pixel. Always true

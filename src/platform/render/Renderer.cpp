@@ -36,10 +36,11 @@ namespace {
 // (provoking) vertex, which carries the normal of that triangle's face, so
 // each triangle is one even tone and the per-pixel work stays small (the
 // software rasteriser pays for every pixel). The normal is turned by the
-// model's rotation and unscaled by its scale. Built in four variants:
-// TEXTURED for textured materials, and VERTEX_FOG for objects small and far
-// enough that their fog distance can be worked out per vertex (one value to
-// blend instead of an offset per pixel).
+// model's rotation and unscaled by its scale. Built in six variants:
+// TEXTURED for textured materials or not, and by fog: NO_FOG for objects
+// wholly short of the fog, VERTEX_FOG for those small and far enough that
+// their fog distance can be worked out per vertex (one value to blend
+// instead of an offset per pixel), and fog per pixel for the rest.
 const char* const meshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -60,9 +61,9 @@ flat out vec4 vColor;
 #ifdef TEXTURED
 out vec2 vUv;
 #endif
-#ifdef VERTEX_FOG
+#if defined(VERTEX_FOG)
 out float vDistance;
-#else
+#elif !defined(NO_FOG)
 out vec3 vOffset;
 #endif
 void main() {
@@ -82,9 +83,9 @@ void main() {
 #ifdef TEXTURED
     vUv = aUv;
 #endif
-#ifdef VERTEX_FOG
+#if defined(VERTEX_FOG)
     vDistance = length(world.xyz - uCameraPos);
-#else
+#elif !defined(NO_FOG)
     vOffset = world.xyz - uCameraPos;
 #endif
     gl_Position = uViewProj * world;
@@ -97,9 +98,9 @@ flat in vec4 vColor;
 in vec2 vUv;
 uniform sampler2D uTex;
 #endif
-#ifdef VERTEX_FOG
+#if defined(VERTEX_FOG)
 in float vDistance;
-#else
+#elif !defined(NO_FOG)
 in vec3 vOffset;
 #endif
 uniform vec3 uFogColor;
@@ -110,6 +111,7 @@ void main() {
 #ifdef TEXTURED
     c *= texture(uTex, vUv);
 #endif
+#ifndef NO_FOG
     if (uFog.y > uFog.x) {
 #ifdef VERTEX_FOG
         float distance = vDistance;
@@ -119,6 +121,7 @@ void main() {
         float f = clamp((distance - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
         c.rgb = mix(c.rgb, uFogColor, f * f * (3.0 - 2.0 * f));
     }
+#endif
     fragColor = c;
 }
 )";
@@ -209,6 +212,10 @@ struct Instance {
     glm::vec4 color;
 };
 
+// How an object's fog is worked out, cheapest first.
+enum class FogMode : std::uint8_t { None, PerVertex, PerPixel };
+constexpr std::size_t fogModes = 3;
+
 struct Item {
     const MeshRenderer* renderer;
     PrimitiveShape shape;
@@ -216,7 +223,7 @@ struct Item {
     std::size_t mesh = 0; // the GPU mesh slot; shapes and details with the same mesh share one
     GLuint texture;
     bool lit;
-    bool vertexFog;
+    FogMode fog = FogMode::PerPixel;
     bool transparent;
     float distance;
     Instance instance;
@@ -243,7 +250,7 @@ std::uint64_t drawKey(const Item& item)
         return (std::uint64_t{1} << 63) | (0xFFFFFFFFu - static_cast<std::uint32_t>(d * 1000.0f));
     }
     return (static_cast<std::uint64_t>(item.mesh) << 40) | (static_cast<std::uint64_t>(item.texture) << 8) |
-           (item.vertexFog ? 2u : 0u) | (item.lit ? 1u : 0u);
+           (static_cast<std::uint64_t>(item.fog) << 1) | (item.lit ? 1u : 0u);
 }
 
 struct Ordered {
@@ -253,7 +260,7 @@ struct Ordered {
 
 bool sameMaterial(const Item& a, const Item& b)
 {
-    return a.mesh == b.mesh && a.texture == b.texture && a.lit == b.lit && a.vertexFog == b.vertexFog;
+    return a.mesh == b.mesh && a.texture == b.texture && a.lit == b.lit && a.fog == b.fog;
 }
 
 // The six planes of the view volume, pointing inwards.
@@ -321,8 +328,8 @@ constexpr std::array<glm::vec2, 6> quadCorners = {
 } // namespace
 
 struct Renderer::Impl {
-    // The mesh programs by [textured][fog per vertex].
-    std::array<std::array<GlProgram, 2>, 2> meshPrograms;
+    // The mesh programs by [textured][fog mode].
+    std::array<std::array<GlProgram, fogModes>, 2> meshPrograms;
     GlProgram sky, blob, particle, line;
     GLuint lineVao = 0, lineVbo = 0;
     std::vector<Collider*> colliders;
@@ -395,9 +402,10 @@ bool Renderer::initialize(std::string& error)
 {
     Impl& d = *impl_;
     for (int textured = 0; textured < 2; ++textured) {
-        for (int vertexFog = 0; vertexFog < 2; ++vertexFog) {
-            const std::string defines = std::string(textured ? "#define TEXTURED\n" : "") + (vertexFog ? "#define VERTEX_FOG\n" : "");
-            if (!d.meshPrograms[textured][vertexFog].build(meshVertex, meshFragment, error, defines))
+        for (std::size_t fog = 0; fog < fogModes; ++fog) {
+            const char* const fogDefine[fogModes] = {"#define NO_FOG\n", "#define VERTEX_FOG\n", ""};
+            const std::string defines = std::string(textured ? "#define TEXTURED\n" : "") + fogDefine[fog];
+            if (!d.meshPrograms[static_cast<std::size_t>(textured)][fog].build(meshVertex, meshFragment, error, defines))
                 return false;
         }
     }
@@ -603,7 +611,9 @@ void Renderer::Impl::gather(const FrameView& view)
             for (float below : coarserBelowPixels)
                 item.detail += pixels < below ? 1 : 0;
         }
-        item.vertexFog = camera.fogExactPerVertex(radius, item.distance);
+        item.fog = camera.fogFreeWithin(radius, item.distance)      ? FogMode::None
+                   : camera.fogExactPerVertex(radius, item.distance) ? FogMode::PerVertex
+                                                                     : FogMode::PerPixel;
         item.mesh = meshAlias[static_cast<std::size_t>(item.shape) * Mesh::detailLevels + static_cast<std::size_t>(item.detail)];
         order.push_back({drawKey(item), static_cast<std::uint32_t>(i)});
     }
@@ -711,7 +721,7 @@ void Renderer::Impl::drawItems(std::size_t begin, std::size_t end, bool batching
             while (j < end && sameMaterial(item, items[order[j].index]))
                 ++j;
         }
-        const GlProgram& program = meshPrograms[item.texture ? 1 : 0][item.vertexFog ? 1 : 0];
+        const GlProgram& program = meshPrograms[item.texture ? 1 : 0][static_cast<std::size_t>(item.fog)];
         if (&program != current) {
             program.use();
             current = &program;

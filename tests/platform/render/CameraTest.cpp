@@ -123,12 +123,14 @@ struct FogCase {
     const char* what;
     float radius;
     float distance;
+    bool fogFree;
     bool perVertex;
 };
 
 // Catches a fog shortcut that shows: wherever the camera lets an object's
 // fog be blended from its vertices, sampled triangles inside its bounds
-// must come out within one colour step of fog worked out per pixel. The
+// must come out within one colour step of fog worked out per pixel, and
+// where it calls an object fog-free no point of it may be fogged. The
 // expected answers keep the check from passing by refusing everything.
 TEST_F(CameraTest, FogPerVertexOnlyWhereItMatchesPerPixelFog)
 {
@@ -140,19 +142,21 @@ TEST_F(CameraTest, FogPerVertexOnlyWhereItMatchesPerPixelFog)
         return f * f * (3.0f - 2.0f * f);
     };
     const FogCase cases[] = {
-        {"small prop close by", 0.43f, 8.0f, true},
-        {"small prop far off", 0.43f, 120.0f, true},
-        {"road slab before the fog starts", 3.9f, 10.0f, true},
-        {"road slab in the thick of the fog", 3.9f, 90.0f, true},
-        {"building where the fog begins", 10.0f, 40.0f, false},
-        {"building in the thick of the fog", 12.0f, 90.0f, false},
-        {"ground plane around the camera", 100.0f, 50.0f, false},
-        {"tunnel around the camera, reaching into the fog", 40.0f, 5.0f, false},
-        {"small box around the camera, short of the fog", 0.5f, 0.3f, true},
+        {"small prop close by", 0.43f, 8.0f, true, true},
+        {"small prop far off", 0.43f, 120.0f, false, true},
+        {"road slab before the fog starts", 3.9f, 10.0f, true, true},
+        {"road slab reaching into the fog", 3.9f, 28.0f, false, true},
+        {"road slab in the thick of the fog", 3.9f, 90.0f, false, true},
+        {"building where the fog begins", 10.0f, 40.0f, false, false},
+        {"building in the thick of the fog", 12.0f, 90.0f, false, false},
+        {"ground plane around the camera", 100.0f, 50.0f, false, false},
+        {"tunnel around the camera, reaching into the fog", 40.0f, 5.0f, false, false},
+        {"small box around the camera, short of the fog", 0.5f, 0.3f, true, true},
     };
     engine::Random::seed(7);
     for (const FogCase& c : cases) {
         SCOPED_TRACE(c.what);
+        ASSERT_EQ(camera.fogFreeWithin(c.radius, c.distance), c.fogFree);
         ASSERT_EQ(camera.fogExactPerVertex(c.radius, c.distance), c.perVertex);
         if (!c.perVertex)
             continue;
@@ -178,12 +182,16 @@ TEST_F(CameraTest, FogPerVertexOnlyWhereItMatchesPerPixelFog)
                 const float blended = u * glm::length(a) + v * glm::length(b) + w * glm::length(d);
                 const float exact = glm::length(u * a + v * b + w * d);
                 worst = std::max(worst, std::abs(fog(blended) - fog(exact)));
+                if (c.fogFree) {
+                    ASSERT_EQ(fog(exact), 0.0f) << "fogged, but taken for fog-free";
+                }
             }
         }
         EXPECT_LT(worst, 1.0f / 255.0f);
     }
     camera.fogEnd = camera.fogStart;
     EXPECT_TRUE(camera.fogExactPerVertex(100.0f, 1.0f)) << "without fog there is nothing to get wrong";
+    EXPECT_TRUE(camera.fogFreeWithin(100.0f, 1.0f));
 }
 
 } // namespace

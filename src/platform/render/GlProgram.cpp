@@ -92,11 +92,6 @@ void GlProgram::set(const char* name, int value) const
     glUniform1i(glGetUniformLocation(program_, name), value);
 }
 
-void GlProgram::set(const char* name, const glm::ivec2& value) const
-{
-    glUniform2i(glGetUniformLocation(program_, name), value.x, value.y);
-}
-
 void GlProgram::set(const char* name, float value) const
 {
     glUniform1f(glGetUniformLocation(program_, name), value);

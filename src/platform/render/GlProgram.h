@@ -25,7 +25,6 @@ public:
 
     // Uniform setters by name; an unknown name is ignored.
     void set(const char* name, int value) const;
-    void set(const char* name, const glm::ivec2& value) const;
     void set(const char* name, float value) const;
     void set(const char* name, const glm::vec2& value) const;
     void set(const char* name, const glm::vec3& value) const;

@@ -27,7 +27,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <map>
 
 namespace engine {
 namespace {
@@ -425,6 +424,8 @@ bool Renderer::initialize(std::string& error)
                                                 static_cast<int>(s % Mesh::detailLevels))));
         const IndexedMesh& m = built.back();
         d.meshAlias[s] = static_cast<std::size_t>(std::find(built.begin(), built.end(), m) - built.begin());
+        if (d.meshAlias[s] != s)
+            continue; // drawn with the buffers of the slot it repeats
         glBindVertexArray(d.meshVao[s]);
         glBindBuffer(GL_ARRAY_BUFFER, d.meshVbo[s]);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices().size() * sizeof(MeshVertex)),

@@ -9,7 +9,7 @@ namespace engine {
 // corners by the direction they look in: from the horizon colour up to the
 // top colour above the horizon, and down to the ground colour below it,
 // reached at groundBelow. Cells that look only at full ground are left out,
-// so a frame cleared to the ground colour needs them not.
+// which a frame cleared to the ground colour does not need.
 class SkyGradient {
 public:
     struct Vertex {

@@ -4,6 +4,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/device/FramePacer.h"
 #include "platform/input/Input.h"
 #include "platform/input/KeyDragSource.h"
 #include "platform/input/TouchTracker.h"
@@ -18,6 +19,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace engine {
 
@@ -41,6 +43,19 @@ struct SdlDevice::Impl {
     std::set<std::string> heldKeys;
     bool left = false, right = false, a = false, d = false;
     KeyDragSource keyDrag{[this] { return freeFingerId(); }};
+    FramePacer pacer;
+
+    // The refresh rate of the display the window is on; 0 when it does not say.
+    double displayRefreshHz() const
+    {
+        SDL_DisplayMode mode{};
+        return SDL_GetWindowDisplayMode(window, &mode) == 0 ? static_cast<double>(mode.refresh_rate) : 0.0;
+    }
+
+    double secondsNow() const
+    {
+        return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+    }
 
     bool screenshotPending() const { return !options.screenshotFile.empty() && !screenshotTaken; }
 
@@ -196,6 +211,7 @@ std::unique_ptr<SdlDevice> SdlDevice::create(const Options& options, Engine& eng
         return nullptr;
     }
     SDL_GL_SetSwapInterval(options.vsync && options.screenshotFile.empty() ? 1 : 0);
+    d.pacer.setRefreshRate(d.displayRefreshHz());
     d.refreshSizes();
 
     d.renderer = std::make_unique<Renderer>();
@@ -251,6 +267,7 @@ bool SdlDevice::pollEvents()
             case SDL_WINDOWEVENT_FOCUS_GAINED: d.unfocused = false; break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_RESIZED: d.refreshSizes(); break;
+            case SDL_WINDOWEVENT_MOVED: d.pacer.setRefreshRate(d.displayRefreshHz()); break;
             default: break;
             }
             break;
@@ -357,6 +374,12 @@ void SdlDevice::present()
         }
     }
     SDL_GL_SwapWindow(d.window);
+    // A pending screenshot runs as fast as it can; its frames are fixed steps.
+    if (!d.screenshotPending()) {
+        const double wait = d.pacer.waitAfterFrame(d.secondsNow());
+        if (wait > 0.0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    }
 }
 
 bool SdlDevice::finished() const

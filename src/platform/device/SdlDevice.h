@@ -26,6 +26,10 @@ class Renderer;
 // The loop pauses (isSuspended) while the window is minimised or has lost
 // the focus it had, as a phone app does in the background; touches are
 // cancelled when that happens.
+//
+// present() paces the loop to the display's refresh rate (60 Hz when the
+// display does not say) with a FramePacer, so a swap that does not wait for
+// the display does not spin the CPU; a pending screenshot is not paced.
 class SdlDevice : public Device {
 public:
     static constexpr float keyDragPixelsPerSecond = KeyDragSource::pixelsPerSecond;

@@ -25,6 +25,25 @@ State& state()
     return s;
 }
 
+// True if the real file (every symbolic link followed) lies under the real
+// root folder.
+bool isInsideRoot(const std::filesystem::path& file, const std::filesystem::path& root)
+{
+    std::error_code ec;
+    const std::filesystem::path realFile = std::filesystem::canonical(file, ec);
+    if (ec)
+        return false;
+    const std::filesystem::path realRoot = std::filesystem::canonical(root, ec);
+    if (ec)
+        return false;
+    auto f = realFile.begin();
+    for (auto r = realRoot.begin(); r != realRoot.end(); ++r, ++f) {
+        if (f == realFile.end() || *f != *r)
+            return false;
+    }
+    return f != realFile.end();
+}
+
 } // namespace
 
 void Resources::resetRoots()
@@ -79,8 +98,16 @@ std::optional<std::filesystem::path> Resources::locate(std::string_view path, co
         for (const std::string& extension : extensions) {
             std::filesystem::path candidate = *root / (std::string(path) + extension);
             std::error_code ec;
-            if (std::filesystem::is_regular_file(candidate, ec))
-                return candidate;
+            if (!std::filesystem::is_regular_file(candidate, ec))
+                continue;
+            // The text of the path stays inside; a symbolic link on the way
+            // may still lead out, so the real file is checked too.
+            if (!isInsideRoot(candidate, *root)) {
+                Log::error("resource \"" + std::string(path) + "\" refused: " + candidate.string() +
+                           " leads outside its resource root " + root->string());
+                return std::nullopt;
+            }
+            return candidate;
         }
     }
     return std::nullopt;

@@ -275,7 +275,7 @@ private:
             std::string nestedError;
             nested = TemplateParser(text, file->string(), depth_ + 1, context_).run(nestedError);
             if (!nested)
-                throw ParseError{nestedError + "\n  (included from " + where(element) + "instance of '" + path + "')"};
+                throw ParseError{nestedError + " (included from " + where(element) + "instance of '" + path + "')"};
         }
         checkObjectCount(element, nested->nodes_.size());
         const int offset = static_cast<int>(result_->nodes_.size());

@@ -523,6 +523,7 @@ TEST_F(TemplateTest, TemplatesBuildingTooManyObjectsAreRefused)
     const std::string five = (root_ / "Prefabs/fan/t5.prefab").string() + ":12: ";
     EXPECT_EQ(errors[0].rfind(five + "the template would build more than 100000 objects", 0), 0u) << errors[0];
     EXPECT_NE(errors[0].find("t8.prefab:3: "), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[0].find('\n'), std::string::npos) << "one line: " << errors[0];
 }
 
 struct MalformedCase {
@@ -691,7 +692,8 @@ TEST_F(TemplateTest, NestingCycleIsAnError)
 }
 
 // Catches an error inside a nested template reported against the outer
-// file only, which leaves the author looking in the wrong place.
+// file only, which leaves the author looking in the wrong place, or spread
+// over several lines.
 TEST_F(TemplateTest, ErrorInNestedTemplateNamesBothFiles)
 {
     writePrefab("Prefabs/t/broken", "<template>\n  <object name=\"x\">\n    <component type=\"TemplateProbe\" number=\"1.5\"/>\n"
@@ -704,6 +706,7 @@ TEST_F(TemplateTest, ErrorInNestedTemplateNamesBothFiles)
     EXPECT_EQ(error.rfind((root_ / "Prefabs/t/broken.prefab").string() + ":3: ", 0), 0u) << error;
     EXPECT_NE(error.find("'1.5'"), std::string::npos) << error;
     EXPECT_NE(error.find("outer.prefab:4: "), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
 }
 
 } // namespace

@@ -113,6 +113,20 @@ std::optional<std::filesystem::path> Resources::locate(std::string_view path, co
     return std::nullopt;
 }
 
+bool Resources::exists(std::string_view path, const std::vector<std::string>& extensions)
+{
+    if (!isSafePath(path))
+        return false;
+    for (const auto& root : state().roots) {
+        for (const std::string& extension : extensions) {
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(root / (std::string(path) + extension), ec))
+                return true;
+        }
+    }
+    return false;
+}
+
 std::shared_ptr<Asset> Resources::cached(const std::string& key)
 {
     auto& cache = state().cache;

@@ -38,6 +38,10 @@ public:
     // roots from the top. Refused or missing paths give nothing; a refusal
     // is logged as an error.
     static std::optional<std::filesystem::path> locate(std::string_view path, const std::vector<std::string>& extensions);
+    // True if a root holds a file for `path`, also one that locate would
+    // refuse for leading out of its root; logs nothing. False for a path
+    // that is not safe.
+    static bool exists(std::string_view path, const std::vector<std::string>& extensions);
 
     // Cached per type and path until unloaded.
     template <class T>

@@ -63,8 +63,7 @@ public:
     // Builds a copy of the first root node (and its subtree) under `parent`.
     // Creation hooks run once the whole copy exists and its fields are set.
     // A template with no nodes (default-constructed; a parsed one always has
-    // one) builds nothing and gives nullptr; so does a copy whose creation
-    // hooks destroyed it.
+    // one) builds nothing, runs no hook and gives nullptr.
     GameObject* instantiate(World& world, GameObject* parent = nullptr) const;
     GameObject* instantiate(World& world, const glm::vec3& position, const glm::quat& rotation,
                             GameObject* parent = nullptr) const;

@@ -45,9 +45,11 @@ bool Animator::checkControllerPath(const std::string& path, std::string& problem
         problem = "controller path refused, it would leave the resource roots: \"" + path + "\"";
         return false;
     }
-    const auto file = Resources::locate(path, AnimatorController::fileExtensions());
+    std::string refusal;
+    const auto file = Resources::locate(path, AnimatorController::fileExtensions(), &refusal);
     if (!file) {
-        problem = "no controller '" + path + "' (looked for " + path + ".anim in the resource roots)";
+        problem = refusal.empty() ? "no controller '" + path + "' (looked for " + path + ".anim in the resource roots)"
+                                  : refusal;
         return false;
     }
     std::string text;

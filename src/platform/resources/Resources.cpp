@@ -87,12 +87,18 @@ bool Resources::isSafePath(std::string_view path)
     return true;
 }
 
-std::optional<std::filesystem::path> Resources::locate(std::string_view path, const std::vector<std::string>& extensions)
+std::optional<std::filesystem::path> Resources::locate(std::string_view path, const std::vector<std::string>& extensions,
+                                                      std::string* refusal)
 {
-    if (!isSafePath(path)) {
-        Log::error("resource path refused, it would leave the resource roots: \"" + std::string(path) + "\"");
+    auto refuse = [&](const std::string& message) {
+        if (refusal)
+            *refusal = message;
+        else
+            Log::error(message);
         return std::nullopt;
-    }
+    };
+    if (!isSafePath(path))
+        return refuse("resource path refused, it would leave the resource roots: \"" + std::string(path) + "\"");
     const auto& roots = state().roots;
     for (auto root = roots.rbegin(); root != roots.rend(); ++root) {
         for (const std::string& extension : extensions) {
@@ -102,11 +108,9 @@ std::optional<std::filesystem::path> Resources::locate(std::string_view path, co
                 continue;
             // The text of the path stays inside; a symbolic link on the way
             // may still lead out, so the real file is checked too.
-            if (!isInsideRoot(candidate, *root)) {
-                Log::error("resource \"" + std::string(path) + "\" refused: " + candidate.string() +
-                           " leads outside its resource root " + root->string());
-                return std::nullopt;
-            }
+            if (!isInsideRoot(candidate, *root))
+                return refuse("resource \"" + std::string(path) + "\" refused: " + candidate.string() +
+                              " leads outside its resource root " + root->string());
             return candidate;
         }
     }

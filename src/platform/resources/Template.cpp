@@ -263,9 +263,10 @@ private:
             fail(element, "templates nest deeper than " + std::to_string(maxNestingDepth) + " levels (a cycle?)");
         if (!Resources::isSafePath(path))
             fail(element, "template path refused, it would leave the resource roots: \"" + path + "\"");
-        const auto file = Resources::locate(path, Template::fileExtensions());
+        std::string refusal;
+        const auto file = Resources::locate(path, Template::fileExtensions(), &refusal);
         if (!file)
-            fail(element, "template '" + path + "' not found");
+            fail(element, refusal.empty() ? "template '" + path + "' not found" : refusal);
         const std::string key = file->string() + '|' + std::to_string(depth_ + 1);
         std::shared_ptr<Template>& nested = context_.nested[key];
         if (!nested) {

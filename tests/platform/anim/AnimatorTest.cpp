@@ -281,6 +281,9 @@ TEST_F(AnimatorTest, BrokenAnimatorInATemplateRefusesItAndEndsTheRunWith3)
     std::filesystem::create_directories(root / "Scenes");
     std::ofstream(root / "Animations" / "broken.anim") << "clip run\nkey soon pos 0 0 0\n";
     std::ofstream(root / "Animations" / "good.anim") << "clip run\nkey 0 pos 0 0 0\n";
+    TempFolder outside;
+    std::ofstream(outside / "far.anim") << "clip run\nkey 0 pos 0 0 0\n";
+    std::filesystem::create_symlink(outside / "far.anim", root / "Animations" / "linked.anim");
     engine::Resources::resetRoots();
     engine::Resources::addRoot(root.path());
     engine::SceneLoader::install(engine_);
@@ -294,6 +297,7 @@ TEST_F(AnimatorTest, BrokenAnimatorInATemplateRefusesItAndEndsTheRunWith3)
         {"controller=\"Animations/missing\"", "no controller 'Animations/missing'"},
         {"controller=\"Animations/broken\"", "broken.anim:2: "},
         {"controller=\"../outside\"", "\"../outside\""},
+        {"controller=\"Animations/linked\"", "outside its resource root"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.attributes);

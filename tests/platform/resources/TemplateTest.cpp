@@ -691,6 +691,29 @@ TEST_F(TemplateTest, NestingCycleIsAnError)
     EXPECT_EQ(engine::Resources::cachedCount(), 0u);
 }
 
+// Catches a nested template reached through a link out of the resource
+// root being read, or refused with a second, misleading "not found" line.
+TEST_F(TemplateTest, NestedTemplateLinkedFromOutsideTheRootIsRefusedOnce)
+{
+    TempFolder outside;
+    std::ofstream(outside / "road.prefab") << "<template><object name=\"road\"/></template>";
+    fs::create_directories(root_ / "Prefabs/t");
+    fs::create_symlink(outside / "road.prefab", root_ / "Prefabs/t/road.prefab");
+    writePrefab("Prefabs/t/level", "<template>\n  <object name=\"level\">\n"
+                                   "    <instance template=\"Prefabs/t/road\"/>\n  </object>\n</template>\n");
+    std::vector<std::string> errors;
+    const std::size_t hook = engine::Log::subscribe([&](engine::LogLevel level, const std::string& message, const std::string&) {
+        if (level == engine::LogLevel::Error)
+            errors.push_back(message);
+    });
+    EXPECT_EQ(engine::Resources::load<engine::Template>("Prefabs/t/level"), nullptr);
+    engine::Log::unsubscribe(hook);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind((root_ / "Prefabs/t/level.prefab").string() + ":3: ", 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find("\"Prefabs/t/road\" refused"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("outside its resource root"), std::string::npos) << errors[0];
+}
+
 // Catches an error inside a nested template reported against the outer
 // file only, which leaves the author looking in the wrong place, or spread
 // over several lines.

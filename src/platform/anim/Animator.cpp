@@ -1,6 +1,7 @@
 #include "platform/anim/Animator.h"
 
 #include "platform/anim/AnimatorController.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
@@ -23,6 +24,44 @@ void Animator::setDefinition(const std::string& text)
     definition_ = text;
     controllerTried_ = false;
     controller_.reset();
+}
+
+bool Animator::checkDefinition(const std::string& text, std::string& problem)
+{
+    if (text.empty())
+        return true;
+    std::string error;
+    if (AnimatorController::parse(text, "definition", error))
+        return true;
+    problem = error;
+    return false;
+}
+
+bool Animator::checkControllerPath(const std::string& path, std::string& problem)
+{
+    if (path.empty())
+        return true;
+    if (!Resources::isSafePath(path)) {
+        problem = "controller path refused, it would leave the resource roots: \"" + path + "\"";
+        return false;
+    }
+    std::string refusal;
+    const auto file = Resources::locate(path, AnimatorController::fileExtensions(), &refusal);
+    if (!file) {
+        problem = refusal.empty() ? "no controller '" + path + "' (looked for " + path + ".anim in the resource roots)"
+                                  : refusal;
+        return false;
+    }
+    std::string text;
+    if (!AtomicFile::read(*file, text)) {
+        problem = "cannot read " + file->string();
+        return false;
+    }
+    std::string error;
+    if (AnimatorController::parse(text, file->string(), error))
+        return true;
+    problem = error;
+    return false;
 }
 
 void Animator::setController(std::shared_ptr<const AnimatorController> controller)

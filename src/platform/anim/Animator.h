@@ -41,6 +41,13 @@ public:
     // precedence over the path). A text that does not parse is logged as
     // an error and leaves the animator idle.
     void setDefinition(const std::string& text);
+    // The checks a template's stored `definition` and `controller` pass
+    // when the template is read, so that a broken one refuses the template
+    // like any other bad value: true for text that parses (or is empty) and
+    // for a path that names a controller file that parses (or is empty);
+    // otherwise false with "source:line: problem" in `problem`.
+    static bool checkDefinition(const std::string& text, std::string& problem);
+    static bool checkControllerPath(const std::string& path, std::string& problem);
     void setController(std::shared_ptr<const AnimatorController> controller);
     const AnimatorController* controller() const { return controller_.get(); }
 

@@ -33,10 +33,15 @@ public:
 // std::vector of int, float, glm::vec3, std::string or those Refs.
 class ComponentRegistry {
 public:
+    // Checks a stored value when a template is read: false, with the
+    // problem in `problem`, refuses the template like any other bad value.
+    using FieldCheck = std::function<bool(const FieldValue& value, std::string& problem)>;
+
     struct FieldInfo {
         std::string name;
         FieldKind kind;
         std::function<void(Component&, const FieldValue&, const ReferenceResolver&)> apply;
+        FieldCheck check; // empty: every value of the kind is fine
     };
 
     struct TypeInfo {
@@ -60,6 +65,15 @@ public:
         // A field set through a setter, for example setSize(glm::vec3).
         template <class V>
         Builder& setter(std::string name, void (T::*set)(V));
+        // Adds a read-time check to the field of that name, listed before.
+        Builder& check(std::string_view fieldName, FieldCheck check)
+        {
+            for (FieldInfo& f : info_->fields) {
+                if (f.name == fieldName)
+                    f.check = std::move(check);
+            }
+            return *this;
+        }
 
     private:
         TypeInfo* info_;
@@ -149,7 +163,8 @@ ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::field(std::string 
     info_->defineField(FieldInfo{std::move(name), FieldTraits<M>::kind(),
                                  [member](Component& c, const FieldValue& v, const ReferenceResolver& r) {
                                      static_cast<T&>(c).*member = FieldTraits<M>::convert(v, r);
-                                 }});
+                                 },
+                                 {}});
     return *this;
 }
 
@@ -161,7 +176,8 @@ ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::setter(std::string
     info_->defineField(FieldInfo{std::move(name), FieldTraits<M>::kind(),
                                  [set](Component& c, const FieldValue& v, const ReferenceResolver& r) {
                                      (static_cast<T&>(c).*set)(FieldTraits<M>::convert(v, r));
-                                 }});
+                                 },
+                                 {}});
     return *this;
 }
 

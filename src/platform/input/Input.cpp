@@ -1,7 +1,9 @@
 #include "platform/input/Input.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/core/Trace.h"
+#include "platform/input/StepTouchView.h"
 #include "platform/input/TouchTracker.h"
 
 #include <algorithm>
@@ -18,6 +20,7 @@ struct KeyState {
 
 struct State {
     TouchTracker tracker;
+    StepTouchView stepView;
     int width = 540;
     int height = 960;
     std::map<std::string, KeyState, std::less<>> keys;
@@ -34,18 +37,18 @@ State& state()
 
 int Input::touchCount()
 {
-    return static_cast<int>(state().tracker.touches().size());
+    return static_cast<int>(touches().size());
 }
 
 Touch Input::getTouch(int index)
 {
-    const auto& touches = state().tracker.touches();
-    return index >= 0 && index < static_cast<int>(touches.size()) ? touches[static_cast<std::size_t>(index)] : Touch{};
+    const auto& list = touches();
+    return index >= 0 && index < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(index)] : Touch{};
 }
 
 const std::vector<Touch>& Input::touches()
 {
-    return state().tracker.touches();
+    return Time::inPhysicsStep() ? state().stepView.touches() : state().tracker.touches();
 }
 
 int Input::screenWidth() { return state().width; }
@@ -101,16 +104,23 @@ void Input::advanceFrame()
 {
     State& s = state();
     s.tracker.advanceFrame();
+    s.stepView.update(s.tracker.touches());
     for (auto& [name, key] : s.keys) {
         key.pressedThisFrame = key.pressPending;
         key.pressPending = false;
     }
 }
 
+void Input::notePhysicsStep()
+{
+    state().stepView.stepRan();
+}
+
 void Input::reset()
 {
     State& s = state();
     s.tracker = TouchTracker{};
+    s.stepView = StepTouchView{};
     s.keys.clear();
     s.clickHandler = nullptr;
 }

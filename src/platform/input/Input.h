@@ -13,6 +13,11 @@ class TouchTracker;
 // The game's view of input in the current frame: the touches, the screen
 // size in pixels and the named key states. A device (window, scripted input)
 // feeds it through tracker() and the setters; the game only reads.
+//
+// Inside physics-step hooks the touches are those of StepTouchView: a
+// began, ended or cancelled phase that fell in a frame without a physics
+// step is shown to the steps of the next frame instead, so a tap is never
+// lost to such a frame. Everywhere else they are the frame's own.
 class Input {
 public:
     static int touchCount();
@@ -39,6 +44,9 @@ public:
     // Settles the frame's events into touches and key presses; the loop's
     // input step calls it once per frame.
     static void advanceFrame();
+    // The loop's input system calls it once per physics step, after the
+    // physics-step hooks: what they were shown has been seen.
+    static void notePhysicsStep();
     static void reset();
 };
 

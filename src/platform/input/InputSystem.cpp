@@ -13,4 +13,9 @@ void InputSystem::readInput()
     Input::advanceFrame();
 }
 
+void InputSystem::simulate(float)
+{
+    Input::notePhysicsStep();
+}
+
 } // namespace engine

@@ -1,6 +1,7 @@
 #include "platform/render/ParticleEmitter.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 
@@ -24,9 +25,25 @@ float ParticleEmitter::nextRandom()
     return static_cast<float>(state_ >> 8) / static_cast<float>(1u << 24);
 }
 
+bool ParticleEmitter::checkCount(int value, std::string& problem)
+{
+    if (value >= 0 && value <= maxParticles)
+        return true;
+    problem = "particle count " + std::to_string(value) + " is outside 0.." + std::to_string(maxParticles);
+    return false;
+}
+
 void ParticleEmitter::burst(int particles)
 {
-    const int n = particles < 0 ? count : particles;
+    const int wanted = particles < 0 ? count : particles;
+    const int room = maxParticles - static_cast<int>(particles_.size());
+    const int n = std::clamp(wanted, 0, std::max(0, room));
+    if (n < wanted && !warnedFull_) {
+        warnedFull_ = true;
+        Log::warning("particle emitter on '" + gameObject().name() + "': a burst of " + std::to_string(wanted) +
+                     " emits " + std::to_string(n) + ", at most " + std::to_string(maxParticles) +
+                     " particles live at once");
+    }
     const Transform& t = transform();
     const glm::vec3 origin = t.position();
     const glm::vec3 up = glm::normalize(t.up());

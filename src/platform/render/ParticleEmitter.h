@@ -4,6 +4,7 @@
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -28,6 +29,11 @@ public:
         float lifetime = 1.0f;
     };
 
+    // Particles one emitter keeps alive at most. A burst beyond it emits
+    // only what fits, with one warning per emitter; a template whose
+    // `count` is negative or above it is refused when read.
+    static constexpr int maxParticles = 10000;
+
     int count = 40;
     float lifetime = 1.5f;
     float speedMin = 2.0f;
@@ -46,8 +52,11 @@ public:
     // Seed of this emitter's draws; 0 picks one from the object's id.
     int seed = 0;
 
-    // Emits `particles` particles now (count when negative).
+    // Emits `particles` particles now (count when negative), as many as
+    // fit under maxParticles.
     void burst(int particles = -1);
+    // The read-time check of a stored `count`: 0 to maxParticles.
+    static bool checkCount(int value, std::string& problem);
     void clear() { particles_.clear(); }
     const std::vector<Particle>& particles() const { return particles_; }
     // Size and alpha of a particle at its current age.
@@ -65,6 +74,7 @@ private:
     std::vector<Particle> particles_;
     std::uint32_t state_ = 0;
     float untilRepeat_ = 0.0f;
+    bool warnedFull_ = false;
 };
 
 } // namespace engine

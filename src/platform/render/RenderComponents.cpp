@@ -52,11 +52,21 @@ void registerRenderComponents()
         .field("endAlpha", &ParticleEmitter::endAlpha)
         .field("playOnStart", &ParticleEmitter::playOnStart)
         .field("repeatInterval", &ParticleEmitter::repeatInterval)
-        .field("seed", &ParticleEmitter::seed);
+        .field("seed", &ParticleEmitter::seed)
+        .check("count", [](const FieldValue& v, std::string& problem) {
+            return ParticleEmitter::checkCount(std::get<int>(v), problem);
+        });
     ComponentRegistry::add<Animator>("Animator")
         .setter("controller", &Animator::setControllerPath)
         .setter("definition", &Animator::setDefinition)
-        .field("speed", &Animator::speed);
+        .field("speed", &Animator::speed)
+        .check("controller",
+               [](const FieldValue& v, std::string& problem) {
+                   return Animator::checkControllerPath(std::get<std::string>(v), problem);
+               })
+        .check("definition", [](const FieldValue& v, std::string& problem) {
+            return Animator::checkDefinition(std::get<std::string>(v), problem);
+        });
     ComponentRegistry::add<OverlayText>("OverlayText")
         .field("text", &OverlayText::text)
         .field("position", &OverlayText::position)

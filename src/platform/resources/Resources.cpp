@@ -25,6 +25,25 @@ State& state()
     return s;
 }
 
+// True if the real file (every symbolic link followed) lies under the real
+// root folder.
+bool isInsideRoot(const std::filesystem::path& file, const std::filesystem::path& root)
+{
+    std::error_code ec;
+    const std::filesystem::path realFile = std::filesystem::canonical(file, ec);
+    if (ec)
+        return false;
+    const std::filesystem::path realRoot = std::filesystem::canonical(root, ec);
+    if (ec)
+        return false;
+    auto f = realFile.begin();
+    for (auto r = realRoot.begin(); r != realRoot.end(); ++r, ++f) {
+        if (f == realFile.end() || *f != *r)
+            return false;
+    }
+    return f != realFile.end();
+}
+
 } // namespace
 
 void Resources::resetRoots()
@@ -68,22 +87,48 @@ bool Resources::isSafePath(std::string_view path)
     return true;
 }
 
-std::optional<std::filesystem::path> Resources::locate(std::string_view path, const std::vector<std::string>& extensions)
+std::optional<std::filesystem::path> Resources::locate(std::string_view path, const std::vector<std::string>& extensions,
+                                                      std::string* refusal)
 {
-    if (!isSafePath(path)) {
-        Log::error("resource path refused, it would leave the resource roots: \"" + std::string(path) + "\"");
+    auto refuse = [&](const std::string& message) {
+        if (refusal)
+            *refusal = message;
+        else
+            Log::error(message);
         return std::nullopt;
-    }
+    };
+    if (!isSafePath(path))
+        return refuse("resource path refused, it would leave the resource roots: \"" + std::string(path) + "\"");
     const auto& roots = state().roots;
     for (auto root = roots.rbegin(); root != roots.rend(); ++root) {
         for (const std::string& extension : extensions) {
             std::filesystem::path candidate = *root / (std::string(path) + extension);
             std::error_code ec;
-            if (std::filesystem::is_regular_file(candidate, ec))
-                return candidate;
+            if (!std::filesystem::is_regular_file(candidate, ec))
+                continue;
+            // The text of the path stays inside; a symbolic link on the way
+            // may still lead out, so the real file is checked too.
+            if (!isInsideRoot(candidate, *root))
+                return refuse("resource \"" + std::string(path) + "\" refused: " + candidate.string() +
+                              " leads outside its resource root " + root->string());
+            return candidate;
         }
     }
     return std::nullopt;
+}
+
+bool Resources::exists(std::string_view path, const std::vector<std::string>& extensions)
+{
+    if (!isSafePath(path))
+        return false;
+    for (const auto& root : state().roots) {
+        for (const std::string& extension : extensions) {
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(root / (std::string(path) + extension), ec))
+                return true;
+        }
+    }
+    return false;
 }
 
 std::shared_ptr<Asset> Resources::cached(const std::string& key)

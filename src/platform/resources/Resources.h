@@ -19,8 +19,10 @@ namespace engine {
 // build's generated assets; the command line may add one on top.
 //
 // A path that would leave its root (absolute, "..", a backslash or a
-// drive) is refused with an error naming it. A path that finds nothing
-// loads as nullptr with no message; callers decide whether that matters.
+// drive) is refused with an error naming it, and so is a file that a
+// symbolic link inside the root leads out of it (the real paths of file and
+// root are compared). A path that finds nothing loads as nullptr with no
+// message; callers decide whether that matters.
 class Resources {
 public:
     static void resetRoots();
@@ -33,8 +35,14 @@ public:
     // True if `path` is a relative resource path that stays inside its root.
     static bool isSafePath(std::string_view path);
     // The file that `path` names with one of `extensions`, searching the
-    // roots from the top. Refused or missing paths give nothing.
-    static std::optional<std::filesystem::path> locate(std::string_view path, const std::vector<std::string>& extensions);
+    // roots from the top. Refused or missing paths give nothing; a refusal
+    // is logged as an error, or only handed back in `refusal` when given.
+    static std::optional<std::filesystem::path> locate(std::string_view path, const std::vector<std::string>& extensions,
+                                                       std::string* refusal = nullptr);
+    // True if a root holds a file for `path`, also one that locate would
+    // refuse for leading out of its root; logs nothing. False for a path
+    // that is not safe.
+    static bool exists(std::string_view path, const std::vector<std::string>& extensions);
 
     // Cached per type and path until unloaded.
     template <class T>

@@ -17,7 +17,7 @@ bool SceneLoader::build(Engine& engine, const std::string& sceneName)
     const std::string path = "Scenes/" + sceneName;
     auto scene = Resources::load<SceneAsset>(path);
     if (!scene) {
-        if (Resources::isSafePath(path) && !Resources::locate(path, SceneAsset::fileExtensions()))
+        if (Resources::isSafePath(path) && !Resources::exists(path, SceneAsset::fileExtensions()))
             Log::error("scene '" + sceneName + "' not found (looked for " + path + ".scene in the resource roots)");
         return false;
     }

@@ -13,12 +13,19 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <map>
 
 namespace engine {
 
 namespace {
 
 constexpr int maxNestingDepth = 16;
+
+// What one parse and the templates it includes share: each nested file is
+// read once per nesting depth, however often it is placed.
+struct ParseContext {
+    std::map<std::string, std::shared_ptr<Template>> nested;
+};
 
 struct PendingReference {
     int node;
@@ -52,8 +59,8 @@ private:
 // Reads the XML form into nodes; lives here so Template keeps a small header.
 class TemplateParser {
 public:
-    TemplateParser(const std::string& text, const std::string& sourceName, int depth)
-        : text_(text), source_(sourceName), depth_(depth)
+    TemplateParser(const std::string& text, const std::string& sourceName, int depth, ParseContext& context)
+        : text_(text), source_(sourceName), depth_(depth), context_(context)
     {
     }
 
@@ -75,7 +82,7 @@ public:
         try {
             for (const pugi::xml_node child : top.children()) {
                 if (child.type() == pugi::node_element)
-                    readObject(child, -1);
+                    readObject(child, -1, 1);
             }
             if (result_->nodes_.empty())
                 fail(top, "it holds no <object>");
@@ -139,8 +146,12 @@ private:
             node.active = parseValue<bool>(element, "active", FieldKind::Bool);
     }
 
-    void readObject(const pugi::xml_node& element, int parent)
+    // `depth` counts the elements from the top-level object (1) down; the
+    // limit keeps a deep file from exhausting the stack.
+    void readObject(const pugi::xml_node& element, int parent, int depth)
     {
+        if (depth > Template::maxObjectDepth)
+            fail(element, "objects nest deeper than " + std::to_string(Template::maxObjectDepth) + " levels");
         const std::string kind = element.name();
         if (kind == "instance") {
             readInstance(element, parent);
@@ -158,6 +169,7 @@ private:
         node.parent = parent;
         readPose(element, node);
         const int index = static_cast<int>(result_->nodes_.size());
+        checkObjectCount(element, 1);
         result_->nodes_.push_back(std::move(node));
         for (const pugi::xml_node child : element.children()) {
             if (child.type() != pugi::node_element)
@@ -165,7 +177,42 @@ private:
             if (std::string(child.name()) == "component")
                 readComponent(child, index);
             else
-                readObject(child, index);
+                readObject(child, index, depth + 1);
+        }
+    }
+
+    void checkObjectCount(const pugi::xml_node& element, std::size_t adding) const
+    {
+        if (result_->nodes_.size() + adding > Template::maxObjects)
+            fail(element, "the template would build more than " + std::to_string(Template::maxObjects) + " objects");
+    }
+
+    // Reads one stored field value of `type` from an attribute, checked as
+    // the registry asks, and keeps a reference for resolving at the end.
+    // Replaces the stored value of the same field, if there is one.
+    void readField(const pugi::xml_node& element, const pugi::xml_attribute& attribute,
+                   const ComponentRegistry::TypeInfo& type, int nodeIndex, std::size_t componentIndex,
+                   Template::ComponentNode& component)
+    {
+        const std::string name = attribute.name();
+        const ComponentRegistry::FieldInfo* field = type.field(name);
+        if (!field)
+            fail(element, "component '" + type.name + "' has no field '" + name + "'");
+        std::vector<std::string> paths;
+        std::string problem;
+        auto value = parseFieldText(field->kind, attribute.value(), paths, problem);
+        if (!value || (field->check && !field->check(*value, problem)))
+            fail(element, "field '" + name + "': " + problem);
+        auto stored = std::find_if(component.fields.begin(), component.fields.end(),
+                                   [&](const Template::StoredField& f) { return f.fieldInfo == field; });
+        if (stored == component.fields.end())
+            stored = component.fields.insert(component.fields.end(), Template::StoredField{field, {}});
+        stored->value = std::move(*value);
+        if (isReferenceKind(field->kind)) {
+            references_.push_back(PendingReference{nodeIndex, componentIndex,
+                                                   static_cast<std::size_t>(stored - component.fields.begin()),
+                                                   std::move(paths), 0});
+            referenceElements_.push_back(element);
         }
     }
 
@@ -188,20 +235,7 @@ private:
                 component.enabled = parseValue<bool>(element, "enabled", FieldKind::Bool);
                 continue;
             }
-            const ComponentRegistry::FieldInfo* field = type->field(name);
-            if (!field)
-                fail(element, "component '" + typeName + "' has no field '" + name + "'");
-            std::vector<std::string> paths;
-            std::string problem;
-            auto value = parseFieldText(field->kind, attribute.value(), paths, problem);
-            if (!value)
-                fail(element, "field '" + name + "': " + problem);
-            if (isReferenceKind(field->kind)) {
-                references_.push_back(PendingReference{nodeIndex, components.size(), component.fields.size(),
-                                                       std::move(paths), 0});
-                referenceElements_.push_back(element);
-            }
-            component.fields.push_back(Template::StoredField{field, std::move(*value)});
+            readField(element, attribute, *type, nodeIndex, components.size(), component);
         }
         components.push_back(std::move(component));
     }
@@ -210,8 +244,9 @@ private:
     {
         checkAttributes(element, {"template", "name", "position", "rotation", "scale", "active"});
         for (const pugi::xml_node child : element.children()) {
-            if (child.type() == pugi::node_element)
-                fail(child, "an <instance> takes no children; change its template instead");
+            if (child.type() == pugi::node_element && std::string_view(child.name()) != "override")
+                fail(child, "an <instance> takes only <override> children, not <" + std::string(child.name()) +
+                                ">; change its template instead");
         }
         const std::string path = element.attribute("template").value();
         if (path.empty())
@@ -228,16 +263,22 @@ private:
             fail(element, "templates nest deeper than " + std::to_string(maxNestingDepth) + " levels (a cycle?)");
         if (!Resources::isSafePath(path))
             fail(element, "template path refused, it would leave the resource roots: \"" + path + "\"");
-        const auto file = Resources::locate(path, Template::fileExtensions());
+        std::string refusal;
+        const auto file = Resources::locate(path, Template::fileExtensions(), &refusal);
         if (!file)
-            fail(element, "template '" + path + "' not found");
-        std::string text;
-        if (!AtomicFile::read(*file, text))
-            fail(element, "cannot read template '" + path + "' (" + file->string() + ")");
-        std::string nestedError;
-        auto nested = Template::parse(text, file->string(), nestedError, depth_ + 1);
-        if (!nested)
-            throw ParseError{nestedError + "\n  (included from " + where(element) + "instance of '" + path + "')"};
+            fail(element, refusal.empty() ? "template '" + path + "' not found" : refusal);
+        const std::string key = file->string() + '|' + std::to_string(depth_ + 1);
+        std::shared_ptr<Template>& nested = context_.nested[key];
+        if (!nested) {
+            std::string text;
+            if (!AtomicFile::read(*file, text))
+                fail(element, "cannot read template '" + path + "' (" + file->string() + ")");
+            std::string nestedError;
+            nested = TemplateParser(text, file->string(), depth_ + 1, context_).run(nestedError);
+            if (!nested)
+                throw ParseError{nestedError + " (included from " + where(element) + "instance of '" + path + "')"};
+        }
+        checkObjectCount(element, nested->nodes_.size());
         const int offset = static_cast<int>(result_->nodes_.size());
         for (Template::Node node : nested->nodes_) {
             node.parent = node.parent < 0 ? parent : node.parent + offset;
@@ -255,6 +296,75 @@ private:
         if (element.attribute("name"))
             root.name = element.attribute("name").value();
         readPose(element, root);
+        for (const pugi::xml_node child : element.children()) {
+            if (child.type() == pugi::node_element)
+                readOverride(child, offset, path);
+        }
+    }
+
+    // <override path="a/b" component="Type" field="value" .../>: sets
+    // stored fields of one component inside an instance. `path` is taken
+    // from the instance's top object ("." or absent: the top itself); the
+    // component is the first of its type on that object. Reference values
+    // are paths of this file, as everywhere else.
+    void readOverride(const pugi::xml_node& element, int top, const std::string& templatePath)
+    {
+        const pugi::xml_attribute pathAttribute = element.attribute("path");
+        const std::string path = pathAttribute ? pathAttribute.value() : ".";
+        if (path.empty())
+            fail(element, "an <override> path may not be empty; \".\" is the instance itself");
+        const int target = path == "." ? top : findBelow(top, path);
+        if (target < 0)
+            fail(element, "<override> path '" + path + "' names no object of instance '" + templatePath + "'");
+        const std::string typeName = element.attribute("component").value();
+        if (typeName.empty())
+            fail(element, "an <override> needs a component type");
+        const ComponentRegistry::TypeInfo* type = ComponentRegistry::find(typeName);
+        if (!type)
+            fail(element, "unknown component type '" + typeName + "'");
+        auto& components = result_->nodes_[static_cast<std::size_t>(target)].components;
+        const auto found = std::find_if(components.begin(), components.end(),
+                                        [&](const Template::ComponentNode& c) { return c.typeInfo == type; });
+        if (found == components.end())
+            fail(element, "object '" + path + "' of instance '" + templatePath + "' has no component '" + typeName +
+                              "'");
+        const auto componentIndex = static_cast<std::size_t>(found - components.begin());
+        for (const pugi::xml_attribute attribute : element.attributes()) {
+            const std::string_view name = attribute.name();
+            if (name == "path" || name == "component")
+                continue;
+            Template::ComponentNode& component = components[componentIndex];
+            if (name == "enabled")
+                component.enabled = parseValue<bool>(element, "enabled", FieldKind::Bool);
+            else
+                readField(element, attribute, *type, target, componentIndex, component);
+        }
+    }
+
+    // The node at child path `path` ("a/b") below node `top`, or -1.
+    int findBelow(int top, const std::string& path) const
+    {
+        const auto& nodes = result_->nodes_;
+        int current = top;
+        std::size_t start = 0;
+        while (start <= path.size()) {
+            const std::size_t slash = path.find('/', start);
+            const std::string part = path.substr(start, slash - start);
+            int found = -1;
+            for (std::size_t i = static_cast<std::size_t>(current) + 1; i < nodes.size(); ++i) {
+                if (nodes[i].parent == current && nodes[i].name == part) {
+                    found = static_cast<int>(i);
+                    break;
+                }
+            }
+            if (found < 0)
+                return -1;
+            current = found;
+            if (slash == std::string::npos)
+                break;
+            start = slash + 1;
+        }
+        return current;
     }
 
     // The node a reference path names: "." is the object holding the
@@ -311,6 +421,7 @@ private:
     const std::string& text_;
     std::string source_;
     int depth_;
+    ParseContext& context_;
     std::shared_ptr<Template> result_;
     std::vector<PendingReference> references_;
     std::vector<pugi::xml_node> referenceElements_;
@@ -329,7 +440,8 @@ std::vector<int> Template::rootNodes() const
 std::shared_ptr<Template> Template::parse(const std::string& text, const std::string& sourceName, std::string& error,
                                           int nestingDepth)
 {
-    return TemplateParser(text, sourceName, nestingDepth).run(error);
+    ParseContext context;
+    return TemplateParser(text, sourceName, nestingDepth, context).run(error);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,12 +40,20 @@ public:
         std::vector<ComponentNode> components;
     };
 
+    // <object> elements one file may nest inside each other.
+    static constexpr int maxObjectDepth = 64;
+    // Objects one template may build, nested templates included.
+    static constexpr std::size_t maxObjects = 100000;
+
     // Nodes in pre-order: every parent comes before its children.
     const std::vector<Node>& nodes() const { return nodes_; }
     std::vector<int> rootNodes() const;
 
     // Parses template text; `sourceName` names the file in error messages
-    // ("file:line: problem"). Returns nullptr and sets `error` on failure.
+    // ("file:line: problem"). Returns nullptr and sets `error` on failure;
+    // nothing of a refused text is kept. Refused too: objects nested deeper
+    // than maxObjectDepth, more than maxObjects objects in all, templates
+    // included more than 16 deep.
     static std::shared_ptr<Template> parse(const std::string& text, const std::string& sourceName,
                                            std::string& error, int nestingDepth = 0);
 
@@ -53,10 +62,13 @@ public:
 
     // Builds a copy of the first root node (and its subtree) under `parent`.
     // Creation hooks run once the whole copy exists and its fields are set.
+    // A template with no nodes (default-constructed; a parsed one always has
+    // one) builds nothing, runs no hook and gives nullptr.
     GameObject* instantiate(World& world, GameObject* parent = nullptr) const;
     GameObject* instantiate(World& world, const glm::vec3& position, const glm::quat& rotation,
                             GameObject* parent = nullptr) const;
-    // Builds every root node (a scene); returns the new roots.
+    // Builds every root node (a scene); returns the new roots that are still
+    // alive after their creation hooks, empty for a template with no nodes.
     std::vector<GameObject*> instantiateAll(World& world) const;
 
 private:

@@ -1,3 +1,4 @@
+#include "support/TempFolder.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -5,6 +6,7 @@
 #include "platform/core/World.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/resources/Resources.h"
+#include "platform/resources/SceneLoader.h"
 #include "platform/resources/Template.h"
 
 #include <gtest/gtest.h>
@@ -261,6 +263,70 @@ TEST_F(AnimatorTest, LoadsItsControllerByResourcePath)
     }
     engine::Resources::resetRoots();
     std::filesystem::remove_all(root);
+}
+
+} // namespace
+
+namespace {
+
+// Catches a broken animator in a template being logged while the template
+// loads anyway and the game runs on with status 0: like any other bad
+// stored value it refuses the template with file, line and problem, and a
+// scene holding it ends the run with status 3.
+TEST_F(AnimatorTest, BrokenAnimatorInATemplateRefusesItAndEndsTheRunWith3)
+{
+    engine::registerRenderComponents();
+    TempFolder root;
+    std::filesystem::create_directories(root / "Animations");
+    std::filesystem::create_directories(root / "Scenes");
+    std::ofstream(root / "Animations" / "broken.anim") << "clip run\nkey soon pos 0 0 0\n";
+    std::ofstream(root / "Animations" / "good.anim") << "clip run\nkey 0 pos 0 0 0\n";
+    TempFolder outside;
+    std::ofstream(outside / "far.anim") << "clip run\nkey 0 pos 0 0 0\n";
+    std::filesystem::create_symlink(outside / "far.anim", root / "Animations" / "linked.anim");
+    engine::Resources::resetRoots();
+    engine::Resources::addRoot(root.path());
+    engine::SceneLoader::install(engine_);
+
+    const struct {
+        const char* attributes;
+        const char* problem;
+    } cases[] = {
+        {"definition=\"clip run; key soon pos 0 0 0\"", "definition:2: "},
+        {"definition=\"clip run; transition run -> nowhere\"", "'nowhere'"},
+        {"controller=\"Animations/missing\"", "no controller 'Animations/missing'"},
+        {"controller=\"Animations/broken\"", "broken.anim:2: "},
+        {"controller=\"../outside\"", "\"../outside\""},
+        {"controller=\"Animations/linked\"", "outside its resource root"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        const std::string scene = std::string("<scene>\n  <object name=\"rider\">\n    <component type=\"Animator\" ") +
+                                  c.attributes + "/>\n  </object>\n</scene>\n";
+        std::string error;
+        EXPECT_EQ(engine::Template::parse(scene, "rider.scene", error), nullptr);
+        EXPECT_EQ(error.rfind("rider.scene:3: field '", 0), 0u) << error;
+        EXPECT_NE(error.find(c.problem), std::string::npos) << error;
+
+        std::ofstream(root / "Scenes" / "Broken.scene", std::ios::trunc) << scene;
+        engine::Resources::unloadAll();
+        engine::Engine run;
+        engine::SceneLoader::install(run);
+        run.loadScene("Broken");
+        run.runFrame(frame);
+        EXPECT_TRUE(run.quitRequested());
+        EXPECT_EQ(run.exitCode(), 3);
+        EXPECT_EQ(run.world().find("rider"), nullptr);
+    }
+
+    std::string error;
+    EXPECT_NE(engine::Template::parse("<scene><object name=\"r\"><component type=\"Animator\" "
+                                      "controller=\"Animations/good\" definition=\"clip a; key 0 pos 0 0 0\"/>"
+                                      "</object></scene>",
+                                      "rider.scene", error),
+              nullptr)
+        << error;
+    engine::Resources::resetRoots();
 }
 
 } // namespace

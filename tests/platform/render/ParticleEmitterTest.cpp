@@ -1,11 +1,17 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/render/ParticleEmitter.h"
+#include "platform/render/RenderComponents.h"
+#include "platform/resources/Template.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -137,6 +143,51 @@ TEST_F(ParticleEmitterTest, RepeatsAtItsInterval)
     for (int i = 0; i < 8; ++i)
         engine_.runFrame(frame); // 1 s of frame hooks
     EXPECT_EQ(e.particles().size(), 9u);
+}
+
+
+// Catches a huge count allocating without bound (an abort on a count of two
+// billion) and repeated bursts piling up past the cap, or a silent cut.
+TEST_F(ParticleEmitterTest, BurstsStopAtTheCapWithOneWarning)
+{
+    std::vector<std::string> warnings;
+    const std::size_t hook = engine::Log::subscribe([&](engine::LogLevel level, const std::string& message, const std::string&) {
+        if (level == engine::LogLevel::Warning)
+            warnings.push_back(message);
+    });
+    ParticleEmitter& e = emitterAt({0, 0, 0});
+    e.lifetime = 100.0f;
+    e.count = 2000000000;
+    e.burst();
+    e.burst(ParticleEmitter::maxParticles);
+    engine::Log::unsubscribe(hook);
+    EXPECT_EQ(e.particles().size(), static_cast<std::size_t>(ParticleEmitter::maxParticles));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("'confetti'"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("2000000000"), std::string::npos) << warnings[0];
+}
+
+// Catches a template's out-of-range count being accepted (and so aborting
+// the game when the confetti goes off) instead of refused with the file,
+// the line and the limit.
+TEST_F(ParticleEmitterTest, TemplateCountOutsideTheCapIsRefused)
+{
+    engine::registerRenderComponents();
+    for (const char* count : {"2000000000", "-1", "10001"}) {
+        SCOPED_TRACE(count);
+        std::string error;
+        const std::string text = std::string("<template>\n  <object name=\"c\">\n    <component type=\"ParticleEmitter\" count=\"") +
+                                 count + "\"/>\n  </object>\n</template>\n";
+        EXPECT_EQ(engine::Template::parse(text, "confetti.prefab", error), nullptr);
+        EXPECT_EQ(error.rfind("confetti.prefab:3: field 'count': ", 0), 0u) << error;
+        EXPECT_NE(error.find("0..10000"), std::string::npos) << error;
+    }
+    std::string error;
+    EXPECT_NE(engine::Template::parse("<template><object name=\"c\"><component type=\"ParticleEmitter\" count=\"10000\"/>"
+                                      "</object></template>",
+                                      "confetti.prefab", error),
+              nullptr)
+        << error;
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "support/TempFolder.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -8,9 +9,13 @@
 #include "platform/render/OverlayText.h"
 #include "platform/render/ParticleEmitter.h"
 #include "platform/render/RenderComponents.h"
+#include "platform/resources/Resources.h"
 #include "platform/resources/Template.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -20,6 +25,12 @@ TEST(RenderComponentsTest, TemplatesSetEveryRegisteredField)
 {
     engine::registerRenderComponents();
     engine::registerRenderComponents(); // a second call changes nothing
+    // A stored controller must exist when the template is read.
+    TempFolder root;
+    std::filesystem::create_directories(root / "Anims");
+    std::ofstream(root / "Anims" / "rider.anim") << "clip run\nkey 0 pos 0 0 0\n";
+    engine::Resources::resetRoots();
+    engine::Resources::addRoot(root.path());
     std::string error;
     auto scene = engine::SceneAsset::parse(R"(<scene>
       <object name="cam">
@@ -45,6 +56,7 @@ TEST(RenderComponentsTest, TemplatesSetEveryRegisteredField)
                    align="2" sortingOrder="4" backgroundColor="0 0 0 0.5"/>
       </object>
     </scene>)", "fields.scene", error);
+    engine::Resources::resetRoots();
     ASSERT_NE(scene, nullptr) << error;
     engine::Engine engine;
     scene->instantiateAll(engine.world());

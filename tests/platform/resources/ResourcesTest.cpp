@@ -106,6 +106,35 @@ TEST_F(ResourcesTest, PathsLeavingTheRootAreRefusedWithAnErrorNamingThem)
     }
 }
 
+
+// Catches a symbolic link inside a root being followed out of it (a file
+// link and a folder link), while links that stay inside, and a root that is
+// itself reached through a link, still load.
+TEST_F(ResourcesTest, SymbolicLinksLeadingOutOfTheRootAreRefused)
+{
+    writeFile(folder_ / "outside/secret.txt", "outside");
+    writeFile(lower_ / "real/inside.txt", "inside");
+    fs::create_symlink(folder_ / "outside/secret.txt", lower_ / "fileLink.txt");
+    fs::create_directories(lower_ / "xmlData");
+    fs::create_symlink(folder_ / "outside", lower_ / "xmlData/folderLink");
+    fs::create_symlink(lower_ / "real/inside.txt", lower_ / "innerLink.txt");
+    fs::create_symlink(lower_, folder_ / "linkedRoot");
+
+    for (const std::string path : {"fileLink", "xmlData/folderLink/secret"}) {
+        SCOPED_TRACE(path);
+        errors_.clear();
+        EXPECT_EQ(engine::Resources::load<engine::TextAsset>(path), nullptr);
+        ASSERT_EQ(errors_.size(), 1u);
+        EXPECT_NE(errors_.front().find("\"" + path + "\""), std::string::npos) << errors_.front();
+        EXPECT_NE(errors_.front().find("outside its resource root"), std::string::npos) << errors_.front();
+    }
+
+    errors_.clear();
+    EXPECT_EQ(textOf("innerLink"), "inside");
+    engine::Resources::setRoots({folder_ / "linkedRoot"});
+    EXPECT_EQ(textOf("real/inside"), "inside");
+    EXPECT_TRUE(errors_.empty());
+}
 // Catches an over-eager check that refuses names which merely contain dots.
 TEST_F(ResourcesTest, NamesWithDotsStayInsideAndLoad)
 {

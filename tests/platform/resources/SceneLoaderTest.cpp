@@ -141,14 +141,19 @@ struct BadScene {
 };
 
 // Catches a scene that cannot be built reported as success, or an error
-// that does not say which scene or file is at fault.
+// that does not say which scene or file is at fault (or is said twice).
 TEST_F(SceneLoaderTest, SceneThatCannotBeBuiltFailsWithAnErrorNamingIt)
 {
     writeScene("Broken", "<scene>\n  <object name=\"a\">\n    <component type=\"NoSuchType\"/>\n  </object>\n</scene>\n");
+    // A scene file inside the root that is a link to one outside it.
+    TempFolder outside;
+    std::ofstream(outside / "Elsewhere.scene") << "<scene>\n  <object name=\"a\"/>\n</scene>\n";
+    fs::create_symlink(outside / "Elsewhere.scene", root_ / "Scenes" / "Linked.scene");
     const std::vector<BadScene> cases{
         {"Nope", "'Nope' not found"},
         {"Broken", "Broken.scene:3: unknown component type 'NoSuchType'"},
         {"../Scenes/Broken", "\"Scenes/../Scenes/Broken\""},
+        {"Linked", "\"Scenes/Linked\" refused"},
     };
     for (const BadScene& c : cases) {
         SCOPED_TRACE(c.name);

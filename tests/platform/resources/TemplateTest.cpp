@@ -396,6 +396,136 @@ TEST_F(TemplateTest, SceneRootsReferenceEachOther)
     EXPECT_EQ(second->createCount, 1);
 }
 
+// Catches per-instance overrides that are ignored, leak into the shared
+// template (or into the other instances of it), miss objects inside the
+// instance, or resolve references anywhere but in this file.
+TEST_F(TemplateTest, InstancesOverrideFieldsOfTheirOwnCopyOnly)
+{
+    writePrefab("Prefabs/t/brake", R"(<template>
+  <object name="brake">
+    <component type="TemplateProbe" amount="0.5" number="1" target="brake/zone" label="road"/>
+    <component type="TemplateProbe" number="2"/>
+    <object name="zone">
+      <component type="TemplateProbe" number="10"/>
+      <instance template="Prefabs/t/sign" name="sign"/>
+    </object>
+  </object>
+</template>)");
+    writePrefab("Prefabs/t/sign", R"(<template>
+  <object name="sign"><component type="TemplateProbe" label="slow"/></object>
+</template>)");
+    auto parsed = parse(R"(<template>
+  <object name="level">
+    <object name="marker"/>
+    <instance template="Prefabs/t/brake" name="plain"/>
+    <instance template="Prefabs/t/brake" name="slow" position="0 0 40">
+      <override component="TemplateProbe" amount="0.3" target="level/slow/zone/sign" peer="level/plain"/>
+      <override path="zone" component="TemplateProbe" number="7" enabled="false" target="."/>
+      <override path="zone/sign" component="TemplateProbe" label="stop" targets="level/marker; level/slow"/>
+    </instance>
+    <instance template="Prefabs/t/brake" name="last"/>
+  </object>
+</template>)");
+    ASSERT_NE(parsed, nullptr);
+    engine::GameObject* level = parsed->instantiate(world());
+    ASSERT_NE(level, nullptr);
+
+    for (const char* untouched : {"plain", "last"}) {
+        SCOPED_TRACE(untouched);
+        engine::GameObject* road = level->find(untouched);
+        ASSERT_NE(road, nullptr);
+        auto* probe = road->getComponent<TemplateProbe>();
+        EXPECT_FLOAT_EQ(probe->amount, 0.5f);
+        EXPECT_EQ(probe->target.get(), road->find("zone"));
+        EXPECT_EQ(road->find("zone")->getComponent<TemplateProbe>()->number, 10);
+        EXPECT_TRUE(road->find("zone")->getComponent<TemplateProbe>()->enabled());
+        EXPECT_EQ(road->find("zone/sign")->getComponent<TemplateProbe>()->label, "slow");
+    }
+
+    engine::GameObject* slow = level->find("slow");
+    auto* probe = slow->getComponent<TemplateProbe>();
+    EXPECT_FLOAT_EQ(probe->amount, 0.3f);
+    EXPECT_EQ(probe->number, 1) << "fields not overridden keep the template's values";
+    EXPECT_EQ(probe->label, "road");
+    EXPECT_EQ(probe->target.get(), slow->find("zone/sign"));
+    EXPECT_EQ(probe->peer.get(), level->find("plain")->getComponent<TemplateProbe>());
+    EXPECT_EQ(probe->numberAtCreate, 1);
+    ASSERT_EQ(slow->components().size(), 2u);
+    EXPECT_EQ(static_cast<TemplateProbe&>(*slow->components()[1]).number, 2) << "only the first of the type is overridden";
+
+    auto* zone = slow->find("zone")->getComponent<TemplateProbe>();
+    EXPECT_EQ(zone->number, 7);
+    EXPECT_FALSE(zone->enabled());
+    EXPECT_EQ(zone->target.get(), slow->find("zone")) << "'.' is the object holding the component";
+
+    auto* sign = slow->find("zone/sign")->getComponent<TemplateProbe>();
+    EXPECT_EQ(sign->label, "stop");
+    ASSERT_EQ(sign->targets.size(), 2u);
+    EXPECT_EQ(sign->targets[0].get(), level->find("marker"));
+    EXPECT_EQ(sign->targets[1].get(), slow);
+
+    // The shared template itself is as its file says.
+    auto brake = engine::Resources::load<engine::Template>("Prefabs/t/brake");
+    ASSERT_NE(brake, nullptr);
+    engine::GameObject* fresh = brake->instantiate(world());
+    EXPECT_FLOAT_EQ(fresh->getComponent<TemplateProbe>()->amount, 0.5f);
+}
+
+// Catches deeply nested objects exhausting the stack (a crash) instead of
+// an error naming the file and the line where the limit is passed, and a
+// limit that refuses the deepest nesting it allows.
+TEST_F(TemplateTest, ObjectsNestedTooDeepAreRefused)
+{
+    auto nested = [](int depth) {
+        std::string text = "<template>\n";
+        for (int i = 0; i < depth; ++i)
+            text += "<object name=\"o\">\n";
+        for (int i = 0; i < depth; ++i)
+            text += "</object>";
+        return text + "\n</template>\n";
+    };
+    std::string error;
+    EXPECT_NE(engine::Template::parse(nested(engine::Template::maxObjectDepth), "deep.prefab", error), nullptr)
+        << error;
+    for (const int depth : {engine::Template::maxObjectDepth + 1, 200000}) {
+        SCOPED_TRACE(depth);
+        EXPECT_EQ(engine::Template::parse(nested(depth), "deep.prefab", error), nullptr);
+        const std::string line = std::to_string(engine::Template::maxObjectDepth + 2);
+        EXPECT_EQ(error.rfind("deep.prefab:" + line + ": objects nest deeper than 64", 0), 0u) << error;
+    }
+}
+
+// Catches nested templates that multiply into more objects than a game
+// could hold (ten each, eight deep: a hundred million) being built until
+// memory runs out, instead of refused with the file that passes the limit.
+TEST_F(TemplateTest, TemplatesBuildingTooManyObjectsAreRefused)
+{
+    writePrefab("Prefabs/fan/t0", "<template><object name=\"leaf\"/></template>");
+    for (int level = 1; level <= 8; ++level) {
+        std::string text = "<template>\n<object name=\"n\">\n";
+        for (int i = 0; i < 10; ++i)
+            text += "<instance template=\"Prefabs/fan/t" + std::to_string(level - 1) + "\" name=\"c" +
+                    std::to_string(i) + "\"/>\n";
+        writePrefab("Prefabs/fan/t" + std::to_string(level), text + "</object>\n</template>\n");
+    }
+    auto four = engine::Resources::load<engine::Template>("Prefabs/fan/t4");
+    ASSERT_NE(four, nullptr) << "11111 objects are allowed";
+    EXPECT_EQ(four->nodes().size(), 11111u);
+
+    std::vector<std::string> errors;
+    const std::size_t hook = engine::Log::subscribe([&](engine::LogLevel level, const std::string& message, const std::string&) {
+        if (level == engine::LogLevel::Error)
+            errors.push_back(message);
+    });
+    EXPECT_EQ(engine::Resources::load<engine::Template>("Prefabs/fan/t8"), nullptr);
+    engine::Log::unsubscribe(hook);
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string five = (root_ / "Prefabs/fan/t5.prefab").string() + ":12: ";
+    EXPECT_EQ(errors[0].rfind(five + "the template would build more than 100000 objects", 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find("t8.prefab:3: "), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[0].find('\n'), std::string::npos) << "one line: " << errors[0];
+}
+
 struct MalformedCase {
     const char* what;
     const char* text;
@@ -410,6 +540,9 @@ protected:
     {
         TemplateTest::SetUp();
         writePrefab("Prefabs/t/plain", "<template>\n  <object name=\"plain\"/>\n</template>\n");
+        writePrefab("Prefabs/t/probe", "<template>\n  <object name=\"probe\">\n"
+                                       "    <component type=\"TemplateProbe\"/>\n    <object name=\"child\"/>\n"
+                                       "  </object>\n</template>\n");
     }
 };
 
@@ -467,7 +600,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"instance with children",
                       "<template>\n  <object name=\"a\">\n    <instance template=\"x\">\n"
                       "      <object name=\"b\"/>\n    </instance>\n  </object>\n</template>",
-                      4, "takes no children"},
+                      4, "takes only <override> children"},
         MalformedCase{"reference to nothing",
                       "<template>\n  <object name=\"a\">\n    <object name=\"b\"/>\n"
                       "    <component type=\"TemplateProbe\" target=\"a/ghost\"/>\n  </object>\n</template>",
@@ -492,7 +625,44 @@ INSTANTIATE_TEST_SUITE_P(
                       3, "name"},
         MalformedCase{"instance without a template",
                       "<template>\n  <object name=\"a\">\n    <instance name=\"x\"/>\n  </object>\n</template>", 3,
-                      "needs a template path"}),
+                      "needs a template path"},
+        MalformedCase{"override of an object the instance lacks",
+                      "<template>\n  <object name=\"a\">\n    <instance template=\"Prefabs/t/probe\">\n"
+                      "      <override path=\"child/ghost\" component=\"TemplateProbe\" number=\"1\"/>\n"
+                      "    </instance>\n  </object>\n</template>",
+                      4, "path 'child/ghost' names no object of instance 'Prefabs/t/probe'"},
+        MalformedCase{"override with an empty path",
+                      "<template>\n  <object name=\"a\">\n    <instance template=\"Prefabs/t/probe\">\n"
+                      "      <override path=\"\" component=\"TemplateProbe\"/>\n    </instance>\n  </object>\n</template>",
+                      4, "path may not be empty"},
+        MalformedCase{"override of a component type that does not exist",
+                      "<template>\n  <object name=\"a\">\n    <instance template=\"Prefabs/t/probe\">\n"
+                      "      <override component=\"NoSuchType\" x=\"1\"/>\n    </instance>\n  </object>\n</template>",
+                      4, "unknown component type 'NoSuchType'"},
+        MalformedCase{"override of a component the object lacks",
+                      "<template>\n  <object name=\"a\">\n    <instance template=\"Prefabs/t/probe\">\n"
+                      "      <override path=\"child\" component=\"TemplateProbe\" number=\"1\"/>\n"
+                      "    </instance>\n  </object>\n</template>",
+                      4, "object 'child' of instance 'Prefabs/t/probe' has no component 'TemplateProbe'"},
+        MalformedCase{"override without a component",
+                      "<template>\n  <object name=\"a\">\n    <instance template=\"Prefabs/t/probe\">\n"
+                      "      <override number=\"1\"/>\n    </instance>\n  </object>\n</template>",
+                      4, "needs a component type"},
+        MalformedCase{"override of an unknown field",
+                      "<template>\n  <object name=\"a\">\n    <instance template=\"Prefabs/t/probe\">\n"
+                      "      <override component=\"TemplateProbe\" mPercent=\"0.5\"/>\n"
+                      "    </instance>\n  </object>\n</template>",
+                      4, "component 'TemplateProbe' has no field 'mPercent'"},
+        MalformedCase{"override with a bad value",
+                      "<template>\n  <object name=\"a\">\n    <instance template=\"Prefabs/t/probe\">\n\n"
+                      "      <override component=\"TemplateProbe\" number=\"lots\"/>\n"
+                      "    </instance>\n  </object>\n</template>",
+                      5, "'lots'"},
+        MalformedCase{"override with a reference to nothing",
+                      "<template>\n  <object name=\"a\">\n    <instance template=\"Prefabs/t/probe\">\n"
+                      "      <override component=\"TemplateProbe\" target=\"a/probe/ghost\"/>\n"
+                      "    </instance>\n  </object>\n</template>",
+                      4, "'a/probe/ghost'"}),
     [](const ::testing::TestParamInfo<MalformedCase>& param) {
         std::string name;
         for (const char* p = param.param.what; *p; ++p)
@@ -521,8 +691,32 @@ TEST_F(TemplateTest, NestingCycleIsAnError)
     EXPECT_EQ(engine::Resources::cachedCount(), 0u);
 }
 
+// Catches a nested template reached through a link out of the resource
+// root being read, or refused with a second, misleading "not found" line.
+TEST_F(TemplateTest, NestedTemplateLinkedFromOutsideTheRootIsRefusedOnce)
+{
+    TempFolder outside;
+    std::ofstream(outside / "road.prefab") << "<template><object name=\"road\"/></template>";
+    fs::create_directories(root_ / "Prefabs/t");
+    fs::create_symlink(outside / "road.prefab", root_ / "Prefabs/t/road.prefab");
+    writePrefab("Prefabs/t/level", "<template>\n  <object name=\"level\">\n"
+                                   "    <instance template=\"Prefabs/t/road\"/>\n  </object>\n</template>\n");
+    std::vector<std::string> errors;
+    const std::size_t hook = engine::Log::subscribe([&](engine::LogLevel level, const std::string& message, const std::string&) {
+        if (level == engine::LogLevel::Error)
+            errors.push_back(message);
+    });
+    EXPECT_EQ(engine::Resources::load<engine::Template>("Prefabs/t/level"), nullptr);
+    engine::Log::unsubscribe(hook);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind((root_ / "Prefabs/t/level.prefab").string() + ":3: ", 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find("\"Prefabs/t/road\" refused"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("outside its resource root"), std::string::npos) << errors[0];
+}
+
 // Catches an error inside a nested template reported against the outer
-// file only, which leaves the author looking in the wrong place.
+// file only, which leaves the author looking in the wrong place, or spread
+// over several lines.
 TEST_F(TemplateTest, ErrorInNestedTemplateNamesBothFiles)
 {
     writePrefab("Prefabs/t/broken", "<template>\n  <object name=\"x\">\n    <component type=\"TemplateProbe\" number=\"1.5\"/>\n"
@@ -535,6 +729,7 @@ TEST_F(TemplateTest, ErrorInNestedTemplateNamesBothFiles)
     EXPECT_EQ(error.rfind((root_ / "Prefabs/t/broken.prefab").string() + ":3: ", 0), 0u) << error;
     EXPECT_NE(error.find("'1.5'"), std::string::npos) << error;
     EXPECT_NE(error.find("outer.prefab:4: "), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
 }
 
 } // namespace

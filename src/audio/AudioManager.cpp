@@ -4,11 +4,18 @@
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 const std::string kAudioFolder = "audios/";
+
+// A volume field as it is used: 0 ... 1, not a number as the default 1.
+float usable(float volume)
+{
+    return std::isnan(volume) ? 1.0f : std::clamp(volume, 0.0f, 1.0f);
+}
 
 } // namespace
 
@@ -32,13 +39,14 @@ AudioManager::Clip AudioManager::addClip(const std::string& audioName)
 
 void AudioManager::playEffect(engine::AudioSource& ads, const Clip& clip)
 {
-    const float scale = m_soundVolume / ads.volume();
+    const float soundVolume = usable(m_soundVolume);
+    const float scale = soundVolume / ads.volume();
     if (std::isfinite(scale))
         ads.playOneShot(clip, scale);
     else
         // A silent source cannot scale an effect up to the sound volume; its
         // effect voice plays it at that loudness directly.
-        ads.playOneShotAtLoudness(clip, m_soundVolume);
+        ads.playOneShotAtLoudness(clip, soundVolume);
 }
 
 void AudioManager::playAudio(Source ads, const std::string& clipName)
@@ -73,7 +81,7 @@ void AudioManager::playAudio(Source ads)
     engine::AudioSource* source = ads.get();
     if (!m_soundEnable || !source)
         return;
-    source->setVolume(m_musicVolume);
+    source->setVolume(usable(m_musicVolume));
     source->play();
 }
 
@@ -106,7 +114,7 @@ void AudioManager::playMusic(Source ads)
         return;
     source->setLoop(true);
     source->play();
-    source->setVolume(m_musicVolume);
+    source->setVolume(usable(m_musicVolume));
 }
 
 void AudioManager::playMusic(Source ads, Clip clip)
@@ -119,7 +127,7 @@ void AudioManager::playMusic(Source ads, Clip clip)
     source->setClip(std::move(clip));
     source->play();
     source->setLoop(true);
-    source->setVolume(m_musicVolume);
+    source->setVolume(usable(m_musicVolume));
 }
 
 void AudioManager::playMusic(Source ads, const std::string& str, bool loop)
@@ -142,7 +150,7 @@ void AudioManager::playMusic(Source ads, const std::string& str, bool loop)
     source->setClip(std::move(clip));
     source->play();
     source->setLoop(loop);
-    source->setVolume(m_musicVolume);
+    source->setVolume(usable(m_musicVolume));
 }
 
 void AudioManager::pauseMusic(Source ads)
@@ -158,7 +166,7 @@ void AudioManager::resumeMusic(Source ads)
     if (!source || source->isPlaying())
         return;
     source->unpause();
-    source->setVolume(m_musicVolume);
+    source->setVolume(usable(m_musicVolume));
 }
 
 void AudioManager::stopMusic(Source ads)
@@ -170,7 +178,7 @@ void AudioManager::stopMusic(Source ads)
 void AudioManager::changeBGVal()
 {
     if (engine::AudioSource* source = m_defaultPlayer.get())
-        source->setVolume(m_musicVolume);
+        source->setVolume(usable(m_musicVolume));
 }
 
 void AudioManager::closeBG()

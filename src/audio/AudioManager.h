@@ -25,6 +25,10 @@ class AudioClip;
 // music volume of 0), the effect is played on the source's effect voice at
 // loudness m_soundVolume instead; it still sounds at m_soundVolume, and the
 // source's mute still silences it.
+//
+// The two volume fields are set from outside (the boot, the settings
+// dialog); wherever they are used, a value outside 0 ... 1 counts as the
+// nearer end and one that is not a number as the default 1.
 class AudioManager {
 public:
     using Source = engine::Ref<engine::AudioSource>;

@@ -2,6 +2,7 @@
 
 #include "audio/AudioManager.h"
 #include "framework/Global.h"
+#include "framework/common/DataError.h"
 #include "framework/util/BinaryReader.h"
 #include "framework/util/FileUtils.h"
 #include "platform/core/AtomicFile.h"
@@ -10,9 +11,12 @@
 #include "platform/core/Trace.h"
 #include "platform/prefs/Preferences.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <sstream>
 
 namespace {
 
@@ -20,6 +24,27 @@ constexpr const char* kSaveFileName = "gamedata.assets";
 constexpr const char* kMusicVolumeKey = "musicVolume";
 constexpr const char* kSoundVolumeKey = "soundVolume";
 constexpr const char* kVerificationKey = "VerificationKey";
+// A larger save file counts as unreadable; ours is a few dozen bytes.
+constexpr std::size_t kMaxSaveBytes = 16 * 1024 * 1024;
+
+// Set when this run must not write the save file or the preferences: one of
+// them could not be read, or the save file belongs to another installation.
+bool savingRefused = false;
+
+// A stored volume as the game uses it: 0 ... 1, not a number as the default 1.
+float storedVolume(const char* key)
+{
+    const float stored = engine::Preferences::getFloat(key, 1.0f);
+    return std::isnan(stored) ? 1.0f : std::clamp(stored, 0.0f, 1.0f);
+}
+
+// Logs the one line, keeps this run from writing and ends it with status 3.
+void refuse(const std::string& file, const std::string& problem)
+{
+    savingRefused = true;
+    qvo::Common::DataError::report(file, problem);
+    engine::Platform::quitWithStatus(qvo::Common::DataError::kExitStatus);
+}
 
 } // namespace
 
@@ -67,12 +92,13 @@ void PlayerData::makeNewKey()
 
 void PlayerData::loadFromFile()
 {
-    const float music = engine::Preferences::getFloat(kMusicVolumeKey, 1.0f);
+    savingRefused = false;
+    const float music = storedVolume(kMusicVolumeKey);
     m_musicVolume = music;
-    const float sound = engine::Preferences::getFloat(kSoundVolumeKey, 1.0f);
+    const float sound = storedVolume(kSoundVolumeKey);
     m_soundVolume = sound;
-    // A saved volume of 0 or less disables that kind of sound for the
-    // process and leaves the manager's volume at full.
+    // A saved volume of 0 disables that kind of sound for the process and
+    // leaves the manager's volume at full.
     AudioManager::m_musicVolume = music;
     if (music <= 0.0f) {
         AudioManager::m_musicVolume = 1.0f;
@@ -84,39 +110,82 @@ void PlayerData::loadFromFile()
         AudioManager::m_soundEnable = false;
     }
 
+    // Without the preferences the key cannot be checked, and a key made now
+    // could not be kept: any save would lock the player out once the file
+    // reads again.
+    if (engine::Preferences::fileState() == engine::Preferences::FileState::LeftInPlace) {
+        refuse(engine::Preferences::filePath().string(),
+               "cannot be read; not starting, so that saved progress is not overwritten");
+        return;
+    }
     mVerificationKey = engine::Preferences::getString(kVerificationKey, "");
 
     const std::string path = saveFilePath();
-    if (!qvo::FileUtils::fileExists(path)) {
-        initData();
+    std::string bytes;
+    std::string error;
+    switch (engine::AtomicFile::read(path, bytes, error, kMaxSaveBytes)) {
+    case engine::AtomicFile::ReadStatus::Missing: initData(); return;
+    case engine::AtomicFile::ReadStatus::Failed:
+        refuse(path, "cannot be read (" + error + "); not starting, so that it is not overwritten");
+        return;
+    case engine::AtomicFile::ReadStatus::Read: break;
+    }
+    qvo::BinaryReader reader(std::make_unique<std::istringstream>(std::move(bytes)));
+    if (!setPlayerdataWithReader(reader)) {
+        std::string moveError;
+        const auto aside = engine::AtomicFile::keepAside(path, moveError);
+        if (!aside) {
+            refuse(path, "is damaged (a field is cut short or its length is malformed) and " + moveError);
+            return;
+        }
+        // The preference key stays, so a restored copy of the file is
+        // accepted again.
+        engine::Log::warning("save file " + path +
+                             " is damaged (a field is cut short or its length is malformed); kept it as " +
+                             aside->string() + " and starting again from the first level");
+        mIsNewPlayer = true;
+        if (mVerificationKey.empty())
+            makeNewKey();
         return;
     }
-    std::unique_ptr<qvo::FileUtils::FileStream> stream = qvo::FileUtils::getFileStream(path);
-    const bool opened = stream != nullptr;
-    qvo::BinaryReader reader(std::move(stream));
-    if (!setPlayerdataWithReader(reader)) {
-        const std::filesystem::path aside = engine::AtomicFile::keepAside(path);
-        engine::Log::warning("save file " + path +
-                             (opened ? " is damaged (it ends before its last field)" : " cannot be opened") +
-                             "; kept it as " + aside.string() + " and starting as a new installation");
-        initData();
-        return;
+    // The level table's size is not the save file's to know; a negative
+    // index is no level at all, and the rest of the file is still good.
+    if (mCurLevel < 0) {
+        engine::Log::warning("save file " + path + " holds level index " + std::to_string(mCurLevel) +
+                             "; starting from the first level");
+        mCurLevel = 0;
     }
 
+    if (mVerificationKey.empty() && !mVerificationKey2.empty() &&
+        engine::Preferences::fileState() == engine::Preferences::FileState::Reset) {
+        // The preferences were lost this start, not the player's progress.
+        engine::Log::warning("the preferences were reset; taking the installation key from save file " + path);
+        mVerificationKey = mVerificationKey2;
+        engine::Preferences::setString(kVerificationKey, mVerificationKey);
+        engine::Preferences::flush();
+    }
     if (mVerificationKey2.empty() && mVerificationKey.empty()) {
         makeNewKey();
         mVerificationKey2 = mVerificationKey;
         saveToFile();
     }
-    if (mVerificationKey2 != mVerificationKey) {
-        // The file belongs to another installation.
-        engine::Platform::quit();
-    }
+    if (mVerificationKey2 != mVerificationKey)
+        refuse(path, "belongs to another installation (its installation key is not this one's)");
 }
 
 bool PlayerData::saveToFile()
 {
     const std::string path = saveFilePath();
+    if (savingRefused) {
+        engine::Trace::record("save")
+            .field("file", path)
+            .field("level", static_cast<std::int64_t>(mCurLevel))
+            .field("bytes", std::int64_t{0})
+            .field("ok", false)
+            .write();
+        engine::Log::warning("save file " + path + " was not written: this run was refused at start");
+        return false;
+    }
     qvo::BinaryWriter writer = qvo::FileUtils::CreateFileWithBinary(path);
     writer.writeString(engine::Platform::version());
     writer.writeString(mVerificationKey);

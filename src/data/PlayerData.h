@@ -39,19 +39,37 @@ public:
 
     // Reads the volumes into the audio manager, the key preference and the
     // save file, then checks the key. Called once by the boot.
+    //   - Volumes are taken as 0 ... 1 (outside: the nearer end; not a
+    //     number: 1).
     //   - No save file: a new installation (new key, mIsNewPlayer set).
-    //   - A save file that ends early or cannot be read: a warning naming
-    //     it, the file is kept aside as "gamedata.assets.damaged", and the
-    //     game goes on as a new installation.
+    //   - The save file or the preferences file cannot be read (an I/O
+    //     error, a folder in its place, too large): one error line naming
+    //     it, nothing is written in this run (saveToFile refuses) and the
+    //     application ends with status 3. Guessing here (level 0, a new key)
+    //     and saving would lose the progress, or lock the player out, once
+    //     the file reads again.
+    //   - A save file read whole that ends early: one warning naming it,
+    //     kept aside as "gamedata.assets.damaged" (never replacing an
+    //     earlier copy), the game starts again at the first level with
+    //     mIsNewPlayer set, keeping the preference key, so that a restored
+    //     copy of the file is accepted again. If it cannot be moved aside:
+    //     as for a file that cannot be read.
+    //   - A negative level index: a warning, and level 0; the other fields
+    //     are kept.
+    //   - The preferences were reset this start (Preferences::FileState::
+    //     Reset) and the save file has a key: that key is adopted, with a
+    //     warning, and stored.
     //   - File and preference both without a key: a new key is adopted and
     //     the file rewritten.
-    //   - Keys that differ: the file belongs to another installation and the
-    //     application is asked to end.
+    //   - Keys that differ: the file belongs to another installation; one
+    //     error line naming it and the application ends with status 3,
+    //     writing nothing.
     static void loadFromFile();
 
     // Writes the save file as a whole (a crash leaves the old file or the
     // new one) and flushes the preferences. False, after a warning naming
-    // the file, when the file could not be written.
+    // the file, when the file could not be written or when loadFromFile
+    // refused this run (then nothing is written).
     static bool saveToFile();
 
     // qvo::Global::mWritePath + "gamedata.assets".

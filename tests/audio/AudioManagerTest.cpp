@@ -194,6 +194,40 @@ TEST_F(AudioManagerTest, SoundSliderAtZeroSilencesEffectsUntilMovedUp)
     EXPECT_NEAR(loudness(), 0.6f, 1e-4f);
 }
 
+// Catches volumes set from code outside 0 ... 1 taken as they are (an
+// effect a billion times too loud, or silenced by a negative scale), and a
+// volume that is not a number silencing instead of counting as the default.
+TEST_F(AudioManagerTest, VolumesOutsideTheRangeAreTakenAsTheNearerEnd)
+{
+    struct Case {
+        float set;
+        float used;
+    };
+    const Case cases[] = {
+        {-5.0f, 0.0f}, {1e30f, 1.0f}, {std::nanf(""), 1.0f}, {INFINITY, 1.0f}, {-INFINITY, 0.0f}, {0.4f, 0.4f},
+    };
+    AudioManager::mDicAudio["fx"] = flatClip("fx");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        for (const float sourceVolume : {0.5f, 0.0f}) {
+            SCOPED_TRACE(sourceVolume);
+            camera_->stop();
+            camera_->setVolume(sourceVolume);
+            AudioManager::m_soundVolume = c.set;
+            AudioManager::playAudio("fx");
+            EXPECT_NEAR(loudness(), c.used, 1e-4f);
+        }
+        camera_->stop();
+        AudioManager::m_musicVolume = c.set;
+        AudioManager::changeBGVal();
+        EXPECT_FLOAT_EQ(camera_->volume(), c.used);
+        camera_->setVolume(0.2f);
+        AudioManager::playMusic(AudioManager::m_defaultPlayer, flatClip("music", 5.0));
+        EXPECT_FLOAT_EQ(camera_->volume(), c.used);
+        EXPECT_NEAR(loudness(), c.used, 1e-4f);
+    }
+}
+
 // Catches music starting although a saved volume of 0 disabled it, and
 // jingles and effects going silent with it.
 TEST_F(AudioManagerTest, SavedMusicVolumeZeroDisablesMusicButNotTheJingles)

@@ -2,6 +2,7 @@
 
 #include "audio/AudioManager.h"
 #include "framework/Global.h"
+#include "framework/common/DataError.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -13,11 +14,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -65,6 +70,7 @@ protected:
         fs::create_directories(folder);
         engine::Platform::setPersistentDataPath(folder / "persistent");
         engine::Preferences::reload();
+        qvo::Common::DataError::clear();
         qvo::Global::mWritePath = folder.string() + "/";
         PlayerData::m_musicVolume = 1.0f;
         PlayerData::m_soundVolume = 1.0f;
@@ -78,9 +84,12 @@ protected:
         AudioManager::m_soundVolume = 1.0f;
         engineLoop = std::make_unique<engine::Engine>();
         warnings.clear();
+        errors.clear();
         logId = engine::Log::subscribe([this](engine::LogLevel level, const std::string& line, const std::string&) {
-            if (level == engine::LogLevel::Warning || level == engine::LogLevel::Error)
+            if (level == engine::LogLevel::Warning)
                 warnings.push_back(line);
+            if (level == engine::LogLevel::Error)
+                errors.push_back(line);
         });
     }
     void TearDown() override
@@ -92,7 +101,8 @@ protected:
         AudioManager::m_soundEnable = true;
         AudioManager::m_musicVolume = 1.0f;
         AudioManager::m_soundVolume = 1.0f;
-        engine::AtomicFile::simulateCrashBeforeRename(false);
+        engine::AtomicFile::clearFaults();
+        qvo::Common::DataError::clear();
         qvo::Global::mWritePath.clear();
         engine::Preferences::reload();
         fs::remove_all(folder);
@@ -110,6 +120,8 @@ protected:
         return bytes;
     }
     bool quitAsked() const { return engineLoop->quitRequested(); }
+    int exitStatus() const { return engineLoop->exitCode(); }
+    fs::path prefsFile() const { return folder / "persistent" / "prefs.xml"; }
     // The preference as the next process would see it: from the file.
     static std::string storedKey()
     {
@@ -120,6 +132,7 @@ protected:
     fs::path folder;
     std::unique_ptr<engine::Engine> engineLoop;
     std::vector<std::string> warnings;
+    std::vector<std::string> errors;
     std::size_t logId = 0;
 };
 
@@ -145,6 +158,7 @@ TEST_F(PlayerDataTest, AFirstStartMakesAKeyAndTheBootWritesTheFile)
     EXPECT_NE(read(trace.string()).find("\"kind\":\"save\""), std::string::npos);
     EXPECT_FALSE(quitAsked());
     EXPECT_TRUE(warnings.empty());
+    EXPECT_TRUE(errors.empty());
 }
 
 // Catches: fields read in the wrong order or width, a long version text
@@ -186,7 +200,8 @@ TEST_F(PlayerDataTest, AFileIsReadAndWrittenBackByteForByte)
 
 // Catches: the key check taking the wrong branch: a missing key not adopted
 // (and the file not rewritten), a file without a key accepted while the
-// preference holds one, or differing keys accepted.
+// preference holds one, or differing keys accepted; and a refusal that ends
+// the game silently with status 0 or still lets the run write its files.
 TEST_F(PlayerDataTest, TheInstallationKeyCheck)
 {
     struct Case {
@@ -215,7 +230,16 @@ TEST_F(PlayerDataTest, TheInstallationKeyCheck)
         writeSave(original);
         PlayerData::loadFromFile();
         EXPECT_EQ(quitAsked(), c.quits);
+        EXPECT_EQ(exitStatus(), c.quits ? 3 : 0);
         EXPECT_EQ(PlayerData::mCurLevel, 2);
+        if (c.quits) {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0].rfind(saveFile() + ": ", 0), 0u) << errors[0];
+            EXPECT_NE(errors[0].find("another installation"), std::string::npos) << errors[0];
+            EXPECT_FALSE(PlayerData::saveToFile());
+        } else {
+            EXPECT_TRUE(errors.empty());
+        }
         const std::string key = storedKey();
         if (c.adoptsNewKey) {
             EXPECT_TRUE(std::regex_match(key, keyShape)) << key;
@@ -249,6 +273,7 @@ TEST_F(PlayerDataTest, AnInterruptedSaveLeavesTheOldFileWhole)
     EXPECT_EQ(PlayerData::mCurLevel, 1);
     EXPECT_FALSE(quitAsked());
     EXPECT_TRUE(warnings.empty());
+    EXPECT_TRUE(errors.empty());
 }
 
 // Catches: a save that cannot be written being reported as done, crashing,
@@ -264,32 +289,218 @@ TEST_F(PlayerDataTest, ASaveThatCannotBeWrittenIsReportedAndHarmsNothing)
     EXPECT_TRUE(fs::is_regular_file(blocker));
 }
 
-// Catches: a save file that ends early crashing the boot, being accepted
-// with made-up fields, being overwritten without a trace, or the game not
-// going on as a new installation.
-TEST_F(PlayerDataTest, ATruncatedFileIsKeptAsideAndTheGameStartsAfresh)
+// Catches: a save file that ends early (or holds a string count no writer
+// makes) crashing the boot, being accepted with made-up fields, being
+// overwritten without a trace, the game not going on from the first level,
+// or the installation key being replaced, so that a restored copy of the
+// file would be refused.
+TEST_F(PlayerDataTest, ADamagedFileIsKeptAsideAndTheKeyStays)
 {
-    const std::string whole = saveBytes("1.0", "1766469600123.46", 0, 0, 0, 4);
-    for (const std::size_t length : {std::size_t{0}, std::size_t{2}, std::size_t{10}, whole.size() - 4, whole.size() - 1}) {
-        SCOPED_TRACE(length);
+    const std::string key = "1766469600123.46";
+    const std::string whole = saveBytes("1.0", key, 0, 0, 0, 4);
+    std::vector<std::pair<std::string, std::string>> cases;
+    for (const std::size_t length :
+         {std::size_t{0}, std::size_t{2}, std::size_t{10}, whole.size() - 4, whole.size() - 1})
+        cases.emplace_back("cut to " + std::to_string(length), whole.substr(0, length));
+    cases.emplace_back("count of six groups", std::string(6, '\x80') + "\x01" + whole);
+    cases.emplace_back("count past the end", std::string("\xff\xff\xff\xff\x07") + "1.0");
+    for (const auto& [name, damaged] : cases) {
+        SCOPED_TRACE(name);
         TearDown();
         SetUp();
-        engine::Preferences::setString("VerificationKey", "1766469600123.46");
+        engine::Preferences::setString("VerificationKey", key);
         engine::Preferences::flush();
-        const std::string cut = whole.substr(0, length);
-        writeSave(cut);
+        writeSave(damaged);
         PlayerData::loadFromFile();
         EXPECT_FALSE(quitAsked());
         EXPECT_TRUE(PlayerData::mIsNewPlayer);
         EXPECT_EQ(PlayerData::mCurLevel, 0);
         EXPECT_FALSE(fs::exists(saveFile()));
-        EXPECT_EQ(read(saveFile() + ".damaged"), cut);
+        EXPECT_EQ(read(saveFile() + ".damaged"), damaged);
         ASSERT_EQ(warnings.size(), 1u);
         EXPECT_NE(warnings[0].find(saveFile()), std::string::npos) << warnings[0];
         EXPECT_NE(warnings[0].find("gamedata.assets.damaged"), std::string::npos) << warnings[0];
-        const std::string key = storedKey();
-        EXPECT_NE(key, "1766469600123.46");
-        EXPECT_TRUE(std::regex_match(key, keyShape)) << key;
+        EXPECT_TRUE(errors.empty());
+        EXPECT_EQ(storedKey(), key);
+
+        // The player puts a good copy back: it is the same installation's.
+        writeSave(whole);
+        PlayerData::loadFromFile();
+        EXPECT_EQ(PlayerData::mCurLevel, 4);
+        EXPECT_FALSE(quitAsked());
+    }
+
+    // Without a preference key a damaged file starts a new installation.
+    TearDown();
+    SetUp();
+    writeSave(whole.substr(0, 10));
+    PlayerData::loadFromFile();
+    EXPECT_FALSE(quitAsked());
+    EXPECT_TRUE(PlayerData::mIsNewPlayer);
+    EXPECT_TRUE(std::regex_match(storedKey(), keyShape)) << storedKey();
+}
+
+// Catches: a damaged file that could not be moved aside being reported as
+// kept and then replaced by the boot's first save.
+TEST_F(PlayerDataTest, ADamagedFileThatCannotBeMovedEndsTheRunUntouched)
+{
+    engine::Preferences::setString("VerificationKey", "1766469600123.46");
+    engine::Preferences::flush();
+    writeSave("\x03" "1.0");
+    engine::AtomicFile::simulateKeepAsideError(EBUSY);
+    PlayerData::loadFromFile();
+    EXPECT_EQ(exitStatus(), 3);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind(saveFile() + ": ", 0), 0u) << errors[0];
+    EXPECT_FALSE(PlayerData::saveToFile());
+    EXPECT_EQ(read(saveFile()), "\x03" "1.0");
+    EXPECT_EQ(storedKey(), "1766469600123.46");
+}
+
+// Catches: a save file or preferences file that could not be read taken for
+// a missing or damaged one: a new installation at level 0 with a new key
+// (so the player's file is lost, or refused once it reads again), the file
+// moved aside, or written over later in the run; and the refusal not being
+// one error line naming the file with exit status 3.
+TEST_F(PlayerDataTest, AFileThatCannotBeReadEndsTheRunAndNothingIsWritten)
+{
+    const std::string key = "1766469600123.46";
+    const std::string good = saveBytes("1.0", key, 0, 7, 9, 5);
+    struct Case {
+        const char* name;
+        bool prefs; // the fault is on the preferences file, not the save file
+        std::function<void()> arrange;
+    };
+    const std::vector<Case> cases{
+        {"save: error at opening", false,
+         [this] { engine::AtomicFile::simulateReadError(saveFile(), EIO); }},
+        {"save: error half way", false,
+         [this] { engine::AtomicFile::simulateReadError(saveFile(), EIO, 6); }},
+        {"save: shorter than its size", false,
+         [this] { engine::AtomicFile::simulateReadError(saveFile(), 0, 6); }},
+        {"save: a folder in its place", false,
+         [this] {
+             fs::remove(saveFile());
+             fs::create_directories(fs::path(saveFile()) / "inside");
+         }},
+        {"save: far too large", false,
+         [this] { fs::resize_file(saveFile(), 17 * 1024 * 1024); }},
+        {"prefs: error at opening", true,
+         [this] { engine::AtomicFile::simulateReadError(prefsFile(), EIO); }},
+        {"prefs: far too large", true,
+         [this] { fs::resize_file(prefsFile(), engine::Preferences::maxFileBytes + 1); }},
+        {"prefs: a folder in its place", true,
+         [this] {
+             fs::remove(prefsFile());
+             fs::create_directories(prefsFile() / "inside");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        engine::Preferences::setString("VerificationKey", key);
+        engine::Preferences::flush();
+        engine::Preferences::reload();
+        writeSave(good);
+        c.arrange();
+        const std::string saveBefore = read(saveFile());
+        const std::string prefsBefore = read(prefsFile().string());
+
+        PlayerData::loadFromFile();
+        EXPECT_EQ(exitStatus(), 3);
+        ASSERT_EQ(errors.size(), 1u);
+        const std::string named = c.prefs ? prefsFile().string() : saveFile();
+        EXPECT_EQ(errors[0].rfind(named + ": ", 0), 0u) << errors[0];
+        EXPECT_EQ(errors[0].find('\n'), std::string::npos) << errors[0];
+        EXPECT_FALSE(PlayerData::mIsNewPlayer);
+        EXPECT_EQ(PlayerData::mCurLevel, 0);
+        EXPECT_FALSE(PlayerData::saveToFile());
+
+        EXPECT_EQ(read(saveFile()), saveBefore);
+        EXPECT_EQ(read(prefsFile().string()), prefsBefore);
+        EXPECT_FALSE(fs::exists(saveFile() + ".damaged"));
+        EXPECT_FALSE(fs::exists(prefsFile().string() + ".damaged"));
+        if (c.prefs) {
+            EXPECT_TRUE(fs::is_regular_file(saveFile()));
+        }
+        engine::AtomicFile::clearFaults();
+        if (!c.prefs) {
+            EXPECT_EQ(storedKey(), key);
+        }
+    }
+
+    // Once the error has passed, the next start goes on where the player was.
+    TearDown();
+    SetUp();
+    engine::Preferences::setString("VerificationKey", key);
+    engine::Preferences::flush();
+    engine::Preferences::reload();
+    writeSave(good);
+    engine::AtomicFile::simulateReadError(saveFile(), EIO);
+    PlayerData::loadFromFile();
+    ASSERT_EQ(exitStatus(), 3);
+    engine::AtomicFile::clearFaults();
+    engineLoop = std::make_unique<engine::Engine>();
+    engine::Preferences::reload();
+    PlayerData::loadFromFile();
+    EXPECT_FALSE(quitAsked());
+    EXPECT_EQ(PlayerData::mCurLevel, 5);
+    EXPECT_EQ(PlayerData::mPayCount, 7);
+}
+
+// Catches: a damaged preferences file locking the player out for good (the
+// store starts from defaults without the key, and the key check then ends
+// every later start), or the save file's key adopted without a warning or
+// without being stored for the next start.
+TEST_F(PlayerDataTest, ResetPreferencesAdoptTheSaveFilesKey)
+{
+    const std::string key = "1766469600123.46";
+    const std::string original = saveBytes("1.0", key, 0, 0, 0, 6);
+    fs::create_directories(prefsFile().parent_path());
+    std::ofstream(prefsFile(), std::ios::binary) << "<preferences><string key=\"VerificationKey\" val";
+    writeSave(original);
+
+    PlayerData::loadFromFile();
+    EXPECT_FALSE(quitAsked());
+    EXPECT_EQ(PlayerData::mCurLevel, 6);
+    EXPECT_TRUE(errors.empty());
+    ASSERT_EQ(warnings.size(), 2u) << "the store's warning and the adoption's";
+    EXPECT_NE(warnings[1].find(saveFile()), std::string::npos) << warnings[1];
+    EXPECT_EQ(read(saveFile()), original);
+    EXPECT_TRUE(fs::exists(prefsFile().string() + ".damaged"));
+
+    // The next start reads the stored key and goes on without a word.
+    warnings.clear();
+    EXPECT_EQ(storedKey(), key);
+    PlayerData::loadFromFile();
+    EXPECT_FALSE(quitAsked());
+    EXPECT_EQ(PlayerData::mCurLevel, 6);
+    EXPECT_TRUE(warnings.empty());
+}
+
+// Catches: a negative level index taken as it is (no row has it), or the
+// file discarded for it with the rest of its fields.
+TEST_F(PlayerDataTest, ANegativeLevelIndexStartsFromTheFirstLevel)
+{
+    const std::string key = "1766469600123.46";
+    for (const std::int32_t level : {-1, INT_MIN}) {
+        SCOPED_TRACE(level);
+        TearDown();
+        SetUp();
+        engine::Preferences::setString("VerificationKey", key);
+        engine::Preferences::flush();
+        const std::string original = saveBytes("1.0", key, 0, 3, 8, level);
+        writeSave(original);
+        PlayerData::loadFromFile();
+        EXPECT_FALSE(quitAsked());
+        EXPECT_EQ(PlayerData::mCurLevel, 0);
+        EXPECT_FALSE(PlayerData::mIsNewPlayer);
+        EXPECT_EQ(PlayerData::mPayCount, 3);
+        EXPECT_EQ(PlayerData::mBoughtShopItem, 8);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(saveFile()), std::string::npos) << warnings[0];
+        EXPECT_EQ(read(saveFile()), original);
     }
 }
 
@@ -315,28 +526,33 @@ TEST_F(PlayerDataTest, TheInstallationKeyIsLocalMillisecondsInGeneralFormat)
     EXPECT_NEAR(std::strtod(key.c_str(), nullptr), expectedMs, 5000.0);
 }
 
-// Catches: saved volumes not reaching the audio manager, or a volume of 0
-// muting through the manager's volume instead of its enable flag.
+// Catches: saved volumes not reaching the audio manager, a volume of 0
+// muting through the manager's volume instead of its enable flag, or a
+// stored volume outside 0 ... 1 taken as it is.
 TEST_F(PlayerDataTest, SavedVolumesReachTheAudioManager)
 {
     struct Case {
         float music, sound;
+        float savedMusic, savedSound;
         float managerMusic, managerSound;
         bool musicEnabled, soundEnabled;
     };
     const std::vector<Case> cases{
-        {0.5f, 0.25f, 0.5f, 0.25f, true, true},
-        {0.0f, 0.75f, 1.0f, 0.75f, false, true},
-        {0.3f, -1.0f, 0.3f, 1.0f, true, false},
+        {0.5f, 0.25f, 0.5f, 0.25f, 0.5f, 0.25f, true, true},
+        {0.0f, 0.75f, 0.0f, 0.75f, 1.0f, 0.75f, false, true},
+        {0.3f, -1.0f, 0.3f, 0.0f, 0.3f, 1.0f, true, false},
+        {-5.0f, 1e30f, 0.0f, 1.0f, 1.0f, 1.0f, false, true},
+        {3.0f, -1e30f, 1.0f, 0.0f, 1.0f, 1.0f, true, false},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.music) + " " + std::to_string(c.sound));
         TearDown();
         SetUp();
         engine::Preferences::setFloat("musicVolume", c.music);
         engine::Preferences::setFloat("soundVolume", c.sound);
         PlayerData::loadFromFile();
-        EXPECT_EQ(PlayerData::m_musicVolume, c.music);
-        EXPECT_EQ(PlayerData::m_soundVolume, c.sound);
+        EXPECT_EQ(PlayerData::m_musicVolume, c.savedMusic);
+        EXPECT_EQ(PlayerData::m_soundVolume, c.savedSound);
         EXPECT_EQ(AudioManager::m_musicVolume, c.managerMusic);
         EXPECT_EQ(AudioManager::m_soundVolume, c.managerSound);
         EXPECT_EQ(AudioManager::m_musicEnable, c.musicEnabled);

@@ -1,29 +1,95 @@
 #include "platform/core/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace engine {
 namespace {
 
-bool crashBeforeRename = false;
+struct Faults {
+    bool crashBeforeRename = false;
+    std::filesystem::path readFile;
+    int readError = 0;
+    std::size_t readAfter = 0;
+    int keepAsideError = 0;
+};
+
+Faults& faults()
+{
+    static Faults f;
+    return f;
+}
 
 std::string describeErrno()
 {
     return std::strerror(errno);
 }
 
+std::filesystem::path comparable(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(file, ec);
+    return (ec ? file : full).lexically_normal();
+}
+
+// Closes the descriptor on every way out.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// rename() that fails with EEXIST instead of replacing `to`.
+int renameNoReplace(const char* from, const char* to)
+{
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return -1;
+    // A file system without that flag: a hard link cannot replace either.
+    if (::link(from, to) != 0)
+        return -1;
+    if (::unlink(from) != 0) {
+        const int saved = errno;
+        ::unlink(to);
+        errno = saved;
+        return -1;
+    }
+    return 0;
+}
+
 } // namespace
 
 void AtomicFile::simulateCrashBeforeRename(bool enabled)
 {
-    crashBeforeRename = enabled;
+    faults().crashBeforeRename = enabled;
+}
+
+void AtomicFile::simulateReadError(const std::filesystem::path& file, int errorNumber, std::size_t afterBytes)
+{
+    Faults& f = faults();
+    f.readFile = comparable(file);
+    f.readError = errorNumber;
+    f.readAfter = afterBytes;
+}
+
+void AtomicFile::simulateKeepAsideError(int errorNumber)
+{
+    faults().keepAsideError = errorNumber;
+}
+
+void AtomicFile::clearFaults()
+{
+    faults() = Faults{};
 }
 
 bool AtomicFile::write(const std::filesystem::path& target, std::string_view bytes, std::string& error)
@@ -57,7 +123,7 @@ bool AtomicFile::write(const std::filesystem::path& target, std::string_view byt
         return false;
     }
     ::close(fd);
-    if (crashBeforeRename)
+    if (faults().crashBeforeRename)
         return true;
     if (std::rename(temporary.c_str(), target.c_str()) != 0) {
         error = "cannot replace " + target.string() + ": " + describeErrno();
@@ -74,23 +140,104 @@ bool AtomicFile::write(const std::filesystem::path& target, std::string_view byt
     return true;
 }
 
-bool AtomicFile::read(const std::filesystem::path& source, std::string& bytes)
+AtomicFile::ReadStatus AtomicFile::read(const std::filesystem::path& source, std::string& bytes, std::string& error,
+                                        std::size_t maxBytes)
 {
-    std::ifstream in(source, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    bytes = buffer.str();
-    return !in.bad();
+    const Faults& f = faults();
+    const bool faulty = !f.readFile.empty() && comparable(source) == f.readFile;
+    Descriptor file;
+    if (faulty && f.readAfter == 0 && f.readError != 0)
+        errno = f.readError;
+    else
+        // Never blocks on a pipe or a device; regular files ignore the flag.
+        file.fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (file.fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return ReadStatus::Missing;
+        error = describeErrno();
+        return ReadStatus::Failed;
+    }
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) {
+        error = describeErrno();
+        return ReadStatus::Failed;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        error = "it is a folder, not a file";
+        return ReadStatus::Failed;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = "it is not a regular file";
+        return ReadStatus::Failed;
+    }
+    const auto size = static_cast<std::size_t>(info.st_size);
+    if (size > maxBytes) {
+        error = "it holds " + std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) +
+                " it may have";
+        return ReadStatus::Failed;
+    }
+    std::string content;
+    content.reserve(size);
+    char chunk[64 * 1024];
+    for (;;) {
+        std::size_t want = sizeof chunk;
+        if (faulty && f.readAfter >= content.size())
+            want = std::min(want, f.readAfter - content.size());
+        ssize_t n = 0;
+        if (faulty && want == 0) {
+            if (f.readError != 0) {
+                errno = f.readError;
+                n = -1;
+            }
+        } else {
+            n = ::read(file.fd, chunk, want);
+        }
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = describeErrno() + " after " + std::to_string(content.size()) + " bytes";
+            return ReadStatus::Failed;
+        }
+        if (n == 0)
+            break;
+        if (content.size() + static_cast<std::size_t>(n) > maxBytes) {
+            error = "it grew past the " + std::to_string(maxBytes) + " bytes it may have";
+            return ReadStatus::Failed;
+        }
+        content.append(chunk, static_cast<std::size_t>(n));
+    }
+    if (content.size() < size) {
+        error = "it ended after " + std::to_string(content.size()) + " of its " + std::to_string(size) + " bytes";
+        return ReadStatus::Failed;
+    }
+    bytes = std::move(content);
+    return ReadStatus::Read;
 }
 
-std::filesystem::path AtomicFile::keepAside(const std::filesystem::path& damaged)
+bool AtomicFile::read(const std::filesystem::path& source, std::string& bytes)
 {
-    const std::filesystem::path aside = damaged.string() + ".damaged";
-    std::error_code ec;
-    std::filesystem::rename(damaged, aside, ec);
-    return aside;
+    std::string unusedError;
+    return read(source, bytes, unusedError) == ReadStatus::Read;
+}
+
+std::optional<std::filesystem::path> AtomicFile::keepAside(const std::filesystem::path& damaged, std::string& error)
+{
+    if (faults().keepAsideError != 0) {
+        error = "cannot move " + damaged.string() + " aside: " + std::strerror(faults().keepAsideError);
+        return std::nullopt;
+    }
+    const std::string base = damaged.string() + ".damaged";
+    for (int copy = 1; copy <= 10000; ++copy) {
+        const std::filesystem::path aside = copy == 1 ? base : base + "." + std::to_string(copy);
+        if (renameNoReplace(damaged.c_str(), aside.c_str()) == 0)
+            return aside;
+        if (errno != EEXIST) {
+            error = "cannot move " + damaged.string() + " to " + aside.string() + ": " + describeErrno();
+            return std::nullopt;
+        }
+    }
+    error = "cannot move " + damaged.string() + " aside: every name up to " + base + ".10000 is taken";
+    return std::nullopt;
 }
 
 } // namespace engine

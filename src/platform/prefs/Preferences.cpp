@@ -13,6 +13,7 @@
 #include <map>
 #include <sstream>
 #include <variant>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -22,6 +23,8 @@ using Value = std::variant<float, int, std::string>;
 struct Store {
     bool loaded = false;
     bool dirty = false;
+    bool refusalLogged = false;
+    Preferences::FileState state = Preferences::FileState::Missing;
     std::filesystem::path file;
     std::map<std::string, Value, std::less<>> values;
 };
@@ -39,55 +42,77 @@ std::string formatFloat(float value)
     return buffer;
 }
 
+// Fills `values` from the document; "" on success, else what is wrong.
+std::string parse(const std::string& bytes, std::map<std::string, Value, std::less<>>& values)
+{
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed = document.load_buffer(bytes.data(), bytes.size());
+    if (!parsed)
+        return parsed.description();
+    const pugi::xml_node root = document.child("preferences");
+    if (!root)
+        return "unexpected content";
+    for (const pugi::xml_node entry : root.children()) {
+        // An empty key is a key like any other (flush writes it); only a
+        // missing one means the file is not ours.
+        const pugi::xml_attribute keyAttribute = entry.attribute("key");
+        const std::string key = keyAttribute.as_string();
+        const std::string type = entry.name();
+        if (!keyAttribute || (type != "float" && type != "int" && type != "string"))
+            return "unexpected content";
+        const char* text = entry.attribute("value").as_string();
+        if (type == "string") {
+            values[key] = std::string(text);
+            continue;
+        }
+        // A number that does not read back as one means the file was spoiled.
+        std::vector<std::string> unusedPaths;
+        std::string problem;
+        const auto number =
+            parseFieldText(type == "float" ? FieldKind::Float : FieldKind::Int, text, unusedPaths, problem);
+        if (!number)
+            return "unexpected content";
+        if (type == "float")
+            values[key] = std::get<float>(*number);
+        else
+            values[key] = std::get<int>(*number);
+    }
+    return {};
+}
+
 void load(Store& s)
 {
     s.loaded = true;
     s.file = Platform::persistentDataPath() / "prefs.xml";
     s.values.clear();
-    std::error_code ec;
-    if (!std::filesystem::exists(s.file, ec))
+    std::string bytes;
+    std::string error;
+    switch (AtomicFile::read(s.file, bytes, error, Preferences::maxFileBytes)) {
+    case AtomicFile::ReadStatus::Missing:
+        s.state = Preferences::FileState::Missing;
         return;
-    pugi::xml_document document;
-    const pugi::xml_parse_result parsed = document.load_file(s.file.c_str());
-    const pugi::xml_node root = document.child("preferences");
-    bool damaged = !parsed || !root;
-    if (!damaged) {
-        for (const pugi::xml_node entry : root.children()) {
-            // An empty key is a key like any other (flush writes it); only a
-            // missing one means the file is not ours.
-            const pugi::xml_attribute keyAttribute = entry.attribute("key");
-            const std::string key = keyAttribute.as_string();
-            const std::string type = entry.name();
-            if (!keyAttribute || (type != "float" && type != "int" && type != "string")) {
-                damaged = true;
-                break;
-            }
-            const char* text = entry.attribute("value").as_string();
-            if (type == "string") {
-                s.values[key] = std::string(text);
-                continue;
-            }
-            // A number that does not read back as one means the file was spoiled.
-            std::vector<std::string> unusedPaths;
-            std::string problem;
-            const auto number = parseFieldText(type == "float" ? FieldKind::Float : FieldKind::Int, text,
-                                               unusedPaths, problem);
-            if (!number) {
-                damaged = true;
-                break;
-            }
-            if (type == "float")
-                s.values[key] = std::get<float>(*number);
-            else
-                s.values[key] = std::get<int>(*number);
-        }
+    case AtomicFile::ReadStatus::Failed:
+        s.state = Preferences::FileState::LeftInPlace;
+        Log::warning("preferences file " + s.file.string() + " cannot be read (" + error +
+                     "); using defaults for this run and leaving the file as it is");
+        return;
+    case AtomicFile::ReadStatus::Read: break;
     }
-    if (damaged) {
-        s.values.clear();
-        const std::filesystem::path aside = AtomicFile::keepAside(s.file);
-        Log::warning("preferences file " + s.file.string() + " is damaged (" +
-                     (parsed ? std::string("unexpected content") : std::string(parsed.description())) +
-                     "); starting from defaults, the old file is kept as " + aside.string());
+    const std::string problem = parse(bytes, s.values);
+    if (problem.empty()) {
+        s.state = Preferences::FileState::Read;
+        return;
+    }
+    s.values.clear();
+    std::string moveError;
+    if (const auto aside = AtomicFile::keepAside(s.file, moveError)) {
+        s.state = Preferences::FileState::Reset;
+        Log::warning("preferences file " + s.file.string() + " is damaged (" + problem +
+                     "); starting from defaults, the old file is kept as " + aside->string());
+    } else {
+        s.state = Preferences::FileState::LeftInPlace;
+        Log::warning("preferences file " + s.file.string() + " is damaged (" + problem + ") and " + moveError +
+                     "; using defaults for this run and leaving the file as it is");
     }
 }
 
@@ -171,6 +196,13 @@ bool Preferences::flush()
     Store& s = loaded();
     if (!s.dirty)
         return true;
+    if (s.state == FileState::LeftInPlace) {
+        if (!s.refusalLogged)
+            Log::warning("preferences not saved: " + s.file.string() +
+                         " could not be read or moved aside at start and is not replaced in this run");
+        s.refusalLogged = true;
+        return false;
+    }
     pugi::xml_document document;
     pugi::xml_node root = document.append_child("preferences");
     for (const auto& [key, value] : s.values) {
@@ -203,6 +235,11 @@ bool Preferences::flush()
 void Preferences::reload()
 {
     store() = Store{};
+}
+
+Preferences::FileState Preferences::fileState()
+{
+    return loaded().state;
 }
 
 std::filesystem::path Preferences::filePath()

@@ -5,9 +5,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -16,7 +21,7 @@ using ::testing::HasSubstr;
 
 class AtomicFileTest : public ::testing::Test {
 protected:
-    ~AtomicFileTest() override { AtomicFile::simulateCrashBeforeRename(false); }
+    ~AtomicFileTest() override { AtomicFile::clearFaults(); }
 
     std::string contents(const std::filesystem::path& file)
     {
@@ -77,27 +82,105 @@ TEST_F(AtomicFileTest, FailedWriteSaysWhyAndLeavesNoTemporary)
     EXPECT_FALSE(error.empty());
 }
 
-// Catches a read of a missing file that reports success.
+// Catches a read of a missing file that reports success, or that reports
+// it as unreadable (callers treat nothing-there as a fresh start).
 TEST_F(AtomicFileTest, ReadOfAMissingFileFails)
 {
-    std::string bytes = "untouched";
-    EXPECT_FALSE(AtomicFile::read(temp / "missing", bytes));
+    std::ofstream(temp / "plain file") << "x";
+    for (const auto& missing : {temp / "missing", temp / "no folder/file", temp / "plain file/child"}) {
+        SCOPED_TRACE(missing.string());
+        std::string bytes = "untouched";
+        EXPECT_FALSE(AtomicFile::read(missing, bytes));
+        EXPECT_EQ(AtomicFile::read(missing, bytes, error), AtomicFile::ReadStatus::Missing);
+        EXPECT_EQ(bytes, "untouched");
+    }
+}
+
+// Catches a file that is there but cannot be read whole being reported as
+// read (a folder, a short read, an I/O error at opening or half way), a read
+// that blocks on a pipe, or one that swallows a file of any size.
+TEST_F(AtomicFileTest, ReadFailsOnAnythingItCouldNotReadWhole)
+{
+    const auto file = temp / "gamedata.assets";
+    const std::string content = "0123456789";
+    ASSERT_TRUE(AtomicFile::write(file, content, error)) << error;
+    std::filesystem::create_directories(temp / "a folder");
+    ASSERT_EQ(::mkfifo((temp / "a pipe").c_str(), 0600), 0);
+
+    struct Case {
+        const char* name;
+        std::filesystem::path path;
+        std::function<void()> arrange;
+        std::size_t maxBytes;
+        const char* cause;
+    };
+    const std::size_t any = std::string::npos;
+    const std::vector<Case> cases{
+        {"error at opening", file, [&] { AtomicFile::simulateReadError(file, EIO); }, any, "Input/output error"},
+        {"error half way", file, [&] { AtomicFile::simulateReadError(file, EIO, 4); }, any, "after 4 bytes"},
+        {"ends early", file, [&] { AtomicFile::simulateReadError(file, 0, 4); }, any, "ended after 4 of its 10"},
+        {"empty read", file, [&] { AtomicFile::simulateReadError(file, 0, 0); }, any, "ended after 0 of its 10"},
+        {"folder", temp / "a folder", [] {}, any, "folder"},
+        {"pipe", temp / "a pipe", [] {}, any, "not a regular file"},
+        {"too large", file, [] {}, 9, "10 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AtomicFile::clearFaults();
+        c.arrange();
+        std::string bytes = "untouched";
+        error.clear();
+        EXPECT_EQ(AtomicFile::read(c.path, bytes, error, c.maxBytes), AtomicFile::ReadStatus::Failed);
+        EXPECT_THAT(error, HasSubstr(c.cause));
+        EXPECT_EQ(bytes, "untouched");
+        if (c.maxBytes == any) {
+            EXPECT_FALSE(AtomicFile::read(c.path, bytes));
+        }
+    }
+
+    // The same file read whole: exactly at the limit, and with a fault set
+    // on another file.
+    AtomicFile::simulateReadError(temp / "other", EIO);
+    std::string bytes;
+    EXPECT_EQ(AtomicFile::read(file, bytes, error, content.size()), AtomicFile::ReadStatus::Read);
+    EXPECT_EQ(bytes, content);
+    EXPECT_EQ(std::filesystem::file_size(file), content.size()) << "reading changes nothing";
 }
 
 // Catches a damaged file that is deleted or overwritten instead of kept
-// aside, or an older kept copy that blocks the move.
-TEST_F(AtomicFileTest, KeepAsideMovesTheDamagedFileReplacingAnOlderCopy)
+// aside, or an earlier kept copy replaced by the next one.
+TEST_F(AtomicFileTest, KeepAsideNeverReplacesAnEarlierCopy)
 {
     const auto file = temp / "prefs.xml";
-    ASSERT_TRUE(AtomicFile::write(file, "damaged once", error));
-    AtomicFile::keepAside(file);
-    ASSERT_TRUE(AtomicFile::write(file, "damaged twice", error));
+    std::vector<std::filesystem::path> kept;
+    for (const char* text : {"damaged once", "damaged twice", "damaged thrice"}) {
+        ASSERT_TRUE(AtomicFile::write(file, text, error));
+        const auto aside = AtomicFile::keepAside(file, error);
+        ASSERT_TRUE(aside) << error;
+        EXPECT_FALSE(std::filesystem::exists(file));
+        kept.push_back(*aside);
+    }
+    EXPECT_EQ(kept, (std::vector<std::filesystem::path>{temp / "prefs.xml.damaged", temp / "prefs.xml.damaged.2",
+                                                         temp / "prefs.xml.damaged.3"}));
+    EXPECT_EQ(contents(kept[0]), "damaged once");
+    EXPECT_EQ(contents(kept[1]), "damaged twice");
+    EXPECT_EQ(contents(kept[2]), "damaged thrice");
+}
 
-    const auto aside = AtomicFile::keepAside(file);
+// Catches a failed move reported as done (its caller would then say the
+// file is kept and go on to replace it), or a failure that moves the file.
+TEST_F(AtomicFileTest, KeepAsideReportsAMoveThatFailed)
+{
+    // The kept name would be longer than a file name may be.
+    const auto longName = temp / std::string(250, 'n');
+    ASSERT_TRUE(AtomicFile::write(longName, "damaged", error)) << error;
+    EXPECT_FALSE(AtomicFile::keepAside(longName, error));
+    EXPECT_THAT(error, HasSubstr(longName.string()));
+    EXPECT_EQ(contents(longName), "damaged");
 
-    EXPECT_EQ(aside, temp / "prefs.xml.damaged");
-    EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_EQ(contents(aside), "damaged twice");
+    error.clear();
+    EXPECT_FALSE(AtomicFile::keepAside(temp / "missing", error));
+    EXPECT_THAT(error, HasSubstr("missing"));
 }
 
 } // namespace

@@ -9,8 +9,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,7 +40,7 @@ protected:
     void TearDown() override
     {
         engine::Log::unsubscribe(hook_);
-        engine::AtomicFile::simulateCrashBeforeRename(false);
+        engine::AtomicFile::clearFaults();
         engine::Preferences::reload();
         engine::Platform::setPersistentDataPath({});
     }
@@ -193,6 +195,93 @@ TEST_F(PreferencesTest, EmptyKeyDoesNotDamageTheFile)
     EXPECT_TRUE(warnings_.empty());
 }
 
+// Catches a file that could not be read being taken for a damaged one:
+// moved aside, or replaced by the next flush with defaults, so that one
+// passing read error loses every preference.
+TEST_F(PreferencesTest, AFileThatCannotBeReadIsLeftWhereItIs)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    const std::vector<Case> cases{
+        {"error at opening", [this] { engine::AtomicFile::simulateReadError(prefsFile(), EIO); }},
+        {"error half way", [this] { engine::AtomicFile::simulateReadError(prefsFile(), EIO, 20); }},
+        {"shorter than its size", [this] { engine::AtomicFile::simulateReadError(prefsFile(), 0, 20); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        warnings_.clear();
+        engine::AtomicFile::clearFaults();
+        engine::Preferences::reload();
+        engine::Preferences::setString("VerificationKey", "1766469600123.46");
+        ASSERT_TRUE(engine::Preferences::flush());
+        const std::string before = readFile(prefsFile());
+        engine::Preferences::reload();
+
+        c.arrange();
+        EXPECT_EQ(engine::Preferences::getString("VerificationKey", "none"), "none");
+        EXPECT_EQ(engine::Preferences::fileState(), engine::Preferences::FileState::LeftInPlace);
+        ASSERT_EQ(warnings_.size(), 1u);
+        EXPECT_NE(warnings_[0].find(prefsFile().string()), std::string::npos) << warnings_[0];
+        engine::Preferences::setString("VerificationKey", "a new one");
+        EXPECT_FALSE(engine::Preferences::flush());
+        EXPECT_FALSE(engine::Preferences::flush());
+        EXPECT_EQ(warnings_.size(), 2u) << "one warning for the refused flushes";
+
+        engine::AtomicFile::clearFaults();
+        EXPECT_EQ(readFile(prefsFile()), before);
+        EXPECT_FALSE(fs::exists(folder_ / "prefs.xml.damaged"));
+        engine::Preferences::reload();
+        EXPECT_EQ(engine::Preferences::getString("VerificationKey"), "1766469600123.46");
+    }
+}
+
+// Catches a folder in the file's place taken for a damaged file (the old
+// code read it as an empty file) or replaced on flush.
+TEST_F(PreferencesTest, AFolderInTheFilesPlaceIsLeftAlone)
+{
+    fs::create_directories(prefsFile() / "inside");
+    EXPECT_EQ(engine::Preferences::getInt("a", 7), 7);
+    EXPECT_EQ(engine::Preferences::fileState(), engine::Preferences::FileState::LeftInPlace);
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_NE(warnings_[0].find("folder"), std::string::npos) << warnings_[0];
+    engine::Preferences::setInt("a", 1);
+    EXPECT_FALSE(engine::Preferences::flush());
+    EXPECT_TRUE(fs::is_directory(prefsFile() / "inside"));
+    EXPECT_FALSE(fs::exists(folder_ / "prefs.xml.damaged"));
+}
+
+// Catches a damaged file reported as kept when the move failed, then lost
+// to the next flush; and a second damaged file replacing the first copy.
+TEST_F(PreferencesTest, DamagedFilesAreNeverLostWhetherOrNotTheyMove)
+{
+    {
+        std::ofstream(prefsFile()) << "first damage";
+    }
+    engine::AtomicFile::simulateKeepAsideError(EBUSY);
+    EXPECT_EQ(engine::Preferences::getInt("a", 7), 7);
+    EXPECT_EQ(engine::Preferences::fileState(), engine::Preferences::FileState::LeftInPlace);
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_EQ(warnings_[0].find("kept as"), std::string::npos) << warnings_[0];
+    EXPECT_NE(warnings_[0].find(prefsFile().string()), std::string::npos) << warnings_[0];
+    engine::Preferences::setInt("a", 1);
+    EXPECT_FALSE(engine::Preferences::flush());
+    EXPECT_EQ(readFile(prefsFile()), "first damage");
+
+    engine::AtomicFile::clearFaults();
+    engine::Preferences::reload();
+    EXPECT_EQ(engine::Preferences::getInt("a", 7), 7);
+    EXPECT_EQ(engine::Preferences::fileState(), engine::Preferences::FileState::Reset);
+    {
+        std::ofstream(prefsFile()) << "second damage";
+    }
+    engine::Preferences::reload();
+    EXPECT_EQ(engine::Preferences::getInt("a", 7), 7);
+    EXPECT_EQ(readFile(folder_ / "prefs.xml.damaged"), "first damage");
+    EXPECT_EQ(readFile(folder_ / "prefs.xml.damaged.2"), "second damage");
+}
+
 struct DamagedCase {
     const char* what;
     const char* text;
@@ -215,6 +304,7 @@ TEST_P(DamagedPreferencesTest, GivesDefaultsAWarningAndIsKeptAside)
     EXPECT_NE(warnings_[0].find("prefs.xml.damaged"), std::string::npos) << warnings_[0];
     EXPECT_FALSE(fs::exists(prefsFile()));
     EXPECT_EQ(readFile(folder_ / "prefs.xml.damaged"), damaged);
+    EXPECT_EQ(engine::Preferences::fileState(), engine::Preferences::FileState::Reset);
 
     engine::Preferences::setInt("a", 1);
     ASSERT_TRUE(engine::Preferences::flush());

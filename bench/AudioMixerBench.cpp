@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kVoices = 16;
 constexpr int kFrames = 1024;
-constexpr std::uint32_t kClipFrames = 3 * engine::AudioMixer::kSampleRate + 123;
+constexpr std::uint32_t kClipFrames = 3 * engine::AudioMixer::sampleRate + 123;
 
 std::shared_ptr<engine::ClipSamples> noiseClip(int channels, std::uint32_t seed)
 {

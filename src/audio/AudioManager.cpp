@@ -9,7 +9,7 @@
 
 namespace {
 
-const std::string kAudioFolder = "audios/";
+const std::string audioFolder = "audios/";
 
 // A volume field as it is used: 0 ... 1, not a number as the default 1.
 float usable(float volume)
@@ -32,7 +32,7 @@ AudioManager::Clip AudioManager::addClip(const std::string& audioName)
     auto found = mDicAudio.find(audioName);
     if (found != mDicAudio.end())
         return found->second;
-    Clip clip = engine::Resources::load<engine::AudioClip>(kAudioFolder + audioName);
+    Clip clip = engine::Resources::load<engine::AudioClip>(audioFolder + audioName);
     mDicAudio.emplace(audioName, clip);
     return clip;
 }
@@ -140,7 +140,7 @@ void AudioManager::playMusic(Source ads, const std::string& str, bool loop)
     if (source->clip() && source->clip()->name() == str && source->isPlaying())
         return;
     // Music is loaded on every change and never kept in the effect cache.
-    Clip clip = engine::Resources::load<engine::AudioClip>(kAudioFolder + str);
+    Clip clip = engine::Resources::load<engine::AudioClip>(audioFolder + str);
     if (!clip) {
         engine::Log::error("audio clip:" + str + " is not exist!");
         return;

@@ -30,8 +30,8 @@ constexpr float kLevel = 0.1f;
 // kLevel is the loudness it plays at.
 std::shared_ptr<AudioClip> flatClip(const std::string& name, double seconds = 1.0)
 {
-    const auto frames = static_cast<std::size_t>(seconds * AudioMixer::kSampleRate);
-    return AudioClip::fromSamples(name, std::vector<float>(frames, kLevel), 1, AudioMixer::kSampleRate);
+    const auto frames = static_cast<std::size_t>(seconds * AudioMixer::sampleRate);
+    return AudioClip::fromSamples(name, std::vector<float>(frames, kLevel), 1, AudioMixer::sampleRate);
 }
 
 // A small valid WAV file of a quiet tone.

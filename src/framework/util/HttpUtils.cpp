@@ -21,6 +21,18 @@ bool hasContentLength(const HttpRequest& request)
     return length && !length->empty();
 }
 
+// The GET behind both callback forms: sends, waits for the transfer, logs a
+// failure, then hands the finished request to `report` exactly once.
+engine::Routine fetch(std::string url, std::function<void(const HttpRequest&)> report)
+{
+    HttpRequest request(HttpRequest::Method::Get, std::move(url));
+    request.send();
+    co_await completionOf(request);
+    if (!request.error().empty())
+        engine::Log::error("httpError :" + request.error());
+    report(request);
+}
+
 } // namespace
 
 std::string HttpUtils::queryText(const Params& pairs, bool alwaysMark)
@@ -42,30 +54,26 @@ std::string HttpUtils::queryText(const Params& pairs, bool alwaysMark)
 
 engine::Routine HttpUtils::GET(std::string url, Params get, httpCallBack callback)
 {
-    HttpRequest request(HttpRequest::Method::Get, url + queryText(get, false));
-    request.send();
-    co_await completionOf(request);
-    if (!request.error().empty()) {
-        engine::Log::error("httpError :" + request.error());
-        if (callback)
+    return fetch(url + queryText(get, false), [callback = std::move(callback)](const HttpRequest& request) {
+        if (!callback)
+            return;
+        if (!request.error().empty())
             callback(0, request.error());
-    } else if (callback) {
-        callback(1, request.bodyText());
-    }
+        else
+            callback(1, request.bodyText());
+    });
 }
 
 engine::Routine HttpUtils::GET(std::string url, Params get, httpCallBackWithBuffer callback)
 {
-    HttpRequest request(HttpRequest::Method::Get, url + queryText(get, false));
-    request.send();
-    co_await completionOf(request);
-    if (!request.error().empty()) {
-        engine::Log::error("httpError :" + request.error());
-        if (callback)
+    return fetch(url + queryText(get, false), [callback = std::move(callback)](const HttpRequest& request) {
+        if (!callback)
+            return;
+        if (!request.error().empty())
             callback(0, std::nullopt, request.error());
-    } else if (callback) {
-        callback(1, request.body(), "success");
-    }
+        else
+            callback(1, request.body(), "success");
+    });
 }
 
 engine::Routine HttpUtils::uploadFile(std::string url, Params param, std::vector<std::uint8_t> filebuf,

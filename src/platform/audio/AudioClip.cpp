@@ -20,7 +20,7 @@ AudioClip::AudioClip(std::string name, std::shared_ptr<const ClipSamples> sample
 
 double AudioClip::length() const
 {
-    return static_cast<double>(frames_) / AudioMixer::kSampleRate;
+    return static_cast<double>(frames_) / AudioMixer::sampleRate;
 }
 
 void AudioClip::unload()
@@ -42,9 +42,9 @@ std::shared_ptr<AudioClip> AudioClip::fromSamples(std::string name, std::vector<
         return nullptr;
     auto converted = std::make_shared<ClipSamples>();
     converted->channels = channels;
-    converted->samples = sampleRate == AudioMixer::kSampleRate
+    converted->samples = sampleRate == AudioMixer::sampleRate
                              ? std::move(interleaved)
-                             : Resampler::convert(interleaved, channels, sampleRate, AudioMixer::kSampleRate);
+                             : Resampler::convert(interleaved, channels, sampleRate, AudioMixer::sampleRate);
     converted->frames = static_cast<std::uint32_t>(converted->samples.size() / static_cast<std::size_t>(channels));
     return std::make_shared<AudioClip>(std::move(name), std::move(converted), sampleRate);
 }

@@ -11,7 +11,7 @@
 namespace engine {
 
 // Samples in the mixer's format: float, interleaved, at
-// AudioMixer::kSampleRate, with 1 or 2 channels.
+// AudioMixer::sampleRate, with 1 or 2 channels.
 struct ClipSamples {
     std::vector<float> samples;
     std::uint32_t frames = 0;

@@ -13,7 +13,7 @@ namespace {
 std::atomic<std::uint32_t> nextSerial{1};
 
 // The headroom above the knee that limit() bends everything into.
-constexpr float kHeadroom = 1.0f - AudioMixer::kKnee;
+constexpr float headroom = 1.0f - AudioMixer::knee;
 
 } // namespace
 
@@ -23,7 +23,7 @@ AudioMixer::~AudioMixer() = default;
 
 const AudioMixer::Owner* AudioMixer::owned(VoiceHandle voice) const
 {
-    if (!voice || voice.mixer != serial_ || voice.slot >= static_cast<std::uint32_t>(kMaxVoices))
+    if (!voice || voice.mixer != serial_ || voice.slot >= static_cast<std::uint32_t>(maxVoices))
         return nullptr;
     const Owner& owner = owners_[voice.slot];
     if (!owner.busy || owner.generation != voice.generation)
@@ -37,8 +37,8 @@ VoiceHandle AudioMixer::start(std::shared_ptr<const ClipSamples> clip, float gai
         return {};
     int slot = -1;
     for (int attempt = 0; attempt < 2 && slot < 0; ++attempt) {
-        for (int i = 0; i < kMaxVoices; ++i) {
-            const int candidate = (nextSlot_ + i) % kMaxVoices;
+        for (int i = 0; i < maxVoices; ++i) {
+            const int candidate = (nextSlot_ + i) % maxVoices;
             if (!owners_[candidate].busy) {
                 slot = candidate;
                 break;
@@ -49,11 +49,11 @@ VoiceHandle AudioMixer::start(std::shared_ptr<const ClipSamples> clip, float gai
     }
     if (slot < 0) {
         if (!warnedFull_)
-            Log::warning("audio mixer: all " + std::to_string(kMaxVoices) + " voices are busy; sound dropped");
+            Log::warning("audio mixer: all " + std::to_string(maxVoices) + " voices are busy; sound dropped");
         warnedFull_ = true;
         return {};
     }
-    nextSlot_ = (slot + 1) % kMaxVoices;
+    nextSlot_ = (slot + 1) % maxVoices;
 
     Owner& owner = owners_[slot];
     owner.generation = owner.generation == UINT32_MAX ? 1 : owner.generation + 1;
@@ -118,7 +118,7 @@ std::uint64_t AudioMixer::position(VoiceHandle voice) const
 
 void AudioMixer::collect()
 {
-    for (int slot = 0; slot < kMaxVoices; ++slot) {
+    for (int slot = 0; slot < maxVoices; ++slot) {
         Owner& owner = owners_[slot];
         if (owner.busy && report_[slot].endedGeneration.load(std::memory_order_acquire) == owner.generation) {
             owner.busy = false;
@@ -137,8 +137,8 @@ float AudioMixer::limit(float x)
     // Below the knee: unchanged. Above: knee + over / (1 + over / headroom),
     // which leaves the knee with slope 1 and approaches 1 without reaching it.
     const float magnitude = std::fabs(x);
-    const float over = std::max(magnitude - kKnee, 0.0f);
-    const float bent = std::min(magnitude, kKnee) + over / (1.0f + over * (1.0f / kHeadroom));
+    const float over = std::max(magnitude - knee, 0.0f);
+    const float bent = std::min(magnitude, knee) + over / (1.0f + over * (1.0f / headroom));
     return std::copysign(bent, x);
 }
 
@@ -158,7 +158,7 @@ void AudioMixer::mixVoice(Voice& voice, float target, bool loop, float* out, int
     float step = 0.0f;
     int rampLeft = 0;
     if (gain != target) {
-        rampLeft = std::min(kRampFrames, frames);
+        rampLeft = std::min(rampFrames, frames);
         step = (target - gain) / static_cast<float>(rampLeft);
     }
     const int channels = voice.channels;
@@ -175,7 +175,7 @@ void AudioMixer::mixVoice(Voice& voice, float target, bool loop, float* out, int
             std::min<std::uint64_t>(static_cast<std::uint64_t>(frames - done), voice.frames - voice.position));
         const int ramped = std::min(run, rampLeft);
         if (out) {
-            float* o = out + static_cast<std::size_t>(done) * kChannels;
+            float* o = out + static_cast<std::size_t>(done) * outputChannels;
             const float* s = voice.samples + voice.position * static_cast<std::uint64_t>(channels);
             const int right = channels - 1;
             for (int i = 0; i < ramped; ++i) {
@@ -215,8 +215,8 @@ void AudioMixer::render(float* out, int frames)
     if (frames <= 0)
         return;
     if (out)
-        std::memset(out, 0, sizeof(float) * static_cast<std::size_t>(frames) * kChannels);
-    for (int slot = 0; slot < kMaxVoices; ++slot) {
+        std::memset(out, 0, sizeof(float) * static_cast<std::size_t>(frames) * outputChannels);
+    for (int slot = 0; slot < maxVoices; ++slot) {
         Control& control = control_[slot];
         Voice& voice = voices_[slot];
         const std::uint32_t generation = control.generation.load(std::memory_order_acquire);
@@ -247,7 +247,7 @@ void AudioMixer::render(float* out, int frames)
             finish(slot);
     }
     if (out) {
-        const int count = frames * kChannels;
+        const int count = frames * outputChannels;
         for (int i = 0; i < count; ++i)
             out[i] = limit(out[i]);
     }

@@ -17,7 +17,7 @@ struct VoiceHandle {
     explicit operator bool() const { return generation != 0; }
 };
 
-// Sums the playing voices into interleaved stereo float at kSampleRate.
+// Sums the playing voices into interleaved stereo float at sampleRate.
 //
 // Two sides, each used by one thread:
 // - the main thread starts voices and changes their gain, loop and pause
@@ -29,16 +29,16 @@ struct VoiceHandle {
 // stay alive until the audio side has let go of the voice, then collect()
 // releases them on the main thread.
 //
-// Gain changes glide over kRampFrames frames so that volume moves and mute
-// do not click. The sum goes through limit(), which is exact below kKnee
+// Gain changes glide over rampFrames frames so that volume moves and mute
+// do not click. The sum goes through limit(), which is exact below knee
 // and bends everything above it smoothly into (-1, 1).
 class AudioMixer {
 public:
-    static constexpr int kSampleRate = 48000;
-    static constexpr int kChannels = 2;
-    static constexpr int kMaxVoices = 128;
-    static constexpr int kRampFrames = 64;
-    static constexpr float kKnee = 0.8f;
+    static constexpr int sampleRate = 48000;
+    static constexpr int outputChannels = 2;
+    static constexpr int maxVoices = 128;
+    static constexpr int rampFrames = 64;
+    static constexpr float knee = 0.8f;
 
     AudioMixer();
     ~AudioMixer();
@@ -113,10 +113,10 @@ private:
     void finish(int slot);
 
     std::uint32_t serial_;
-    std::array<Control, kMaxVoices> control_;
-    std::array<Report, kMaxVoices> report_;
-    std::array<Voice, kMaxVoices> voices_;
-    std::array<Owner, kMaxVoices> owners_;
+    std::array<Control, maxVoices> control_;
+    std::array<Report, maxVoices> report_;
+    std::array<Voice, maxVoices> voices_;
+    std::array<Owner, maxVoices> owners_;
     int nextSlot_ = 0;
     bool warnedFull_ = false;
 };

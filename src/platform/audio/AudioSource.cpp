@@ -190,7 +190,7 @@ double AudioSource::time() const
     AudioMixer* m = mixer();
     if (state_ == State::Stopped || !m || !m->isActive(voice_))
         return 0.0;
-    return static_cast<double>(m->position(voice_)) / AudioMixer::kSampleRate;
+    return static_cast<double>(m->position(voice_)) / AudioMixer::sampleRate;
 }
 
 float AudioSource::oneShotGain(const OneShot& shot) const

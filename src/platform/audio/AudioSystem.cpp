@@ -22,7 +22,7 @@ void SDLCALL fillBuffer(void* user, Uint8* stream, int length)
 {
     auto* mixer = static_cast<AudioMixer*>(user);
     mixer->render(reinterpret_cast<float*>(stream),
-                  length / static_cast<int>(sizeof(float) * AudioMixer::kChannels));
+                  length / static_cast<int>(sizeof(float) * AudioMixer::outputChannels));
 }
 
 } // namespace
@@ -52,9 +52,9 @@ bool AudioSystem::tryOpen(std::string& error)
     }
     subsystemStarted_ = true;
     SDL_AudioSpec wanted{};
-    wanted.freq = AudioMixer::kSampleRate;
+    wanted.freq = AudioMixer::sampleRate;
     wanted.format = AUDIO_F32SYS;
-    wanted.channels = AudioMixer::kChannels;
+    wanted.channels = AudioMixer::outputChannels;
     wanted.samples = 512;
     wanted.callback = fillBuffer;
     wanted.userdata = mixer_.get();
@@ -107,7 +107,7 @@ void AudioSystem::closeDevice()
 void AudioSystem::animate(float, float unscaledDeltaTime)
 {
     if (device_ == 0) {
-        pendingFrames_ += std::max(0.0, static_cast<double>(unscaledDeltaTime)) * AudioMixer::kSampleRate;
+        pendingFrames_ += std::max(0.0, static_cast<double>(unscaledDeltaTime)) * AudioMixer::sampleRate;
         double whole = std::floor(pendingFrames_ + 1e-6);
         pendingFrames_ = std::max(0.0, pendingFrames_ - whole);
         while (whole >= 1.0) {

@@ -9,9 +9,9 @@
 namespace engine {
 namespace {
 
-constexpr int kHalfTaps = 16;
-constexpr int kPhases = 256;
-constexpr double kBandEdge = 0.95;
+constexpr int halfTaps = 16;
+constexpr int phases = 256;
+constexpr double bandEdge = 0.95;
 
 double sinc(double x)
 {
@@ -50,15 +50,15 @@ std::vector<float> Resampler::convert(const std::vector<float>& samples, int cha
     const double ratio = static_cast<double>(toRate) / fromRate;
     const std::int64_t outFrames = std::max<std::int64_t>(1, std::llround(static_cast<double>(frames) * ratio));
     const double scale = std::min(1.0, ratio);
-    const double cutoff = kBandEdge * scale;
-    const int half = static_cast<int>(std::ceil(kHalfTaps / scale));
+    const double cutoff = bandEdge * scale;
+    const int half = static_cast<int>(std::ceil(halfTaps / scale));
     const int taps = 2 * half;
 
     // table[phase][j] weighs input frame base - half + 1 + j for an output
-    // that falls phase / kPhases of a frame after `base`.
-    std::vector<float> table(static_cast<std::size_t>(kPhases + 1) * taps);
-    for (int phase = 0; phase <= kPhases; ++phase) {
-        const double frac = static_cast<double>(phase) / kPhases;
+    // that falls phase / phases of a frame after `base`.
+    std::vector<float> table(static_cast<std::size_t>(phases + 1) * taps);
+    for (int phase = 0; phase <= phases; ++phase) {
+        const double frac = static_cast<double>(phase) / phases;
         double sum = 0.0;
         float* row = &table[static_cast<std::size_t>(phase) * taps];
         std::vector<double> weights(taps);
@@ -78,7 +78,7 @@ std::vector<float> Resampler::convert(const std::vector<float>& samples, int cha
     std::vector<float> out(static_cast<std::size_t>(outFrames) * channels);
     // Output frame i falls at input frame base + remainder / toRate, where
     // base and remainder follow i * fromRate without dividing each time.
-    const double phasePerRemainder = static_cast<double>(kPhases) / toRate;
+    const double phasePerRemainder = static_cast<double>(phases) / toRate;
     std::int64_t base = 0;
     std::int64_t remainder = 0;
     for (std::int64_t i = 0; i < outFrames; ++i) {

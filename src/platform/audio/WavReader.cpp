@@ -6,9 +6,9 @@
 namespace engine {
 namespace {
 
-constexpr std::uint16_t kFormatPcm = 1;
-constexpr std::uint16_t kFormatFloat = 3;
-constexpr std::uint16_t kFormatExtensible = 0xFFFE;
+constexpr std::uint16_t formatPcm = 1;
+constexpr std::uint16_t formatFloat = 3;
+constexpr std::uint16_t formatExtensible = 0xFFFE;
 
 std::uint16_t u16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 std::uint32_t u32(const unsigned char* p)
@@ -98,7 +98,7 @@ bool WavReader::decode(std::string_view bytes, WavData& out, std::string& error)
     const std::uint32_t rate = u32(fmt + 4);
     const int blockAlign = u16(fmt + 12);
     const int bits = u16(fmt + 14);
-    if (format == kFormatExtensible) {
+    if (format == formatExtensible) {
         if (fmtSize < 40) {
             error = "extensible format chunk too short";
             return false;
@@ -106,12 +106,12 @@ bool WavReader::decode(std::string_view bytes, WavData& out, std::string& error)
         format = u16(fmt + 24);
     }
     bool isFloat = false;
-    if (format == kFormatPcm) {
+    if (format == formatPcm) {
         if (bits != 8 && bits != 16 && bits != 24 && bits != 32) {
             error = "unsupported PCM sample size of " + std::to_string(bits) + " bits";
             return false;
         }
-    } else if (format == kFormatFloat) {
+    } else if (format == formatFloat) {
         if (bits != 32 && bits != 64) {
             error = "unsupported float sample size of " + std::to_string(bits) + " bits";
             return false;
@@ -138,8 +138,8 @@ bool WavReader::decode(std::string_view bytes, WavData& out, std::string& error)
         return false;
     }
     const std::size_t frames = dataSize / static_cast<std::size_t>(blockAlign);
-    if (static_cast<double>(frames) > kMaxSeconds * rate) {
-        error = "longer than " + std::to_string(static_cast<int>(kMaxSeconds)) + " seconds";
+    if (static_cast<double>(frames) > maxSeconds * rate) {
+        error = "longer than " + std::to_string(static_cast<int>(maxSeconds)) + " seconds";
         return false;
     }
 

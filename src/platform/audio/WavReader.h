@@ -29,7 +29,7 @@ public:
     static bool decode(std::string_view bytes, WavData& out, std::string& error);
     // Longest clip accepted, in frames at the file's rate per second of
     // sound: ten minutes.
-    static constexpr double kMaxSeconds = 600.0;
+    static constexpr double maxSeconds = 600.0;
 };
 
 } // namespace engine

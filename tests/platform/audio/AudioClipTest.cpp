@@ -70,7 +70,7 @@ TEST_F(AudioClipTest, LoadsByResourcePathAndConvertsToTheMixerRate)
     EXPECT_EQ(clip->name(), "tone");
     EXPECT_EQ(clip->channels(), 2);
     EXPECT_EQ(clip->sourceSampleRate(), 24000);
-    EXPECT_EQ(clip->frames(), 2400u * engine::AudioMixer::kSampleRate / 24000);
+    EXPECT_EQ(clip->frames(), 2400u * engine::AudioMixer::sampleRate / 24000);
     EXPECT_DOUBLE_EQ(clip->length(), 0.1);
     EXPECT_TRUE(warnings_.empty());
 }
@@ -118,7 +118,7 @@ TEST_F(AudioClipTest, UnloadFreesTheSamplesAndTheNextLoadReadsTheFile)
 TEST_F(AudioClipTest, SamplesAtTheMixerRateAreKeptExactly)
 {
     const std::vector<float> samples = {0.1f, -0.2f, 0.3f, -0.4f};
-    const auto clip = AudioClip::fromSamples("exact", samples, 2, engine::AudioMixer::kSampleRate);
+    const auto clip = AudioClip::fromSamples("exact", samples, 2, engine::AudioMixer::sampleRate);
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->frames(), 2u);
     EXPECT_EQ(clip->samples()->samples, samples);

@@ -150,13 +150,13 @@ TEST(AudioMixerTest, GainChangesGlideOverTheRamp)
     mixer.setGain(voice, 0.0f);
     const auto out = render(mixer, 200);
     float previous = 0.5f;
-    for (int frame = 0; frame < AudioMixer::kRampFrames; ++frame) {
+    for (int frame = 0; frame < AudioMixer::rampFrames; ++frame) {
         const float sample = out[frame * 2];
         EXPECT_LE(sample, previous) << "frame " << frame;
-        EXPECT_LE(previous - sample, 0.5f / AudioMixer::kRampFrames + 1e-6f) << "frame " << frame;
+        EXPECT_LE(previous - sample, 0.5f / AudioMixer::rampFrames + 1e-6f) << "frame " << frame;
         previous = sample;
     }
-    for (int frame = AudioMixer::kRampFrames; frame < 200; ++frame)
+    for (int frame = AudioMixer::rampFrames; frame < 200; ++frame)
         ASSERT_NEAR(out[frame * 2], 0.0f, 1e-6f);
 }
 
@@ -164,10 +164,10 @@ TEST(AudioMixerTest, GainChangesGlideOverTheRamp)
 // scale, or folds louder input into quieter output.
 TEST(AudioMixerTest, LimiterIsExactBelowTheKneeAndBoundedAbove)
 {
-    for (float x : {0.0f, 0.1f, -0.5f, AudioMixer::kKnee, -AudioMixer::kKnee})
+    for (float x : {0.0f, 0.1f, -0.5f, AudioMixer::knee, -AudioMixer::knee})
         EXPECT_EQ(AudioMixer::limit(x), x);
-    float previous = AudioMixer::limit(AudioMixer::kKnee);
-    for (float x = AudioMixer::kKnee + 0.01f; x < 40.0f; x *= 1.05f) {
+    float previous = AudioMixer::limit(AudioMixer::knee);
+    for (float x = AudioMixer::knee + 0.01f; x < 40.0f; x *= 1.05f) {
         const float y = AudioMixer::limit(x);
         EXPECT_LT(y, 1.0f);
         EXPECT_GT(y, previous);
@@ -187,7 +187,7 @@ TEST(AudioMixerTest, LoudVoicesNeverLeaveFullScale)
         mixer.start(loud, 1.0f, false);
     for (float sample : render(mixer, 256)) {
         ASSERT_LT(sample, 1.0f);
-        ASSERT_GT(sample, AudioMixer::kKnee);
+        ASSERT_GT(sample, AudioMixer::knee);
     }
 }
 
@@ -219,7 +219,7 @@ TEST(AudioMixerTest, FinishedVoicesReturnToThePool)
     AudioMixer mixer;
     const auto clip = ramp(10);
     for (int round = 0; round < 3; ++round) {
-        for (int i = 0; i < AudioMixer::kMaxVoices; ++i)
+        for (int i = 0; i < AudioMixer::maxVoices; ++i)
             ASSERT_TRUE(mixer.start(clip, 1.0f, false)) << "round " << round << " voice " << i;
         EXPECT_FALSE(mixer.start(clip, 1.0f, false));
         mixer.render(nullptr, 10);

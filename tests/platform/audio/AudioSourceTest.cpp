@@ -30,8 +30,8 @@ constexpr float kLevel = 0.1f;
 // loudness it played the clip at.
 std::shared_ptr<AudioClip> flatClip(const std::string& name, double seconds)
 {
-    const auto frames = static_cast<std::size_t>(std::llround(seconds * AudioMixer::kSampleRate));
-    return AudioClip::fromSamples(name, std::vector<float>(frames, kLevel), 1, AudioMixer::kSampleRate);
+    const auto frames = static_cast<std::size_t>(std::llround(seconds * AudioMixer::sampleRate));
+    return AudioClip::fromSamples(name, std::vector<float>(frames, kLevel), 1, AudioMixer::sampleRate);
 }
 
 class AudioSourceTest : public ::testing::Test {

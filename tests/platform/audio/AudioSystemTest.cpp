@@ -24,8 +24,8 @@ namespace {
 
 std::shared_ptr<AudioClip> silence(double seconds)
 {
-    const auto frames = static_cast<std::size_t>(seconds * AudioMixer::kSampleRate);
-    return AudioClip::fromSamples("quiet", std::vector<float>(frames, 0.0f), 1, AudioMixer::kSampleRate);
+    const auto frames = static_cast<std::size_t>(seconds * AudioMixer::sampleRate);
+    return AudioClip::fromSamples("quiet", std::vector<float>(frames, 0.0f), 1, AudioMixer::sampleRate);
 }
 
 // Sets an environment variable for the life of the object.

@@ -1,6 +1,7 @@
 #include "framework/BagValue.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/TypeName.h"
 
 namespace qvo {
 
@@ -12,10 +13,18 @@ const char* BagValue::typeName() const
 
 void BagValue::throwCast(const std::string& key, const char* wanted) const
 {
-    throw TypeCastError("parameter \"" + key + "\" holds " + (std::holds_alternative<ObjectRef>(storage_)
-                                                                   ? std::string("an object of another type")
-                                                                   : std::string("a value of type ") + typeName()) +
-                        ", read as " + wanted);
+    std::string held;
+    if (const ObjectRef* ref = std::get_if<ObjectRef>(&storage_))
+        held = *ref->type == typeid(void) ? std::string("an object stored without its type")
+                                          : "an object of type " + engine::TypeName::of(*ref->type);
+    else
+        held = std::string("a value of type ") + typeName();
+    throw TypeCastError("parameter \"" + key + "\" holds " + held + ", read as " + wanted);
+}
+
+void BagValue::throwCast(const std::string& key, const std::type_info& wanted) const
+{
+    throwCast(key, ("an object of type " + engine::TypeName::of(wanted)).c_str());
 }
 
 void BagValue::logDuplicateKey()

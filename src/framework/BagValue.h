@@ -17,10 +17,12 @@ namespace qvo {
 // string (UTF-8 std::string) or an object reference (std::shared_ptr<T> of
 // any T, possibly absent).
 //
-// Reading it as another type throws TypeCastError. An object reference may
-// be read back as std::shared_ptr<T> of the exact type it was stored with,
-// or as std::shared_ptr<void> whatever its type; an absent reference reads
-// as absent under any reference type.
+// Reading it as another type throws TypeCastError, whose message names both
+// types readably ("qvo::UI::uiParam"). An object reference may be read back
+// as std::shared_ptr<T> of the exact type it was stored with, or as
+// std::shared_ptr<void> whatever its type; an absent reference reads as
+// absent under any reference type. An object stored as a
+// std::shared_ptr<void> has no type left to read it back as.
 class BagValue {
 public:
     using Object = std::shared_ptr<void>;
@@ -64,6 +66,7 @@ private:
     template <class T>
     static constexpr const char* nameOf();
     [[noreturn]] void throwCast(const std::string& key, const char* wanted) const;
+    [[noreturn]] void throwCast(const std::string& key, const std::type_info& wanted) const;
 
     explicit BagValue(Storage storage) : storage_(std::move(storage)) {}
     Storage storage_;
@@ -116,7 +119,7 @@ T BagValue::as(const std::string& key) const
             return ref->pointer;
         } else {
             if (*ref->type != typeid(std::remove_cv_t<Element>))
-                throwCast(key, typeid(Element).name());
+                throwCast(key, typeid(std::remove_cv_t<Element>));
             return std::static_pointer_cast<Element>(ref->pointer);
         }
     } else {

@@ -1,5 +1,7 @@
 #pragma once
 #include "game/EventId.h"
+#include "platform/core/HandleTable.h"
+#include "platform/core/Object.h"
 #include "platform/core/Trace.h"
 
 #include <cstddef>
@@ -26,14 +28,21 @@
 // broadcaster.
 //
 // The bus never owns its receivers: each receiver removes its handlers in
-// its destruction hook. Main thread only; nothing is locked.
+// its destruction hook. A receiver that is a scene object or component is
+// also checked at each call: once it has been destroyed (immediately, or at
+// the end of the frame) its handlers are skipped, even by a broadcast that
+// was already running, so a handler may destroy another receiver at once.
+// A receiver only marked for destruction is still called. Main thread only;
+// nothing is locked.
 //
 //   MyEvent::AddListener(EventId::DropPizzaToTable, this, &GameManager::dealDropPizzaToTable);
 //   MyEvent::Broadcast(EventId::DropPizzaToTable, 2);
 //
 // Parameter types compare after removing references and const, so a
 // handler taking `const std::string&` is reached by broadcasting a
-// std::string. Handlers take their parameters by value or by const reference.
+// std::string. A string literal is broadcast as a std::string; a
+// `const char*` variable stays a `const char*`. Handlers take their
+// parameters by value or by const reference.
 class MyEvent {
 private:
     // A type-erased handler; trivially copyable, so copying a list is cheap.
@@ -43,14 +52,39 @@ private:
         const void* signature = nullptr;     // identifies the decayed parameter list
         const void* operationType = nullptr; // identifies the type of `operation`
         void* receiver = nullptr;            // null for a free function
+        engine::Handle receiverHandle;       // set when the receiver is a scene object or component
         alignas(void*) unsigned char operation[16] = {};
 
         bool sameAs(const Entry& other) const
         {
-            return receiver == other.receiver && operationType == other.operationType &&
+            return receiver == other.receiver && receiverHandle == other.receiverHandle &&
+                   operationType == other.operationType &&
                    std::memcmp(operation, other.operation, sizeof operation) == 0;
         }
+        // False once an engine receiver has been destroyed.
+        bool receiverAlive() const
+        {
+            return receiverHandle.isNull() || engine::HandleTable::resolve(receiverHandle) != nullptr;
+        }
     };
+
+    // The type an argument is broadcast as: a string literal (an array of
+    // char) as std::string, other arrays as a pointer to const elements,
+    // everything else decayed.
+    template <class A>
+    struct Carried {
+        using Type = std::decay_t<A>;
+    };
+    template <std::size_t N>
+    struct Carried<char[N]> {
+        using Type = std::string;
+    };
+    template <class E, std::size_t N>
+    struct Carried<E[N]> {
+        using Type = const E*;
+    };
+    template <class A>
+    using CarriedType = typename Carried<std::remove_cv_t<A>>::Type;
 
     template <class T>
     struct TypeTag {
@@ -113,6 +147,8 @@ public:
             entry_.signature = signatureOf<std::decay_t<P>...>();
             entry_.operationType = &TypeTag<Operation>::id;
             entry_.receiver = static_cast<C*>(receiver);
+            if constexpr (std::is_base_of_v<engine::Object, R>)
+                entry_.receiverHandle = receiver->handle();
             std::memcpy(entry_.operation, &operation, sizeof operation);
         }
 
@@ -186,28 +222,36 @@ public:
     }
 
     // Calls the handlers of `eventId` whose parameter types are exactly
-    // the decayed types of `args`. Leaves an (empty) list for an id that
-    // had none.
+    // the decayed types of `args` (string literals as std::string), skipping
+    // those whose receiver has been destroyed. Leaves an (empty) list for an
+    // id that had none.
     template <class... A>
     static void Broadcast(EventId eventId, const A&... args)
     {
         static_assert(sizeof...(A) <= kMaxArguments, "a broadcast carries at most five arguments");
-        using Call = void (*)(const Entry&, const std::decay_t<A>&...);
-        HandlerList& list = GetHandlers(eventId);
-        if (traceOpen())
-            traceBroadcast(eventId, traceArguments(args...));
-        const Walk walk(list);
-        const void* signature = signatureOf<std::decay_t<A>...>();
-        for (const Entry* entry = walk.begin; entry != walk.end; ++entry) {
-            if (entry->signature == signature)
-                reinterpret_cast<Call>(entry->invoke)(*entry, args...);
-        }
+        // A literal becomes one std::string here, shared by every handler.
+        broadcastAs<CarriedType<A>...>(eventId, args...);
     }
 
     // Every id that has had a list, with its handlers in registration order.
     static const std::map<EventId, HandlerList>& Listeners();
 
 private:
+    template <class... D>
+    static void broadcastAs(EventId eventId, const D&... args)
+    {
+        using Call = void (*)(const Entry&, const D&...);
+        HandlerList& list = GetHandlers(eventId);
+        if (traceOpen())
+            traceBroadcast(eventId, traceArguments(args...));
+        const Walk walk(list);
+        const void* signature = signatureOf<D...>();
+        for (const Entry* entry = walk.begin; entry != walk.end; ++entry) {
+            if (entry->signature == signature && entry->receiverAlive())
+                reinterpret_cast<Call>(entry->invoke)(*entry, args...);
+        }
+    }
+
     // Marks a list as being walked for the life of one broadcast; the
     // range stays valid because changes meanwhile go to a fresh copy.
     struct Walk {

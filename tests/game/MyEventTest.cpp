@@ -1,6 +1,10 @@
 #include "game/MyEvent.h"
 
+#include "platform/core/Component.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Trace.h"
+#include "platform/core/World.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -350,6 +355,97 @@ TEST(MyEvent, BroadcastsAreTraced)
     EXPECT_NE(first.find("\"id\":\"ShowBlast\""), std::string::npos) << first;
     EXPECT_NE(first.find("\"args\":[4]"), std::string::npos) << first;
     EXPECT_NE(second.find("\"args\":[\"a\\\"b\",true,1.5]"), std::string::npos) << second;
+}
+
+// A scene component listening on the bus, removing its handler in its
+// destruction hook as the game's receivers do. It writes into a journal that
+// outlives it, so a call after its destruction shows in the journal.
+class BusListener : public engine::Component {
+public:
+    static std::vector<std::string>& journal()
+    {
+        static std::vector<std::string> entries;
+        return entries;
+    }
+
+    std::function<void()> duringCall;
+
+    void listen() { MyEvent::AddListener(EventId::CheckBlock, this, &BusListener::heard); }
+    void heard(int value)
+    {
+        journal().push_back(gameObject().name() + "(" + std::to_string(value) + ")");
+        if (duringCall)
+            duringCall();
+    }
+
+protected:
+    void onDestroy() override { MyEvent::RemoveListener(EventId::CheckBlock, this, &BusListener::heard); }
+};
+
+// Catches a handler whose receiver was destroyed by an earlier handler of
+// the same broadcast still being called (on freed memory outside a hook
+// walk): the snapshot keeps its entry, so the receiver must be checked at
+// the call. Inside a walk (a trigger or frame hook broadcasting) the memory
+// is still there and the stale call is plain to see; outside it, it is a
+// use after free.
+TEST(MyEvent, AReceiverDestroyedDuringTheBroadcastIsSkipped)
+{
+    for (const bool insideAWalk : {true, false}) {
+        SCOPED_TRACE(insideAWalk ? "inside a hook walk" : "outside any walk");
+        BusListener::journal().clear();
+        engine::Engine engine;
+        engine::World& world = engine.world();
+        auto& first = *world.createObject("first").addComponent<BusListener>();
+        auto& doomed = *world.createObject("doomed").addComponent<BusListener>();
+        auto& last = *world.createObject("last").addComponent<BusListener>();
+        for (BusListener* listener : {&first, &doomed, &last})
+            listener->listen();
+        first.duringCall = [&] { world.destroyImmediate(doomed.gameObject()); };
+        {
+            std::optional<engine::World::WalkGuard> walk;
+            if (insideAWalk)
+                walk.emplace(world);
+            MyEvent::Broadcast(EventId::CheckBlock, 7);
+        }
+        EXPECT_EQ(BusListener::journal(), (std::vector<std::string>{"first(7)", "last(7)"}));
+        first.duringCall = nullptr;
+        MyEvent::Broadcast(EventId::CheckBlock, 8);
+        EXPECT_EQ(BusListener::journal(), (std::vector<std::string>{"first(7)", "last(7)", "first(8)", "last(8)"}));
+    }
+    EXPECT_EQ(handlerCount(EventId::CheckBlock), 0u) << "every receiver took its handler off";
+}
+
+// Catches a receiver that is only marked for destruction (until the end of
+// the frame) being dropped from the bus early: it still exists and takes
+// its handler off itself when it really goes.
+TEST(MyEvent, AReceiverMarkedForDestructionIsCalledUntilItGoes)
+{
+    BusListener::journal().clear();
+    engine::Engine engine;
+    auto& listener = *engine.world().createObject("late").addComponent<BusListener>();
+    listener.listen();
+    engine.world().destroy(listener.gameObject());
+    MyEvent::Broadcast(EventId::CheckBlock, 1);
+    engine.runFrame(1.0f / 60.0f);
+    MyEvent::Broadcast(EventId::CheckBlock, 2);
+    EXPECT_EQ(BusListener::journal(), std::vector<std::string>{"late(1)"});
+    EXPECT_EQ(handlerCount(EventId::CheckBlock), 0u);
+}
+
+// Catches a string literal that does not compile as an argument, or that
+// reaches no std::string handler, while a const char* variable keeps
+// reaching the handlers that take one.
+TEST(MyEvent, AStringLiteralIsBroadcastAsAString)
+{
+    std::vector<std::string> journal;
+    Recorder r("r", journal);
+    r.listen(EventId::CheckExitProp, &Recorder::text);
+    r.listen(EventId::CheckEnterProp, &Recorder::five);
+    MyEvent::Broadcast(EventId::CheckExitProp, "prop");
+    const char* pointer = "p";
+    MyEvent::Broadcast(EventId::CheckExitProp, pointer); // a const char*: no std::string handler
+    MyEvent::Broadcast(EventId::CheckEnterProp, 1, 2.5f, false, "d", pointer);
+    EXPECT_EQ(journal, (std::vector<std::string>{"r(prop)", "r(1,2.5,0,d,p)"}));
 }
 
 } // namespace

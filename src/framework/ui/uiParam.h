@@ -31,7 +31,15 @@ public:
     uiParam& PutStringValue(const std::string& str, const std::string& param);
     uiParam& PutBoolValue(const std::string& str, bool param);
     uiParam& PutCharValue(const std::string& str, char16_t param);
+    // A plain object: it reads back as Object only.
     uiParam& PutObjectValue(const std::string& str, Object obj);
+    // Keeps the object's type: it reads back as std::shared_ptr<T> (through
+    // getValue) as well as Object.
+    template <class T>
+    uiParam& PutObjectValue(const std::string& str, std::shared_ptr<T> obj)
+    {
+        return setValue<std::shared_ptr<T>>(str, std::move(obj));
+    }
 
     int GetIntValue(const std::string& str, int defaultValue = 0) const;
     float GetFloatValue(const std::string& str, float defaultValue = 0.0f) const;

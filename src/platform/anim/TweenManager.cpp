@@ -1,15 +1,15 @@
 #include "platform/anim/TweenManager.h"
 
 #include "platform/anim/Colourable.h"
+#include "platform/core/CallGuard.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/LiveInstances.h"
 
 #include <algorithm>
 
 namespace engine {
 namespace {
-
-TweenManager* currentManager = nullptr;
 
 bool isTransformProperty(TweenManager::Property property)
 {
@@ -21,19 +21,17 @@ bool isTransformProperty(TweenManager::Property property)
 TweenManager::TweenManager()
 {
     running_.reserve(256);
-    previous_ = currentManager;
-    currentManager = this;
+    LiveInstances<TweenManager>::add(this);
 }
 
 TweenManager::~TweenManager()
 {
-    if (currentManager == this)
-        currentManager = previous_;
+    LiveInstances<TweenManager>::remove(this);
 }
 
 TweenManager* TweenManager::current()
 {
-    return currentManager;
+    return LiveInstances<TweenManager>::newest();
 }
 
 std::uint32_t TweenManager::start(Request request)
@@ -177,8 +175,14 @@ void TweenManager::write(Running& tween, float progress)
         break;
     }
     case Property::Float:
-        if (request.setter)
-            request.setter(value.x);
+        if (request.setter) {
+            // The setter may start tweens and so move running_: it runs from
+            // outside the list and goes back afterwards.
+            const auto index = static_cast<std::size_t>(&tween - running_.data());
+            std::function<void(float)> setter = std::move(tween.request.setter);
+            CallGuard::runFor(tween.owner, "the setter of a float tween", [&] { setter(value.x); });
+            running_[index].request.setter = std::move(setter);
+        }
         break;
     }
 }
@@ -186,11 +190,12 @@ void TweenManager::write(Running& tween, float progress)
 void TweenManager::finish(std::size_t index)
 {
     running_[index].alive = false;
+    const Handle owner = running_[index].owner.isNull() ? running_[index].request.target : running_[index].owner;
     // The callback may start tweens (growing running_): take it out first.
     std::function<void()> callback = std::move(running_[index].onComplete);
     running_[index].onComplete = nullptr;
     if (callback)
-        callback();
+        CallGuard::runFor(owner, "the completion of a tween", callback);
 }
 
 void TweenManager::animate(float deltaTime, float unscaledDeltaTime)

@@ -16,7 +16,8 @@ class Colourable;
 // Runs every tween once per frame (the loop's animation step). A tween whose
 // target object or component has been destroyed is dropped silently, without
 // its completion. The start value is read when the tween starts, that is
-// after its delay.
+// after its delay. An exception escaping a setter or a completion is logged
+// (see CallGuard) and the other tweens go on.
 class TweenManager : public EngineSystem {
 public:
     enum class Property { Position, LocalPosition, PositionAxis, LocalPositionAxis, Scale, Alpha, Float };
@@ -34,6 +35,8 @@ public:
 
     TweenManager();
     ~TweenManager() override;
+    // The newest manager still alive, whatever order managers die in;
+    // nullptr when none is.
     static TweenManager* current();
 
     std::uint32_t start(Request request);
@@ -76,7 +79,6 @@ private:
     std::vector<Running> running_;
     std::uint32_t nextId_ = 1;
     bool updating_ = false;
-    TweenManager* previous_ = nullptr;
 };
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #include "platform/audio/AudioSystem.h"
 
 #include "platform/audio/AudioMixer.h"
+#include "platform/core/LiveInstances.h"
 #include "platform/core/Log.h"
 
 #include <SDL.h>
@@ -11,12 +12,6 @@
 
 namespace engine {
 namespace {
-
-std::vector<AudioSystem*>& liveSystems()
-{
-    static std::vector<AudioSystem*> systems;
-    return systems;
-}
 
 void SDLCALL fillBuffer(void* user, Uint8* stream, int length)
 {
@@ -29,19 +24,18 @@ void SDLCALL fillBuffer(void* user, Uint8* stream, int length)
 
 AudioSystem::AudioSystem() : mixer_(std::make_unique<AudioMixer>())
 {
-    liveSystems().push_back(this);
+    LiveInstances<AudioSystem>::add(this);
 }
 
 AudioSystem::~AudioSystem()
 {
     closeDevice();
-    std::erase(liveSystems(), this);
+    LiveInstances<AudioSystem>::remove(this);
 }
 
 AudioSystem* AudioSystem::current()
 {
-    const auto& systems = liveSystems();
-    return systems.empty() ? nullptr : systems.back();
+    return LiveInstances<AudioSystem>::newest();
 }
 
 bool AudioSystem::tryOpen(std::string& error)

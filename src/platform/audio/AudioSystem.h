@@ -25,6 +25,8 @@ public:
     AudioSystem(const AudioSystem&) = delete;
     AudioSystem& operator=(const AudioSystem&) = delete;
 
+    // The newest system still alive, whatever order systems die in;
+    // nullptr when none is.
     static AudioSystem* current();
 
     AudioMixer& mixer() { return *mixer_; }

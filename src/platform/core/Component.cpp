@@ -29,6 +29,12 @@ void Component::setEnabled(bool enabled)
         world().disableComponent(*this);
 }
 
+Component* Component::alive(Handle handle)
+{
+    auto* component = static_cast<Component*>(HandleTable::resolve(handle));
+    return component && !component->removed_ ? component : nullptr;
+}
+
 bool Component::isActiveAndEnabled() const
 {
     return enabled_ && !removed_ && owner_->activeInHierarchy();

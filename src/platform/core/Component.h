@@ -16,11 +16,19 @@ class Transform;
 class World;
 
 // Which hooks a component type overrides, so the world can skip the rest.
+// The overrides may be public or protected (not private); a final class
+// must declare them public.
 struct HookMask {
     enum : std::uint32_t { Frame = 1, AfterFrame = 2, PhysicsStep = 4 };
 
     template <class T>
     static constexpr std::uint32_t of();
+
+private:
+    // Names T's hooks from a class derived from T, which may form pointers
+    // to T's protected members.
+    template <class T>
+    struct Probe;
 };
 
 // Behaviour attached to a scene object. The world calls the hooks; game code
@@ -35,6 +43,9 @@ struct HookMask {
 // - onDestroy: once, when the object or component is really destroyed, if
 //   onCreate ran.
 // - onTriggerEnter / onTriggerExit: contacts reported by the physics layer.
+//
+// An exception escaping a hook is logged at exception level (see CallGuard)
+// and goes no further; the other hooks of the walk still run.
 class Component : public Object {
 public:
     Component() = default;
@@ -50,6 +61,10 @@ public:
     bool isActiveAndEnabled() const;
     // True once destruction has been asked for; hooks stop from then on.
     bool isRemoved() const { return removed_; }
+    // The component behind `handle` (which must be a component's) while it
+    // exists and is not being destroyed; nullptr otherwise. Work owned by a
+    // component (scheduled operations, routines, tweens) stops with this.
+    static Component* alive(Handle handle);
 
     // Runs `operation` once, `delaySeconds` of game time from now. A second
     // schedule under the same name adds another call. Dropped if this
@@ -92,16 +107,37 @@ private:
 };
 
 template <class T>
+struct HookMask::Probe : T {
+    // A hook whose pointer still has type void (Component::*)() was not
+    // overridden anywhere between Component and T.
+    static constexpr std::uint32_t mask()
+    {
+        std::uint32_t mask = 0;
+        if constexpr (!std::is_same_v<decltype(&Probe::onFrame), void (Component::*)()>)
+            mask |= Frame;
+        if constexpr (!std::is_same_v<decltype(&Probe::onAfterFrame), void (Component::*)()>)
+            mask |= AfterFrame;
+        if constexpr (!std::is_same_v<decltype(&Probe::onPhysicsStep), void (Component::*)()>)
+            mask |= PhysicsStep;
+        return mask;
+    }
+};
+
+template <class T>
 constexpr std::uint32_t HookMask::of()
 {
-    std::uint32_t mask = 0;
-    if constexpr (!std::is_same_v<decltype(&T::onFrame), void (Component::*)()>)
-        mask |= Frame;
-    if constexpr (!std::is_same_v<decltype(&T::onAfterFrame), void (Component::*)()>)
-        mask |= AfterFrame;
-    if constexpr (!std::is_same_v<decltype(&T::onPhysicsStep), void (Component::*)()>)
-        mask |= PhysicsStep;
-    return mask;
+    if constexpr (std::is_final_v<T>) {
+        std::uint32_t mask = 0;
+        if constexpr (!std::is_same_v<decltype(&T::onFrame), void (Component::*)()>)
+            mask |= Frame;
+        if constexpr (!std::is_same_v<decltype(&T::onAfterFrame), void (Component::*)()>)
+            mask |= AfterFrame;
+        if constexpr (!std::is_same_v<decltype(&T::onPhysicsStep), void (Component::*)()>)
+            mask |= PhysicsStep;
+        return mask;
+    } else {
+        return Probe<T>::mask();
+    }
 }
 
 } // namespace engine

@@ -1,5 +1,8 @@
 #include "platform/core/ComponentRegistry.h"
 
+#include "platform/core/Log.h"
+#include "platform/core/TypeName.h"
+
 #include <map>
 
 namespace engine {
@@ -41,6 +44,28 @@ ComponentRegistry::TypeInfo& ComponentRegistry::insert(std::string name)
     TypeInfo& info = registry[name];
     info.name = std::move(name);
     return info;
+}
+
+void ComponentRegistry::inheritFields(TypeInfo& into, std::string_view baseName, const std::type_info& baseType)
+{
+    const TypeInfo* base = find(baseName);
+    std::string problem;
+    if (!base)
+        problem = "no type of that name is registered";
+    else if (!base->type || *base->type != baseType)
+        problem = "it is registered for " + (base->type ? TypeName::of(*base->type) : std::string("no type")) +
+                  ", not for " + TypeName::of(baseType);
+    if (!problem.empty()) {
+        Log::error("component type '" + into.name + "' cannot inherit the fields of '" + std::string(baseName) +
+                   "': " + problem);
+        return;
+    }
+    if (base == &into)
+        return;
+    // Copied first: defineField may grow `into` while we read `base`.
+    const std::deque<FieldInfo> fields = base->fields;
+    for (const FieldInfo& field : fields)
+        into.defineField(field);
 }
 
 const ComponentRegistry::TypeInfo* ComponentRegistry::find(std::string_view name)

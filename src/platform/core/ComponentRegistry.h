@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,12 @@ public:
 // Supported field types: bool, int, enums (stored as int), float,
 // std::string, glm::vec2/3/4, Ref<GameObject>, Ref<SomeComponent>, and
 // std::vector of int, float, glm::vec3, std::string or those Refs.
+//
+// A field may be a member of a base class of the registered type. A type
+// may also take over every field registered for its base:
+//
+//   ComponentRegistry::add<PropTrigger>("PropTrigger").field("mTriggerType", &PropTrigger::mTriggerType);
+//   ComponentRegistry::add<BrakeRoad>("BrakeRoad").inherit<PropTrigger>("PropTrigger");
 class ComponentRegistry {
 public:
     // Checks a stored value when a template is read: false, with the
@@ -46,6 +53,7 @@ public:
 
     struct TypeInfo {
         std::string name;
+        const std::type_info* type = nullptr; // the registered C++ type
         std::function<std::pair<std::unique_ptr<Component>, std::uint32_t>()> create;
         // A deque, so parsed templates may keep pointers to fields while
         // more are registered.
@@ -60,11 +68,19 @@ public:
     class Builder {
     public:
         explicit Builder(TypeInfo& info) : info_(&info) {}
-        template <class M>
-        Builder& field(std::string name, M T::*member);
-        // A field set through a setter, for example setSize(glm::vec3).
-        template <class V>
-        Builder& setter(std::string name, void (T::*set)(V));
+        // `member` may belong to T or to a base class of T.
+        template <class M, class C>
+        Builder& field(std::string name, M C::*member);
+        // A field set through a setter, for example setSize(glm::vec3); it
+        // too may belong to a base class.
+        template <class V, class C>
+        Builder& setter(std::string name, void (C::*set)(V));
+        // Copies the fields registered so far for base class B, registered
+        // as `baseName`; fields defined afterwards replace those of the same
+        // name. Logs an error and copies nothing when `baseName` is unknown
+        // or was registered for another type.
+        template <class B>
+        Builder& inherit(std::string_view baseName);
         // Adds a read-time check to the field of that name, listed before.
         Builder& check(std::string_view fieldName, FieldCheck check)
         {
@@ -86,6 +102,7 @@ public:
 
 private:
     static TypeInfo& insert(std::string name);
+    static void inheritFields(TypeInfo& into, std::string_view baseName, const std::type_info& baseType);
 
     template <class M>
     struct FieldTraits;
@@ -157,9 +174,10 @@ struct ComponentRegistry::FieldTraits {
 };
 
 template <class T>
-template <class M>
-ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::field(std::string name, M T::*member)
+template <class M, class C>
+ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::field(std::string name, M C::*member)
 {
+    static_assert(std::is_base_of_v<C, T>, "the field must belong to the registered type or a base of it");
     info_->defineField(FieldInfo{std::move(name), FieldTraits<M>::kind(),
                                  [member](Component& c, const FieldValue& v, const ReferenceResolver& r) {
                                      static_cast<T&>(c).*member = FieldTraits<M>::convert(v, r);
@@ -169,9 +187,10 @@ ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::field(std::string 
 }
 
 template <class T>
-template <class V>
-ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::setter(std::string name, void (T::*set)(V))
+template <class V, class C>
+ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::setter(std::string name, void (C::*set)(V))
 {
+    static_assert(std::is_base_of_v<C, T>, "the setter must belong to the registered type or a base of it");
     using M = std::remove_cvref_t<V>;
     info_->defineField(FieldInfo{std::move(name), FieldTraits<M>::kind(),
                                  [set](Component& c, const FieldValue& v, const ReferenceResolver& r) {
@@ -182,9 +201,19 @@ ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::setter(std::string
 }
 
 template <class T>
+template <class B>
+ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::inherit(std::string_view baseName)
+{
+    static_assert(std::is_base_of_v<B, T> && !std::is_same_v<B, T>, "inherit names a base class of the type");
+    inheritFields(*info_, baseName, typeid(B));
+    return *this;
+}
+
+template <class T>
 ComponentRegistry::Builder<T> ComponentRegistry::add(std::string name)
 {
     TypeInfo& info = insert(std::move(name));
+    info.type = &typeid(T);
     info.create = [] {
         return std::pair<std::unique_ptr<Component>, std::uint32_t>(std::make_unique<T>(), HookMask::of<T>());
     };

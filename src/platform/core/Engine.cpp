@@ -1,6 +1,7 @@
 #include "platform/core/Engine.h"
 
 #include "platform/core/EngineSystem.h"
+#include "platform/core/LiveInstances.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/core/Trace.h"
@@ -9,27 +10,22 @@
 #include <algorithm>
 
 namespace engine {
-namespace {
-Engine* currentEngine = nullptr;
-}
 
 Engine::Engine() : world_(std::make_unique<World>())
 {
     Time::reset();
-    previous_ = currentEngine;
-    currentEngine = this;
+    LiveInstances<Engine>::add(this);
 }
 
 Engine::~Engine()
 {
     world_.reset();
-    if (currentEngine == this)
-        currentEngine = previous_;
+    LiveInstances<Engine>::remove(this);
 }
 
 Engine* Engine::current()
 {
-    return currentEngine;
+    return LiveInstances<Engine>::newest();
 }
 
 void Engine::addSystem(EngineSystem& system)

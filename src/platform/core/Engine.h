@@ -10,7 +10,7 @@ class EngineSystem;
 class World;
 
 // The main loop: owns the world and runs one frame at a time in a fixed
-// order (see runFrame). Only one engine is current at a time.
+// order (see runFrame).
 class Engine {
 public:
     using SceneBuilder = std::function<bool(const std::string& sceneName)>;
@@ -20,6 +20,8 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
+    // The newest engine still alive, whatever order engines die in;
+    // nullptr when none is.
     static Engine* current();
 
     World& world() { return *world_; }
@@ -68,7 +70,6 @@ private:
     bool hasPendingScene_ = false;
     bool quitRequested_ = false;
     int exitCode_ = 0;
-    Engine* previous_ = nullptr;
 };
 
 } // namespace engine

@@ -14,10 +14,9 @@ class World;
 
 // A node of the scene tree: a name, an active flag, one transform, ordered
 // children (owned) and components (owned). Created and destroyed only through
-// World.
+// World (World::createObject, instantiating a template).
 class GameObject final : public Object {
 public:
-    GameObject(World& world, std::string name);
     ~GameObject() override;
 
     World& world() const { return *world_; }
@@ -48,6 +47,8 @@ public:
     // Index among the parent's children (or among the scene roots).
     std::size_t siblingIndex() const;
     // Moves under `parent` (nullptr: to the scene root) as its last child.
+    // Refuses, with an error logged and nothing changed, a parent that is
+    // this object or one of its descendants.
     void setParent(GameObject* parent, bool keepWorldPose = true);
     bool isDescendantOf(const GameObject& ancestor) const;
 
@@ -58,6 +59,8 @@ public:
     // Adds a component registered under this type name; nullptr if unknown.
     Component* addComponent(std::string_view typeName);
 
+    // The first component of type T (or derived from it), enabled or not;
+    // components being destroyed are not found. nullptr when there is none.
     template <class T>
     T* getComponent() const;
     // This object first, then its descendants depth first; inactive objects
@@ -74,6 +77,7 @@ public:
 
 private:
     friend class World;
+    GameObject(World& world, std::string name);
     Component* attach(std::unique_ptr<Component> component, std::uint32_t hookMask);
     void collectDepthFirst(std::vector<const GameObject*>& out, bool includeInactive) const;
     void refreshActiveInHierarchy();

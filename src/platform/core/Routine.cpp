@@ -1,21 +1,13 @@
 #include "platform/core/Routine.h"
 
-#include "platform/core/Log.h"
+#include "platform/core/CallGuard.h"
 #include "platform/core/Time.h"
-
-#include <exception>
 
 namespace engine {
 
 void Routine::promise_type::unhandled_exception()
 {
-    try {
-        std::rethrow_exception(std::current_exception());
-    } catch (const std::exception& error) {
-        Log::exception(std::string("routine stopped by an exception: ") + error.what());
-    } catch (...) {
-        Log::exception("routine stopped by an unknown exception");
-    }
+    CallGuard::logCurrent("a deferred routine");
 }
 
 Routine& Routine::operator=(Routine&& other) noexcept

@@ -1,5 +1,6 @@
 #include "platform/core/RoutineRunner.h"
 
+#include "platform/core/CallGuard.h"
 #include "platform/core/Component.h"
 #include "platform/core/Time.h"
 
@@ -7,16 +8,6 @@
 #include <utility>
 
 namespace engine {
-namespace {
-
-bool ownerAlive(Handle owner)
-{
-    auto* component = static_cast<Component*>(HandleTable::resolve(owner));
-    return component && !component->isRemoved();
-}
-
-} // namespace
-
 RoutineRunner::~RoutineRunner()
 {
     clear();
@@ -94,12 +85,21 @@ void RoutineRunner::resumeDue()
         Routine::Handle coroutine = running_[i].coroutine;
         if (!coroutine)
             continue;
-        if (!ownerAlive(running_[i].owner)) {
+        if (!Component::alive(running_[i].owner)) {
             coroutine.destroy();
             running_[i].coroutine = {};
             continue;
         }
-        if (!isDue(coroutine.promise()))
+        // A wait condition that throws ends its routine, as an exception
+        // inside the routine would.
+        bool due = false;
+        if (!CallGuard::runFor(running_[i].owner, "the wait condition of a deferred routine",
+                               [&] { due = isDue(coroutine.promise()); })) {
+            coroutine.destroy();
+            running_[i].coroutine = {};
+            continue;
+        }
+        if (!due)
             continue;
         coroutine.promise().waitKind = Routine::WaitKind::None;
         coroutine.promise().waitPredicate = nullptr;
@@ -112,7 +112,7 @@ void RoutineRunner::resumeDue()
 void RoutineRunner::sweep()
 {
     std::erase_if(running_, [](Entry& e) {
-        if (e.coroutine && ownerAlive(e.owner))
+        if (e.coroutine && Component::alive(e.owner))
             return false;
         if (e.coroutine)
             e.coroutine.destroy();

@@ -8,6 +8,8 @@ namespace engine {
 
 // Resumes the deferred routines that are due, once per frame, in the order
 // they were started. A routine whose owner is gone is destroyed unresumed.
+// An exception escaping a routine or its wait condition is logged (see
+// CallGuard) and ends that routine only.
 class RoutineRunner {
 public:
     ~RoutineRunner();

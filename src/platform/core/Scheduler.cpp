@@ -1,20 +1,11 @@
 #include "platform/core/Scheduler.h"
 
+#include "platform/core/CallGuard.h"
 #include "platform/core/Component.h"
 
 #include <algorithm>
 
 namespace engine {
-namespace {
-
-bool ownerAlive(Handle owner)
-{
-    auto* component = static_cast<Component*>(HandleTable::resolve(owner));
-    return component && !component->isRemoved();
-}
-
-} // namespace
-
 void Scheduler::schedule(Handle owner, std::string name, double dueTime, std::function<void()> operation)
 {
     entries_.push_back(Entry{owner, std::move(name), dueTime, nextSequence_++, std::move(operation)});
@@ -49,11 +40,13 @@ void Scheduler::runDue(double now)
         return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
     });
     for (std::size_t i = 0; i < due_.size(); ++i) {
-        if (!due_[i].operation || !ownerAlive(due_[i].owner))
+        if (!due_[i].operation || !Component::alive(due_[i].owner))
             continue;
         auto operation = std::move(due_[i].operation);
         due_[i].operation = nullptr;
-        operation();
+        const Handle owner = due_[i].owner;
+        const std::string name = std::move(due_[i].name);
+        CallGuard::run(operation, [&] { return CallGuard::describe("scheduled operation '" + name + "'", owner); });
     }
     due_.clear();
 }

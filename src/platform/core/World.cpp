@@ -1,15 +1,15 @@
 #include "platform/core/World.h"
 
+#include "platform/core/CallGuard.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/LiveInstances.h"
 #include "platform/core/Log.h"
 
 #include <algorithm>
 
 namespace engine {
 namespace {
-
-World* currentWorld = nullptr;
 
 template <class T>
 T* resolveAs(Handle handle)
@@ -45,6 +45,13 @@ void releaseHandles(const GameObject& top)
         releaseHandles(*child);
 }
 
+// Runs one hook; an exception escaping it is logged and the walk goes on.
+template <class Hook>
+void runHook(Component& component, std::string_view name, Hook hook)
+{
+    CallGuard::runFor(component.handle(), name, [&] { hook(component); });
+}
+
 std::size_t countObjects(const GameObject& object)
 {
     std::size_t count = 1;
@@ -59,8 +66,7 @@ World::World()
 {
     if (HandleTable::liveCount() == 0)
         Object::resetIdSequence();
-    previous_ = currentWorld;
-    currentWorld = this;
+    LiveInstances<World>::add(this);
 }
 
 World::~World()
@@ -71,18 +77,17 @@ World::~World()
         destroyImmediate(*roots_.back());
     graveyard_.clear();
     componentGraveyard_.clear();
-    if (currentWorld == this)
-        currentWorld = previous_;
+    LiveInstances<World>::remove(this);
 }
 
 World* World::current()
 {
-    return currentWorld;
+    return LiveInstances<World>::newest();
 }
 
 GameObject& World::createObject(std::string name, GameObject* parent)
 {
-    auto object = std::make_unique<GameObject>(*this, std::move(name));
+    std::unique_ptr<GameObject> object(new GameObject(*this, std::move(name)));
     GameObject& created = *object;
     attachChild(std::move(object), parent);
     created.activeInHierarchy_ = parent ? parent->activeInHierarchy_ : true;
@@ -174,7 +179,7 @@ void World::createComponent(Component& component)
     live_.push_back(LiveEntry{&component, component.hookMask_});
     countHooks(component.hookMask_, 1);
     const Handle handle = component.handle();
-    component.onCreate();
+    runHook(component, "creation hook", [](Component& c) { c.onCreate(); });
     Component* still = resolveAs<Component>(handle);
     if (still && !still->removed_ && still->enabled_ && still->owner_->activeInHierarchy_)
         enableComponent(*still);
@@ -188,7 +193,7 @@ void World::enableComponent(Component& component)
         return;
     component.receivingHooks_ = true;
     const Handle handle = component.handle();
-    component.onEnable();
+    runHook(component, "enable hook", [](Component& c) { c.onEnable(); });
     Component* still = resolveAs<Component>(handle);
     if (still && !still->started_ && !still->startQueued_ && !still->removed_) {
         still->startQueued_ = true;
@@ -201,7 +206,7 @@ void World::disableComponent(Component& component)
     if (!component.receivingHooks_)
         return;
     component.receivingHooks_ = false;
-    component.onDisable();
+    runHook(component, "disable hook", [](Component& c) { c.onDisable(); });
 }
 
 void World::refreshActivation(GameObject& top)
@@ -288,7 +293,7 @@ void World::runDestroyHooks(Component& component)
     if (component.created_) {
         component.created_ = false;
         disableComponent(component);
-        component.onDestroy();
+        runHook(component, "destruction hook", [](Component& c) { c.onDestroy(); });
     }
     if (component.worldSlot_ < live_.size() && live_[component.worldSlot_].component == &component) {
         countHooks(live_[component.worldSlot_].hooks, -1);
@@ -394,7 +399,7 @@ void World::runPendingStarts()
                 !component->owner_->activeInHierarchy_)
                 continue; // queued again when it is next enabled
             component->started_ = true;
-            component->onStart();
+            runHook(*component, "start hook", [](Component& c) { c.onStart(); });
         }
         startBatch_.clear();
     }
@@ -403,7 +408,7 @@ void World::runPendingStarts()
 }
 
 template <class Hook>
-void World::dispatch(std::uint32_t mask, Hook hook)
+void World::dispatch(std::uint32_t mask, std::string_view name, Hook hook)
 {
     ++walkDepth_;
     // Walk by index up to the count at the start: components created during
@@ -416,7 +421,7 @@ void World::dispatch(std::uint32_t mask, Hook hook)
         if (!component->started_ || component->removed_ || !component->enabled_ ||
             !component->owner_->activeInHierarchy_)
             continue;
-        hook(*component);
+        runHook(*component, name, hook);
     }
     --walkDepth_;
     freeGraveyardIfIdle();
@@ -436,21 +441,21 @@ void World::runPhysicsStepHooks()
 {
     if (physicsStepHooks_ == 0)
         return;
-    dispatch(HookMask::PhysicsStep, [](Component& c) { c.onPhysicsStep(); });
+    dispatch(HookMask::PhysicsStep, "physics-step hook", [](Component& c) { c.onPhysicsStep(); });
 }
 
 void World::runFrameHooks()
 {
     if (frameHooks_ == 0)
         return;
-    dispatch(HookMask::Frame, [](Component& c) { c.onFrame(); });
+    dispatch(HookMask::Frame, "frame hook", [](Component& c) { c.onFrame(); });
 }
 
 void World::runAfterFrameHooks()
 {
     if (afterFrameHooks_ == 0)
         return;
-    dispatch(HookMask::AfterFrame, [](Component& c) { c.onAfterFrame(); });
+    dispatch(HookMask::AfterFrame, "after-frame hook", [](Component& c) { c.onAfterFrame(); });
 }
 
 void World::flushDestroyed()

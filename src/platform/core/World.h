@@ -14,7 +14,7 @@ class GameObject;
 
 // The scene: owns the root objects (which own their children), knows every
 // created component, runs their hooks and carries out destruction.
-// One world is current at a time; World::current() is the newest live one.
+// One world is current at a time.
 class World {
 public:
     World();
@@ -22,6 +22,8 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
+    // The newest world still alive, whatever order worlds die in; nullptr
+    // when none is. Stays this world while its destructor runs.
     static World* current();
 
     // A new active object with no components, under `parent` or at the root.
@@ -42,6 +44,9 @@ public:
     // A root object by name, or a descendant by "root/child/..." path.
     GameObject* find(std::string_view path) const;
     const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+    // Every object in the scene tree, children included, 0 for an empty
+    // scene. Objects marked for destruction count until they are destroyed
+    // at the end of the frame.
     std::size_t objectCount() const;
 
     // While building a template, creation hooks wait; leaving the outermost
@@ -99,7 +104,7 @@ private:
     void compact();
     void freeGraveyardIfIdle();
     template <class Hook>
-    void dispatch(std::uint32_t mask, Hook hook);
+    void dispatch(std::uint32_t mask, std::string_view name, Hook hook);
     void countHooks(std::uint32_t mask, int delta);
 
     std::vector<std::unique_ptr<GameObject>> roots_;
@@ -125,7 +130,6 @@ private:
     int constructionDepth_ = 0;
     int walkDepth_ = 0;
     bool liveHasHoles_ = false;
-    World* previous_ = nullptr;
 };
 
 } // namespace engine

@@ -1,7 +1,9 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include "platform/core/CallGuard.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/HandleTable.h"
+#include "platform/core/LiveInstances.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/BulletAllocator.h"
@@ -18,8 +20,6 @@
 
 namespace engine {
 namespace {
-
-PhysicsWorld* currentPhysics = nullptr;
 
 // Collision groups. Trigger overlaps are read from the contact manifolds, so
 // every collider must be found from the objects of a manifold: a static
@@ -827,10 +827,12 @@ struct PhysicsWorld::Impl {
             Component* receiver = resolveAs<Component>(receivers[i]);
             if (!receiver || !receiver->isActiveAndEnabled())
                 continue;
-            if (enter)
-                receiver->onTriggerEnter(*b);
-            else
-                receiver->onTriggerExit(*b);
+            CallGuard::runFor(receivers[i], enter ? "trigger-enter hook" : "trigger-exit hook", [&] {
+                if (enter)
+                    receiver->onTriggerEnter(*b);
+                else
+                    receiver->onTriggerExit(*b);
+            });
         }
     }
 
@@ -849,8 +851,7 @@ struct PhysicsWorld::Impl {
 
 PhysicsWorld::PhysicsWorld() : impl_((detail::installBulletAllocator(), std::make_unique<Impl>()))
 {
-    previous_ = currentPhysics;
-    currentPhysics = this;
+    LiveInstances<PhysicsWorld>::add(this);
 }
 
 PhysicsWorld::~PhysicsWorld()
@@ -870,13 +871,12 @@ PhysicsWorld::~PhysicsWorld()
         j->joint->record_ = nullptr;
     }
     impl_.reset();
-    if (currentPhysics == this)
-        currentPhysics = previous_;
+    LiveInstances<PhysicsWorld>::remove(this);
 }
 
 PhysicsWorld* PhysicsWorld::current()
 {
-    return currentPhysics;
+    return LiveInstances<PhysicsWorld>::newest();
 }
 
 void PhysicsWorld::setGravity(const glm::vec3& gravity)

@@ -49,7 +49,8 @@ public:
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    // The newest live physics world, or nullptr.
+    // The newest physics world still alive, whatever order they die in;
+    // nullptr when none is.
     static PhysicsWorld* current();
 
     // World gravity, (0, -9.81, 0) by default; bodies with gravity on use it.
@@ -85,7 +86,6 @@ private:
 
     std::unique_ptr<Impl> impl_;
     glm::vec3 gravity_{0.0f, -9.81f, 0.0f};
-    PhysicsWorld* previous_ = nullptr;
 };
 
 } // namespace engine

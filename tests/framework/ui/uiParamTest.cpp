@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,6 +125,47 @@ TEST(uiParam, ClaerForgetsEveryKeyAndKeysAreCaseSensitive)
     EXPECT_EQ(bag.GetIntValue("Key", -1), -1);
     bag.PutIntValue("Key", 2);
     EXPECT_EQ(bag.GetIntValue("Key"), 2);
+}
+
+// Catches PutObjectValue dropping the object's type (stored as a plain
+// object), so that a read as the type it was put with fails.
+TEST(uiParam, AnObjectPutKeepsItsType)
+{
+    auto inner = std::make_shared<uiParam>();
+    uiParam bag;
+    bag.PutObjectValue("param", inner).PutObjectValue("plain", uiParam::Object(inner));
+    EXPECT_EQ(bag.getValue<std::shared_ptr<uiParam>>("param"), inner);
+    EXPECT_EQ(bag.GetObjectValue("param"), inner);
+    EXPECT_EQ(bag.GetObjectValue("plain"), inner);
+}
+
+// Catches type errors that print the compiler's mangled names
+// ("N3qvo2UI7uiParamE") instead of the types as written.
+TEST(uiParam, ATypeErrorNamesBothTypesReadably)
+{
+    uiParam bag;
+    bag.setValue("n", std::make_shared<int>(4))
+        .PutObjectValue("plain", uiParam::Object(std::make_shared<int>(5)))
+        .PutIntValue("i", 1);
+    const struct {
+        std::function<void()> read;
+        const char* message;
+    } cases[] = {
+        {[&] { bag.getValue<std::shared_ptr<uiParam>>("n"); },
+         "parameter \"n\" holds an object of type int, read as an object of type qvo::UI::uiParam"},
+        {[&] { bag.getValue<std::shared_ptr<int>>("plain"); },
+         "parameter \"plain\" holds an object stored without its type, read as an object of type int"},
+        {[&] { bag.GetFloatValue("i"); }, "parameter \"i\" holds a value of type int, read as float"},
+        {[&] { bag.GetObjectValue("i"); }, "parameter \"i\" holds a value of type int, read as object"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.read();
+            ADD_FAILURE() << "no type error for: " << c.message;
+        } catch (const qvo::TypeCastError& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
 }
 
 } // namespace

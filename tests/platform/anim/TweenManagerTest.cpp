@@ -6,10 +6,13 @@
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "support/LogCapture.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -337,6 +340,30 @@ TEST_F(TweenManagerTest, SceneLoadEndsFloatTweensWithoutAnOwner)
     EXPECT_FALSE(ownerless.isActive());
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(onKept.isActive()) << "tweens of objects kept across loads go on";
+}
+
+// Catches an exception from a completion or a float tween's setter escaping
+// the frame, or stopping the other tweens of that frame.
+TEST_F(TweenManagerTest, AThrowingCompletionOrSetterIsLoggedAndTheOthersGoOn)
+{
+    engine::GameObject& target = object("target");
+    LogCapture log;
+    int laterCompletions = 0;
+    float lastValue = -1.0f;
+    Tweens::moveLocalAxisTo(target.transform(), 0, 2.0f, 0.25f).onComplete([] { throw std::runtime_error("spilt"); });
+    Tweens::floatTo(0.0f, 1.0f, 0.25f, [](float) { throw std::runtime_error("stuck"); });
+    Tweens::floatTo(0.0f, 4.0f, 0.25f, [&](float v) { lastValue = v; }).onComplete([&] { ++laterCompletions; });
+
+    EXPECT_NO_THROW(runFrames(2));
+
+    EXPECT_EQ(laterCompletions, 1);
+    EXPECT_FLOAT_EQ(lastValue, 4.0f);
+    EXPECT_NEAR(target.transform().localPosition().x, 2.0f, 1e-5f);
+    const auto exceptions = log.of(engine::LogLevel::Exception);
+    ASSERT_EQ(exceptions.size(), 3u) << "the setter throws in both frames, the completion once";
+    EXPECT_THAT(exceptions[0], ::testing::HasSubstr("the setter of a float tween threw std::runtime_error: stuck"));
+    EXPECT_THAT(exceptions[1], ::testing::HasSubstr("the completion of a tween of 'target' threw std::runtime_error: spilt"));
+    EXPECT_EQ(tweens_.activeCount(), 0u);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Ref.h"
 
 #include <gmock/gmock.h>
@@ -193,6 +194,76 @@ TEST_F(ComponentRegistryTest, CreatesByNameWithHooksAndReRegistrationKeepsTheRec
     EXPECT_EQ(after->field("heat"), heatBefore);
     EXPECT_EQ(after->fields.size(), fieldCount);
     EXPECT_EQ(after->field("heat")->kind, FieldKind::Int) << "the field listed again is replaced";
+}
+
+// A game-style subclass: its base component's stored fields come first in
+// memory after another base, so a wrong cast would write past them.
+struct Badge {
+    int badge = 0;
+    virtual ~Badge() = default;
+};
+class StoneOven : public Badge, public Oven {
+public:
+    int stones = 0;
+};
+
+// Catches fields of a base class that cannot be registered on a subclass,
+// inherited fields missing or written through the wrong sub-object, and a
+// subclass's own definition not replacing the inherited one.
+TEST_F(ComponentRegistryTest, ASubclassTakesOverItsBaseClassFields)
+{
+    ComponentRegistry::add<StoneOven>("StoneOven")
+        .inherit<Oven>("Oven")
+        .field("stones", &StoneOven::stones)
+        .field("badge", &StoneOven::badge)
+        .field("label", &StoneOven::racks); // a base member, registered on the subclass
+    const ComponentRegistry::TypeInfo* type = ComponentRegistry::find("StoneOven");
+    ASSERT_NE(type, nullptr);
+    EXPECT_NE(type->field("heat"), nullptr);
+    EXPECT_NE(type->field("thermometer"), nullptr);
+
+    StoneOven& oven = *world().createObject("stone").addComponent<StoneOven>();
+    const ListResolver none({});
+    const struct {
+        const char* field;
+        FieldValue value;
+    } stored[] = {{"heat", 300.0f}, {"topping", 1}, {"heatTwice", 10.0f}, {"stones", 4}, {"badge", 9}, {"label", 6}};
+    for (const auto& f : stored) {
+        const ComponentRegistry::FieldInfo* field = type->field(f.field);
+        ASSERT_NE(field, nullptr) << f.field;
+        field->apply(oven, f.value, none);
+    }
+    EXPECT_EQ(oven.heat, 300.0f);
+    EXPECT_EQ(oven.topping, Topping::Basil);
+    EXPECT_EQ(oven.doubledHeat, 20.0f);
+    EXPECT_EQ(oven.stones, 4);
+    EXPECT_EQ(oven.badge, 9);
+    EXPECT_EQ(oven.racks, 6);
+    EXPECT_EQ(oven.label, "") << "the subclass's own \"label\" replaced the inherited one";
+    EXPECT_EQ(ComponentRegistry::find("Oven")->field("label")->kind, FieldKind::String) << "the base keeps its own";
+}
+
+// Catches inheriting from a name that is unknown or registered for another
+// type (whose fields would be written into the wrong class) without a word.
+TEST_F(ComponentRegistryTest, InheritingFromAWrongOrUnknownBaseIsRefused)
+{
+    ComponentRegistry::add<HookRecorder>("RegistryTestRecorder");
+    std::vector<std::string> errors;
+    const std::size_t hook = engine::Log::subscribe([&](engine::LogLevel level, const std::string& text, const std::string&) {
+        if (level == engine::LogLevel::Error)
+            errors.push_back(text);
+    });
+    ComponentRegistry::add<StoneOven>("WrongBaseOven").inherit<Oven>("RegistryTestRecorder");
+    ComponentRegistry::add<StoneOven>("UnknownBaseOven").inherit<Oven>("NoSuchOven");
+    engine::Log::unsubscribe(hook);
+
+    EXPECT_TRUE(ComponentRegistry::find("WrongBaseOven")->fields.empty());
+    EXPECT_TRUE(ComponentRegistry::find("UnknownBaseOven")->fields.empty());
+    EXPECT_THAT(errors, ::testing::ElementsAre(
+                            "component type 'WrongBaseOven' cannot inherit the fields of 'RegistryTestRecorder': it is "
+                            "registered for HookRecorder, not for (anonymous namespace)::Oven",
+                            "component type 'UnknownBaseOven' cannot inherit the fields of 'NoSuchOven': no type of that "
+                            "name is registered"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "support/EngineFixture.h"
 #include "support/HookRecorder.h"
+#include "support/LogCapture.h"
 
 #include "platform/core/Log.h"
 #include "platform/core/Routine.h"
@@ -99,6 +100,18 @@ Routine throwsAfterAFrame()
     FrameGuard guard{"thrower"};
     co_await engine::NextFrame{};
     throw std::runtime_error("the oven is cold");
+}
+
+Routine waitsOnABrokenCondition()
+{
+    FrameGuard guard{"broken"};
+    // Checked once when the routine waits (false), then each frame (throws).
+    co_await engine::WaitUntil{[checks = 0]() mutable -> bool {
+        if (checks++ > 0)
+            throw std::runtime_error("no dough");
+        return false;
+    }};
+    note("broken:resumed");
 }
 
 Routine finishesAtOnce()
@@ -341,6 +354,26 @@ TEST_F(RoutineRunnerTest, RoutineStartedByARoutineRunsFromTheNextFrame)
     EXPECT_EQ(HookRecorder::count("child:tick"), 0);
     runFrames(2);
     EXPECT_EQ(HookRecorder::count("child:tick"), 2);
+    EXPECT_EQ(running(), 1u);
+}
+
+// Catches a wait condition whose exception escapes the loop, or leaves its
+// routine waiting (thrown again every frame) instead of ending it alone.
+TEST_F(RoutineRunnerTest, AThrowingWaitConditionEndsOnlyThatRoutine)
+{
+    LogCapture log;
+    owner.startRoutine(waitsOnABrokenCondition());
+    owner.startRoutine(tickForever("survivor"));
+
+    EXPECT_NO_THROW(runFrames(3));
+
+    const auto exceptions = log.of(engine::LogLevel::Exception);
+    ASSERT_EQ(exceptions.size(), 1u);
+    EXPECT_THAT(exceptions[0], HasSubstr("wait condition of a deferred routine of HookRecorder on 'owner'"));
+    EXPECT_THAT(exceptions[0], HasSubstr("no dough"));
+    EXPECT_EQ(HookRecorder::count("broken:frameDestroyed"), 1);
+    EXPECT_EQ(HookRecorder::count("broken:resumed"), 0);
+    EXPECT_EQ(HookRecorder::count("survivor:tick"), 3);
     EXPECT_EQ(running(), 1u);
 }
 

@@ -1,5 +1,6 @@
 #include "support/EngineFixture.h"
 #include "support/HookRecorder.h"
+#include "support/LogCapture.h"
 
 #include "platform/core/Ref.h"
 #include "platform/core/Scheduler.h"
@@ -9,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -221,6 +223,24 @@ TEST_F(SchedulerTest, BareSchedulerCountsAndClears)
     scheduler.runDue(10.0);
     EXPECT_THAT(ran, ElementsAre("a"));
     EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+// Catches an operation's exception escaping the frame, or the operations
+// due after it in the same frame being lost.
+TEST_F(SchedulerTest, AThrowingOperationIsLoggedAndTheNextOneRuns)
+{
+    LogCapture log;
+    owner.schedule("burn", 0.0f, [] { throw std::logic_error("too hot"); });
+    owner.schedule("serve", 0.0f, note("serve"));
+
+    EXPECT_NO_THROW(runFrames(1));
+
+    EXPECT_THAT(ran, ElementsAre("serve"));
+    const auto exceptions = log.of(engine::LogLevel::Exception);
+    ASSERT_EQ(exceptions.size(), 1u);
+    EXPECT_THAT(exceptions[0],
+                ::testing::HasSubstr("scheduled operation 'burn' of HookRecorder on 'owner' threw std::logic_error: too hot"));
+    EXPECT_FALSE(owner.isScheduled("burn"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "support/EngineFixture.h"
 #include "support/HookRecorder.h"
+#include "support/LogCapture.h"
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
@@ -9,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@ namespace {
 using engine::GameObject;
 using engine::Ref;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 using WorldTest = EngineFixture;
@@ -475,6 +478,65 @@ TEST_F(WorldTest, DestroyAllExceptKeptKeepsTheMarkedRoots)
     ASSERT_EQ(world().roots().size(), 1u);
     EXPECT_EQ(world().roots().front()->name(), "keeper");
     EXPECT_TRUE(keeper.gameObject().keptAcrossLoads());
+}
+
+// Catches an exception escaping a hook and ending the frame (or, from a
+// destructor, the process), or stopping the rest of that walk: each hook in
+// turn throws from the first of two components; it is logged at exception
+// level, naming the hook and the object, and the second component's hook
+// still runs.
+TEST_F(WorldTest, AnExceptionFromAHookIsLoggedAndTheWalkGoesOn)
+{
+    struct Case {
+        const char* hook;
+        const char* named; // as the message names it
+    };
+    for (const Case& c : {Case{"create", "creation hook"}, Case{"enable", "enable hook"}, Case{"start", "start hook"},
+                          Case{"physicsStep", "physics-step hook"}, Case{"frame", "frame hook"},
+                          Case{"afterFrame", "after-frame hook"}, Case{"disable", "disable hook"},
+                          Case{"destroy", "destruction hook"}}) {
+        SCOPED_TRACE(c.hook);
+        HookRecorder::log().clear();
+        GameObject& holder = world().createObject("holder");
+        holder.setActive(false);
+        HookRecorder& thrower = *holder.addComponent<HookRecorder>();
+        thrower.label = "thrower";
+        holder.addComponent<HookRecorder>()->label = "next";
+        thrower.on(c.hook, [](HookRecorder&) { throw std::runtime_error("burnt crust"); });
+
+        LogCapture log;
+        EXPECT_NO_THROW({
+            holder.setActive(true);
+            runFrames(1, oneStep);
+            world().destroy(holder);
+            runFrames(1, oneStep);
+        });
+
+        EXPECT_EQ(HookRecorder::count(std::string("thrower:") + c.hook), 1);
+        EXPECT_EQ(HookRecorder::count(std::string("next:") + c.hook), 1);
+        EXPECT_EQ(HookRecorder::count("next:destroy"), 1) << "the lifetime went on to its end";
+        const auto exceptions = log.of(engine::LogLevel::Exception);
+        ASSERT_EQ(exceptions.size(), 1u);
+        EXPECT_THAT(exceptions[0], HasSubstr(c.named + std::string(" of HookRecorder on 'holder'")));
+        EXPECT_THAT(exceptions[0], HasSubstr("std::runtime_error: burnt crust"));
+    }
+}
+
+// Catches a hook that destroys its own object immediately and then throws
+// reading the freed component to describe the failure.
+TEST_F(WorldTest, AHookThatDestroysItsObjectAndThrowsIsStillLogged)
+{
+    HookRecorder& a = recorded("a");
+    a.on("frame", [this](HookRecorder& self) {
+        world().destroyImmediate(self.gameObject());
+        throw std::runtime_error("gone");
+    });
+    LogCapture log;
+    EXPECT_NO_THROW(runFrames(1));
+    const auto exceptions = log.of(engine::LogLevel::Exception);
+    ASSERT_EQ(exceptions.size(), 1u);
+    EXPECT_THAT(exceptions[0], HasSubstr("frame hook of a destroyed object threw std::runtime_error: gone"));
+    EXPECT_EQ(world().find("a"), nullptr);
 }
 
 } // namespace

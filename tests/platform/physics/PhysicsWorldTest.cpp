@@ -1,6 +1,7 @@
 #include "PhysicsTestScene.h"
 
 #include "platform/core/Time.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 
 using namespace physics_test;
 using engine::BoxCollider;
@@ -496,6 +498,32 @@ TEST(PhysicsWorld, ComponentsOutliveThePhysicsWorldSafely)
     EXPECT_NE(body->velocity().y, 0.0f) << "keeps the last velocity";
     engine.world().destroy(o);
     engine.runFrame(step);
+}
+
+// Catches a trigger hook's exception escaping the step, or keeping the
+// contact from the object's other components and from the other side.
+TEST(PhysicsWorld, AThrowingTriggerHookIsLoggedAndTheOthersStillHearTheContact)
+{
+    LogCapture log;
+    Scene scene;
+    GameObject& gate = scene.object("Gate", {0, 0, 0});
+    scene.box(gate, {1, 1, 1}, true);
+    scene.recorder(gate).reaction = [](bool, Collider&) { throw std::runtime_error("jammed"); };
+    scene.recorder(gate);
+    GameObject& rider = scene.object("Rider", {0, 0, 0});
+    scene.box(rider, {0.5f, 0.5f, 0.5f});
+    scene.body(rider, false);
+    scene.recorder(rider);
+
+    EXPECT_NO_THROW(scene.run());
+
+    EXPECT_EQ(scene.log.lines, (std::vector<std::string>{"enter Gate Rider", "enter Gate Rider", "enter Rider Gate"}));
+    const auto exceptions = log.of(engine::LogLevel::Exception);
+    ASSERT_EQ(exceptions.size(), 1u);
+    EXPECT_NE(exceptions[0].find("trigger-enter hook of physics_test::TriggerRecorder on 'Gate' threw "
+                                 "std::runtime_error: jammed"),
+              std::string::npos)
+        << exceptions[0];
 }
 
 } // namespace

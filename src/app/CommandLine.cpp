@@ -70,7 +70,8 @@ std::string CommandLine::helpText()
            "  --help                  print this help\n"
            "\n"
            "Numbers are plain decimals (2, 2.5); the seed is a whole number below 2^32.\n"
-           "Exit status: 0 normal end or quit, 2 bad arguments, 3 a resource or data error.\n";
+           "Exit status: 0 normal end or quit, 2 bad arguments, 3 a resource or data error\n"
+           "(a trace that could not be written included).\n";
 }
 
 bool CommandLine::parse(const std::vector<std::string>& arguments, std::string& error)

@@ -192,6 +192,24 @@ TEST_F(TraceFileTest, QuitLinesKeepTheirStatus)
     EXPECT_EQ(Trace::quitStatus(), std::nullopt);
 }
 
+// Catches a scene line written before the scene is built: a scene that
+// fails to load would still be named in the trace as loaded.
+TEST_F(TraceFileTest, TheSceneLineFollowsASuccessfulLoadOnly)
+{
+    const auto file = temp / "trace.jsonl";
+    ASSERT_TRUE(Trace::open(file.string()));
+    engine.setSceneBuilder([](const std::string& name) {
+        Trace::record("building").field("name", name).write();
+        return name != "Broken";
+    });
+    EXPECT_FALSE(engine.loadSceneNow("Broken"));
+    EXPECT_TRUE(engine.loadSceneNow("Game"));
+    ASSERT_TRUE(Trace::close());
+    EXPECT_EQ(readFile(file), "{\"t\":0,\"f\":0,\"kind\":\"building\",\"name\":\"Broken\"}\n"
+                             "{\"t\":0,\"f\":0,\"kind\":\"building\",\"name\":\"Game\"}\n"
+                             "{\"t\":0,\"f\":0,\"kind\":\"scene\",\"name\":\"Game\"}\n");
+}
+
 // Writes the trace of a short scripted run: an object that moves a little
 // every frame and notes where it is.
 std::string traceOfARun(const std::filesystem::path& file)

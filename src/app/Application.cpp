@@ -89,11 +89,44 @@ bool Application::configurePlatform(std::string& error)
         engine::Platform::setPersistentDataPath(folder);
         std::filesystem::current_path(folder, ec);
     }
-    if (!options_.traceFile.empty() && !engine::Trace::open(options_.traceFile)) {
-        error = "cannot write the trace file " + options_.traceFile;
-        return false;
+    if (!options_.inputFile.empty()) {
+        // A folder, a pipe or a device is no script: refused before anything
+        // reads from it or waits on it.
+        const std::string why = engine::InputScript::whyNotARegularFile(options_.inputFile);
+        if (!why.empty()) {
+            error = "--input " + options_.inputFile +
+                    (why == "missing" ? std::string(" does not exist") : " is " + why + ", not a regular file");
+            return false;
+        }
+    }
+    if (!options_.traceFile.empty()) {
+        // Compared as files, not names: a link or another spelling of the
+        // script must not be truncated by opening the trace.
+        std::error_code ec;
+        if (!options_.inputFile.empty() && std::filesystem::equivalent(options_.traceFile, options_.inputFile, ec)) {
+            error = "--trace " + options_.traceFile + " is the --input file; the trace would overwrite it";
+            return false;
+        }
+        if (!engine::Trace::open(options_.traceFile)) {
+            error = "cannot write the trace file " + options_.traceFile;
+            return false;
+        }
     }
     return true;
+}
+
+int Application::finish(int status)
+{
+    // Every way out of a run ends its trace with one quit line, then the end.
+    if (engine::Trace::isOpen() && engine::Trace::quitStatus() != status)
+        engine::Trace::writeQuit(status);
+    engine::Trace::record("end").field("frames", engine::Time::frameCount()).write();
+    if (!engine::Trace::close()) {
+        engine::Log::error("cannot write the trace file " + options_.traceFile + ": " + engine::Trace::writeError());
+        if (status == 0)
+            status = dataError;
+    }
+    return status;
 }
 
 int Application::run()
@@ -134,7 +167,7 @@ int Application::run()
     if (!options_.inputFile.empty()) {
         if (!script.load(options_.inputFile, error)) {
             engine::Log::error(error);
-            return dataError;
+            return finish(dataError);
         }
         input.setScript(&script);
     }
@@ -145,7 +178,7 @@ int Application::run()
     if (!device && !options_.screenshotFile.empty()) {
         // Headless, the run would never take its picture and never end.
         engine::Log::error("cannot write the screenshot " + options_.screenshotFile + ": no window could be opened");
-        return dataError;
+        return finish(dataError);
     }
     if (!device) {
         // Without --headless the player asked for a game in real time.
@@ -165,7 +198,7 @@ int Application::run()
 
     const std::string scene = options_.scene.empty() ? firstScene : options_.scene;
     if (!engine.loadSceneNow(scene))
-        return dataError;
+        return finish(dataError);
 
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
@@ -186,7 +219,5 @@ int Application::run()
 
     // Quitting never loses what the player changed.
     engine::Preferences::flush();
-    engine::Trace::record("end").field("frames", engine::Time::frameCount()).write();
-    engine::Trace::close();
-    return engine.exitCode();
+    return finish(engine.exitCode());
 }

@@ -13,6 +13,9 @@ public:
 
 private:
     bool configurePlatform(std::string& error);
+    // Ends the trace (quit and end lines) and returns the exit status: a
+    // trace that could not be written turns a normal end into 3.
+    int finish(int status);
 
     CommandLine options_;
 };

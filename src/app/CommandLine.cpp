@@ -3,29 +3,44 @@
 #include "platform/core/Platform.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <map>
 
 namespace {
 
+// Plain decimal: digits with an optional fraction ("2", "2.5", ".5", "2."),
+// nothing else: no sign, exponent, hex form or white space.
+bool isPlainDecimal(const std::string& text)
+{
+    bool digit = false;
+    bool point = false;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digit;
+}
+
 bool parseSeconds(const std::string& text, double& out)
 {
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtod(text.c_str(), &end);
-    return !text.empty() && end == text.c_str() + text.size() && errno == 0 && std::isfinite(out) && out >= 0;
+    if (!isPlainDecimal(text))
+        return false;
+    out = std::strtod(text.c_str(), nullptr);
+    return out <= CommandLine::maxSeconds;
 }
 
 bool parseSeed(const std::string& text, std::uint32_t& out)
 {
-    if (text.empty() || text.front() == '-')
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
         return false;
-    char* end = nullptr;
     errno = 0;
-    const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
-    if (end != text.c_str() + text.size() || errno != 0 || value > 0xffffffffULL)
+    const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+    if (errno != 0 || value > 0xffffffffULL)
         return false;
     out = static_cast<std::uint32_t>(value);
     return true;
@@ -35,15 +50,16 @@ bool parseSeed(const std::string& text, std::uint32_t& out)
 
 std::string CommandLine::helpText()
 {
+    const std::string maxText = std::to_string(static_cast<int>(maxSeconds));
     return "Usage: crust-courier [options]\n"
            "\n"
            "  --headless              no window, no sound device\n"
-           "  --seconds N             stop after N seconds of game time\n"
+           "  --seconds N             stop after N seconds of game time (at most " + maxText + ")\n"
            "  --input FILE            scripted input (docs/input-scripts.md)\n"
            "  --trace FILE            write what happened as JSON lines (docs/trace.md)\n"
            "  --autoplay              the built-in driver plays by producing touches\n"
            "  --screenshot FILE       write the frame at --screenshot-at to a PNG and exit\n"
-           "  --screenshot-at S       game time of the screenshot, in seconds\n"
+           "  --screenshot-at S       game time of the screenshot, in seconds (at most " + maxText + ")\n"
            "  --data-dir DIR          the persistent data folder and the working folder\n"
            "  --resources DIR         an extra resource root layered on top\n"
            "  --platform NAME         android, iphone, windows-editor, osx-editor, windows, linux, osx\n"
@@ -53,7 +69,9 @@ std::string CommandLine::helpText()
            "  --version               print the version\n"
            "  --help                  print this help\n"
            "\n"
-           "Exit status: 0 normal end or quit, 2 bad arguments, 3 a resource or data error.\n";
+           "Numbers are plain decimals (2, 2.5); the seed is a whole number below 2^32.\n"
+           "Exit status: 0 normal end or quit, 2 bad arguments, 3 a resource or data error\n"
+           "(a trace that could not be written included).\n";
 }
 
 bool CommandLine::parse(const std::vector<std::string>& arguments, std::string& error)
@@ -98,6 +116,10 @@ bool CommandLine::parse(const std::vector<std::string>& arguments, std::string& 
         const std::string value = inlineValue ? *inlineValue : arguments[++i];
         if (!taker->second(value)) {
             error = "bad value '" + value + "' for " + name;
+            if (name == "--seconds" || name == "--screenshot-at")
+                error += " (seconds as a plain decimal, at most " + std::to_string(static_cast<int>(maxSeconds)) + ")";
+            else if (name == "--seed")
+                error += " (a whole number from 0 to 4294967295)";
             return false;
         }
     }

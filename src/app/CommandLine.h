@@ -6,6 +6,10 @@
 
 // The options of the crust-courier command (see --help and README.md).
 struct CommandLine {
+    // Longest --seconds and latest --screenshot-at: one day of game time,
+    // so that a mistyped number still ends.
+    static constexpr double maxSeconds = 86400.0;
+
     bool headless = false;
     std::optional<double> seconds;
     std::string inputFile;

@@ -1,5 +1,6 @@
 #include "localization/Msg.h"
 
+#include "framework/common/Utf8Text.h"
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
 #include "platform/resources/TextAsset.h"
@@ -11,6 +12,16 @@ namespace {
 
 constexpr std::string_view notInit = "Msg is not init yet!";
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
+// Why `text` is not UTF-8 as a whole (UTF-16 or UTF-32, or binary), or "".
+std::string wholeTextProblem(std::string_view text)
+{
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"))
+        return "it is UTF-16 (it starts with a UTF-16 byte-order mark)";
+    if (text.find('\0') != std::string_view::npos)
+        return "it holds NUL bytes (UTF-16 or binary)";
+    return "";
+}
 
 // Every occurrence of `from` (not empty) in `text`, left to right; the
 // inserted text is not searched again in the same pass.
@@ -129,7 +140,7 @@ void Msg::save(const std::string&) {}
 bool Msg::insertText(const std::string& key, const std::string& content)
 {
     if (!emplace(key, content).second) {
-        engine::Log::warning("msg already has key =" + key);
+        engine::Log::warning("msg already has key =" + qvo::Common::Utf8Text::printable(key));
         return false;
     }
     return true;
@@ -142,14 +153,23 @@ void Msg::load(const std::string& fileName)
         engine::Log::warning("text table \"" + fileName + "\" not found; every text shows its key");
         return;
     }
+    const std::string file = asset->sourceFile().string();
     std::string_view text = asset->text();
     // Editors that save UTF-8 with a byte-order mark must not spoil the
     // first key or comment.
     if (text.starts_with(byteOrderMark))
         text.remove_prefix(byteOrderMark.size());
+    if (const std::string problem = wholeTextProblem(text); !problem.empty()) {
+        engine::Log::error(file + ": the text table is not UTF-8 text: " + problem +
+                           "; save it as UTF-8 (until then every text shows its key)");
+        return;
+    }
 
     std::string comment;
     std::size_t start = 0;
+    int lineNumber = 0;
+    int badLines = 0;
+    std::string firstBad;
     while (start < text.size()) {
         std::size_t end = text.find_first_of("\r\n", start);
         if (end == std::string_view::npos)
@@ -159,9 +179,20 @@ void Msg::load(const std::string& fileName)
         start = end;
         if (start < text.size())
             start += text.compare(start, 2, "\r\n") == 0 ? 2 : 1;
+        ++lineNumber;
 
         if (line.empty())
             continue;
+        // A line that is not UTF-8 would give a garbled key: it is left
+        // out, and drops a pending comment as a line without "=" does.
+        if (const std::size_t bad = qvo::Common::Utf8Text::invalidAt(line); bad != std::string_view::npos) {
+            if (badLines++ == 0)
+                firstBad = file + ":" + std::to_string(lineNumber) + ": not UTF-8 text (byte " +
+                           qvo::Common::Utf8Text::printable(line.substr(bad, 1)) + " at column " +
+                           std::to_string(bad + 1) + ")";
+            comment.clear();
+            continue;
+        }
         if (line.front() == '#') {
             comment = std::string(line);
             continue;
@@ -176,6 +207,9 @@ void Msg::load(const std::string& fileName)
             mAnnotations[key] = comment;
         comment.clear();
     }
+    if (badLines > 0)
+        engine::Log::error(firstBad + (badLines == 1 ? std::string("; the line is left out")
+                                                     : "; " + std::to_string(badLines) + " such lines are left out"));
 }
 
 void Msg::reload(const std::string& fileName)

@@ -16,7 +16,10 @@
 // entry per line, key "=" text, cut at the first "="; nothing is trimmed
 // and there are no escapes. Empty lines are skipped, a line starting with
 // "#" is a comment that annotates the entry below it, a line without "="
-// is ignored. A key that occurs twice keeps its first text.
+// is ignored. A key that occurs twice keeps its first text. A file in
+// UTF-16 (or holding NUL bytes) gives one error naming it and an empty
+// table; lines that are not UTF-8 are left out, with one error naming the
+// file and the first such line. Messages never show the file's bytes raw.
 //
 // Every static operation before init logs the warning "Msg is not init
 // yet!" and gives "" or false. A missing table resource gives one warning

@@ -2,15 +2,20 @@
 #include "support/TestFiles.h"
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -78,6 +83,10 @@ TEST_F(ApplicationTest, HeadlessRunsGiveIdenticalTraces)
     EXPECT_NE(trace.find("\"kind\":\"scene\",\"name\":\"Demo\""), std::string::npos) << trace;
     EXPECT_NE(trace.find("\"kind\":\"demo\""), std::string::npos) << "the demo scene ran";
     EXPECT_NE(trace.find("\"kind\":\"end\",\"frames\":120"), std::string::npos) << "two seconds at 60 frames a second";
+    // Catches a run ended by its time limit that leaves no quit line.
+    EXPECT_NE(trace.find("{\"t\":2,\"f\":120,\"kind\":\"quit\"}\n{\"t\":2,\"f\":120,\"kind\":\"end\""),
+              std::string::npos)
+        << trace;
 }
 
 // Catches a scripted input file that is not played, or played without
@@ -141,6 +150,141 @@ TEST_F(ApplicationTest, MissingOrBadSceneOrBadInputScriptExitsWithThree)
         run("script", {"--headless", "--seconds", "1", "--input", script, "--data-dir", "data"});
     EXPECT_EQ(badScript.exitCode, 3);
     EXPECT_NE(badScript.errors.find(script + ":2: "), std::string::npos) << badScript.errors;
+}
+
+// Catches a failed start whose trace names a scene that never stood, or
+// ends without the quit line and its status.
+TEST_F(ApplicationTest, AFailedStartEndsItsTraceWithQuitAndStatus)
+{
+    {
+        std::ofstream(folder_ / "bad.txt") << "0.5 wiggle\n";
+    }
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+    };
+    const std::vector<Case> cases{
+        {"missing scene", {"--scene", "Nope"}},
+        {"bad input script", {"--input", (folder_ / "bad.txt").string()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> arguments{"--headless", "--seconds", "1", "--trace", "t.jsonl", "--data-dir", "data"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const Result result = run("run", arguments);
+        EXPECT_EQ(result.exitCode, 3) << result.errors;
+        const std::string trace = readFile(folder_ / "run/t.jsonl");
+        EXPECT_EQ(trace.find("\"kind\":\"scene\""), std::string::npos) << trace;
+        EXPECT_NE(trace.find("\"kind\":\"log\",\"level\":\"error\""), std::string::npos) << trace;
+        std::vector<std::string> lines;
+        std::istringstream in(trace);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        ASSERT_GE(lines.size(), 2u) << trace;
+        EXPECT_NE(lines[lines.size() - 2].find("\"kind\":\"quit\",\"status\":3}"), std::string::npos) << trace;
+        EXPECT_NE(lines.back().find("\"kind\":\"end\""), std::string::npos) << trace;
+    }
+}
+
+// Catches a script path that is no file being read (a device without end,
+// a pipe that blocks, a folder read as an empty script), and a script too
+// large to be one being read into memory.
+TEST_F(ApplicationTest, AnInputThatIsNoScriptFileIsRefused)
+{
+    fs::create_directories(folder_ / "folder");
+    ASSERT_EQ(::mkfifo((folder_ / "pipe").c_str(), 0600), 0);
+    {
+        std::ofstream(folder_ / "huge.txt") << "0.5 up\n";
+    }
+    fs::resize_file(folder_ / "huge.txt", (16u << 20) + 1);
+    struct Case {
+        std::string input;
+        int exitCode;
+        const char* problem;
+    };
+    const std::vector<Case> cases{
+        {(folder_ / "folder").string(), 2, "is a folder, not a regular file"},
+        {(folder_ / "pipe").string(), 2, "is a named pipe, not a regular file"},
+        {"/dev/zero", 2, "is a character device, not a regular file"},
+        {(folder_ / "absent.txt").string(), 2, "does not exist"},
+        {(folder_ / "huge.txt").string(), 3, "larger than 16 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        const Result result = run("run", {"--headless", "--seconds", "1", "--input", c.input, "--data-dir", "data"});
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.errors;
+        EXPECT_NE(result.errors.find(c.input), std::string::npos) << result.errors;
+        EXPECT_NE(result.errors.find(c.problem), std::string::npos) << result.errors;
+        EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+    }
+}
+
+// Catches a trace that truncates the input script because it names the
+// same file in another way (a link, another spelling of the path).
+TEST_F(ApplicationTest, ATraceThatIsTheInputFileIsRefused)
+{
+    const std::string script = "0.5 down 270 480\n1.0 up\n";
+    {
+        std::ofstream(folder_ / "moves.txt") << script;
+    }
+    fs::create_symlink(folder_ / "moves.txt", folder_ / "link.txt");
+    fs::create_hard_link(folder_ / "moves.txt", folder_ / "hard.txt");
+    for (const std::string trace : {"../moves.txt", "./../run/../moves.txt", "../link.txt", "../hard.txt"}) {
+        SCOPED_TRACE(trace);
+        const Result result = run("run", {"--headless", "--seconds", "1", "--input", "../moves.txt", "--trace", trace,
+                                          "--data-dir", "data"});
+        EXPECT_EQ(result.exitCode, 2) << result.errors;
+        EXPECT_NE(result.errors.find("is the --input file"), std::string::npos) << result.errors;
+        EXPECT_EQ(readFile(folder_ / "moves.txt"), script);
+    }
+}
+
+// Catches a trace that could not be written (a full disk) reported as a
+// normal end.
+TEST_F(ApplicationTest, ATraceThatCannotBeWrittenFailsTheRun)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full on this machine";
+    const Result result = run("run", {"--headless", "--seconds", "1", "--trace", "/dev/full", "--data-dir", "data"});
+    EXPECT_EQ(result.exitCode, 3) << result.errors;
+    EXPECT_NE(result.errors.find("cannot write the trace file /dev/full: "), std::string::npos) << result.errors;
+}
+
+// Catches a trace kept in a buffer: a run that aborts leaves nothing of
+// what it traced, or a torn last line.
+TEST_F(ApplicationTest, AnAbortedRunLeavesEveryLineItTraced)
+{
+    const fs::path where = folder_ / "run";
+    fs::create_directories(where);
+    const fs::path trace = where / "t.jsonl";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        ::freopen("/dev/null", "w", stderr);
+        const std::string data = (where / "data").string();
+        ::execl(binary, binary, "--headless", "--seconds", "86400", "--trace", trace.c_str(), "--data-dir",
+                data.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Waits for the scene line (not a measure of speed: a cap so that a
+    // trace that never appears fails the test instead of hanging it).
+    bool sceneSeen = false;
+    for (int i = 0; i < 600 && !sceneSeen; ++i) {
+        sceneSeen = readFile(trace).find("\"kind\":\"scene\"") != std::string::npos;
+        if (!sceneSeen)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ::kill(child, SIGABRT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(sceneSeen) << "the scene line did not reach the file while the run went on";
+    EXPECT_TRUE(WIFSIGNALED(status));
+    const std::string text = readFile(trace);
+    EXPECT_EQ(text.rfind("{\"t\":0,\"f\":0,\"kind\":\"start\"", 0), 0u) << text;
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n') << "no torn last line";
 }
 
 // Catches a screenshot run that, finding no window, goes on headless for

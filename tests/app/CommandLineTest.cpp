@@ -31,6 +31,8 @@ TEST(CommandLineTest, ReadsEachOption)
         {"seconds", {"--seconds", "2.5"}, [](const CommandLine& c) { EXPECT_EQ(c.seconds, 2.5); }},
         {"seconds inline", {"--seconds=3"}, [](const CommandLine& c) { EXPECT_EQ(c.seconds, 3.0); }},
         {"seconds zero", {"--seconds", "0"}, [](const CommandLine& c) { EXPECT_EQ(c.seconds, 0.0); }},
+        {"seconds without a leading digit", {"--seconds", ".5"}, [](const CommandLine& c) { EXPECT_EQ(c.seconds, 0.5); }},
+        {"the longest run", {"--seconds", "86400"}, [](const CommandLine& c) { EXPECT_EQ(c.seconds, CommandLine::maxSeconds); }},
         {"input", {"--input", "moves.txt"}, [](const CommandLine& c) { EXPECT_EQ(c.inputFile, "moves.txt"); }},
         {"trace", {"--trace", "t.jsonl"}, [](const CommandLine& c) { EXPECT_EQ(c.traceFile, "t.jsonl"); }},
         {"autoplay", {"--autoplay"}, [](const CommandLine& c) { EXPECT_TRUE(c.autoplay); }},
@@ -86,6 +88,23 @@ TEST(CommandLineTest, RefusesBadArgumentsWithOneLine)
         {{"--seconds", "inf"}, "inf"},
         {{"--seconds", "1e999"}, "1e999"},
         {{"--seconds="}, "--seconds"},
+        // Numbers are plain decimals: no hex, exponent, sign or white space.
+        {{"--seconds", "0x10"}, "0x10"},
+        {{"--seconds", " 1"}, " 1"},
+        {{"--seconds", "1 "}, "1 "},
+        {{"--seconds", "+1"}, "+1"},
+        {{"--seconds", "1e3"}, "1e3"},
+        {{"--seconds", "1.2.3"}, "1.2.3"},
+        {{"--seconds", "."}, "."},
+        // A duration past the bound would run for ever.
+        {{"--seconds", "1e308"}, "1e308"},
+        {{"--seconds", "86400.5"}, "at most 86400"},
+        {{"--screenshot", "a.png", "--screenshot-at", "1e308"}, "1e308"},
+        {{"--screenshot", "a.png", "--screenshot-at", "0x10"}, "0x10"},
+        {{"--screenshot", "a.png", "--screenshot-at", "100000"}, "at most 86400"},
+        {{"--seed", " 1"}, " 1"},
+        {{"--seed", "+1"}, "+1"},
+        {{"--seed", "0x10"}, "0x10"},
         {{"--seed", "-1"}, "-1"},
         {{"--seed", "4294967296"}, "4294967296"},
         {{"--seed", "12x"}, "12x"},
@@ -119,6 +138,9 @@ TEST(CommandLineTest, HelpListsEveryOption)
                                "--scene", "--version", "--help"}) {
         EXPECT_NE(help.find(std::string(option) + " "), std::string::npos) << option;
     }
+    // Catches a bound on the durations that the help does not state.
+    EXPECT_NE(help.find("at most " + std::to_string(static_cast<int>(CommandLine::maxSeconds))), std::string::npos)
+        << help;
 }
 
 } // namespace

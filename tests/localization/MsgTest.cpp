@@ -114,6 +114,59 @@ TEST_F(MsgTest, RepeatedKeyInFileWarns)
     EXPECT_EQ(log.lines, std::vector<std::string>{"msg already has key =k"});
 }
 
+// Catches a table in another encoding read into garbled keys with no
+// word, lines that are not UTF-8 taken as keys, good lines lost with them,
+// and raw bytes of the file reaching the terminal in a message.
+TEST_F(MsgTest, WrongEncodingIsNamedInOneLine)
+{
+    const auto utf16 = [](const std::string& ascii, bool bigEndian, bool mark) {
+        std::string out = mark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+        for (const char c : ascii) {
+            out += bigEndian ? '\0' : c;
+            out += bigEndian ? c : '\0';
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        Table texts;
+        std::string message; // the one error, after the file's path
+    };
+    const std::vector<Case> cases{
+        {"UTF-16, little-endian", utf16("start=Start\n", false, true), {},
+         ": the text table is not UTF-8 text: it is UTF-16 (it starts with a UTF-16 byte-order mark)"},
+        {"UTF-16, big-endian", utf16("start=Start\n", true, true), {}, ": the text table is not UTF-8 text: it is UTF-16"},
+        {"UTF-16 without a mark", utf16("start=Start\n", false, false), {},
+         ": the text table is not UTF-8 text: it holds NUL bytes"},
+        {"one Latin-1 line", "a=1\ncaf\xe9=coffee\nb=2\n", {{"a", "1"}, {"b", "2"}},
+         ":2: not UTF-8 text (byte \\xe9 at column 4); the line is left out"},
+        {"several bad lines", "#c\n\x1b[2J\xff=x\r\nk=v\r\n\xc3=y\n", {{"k", "v"}},
+         ":2: not UTF-8 text (byte \\xff at column 5); 2 such lines are left out"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "encoding" + std::to_string(index++);
+        LogCapture log;
+        Msg::init(table(name, c.text));
+        EXPECT_EQ(entries(), c.texts);
+        ASSERT_EQ(log.lines.size(), 1u);
+        const std::string file = (root_ / "xmlData" / (name + ".txt")).string();
+        EXPECT_EQ(log.lines[0].rfind(file + c.message, 0), 0u) << log.lines[0];
+        EXPECT_EQ(log.lines[0].find_first_of(std::string("\x1b\xff\xfe\xe9\0", 5)), std::string::npos) << "raw bytes shown";
+    }
+    EXPECT_TRUE(Msg::mInstance->mAnnotations.empty()) << "a bad line drops the pending comment";
+}
+
+// Catches a repeated key whose control characters reach the terminal raw.
+TEST_F(MsgTest, RepeatedKeyIsShownEscaped)
+{
+    LogCapture log;
+    Msg::init(table("repeat", "\x1b[31mk=first\n\x1b[31mk=second\n"));
+    EXPECT_EQ(log.lines, std::vector<std::string>{"msg already has key =\\x1b[31mk"});
+}
+
 // Catches wrong substitution: order of the passes, values that hold
 // placeholders themselves, placeholders without a value, and the text form
 // of numbers and flags.

@@ -29,6 +29,11 @@ void DataError::report(std::string_view file, std::string_view problem)
     }
 }
 
+void DataError::report(std::string_view file, int line, std::string_view problem)
+{
+    report(std::string(file) + ":" + std::to_string(line), problem);
+}
+
 bool DataError::failed()
 {
     return state().failed;

@@ -15,6 +15,8 @@ public:
 
     // Logs "<file>: <problem>" at error level and keeps the first report.
     static void report(std::string_view file, std::string_view problem);
+    // The same for a problem on one line: "<file>:<line>: <problem>".
+    static void report(std::string_view file, int line, std::string_view problem);
     static bool failed();
     // The first report's line, or "" when there is none.
     static const std::string& message();

@@ -1,6 +1,7 @@
 #include "framework/common/GameXmlLoader.h"
 
 #include "framework/common/DataError.h"
+#include "framework/common/Utf8Text.h"
 #include "framework/util/FileUtils.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Log.h"
@@ -9,6 +10,7 @@
 #include "platform/resources/TextAsset.h"
 #include "platform/resources/XmlDocument.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <optional>
@@ -22,23 +24,53 @@ constexpr const char* kLevelResource = "xmlData/level";
 constexpr const char* kViewResource = "xmlData/view";
 
 // The shape of one table: document element, row element, the attributes
-// every row must have, and how a row becomes a record.
+// every row must have, what else a row must satisfy (a problem, or "") and
+// how a row becomes a record. With idsFromZero the ids of the whole table
+// must run 0, 1, 2, ... without gaps.
 template <class Record>
 struct TableShape {
     const char* rootName;
     const char* rowName;
     std::vector<const char*> attributes;
+    bool idsFromZero;
+    std::function<std::string(const std::vector<std::string_view>& values)> rowProblem;
     std::function<Record(int id, const std::vector<std::string_view>& values)> makeRecord;
 };
 
+// A value of the file as a message shows it: quoted, control characters
+// and bytes that are not UTF-8 escaped.
 std::string quoted(std::string_view text)
 {
-    return "\"" + std::string(text) + "\"";
+    return "\"" + Utf8Text::printable(text) + "\"";
 }
 
-std::string where(const engine::XmlElement& element)
+// With idsFromZero: the first id of `ids` (those of the table and of the
+// new rows together) that leaves a gap, reported against the line of its
+// row; true when there is none.
+template <class Record>
+bool checkNoGaps(const std::string& file, const TableShape<Record>& shape, const std::map<int, Record>& existing,
+                 const std::map<int, int>& lineOfId)
 {
-    return "line " + std::to_string(element.line()) + ": ";
+    std::vector<int> ids;
+    for (const auto& entry : existing)
+        ids.push_back(entry.first);
+    for (const auto& entry : lineOfId)
+        ids.push_back(entry.first);
+    std::sort(ids.begin(), ids.end());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (ids[i] == static_cast<int>(i))
+            continue;
+        const auto row = lineOfId.find(ids[i]);
+        const std::string problem = "<" + std::string(shape.rowName) + "> id " + std::to_string(ids[i]) +
+                                    " leaves a gap: there is no id " + std::to_string(i) +
+                                    " (ids run 0, 1, 2, ... without gaps)";
+        if (row != lineOfId.end())
+            DataError::report(file, row->second, problem);
+        else
+            DataError::report(file, problem);
+        return false;
+    }
+    return true;
 }
 
 // Reads every row of `document` into `rows`; false after reporting the
@@ -51,41 +83,55 @@ bool readRows(const engine::XmlDocument& document, const std::string& file, cons
         return true;
     const engine::XmlElement root = document.documentElement();
     if (root.name() != shape.rootName) {
-        DataError::report(file, where(root) + "the document element is <" + std::string(root.name()) +
-                                    ">, expected <" + shape.rootName + ">");
+        DataError::report(file, root.line(), "the document element is <" + Utf8Text::printable(root.name()) +
+                                                 ">, expected <" + shape.rootName + ">");
         return false;
     }
+    const std::string rowTag = std::string("<") + shape.rowName + ">";
     std::map<int, int> lineOfId;
     for (const engine::XmlElement& row : root.children(shape.rowName)) {
+        const int line = row.line();
         std::vector<std::string_view> values;
         for (const char* attribute : shape.attributes) {
             const std::optional<std::string_view> value = row.attribute(attribute);
             if (!value) {
-                DataError::report(file, where(row) + "<" + shape.rowName + "> has no " + quoted(attribute) +
-                                            " attribute");
+                DataError::report(file, line, rowTag + " has no " + quoted(attribute) + " attribute");
+                return false;
+            }
+            if (!Utf8Text::isValid(*value)) {
+                DataError::report(file, line, rowTag + " " + attribute + " " + quoted(*value) + " is not UTF-8 text");
                 return false;
             }
             values.push_back(*value);
         }
         int id = 0;
         if (!GameXmlLoader::parseId(values[0], id)) {
-            DataError::report(file, where(row) + "<" + shape.rowName + "> id " + quoted(values[0]) +
-                                        " is not a whole number");
+            DataError::report(file, line, rowTag + " id " + quoted(values[0]) + " is not a whole number");
+            return false;
+        }
+        if (shape.idsFromZero && id < 0) {
+            DataError::report(file, line, rowTag + " id " + std::to_string(id) + " is negative (ids run 0, 1, 2, ...)");
             return false;
         }
         if (auto seen = lineOfId.find(id); seen != lineOfId.end()) {
-            DataError::report(file, where(row) + "two <" + shape.rowName + "> rows with id " + std::to_string(id) +
-                                        " (the first is on line " + std::to_string(seen->second) + ")");
+            DataError::report(file, line, "two " + rowTag + " rows with id " + std::to_string(id) +
+                                              " (the first is on line " + std::to_string(seen->second) + ")");
             return false;
         }
         if (existing.count(id) != 0) {
-            DataError::report(file, where(row) + "id " + std::to_string(id) + " is already in the table");
+            DataError::report(file, line, "id " + std::to_string(id) + " is already in the table");
             return false;
         }
-        lineOfId.emplace(id, row.line());
+        if (shape.rowProblem) {
+            if (const std::string problem = shape.rowProblem(values); !problem.empty()) {
+                DataError::report(file, line, rowTag + " " + problem);
+                return false;
+            }
+        }
+        lineOfId.emplace(id, line);
         rows.emplace(id, shape.makeRecord(id, values));
     }
-    return true;
+    return !shape.idsFromZero || checkNoGaps(file, shape, existing, lineOfId);
 }
 
 template <class Record>
@@ -94,7 +140,11 @@ bool readTableText(const std::string& text, const std::string& file, const Table
 {
     engine::XmlDocument document;
     if (!document.parse(text)) {
-        DataError::report(file, "not well-formed XML, " + document.error());
+        const std::string problem = "not well-formed XML: " + Utf8Text::printable(document.errorProblem());
+        if (document.errorLine() > 0)
+            DataError::report(file, document.errorLine(), problem);
+        else
+            DataError::report(file, problem);
         return false;
     }
     std::map<int, Record> rows;
@@ -113,7 +163,15 @@ std::string describe(const engine::TextAsset& asset)
 const TableShape<LevelData>& levelShape()
 {
     static const TableShape<LevelData> shape{
-        "levelData", "level", {"id", "name", "prefab"},
+        "levelData", "level", {"id", "name", "prefab"}, true,
+        // Checked here, at load, so a bad path is reported against its row
+        // rather than when the level is first played.
+        [](const std::vector<std::string_view>& v) {
+            if (v[2].empty())
+                return std::string("prefab is empty");
+            return engine::Resources::isSafePath(v[2]) ? std::string()
+                                                       : "prefab " + quoted(v[2]) + " would leave the resource roots";
+        },
         [](int id, const std::vector<std::string_view>& v) {
             LevelData row;
             row.mId = id;
@@ -127,7 +185,7 @@ const TableShape<LevelData>& levelShape()
 const TableShape<UI::ViewData>& viewShape()
 {
     static const TableShape<UI::ViewData> shape{
-        "UIView", "view", {"id", "guid", "name", "describ", "path"},
+        "UIView", "view", {"id", "guid", "name", "describ", "path"}, false, nullptr,
         [](int id, const std::vector<std::string_view>& v) {
             UI::ViewData row;
             row.m_id = id;

@@ -8,14 +8,16 @@ namespace qvo::Common {
 
 // Reads the game's two XML tables. Both readers fill the caller's map only
 // when the whole table is sound; otherwise they leave it untouched, report
-// the first problem through DataError (one error line naming the file and
-// the problem) and return false. A table whose text holds no element at
-// all is valid and adds no rows.
+// the first problem through DataError (one error line, "file:line:
+// problem", with the file's values shown escaped) and return false. A
+// table whose text holds no element at all is valid and adds no rows.
 class GameXmlLoader {
 public:
     // Text resource "xmlData/level": document element <levelData>, one
-    // row per direct child <level id="" name="" prefab="">. The resource
-    // is unloaded afterwards.
+    // row per direct child <level id="" name="" prefab="">. The ids of the
+    // rows and of those already in `levelData` must run 0, 1, 2, ...
+    // without gaps, and every prefab must be a resource path that stays
+    // inside the roots. The resource is unloaded afterwards.
     static bool parserLevelData(std::map<int, LevelData>& levelData);
 
     // The view table: document element <UIView>, one row per direct child

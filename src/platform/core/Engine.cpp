@@ -117,12 +117,15 @@ bool Engine::loadSceneNow(const std::string& sceneName)
     for (EngineSystem* system : systems_)
         system->sceneUnloaded();
     sceneName_ = sceneName;
-    Trace::record("scene").field("name", sceneName).write();
     if (!sceneBuilder_) {
         Log::error("no scene builder installed; cannot load scene '" + sceneName + "'");
         return false;
     }
-    return sceneBuilder_(sceneName);
+    if (!sceneBuilder_(sceneName))
+        return false;
+    // Traced once the scene stands, so a trace never names a scene that failed.
+    Trace::record("scene").field("name", sceneName).write();
+    return true;
 }
 
 } // namespace engine

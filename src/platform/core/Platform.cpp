@@ -200,14 +200,14 @@ void Platform::setVersion(std::string version)
 
 void Platform::quit()
 {
-    Trace::record("quit").write();
+    Trace::writeQuit(0);
     if (Engine* engine = Engine::current())
         engine->requestQuit();
 }
 
 void Platform::quitWithStatus(int exitCode)
 {
-    Trace::record("quit").field("status", exitCode).write();
+    Trace::writeQuit(exitCode);
     if (Engine* engine = Engine::current())
         engine->requestQuit(exitCode);
 }

@@ -2,38 +2,87 @@
 
 #include "platform/core/Time.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace engine {
 namespace {
 
+struct State {
+    std::FILE* file = nullptr;
+    bool flushEachLine = true;
+    std::string writeError;
+    std::optional<int> quitStatus;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
 std::FILE*& traceFile()
 {
-    static std::FILE* file = nullptr;
-    return file;
+    return state().file;
+}
+
+void noteWriteError(int error)
+{
+    if (state().writeError.empty())
+        state().writeError = error != 0 ? std::strerror(error) : "write failed";
 }
 
 } // namespace
 
-bool Trace::open(const std::string& path)
+bool Trace::open(const std::string& path, bool flushEachLine)
 {
     close();
-    traceFile() = std::fopen(path.c_str(), "wb");
-    return traceFile() != nullptr;
+    State& s = state();
+    s.writeError.clear();
+    s.quitStatus.reset();
+    s.flushEachLine = flushEachLine;
+    s.file = std::fopen(path.c_str(), "wb");
+    return s.file != nullptr;
 }
 
-void Trace::close()
+bool Trace::close()
 {
-    if (traceFile()) {
-        std::fclose(traceFile());
-        traceFile() = nullptr;
-    }
+    State& s = state();
+    if (!s.file)
+        return true;
+    errno = 0;
+    if (std::fclose(s.file) != 0)
+        noteWriteError(errno);
+    s.file = nullptr;
+    return s.writeError.empty();
 }
 
 bool Trace::isOpen()
 {
     return traceFile() != nullptr;
+}
+
+const std::string& Trace::writeError()
+{
+    return state().writeError;
+}
+
+void Trace::writeQuit(int status)
+{
+    if (!isOpen())
+        return;
+    Record record("quit");
+    if (status != 0)
+        record.field("status", status);
+    record.write();
+    state().quitStatus = status;
+}
+
+std::optional<int> Trace::quitStatus()
+{
+    return state().quitStatus;
 }
 
 std::string Trace::quote(std::string_view text)
@@ -134,8 +183,12 @@ void Trace::Record::write()
     if (!active_ || !traceFile())
         return;
     line_ += "}\n";
-    std::fwrite(line_.data(), 1, line_.size(), traceFile());
     active_ = false;
+    State& s = state();
+    errno = 0;
+    if (std::fwrite(line_.data(), 1, line_.size(), s.file) != line_.size() ||
+        (s.flushEachLine && std::fflush(s.file) != 0))
+        noteWriteError(errno);
 }
 
 } // namespace engine

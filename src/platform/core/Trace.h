@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -7,6 +8,9 @@ namespace engine {
 
 // The run's trace: one JSON object per line, each with "t" (game time),
 // "f" (frame number) and "kind". Nothing is written unless a file is open.
+// A write that fails is not retried and logs nothing (the log writes here
+// too); it is kept for writeError() and close(), and the run's owner
+// reports it.
 //
 //   Trace::record("audio").field("clip", name).field("volume", 0.5).write();
 class Trace {
@@ -32,10 +36,23 @@ public:
         bool active_;
     };
 
-    // Opens (truncates) the trace file; false if it cannot be written.
-    static bool open(const std::string& path);
-    static void close();
+    // Opens (truncates) the trace file; false if it cannot be opened. With
+    // `flushEachLine` every line is handed to the system as it is written,
+    // so a run that aborts or crashes leaves every line before it in the
+    // file; without it lines wait in a buffer until close.
+    static bool open(const std::string& path, bool flushEachLine = true);
+    // Closes the file; false if a line could not be written since open or
+    // the close itself failed (see writeError()). True with no file open.
+    static bool close();
     static bool isOpen();
+    // The first write error since open ("No space left on device"); "" for none.
+    static const std::string& writeError();
+
+    // Writes the "quit" line, with "status" when it is not 0, and keeps the
+    // status for quitStatus().
+    static void writeQuit(int status);
+    // The status of the last quit line written since open; nothing if none.
+    static std::optional<int> quitStatus();
     static Record record(std::string_view kind) { return Record(kind); }
 
     static std::string quote(std::string_view text);

@@ -18,7 +18,6 @@
 #include <cctype>
 #include <map>
 #include <set>
-#include <sstream>
 #include <thread>
 
 namespace engine {
@@ -158,6 +157,39 @@ struct SdlDevice::Impl {
 
 SdlDevice::SdlDevice() : impl_(std::make_unique<Impl>()) {}
 
+std::optional<glm::ivec2> SdlDevice::restoredWindowSize(std::string_view text, int displayWidth, int displayHeight)
+{
+    int sides[2] = {0, 0};
+    std::size_t at = 0;
+    for (int& side : sides) {
+        at = text.find_first_not_of(" \t\r\n", at);
+        if (at == std::string_view::npos)
+            return std::nullopt;
+        const std::size_t end = std::min(text.find_first_not_of("0123456789", at), text.size());
+        // More than five digits is past any bound; checked before reading
+        // so the number cannot overflow.
+        if (end == at || end - at > 5)
+            return std::nullopt;
+        side = 0;
+        for (std::size_t i = at; i < end; ++i)
+            side = side * 10 + (text[i] - '0');
+        if (side < minWindowSide || side > maxWindowSide)
+            return std::nullopt;
+        at = end;
+        if (at < text.size() && std::string_view(" \t\r\n").find(text[at]) == std::string_view::npos)
+            return std::nullopt;
+    }
+    if (text.find_first_not_of(" \t\r\n", at) != std::string_view::npos)
+        return std::nullopt;
+    glm::ivec2 size(sides[0], sides[1]);
+    if (displayWidth > 0 && displayHeight > 0 && (size.x > displayWidth || size.y > displayHeight)) {
+        const double scale = std::min(static_cast<double>(displayWidth) / size.x, static_cast<double>(displayHeight) / size.y);
+        size.x = std::max(minWindowSide, static_cast<int>(size.x * scale));
+        size.y = std::max(minWindowSide, static_cast<int>(size.y * scale));
+    }
+    return size;
+}
+
 std::unique_ptr<SdlDevice> SdlDevice::create(const Options& options, Engine& engine, std::string& error)
 {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -176,11 +208,15 @@ std::unique_ptr<SdlDevice> SdlDevice::create(const Options& options, Engine& eng
     if (!options.windowStateFile.empty() && options.screenshotFile.empty()) {
         std::string text;
         if (AtomicFile::read(options.windowStateFile, text)) {
-            std::istringstream in(text);
-            int w = 0, h = 0;
-            if (in >> w >> h && w >= 160 && h >= 160 && w <= 16384 && h <= 16384) {
-                width = w;
-                height = h;
+            SDL_Rect usable{0, 0, 0, 0};
+            if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+                usable = SDL_Rect{0, 0, 0, 0};
+            if (const auto size = restoredWindowSize(text, usable.w, usable.h)) {
+                width = size->x;
+                height = size->y;
+            } else {
+                Log::warning(options.windowStateFile.string() + ": not a window size; the window opens at " +
+                             std::to_string(width) + "x" + std::to_string(height));
             }
         }
     }

@@ -2,10 +2,13 @@
 #include "platform/device/Device.h"
 #include "platform/input/KeyDragSource.h"
 
+#include <glm/vec2.hpp>
+
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -50,6 +53,18 @@ public:
         std::filesystem::path windowStateFile;
         bool vsync = true;
     };
+
+    // Bounds of a kept window size: a side outside them is no size this
+    // game ever had, so the kept size is ignored.
+    static constexpr int minWindowSide = 160;
+    static constexpr int maxWindowSide = 8192;
+
+    // The window size kept in `text` ("width height", whole numbers in
+    // plain decimal) to open with: shrunk, keeping its shape, to fit a
+    // display of displayWidth×displayHeight (0 when unknown: not fitted),
+    // though never below minWindowSide. Nothing when the text is not such
+    // a size or a side is outside minWindowSide..maxWindowSide.
+    static std::optional<glm::ivec2> restoredWindowSize(std::string_view text, int displayWidth, int displayHeight);
 
     // Opens the window and the GL context and adds a Renderer to `engine`;
     // nullptr with `error` when no display or no suitable GL can be had.

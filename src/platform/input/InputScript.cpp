@@ -1,13 +1,19 @@
 #include "platform/input/InputScript.h"
 
-#include "platform/core/AtomicFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/Trace.h"
 #include "platform/input/Input.h"
 #include "platform/input/TouchTracker.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 namespace engine {
@@ -26,7 +32,65 @@ bool parseNumber(const std::string& text, double& out)
     return !text.empty() && end == text.c_str() + text.size() && std::isfinite(out);
 }
 
+// A word of the script as a message shows it: quoted, bytes outside
+// printable ASCII as \xNN, cut after 40 characters, so that a binary file
+// neither floods nor steers the terminal.
+std::string shown(const std::string& word)
+{
+    constexpr std::size_t longest = 40;
+    std::string out = "'";
+    for (std::size_t i = 0; i < word.size() && i < longest; ++i) {
+        const unsigned char c = static_cast<unsigned char>(word[i]);
+        if (c >= 0x20 && c < 0x7f) {
+            out += static_cast<char>(c);
+        } else {
+            static const char digits[] = "0123456789abcdef";
+            out += "\\x";
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        }
+    }
+    if (word.size() > longest)
+        out += "...";
+    return out + "'";
+}
+
+std::string kindOf(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return "";
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a regular file";
+}
+
+// Closes the descriptor on every way out of load().
+struct Descriptor {
+    int fd;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
 } // namespace
+
+std::string InputScript::whyNotARegularFile(const std::string& file)
+{
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? "missing" : "";
+    return kindOf(info.st_mode);
+}
 
 void InputScript::setCommandHandler(const std::string& verb, CommandHandler handler)
 {
@@ -57,7 +121,7 @@ bool InputScript::parse(const std::string& text, const std::string& sourceName, 
         Event event;
         event.line = lineNumber;
         if (!parseNumber(parts[0], event.time) || event.time < 0)
-            return fail("'" + parts[0] + "' is not a time in seconds");
+            return fail(shown(parts[0]) + " is not a time in seconds");
         if (event.time < previousTime)
             return fail("events must be in time order");
         previousTime = event.time;
@@ -70,7 +134,7 @@ bool InputScript::parse(const std::string& text, const std::string& sourceName, 
             double x = 0;
             double y = 0;
             if (count != 2 || !parseNumber(event.arguments[0], x) || !parseNumber(event.arguments[1], y))
-                return fail("'" + event.verb + "' takes two pixel coordinates, x and y");
+                return fail(shown(event.verb) + " takes two pixel coordinates, x and y");
         } else if (event.verb == "up") {
             if (count != 0)
                 return fail("'up' takes no arguments");
@@ -85,7 +149,7 @@ bool InputScript::parse(const std::string& text, const std::string& sourceName, 
                                event.arguments[0] != "closed"))
                 return fail("'ad' takes fill, nofill or closed");
         } else {
-            return fail("unknown event '" + event.verb + "' (down, move, up, click, key, ad)");
+            return fail("unknown event " + shown(event.verb) + " (down, move, up, click, key, ad)");
         }
         events_.push_back(std::move(event));
     }
@@ -94,10 +158,40 @@ bool InputScript::parse(const std::string& text, const std::string& sourceName, 
 
 bool InputScript::load(const std::string& file, std::string& error)
 {
-    std::string text;
-    if (!AtomicFile::read(file, text)) {
-        error = file + ": cannot read the input script";
+    auto fail = [&](const std::string& problem) {
+        error = file + ": " + problem;
+        events_.clear();
+        next_ = 0;
         return false;
+    };
+    // Opened without blocking, so that a named pipe with no writer cannot
+    // stall the start; the kind is then checked on the open file itself.
+    const Descriptor in{::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    if (in.fd < 0)
+        return fail(std::string("cannot read the input script: ") + std::strerror(errno));
+    struct stat info {};
+    if (::fstat(in.fd, &info) != 0)
+        return fail(std::string("cannot read the input script: ") + std::strerror(errno));
+    if (const std::string kind = kindOf(info.st_mode); !kind.empty())
+        return fail("the input script is " + kind + ", not a regular file");
+    const std::string tooBig = "the input script is larger than " + std::to_string(maxFileBytes >> 20) + " MiB";
+    if (static_cast<std::uint64_t>(info.st_size) > maxFileBytes)
+        return fail(tooBig);
+    // Read at most one byte past the cap: a file that grows meanwhile is
+    // refused, not read without end.
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(in.fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return fail(std::string("cannot read the input script: ") + std::strerror(errno));
+        if (got == 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(got));
+        if (text.size() > maxFileBytes)
+            return fail(tooBig);
     }
     return parse(text, file, error);
 }

@@ -26,9 +26,20 @@ public:
     };
     using CommandHandler = std::function<void(const Event&)>;
 
+    // Largest script file load() reads: some hundred thousand events.
+    static constexpr std::size_t maxFileBytes = 16u << 20;
+
     // Parses the text; false with "file:line: problem" in `error`.
     bool parse(const std::string& text, const std::string& sourceName, std::string& error);
+    // Reads and parses a regular file of at most maxFileBytes; false with
+    // "file: problem" in `error` for anything else (a folder, a pipe or a
+    // device is refused without reading from it, so it never blocks).
     bool load(const std::string& file, std::string& error);
+    // Why `file` is no script file: "missing", or its kind when it is not a
+    // regular file ("a folder", "a named pipe", "a character device", ...).
+    // "" for a regular file, or when it cannot be told (load() then says
+    // why it cannot read it). Never opens the file, so it never blocks.
+    static std::string whyNotARegularFile(const std::string& file);
 
     // A handler for a verb beyond down/move/up/click/key (for example "ad").
     static void setCommandHandler(const std::string& verb, CommandHandler handler);

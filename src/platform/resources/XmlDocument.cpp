@@ -5,8 +5,36 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 namespace engine {
+namespace {
+
+// The first attribute of `element` whose name an earlier one already has,
+// or an empty attribute.
+pugi::xml_attribute repeatedAttribute(pugi::xml_node element)
+{
+    std::vector<std::pair<std::string_view, pugi::xml_attribute>> names;
+    for (pugi::xml_attribute attribute : element.attributes())
+        names.emplace_back(attribute.name(), attribute);
+    if (names.size() < 2)
+        return {};
+    // Sorted by name and then by position, the second of a pair is the
+    // repeat; sorting keeps a hostile element with many attributes cheap.
+    std::vector<std::size_t> order(names.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return names[a].first < names[b].first; });
+    std::size_t first = names.size();
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        if (names[order[i]].first == names[order[i - 1]].first)
+            first = std::min(first, order[i]);
+    }
+    return first < names.size() ? names[first].second : pugi::xml_attribute();
+}
+
+} // namespace
 
 struct XmlDocument::Impl {
     pugi::xml_document document;
@@ -20,14 +48,21 @@ bool XmlDocument::parse(std::string_view text)
     impl_->document.reset();
     text_.assign(text);
     error_.clear();
+    errorProblem_.clear();
+    errorLine_ = 0;
     empty_ = false;
+    lineStarts_.assign(1, 0);
+    for (std::size_t at = text_.find('\n'); at != std::string::npos; at = text_.find('\n', at + 1))
+        lineStarts_.push_back(at + 1);
     // Parsed as a fragment so that an empty text is not an error; the rule
     // of exactly one document element and no loose text is checked here.
     const pugi::xml_parse_result result = impl_->document.load_buffer(
         text_.data(), text_.size(), pugi::parse_default | pugi::parse_fragment, pugi::encoding_auto);
     auto fail = [this](std::ptrdiff_t offset, const std::string& problem) {
         impl_->document.reset();
-        error_ = "line " + std::to_string(lineOf(offset)) + ": " + problem;
+        errorLine_ = lineOf(offset);
+        errorProblem_ = problem;
+        error_ = "line " + std::to_string(errorLine_) + ": " + problem;
         return false;
     };
     if (!result)
@@ -39,6 +74,23 @@ bool XmlDocument::parse(std::string_view text)
         if (node.type() == pugi::node_element && ++elements == 2)
             return fail(node.offset_debug(), "a second document element <" + std::string(node.name()) + ">");
     }
+    // Attribute names must differ within an element; walked without
+    // recursion, so deep nesting cannot exhaust the stack.
+    for (pugi::xml_node node = impl_->document.first_child(); node;) {
+        if (node.type() == pugi::node_element) {
+            if (const pugi::xml_attribute repeat = repeatedAttribute(node))
+                return fail(node.offset_debug(), "<" + std::string(node.name()) + "> has the attribute \"" +
+                                                     repeat.name() + "\" more than once");
+        }
+        if (node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node && !node.next_sibling())
+            node = node.parent();
+        if (node)
+            node = node.next_sibling();
+    }
     empty_ = elements == 0;
     return true;
 }
@@ -49,8 +101,11 @@ bool XmlDocument::load(const std::filesystem::path& file)
     if (!AtomicFile::read(file, bytes)) {
         impl_->document.reset();
         text_.clear();
+        lineStarts_.assign(1, 0);
         empty_ = false;
-        error_ = "cannot read the file";
+        errorLine_ = 0;
+        errorProblem_ = "cannot read the file";
+        error_ = errorProblem_;
         return false;
     }
     return parse(bytes);
@@ -66,8 +121,8 @@ int XmlDocument::lineOf(std::ptrdiff_t offset) const
 {
     if (offset < 0)
         return 0;
-    const auto end = text_.begin() + std::min<std::ptrdiff_t>(offset, static_cast<std::ptrdiff_t>(text_.size()));
-    return 1 + static_cast<int>(std::count(text_.begin(), end, '\n'));
+    const std::size_t at = std::min(static_cast<std::size_t>(offset), text_.size());
+    return static_cast<int>(std::upper_bound(lineStarts_.begin(), lineStarts_.end(), at) - lineStarts_.begin());
 }
 
 namespace {

@@ -5,12 +5,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
 // A parsed XML text for the game's tables. Parsing never throws; a text
-// that is not well-formed leaves the document without elements and gives
-// a description of the first problem with its line.
+// that is not well-formed (an element with two attributes of one name
+// included) leaves the document without elements and gives a description
+// of the first problem with its line.
 class XmlDocument {
 public:
     XmlDocument();
@@ -33,15 +35,23 @@ public:
 
     // "line 3: start-end tags mismatch" for the last failed parse.
     const std::string& error() const { return error_; }
+    // The line of that problem, and the problem without it; 0 and "" when
+    // the last parse succeeded.
+    int errorLine() const { return errorLine_; }
+    const std::string& errorProblem() const { return errorProblem_; }
 
-    // 1-based line of a byte offset into the parsed text.
+    // 1-based line of a byte offset into the parsed text, in logarithmic
+    // time (a table of line starts is made once per parse).
     int lineOf(std::ptrdiff_t offset) const;
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::string text_;
+    std::vector<std::size_t> lineStarts_;
     std::string error_;
+    std::string errorProblem_;
+    int errorLine_ = 0;
     bool empty_ = false;
 };
 

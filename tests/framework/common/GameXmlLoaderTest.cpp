@@ -135,13 +135,13 @@ TEST_F(GameXmlLoaderTest, EachMalformedLevelTableGivesOneClearError)
     const std::vector<Case> cases{
         {"missing resource", nullptr, "xmlData/level: the level table is missing"},
         {"bad XML", "<levelData>\n<level id=\"0\" name=\"a\" prefab=\"p\">\n</levelData>",
-         "level.xml: not well-formed XML, line 3: "},
+         "level.xml:3: not well-formed XML: "},
         {"wrong document element", "<levels>\n<level id=\"0\" name=\"a\" prefab=\"p\"/>\n</levels>",
-         "level.xml: line 1: the document element is <levels>, expected <levelData>"},
+         "level.xml:1: the document element is <levels>, expected <levelData>"},
         {"missing attribute", "<levelData>\n<level id=\"0\" name=\"a\" prefab=\"p\"/>\n<level id=\"1\" name=\"b\"/>\n</levelData>",
-         "level.xml: line 3: <level> has no \"prefab\" attribute"},
+         "level.xml:3: <level> has no \"prefab\" attribute"},
         {"id not a number", "<levelData>\n<level id=\"one\" name=\"a\" prefab=\"p\"/></levelData>",
-         "level.xml: line 2: <level> id \"one\" is not a whole number"},
+         "level.xml:2: <level> id \"one\" is not a whole number"},
         {"id with a fraction", "<levelData><level id=\"1.5\" name=\"a\" prefab=\"p\"/></levelData>",
          "<level> id \"1.5\" is not a whole number"},
         {"id out of range", "<levelData><level id=\"4294967296\" name=\"a\" prefab=\"p\"/></levelData>",
@@ -150,7 +150,37 @@ TEST_F(GameXmlLoaderTest, EachMalformedLevelTableGivesOneClearError)
         {"two rows with one id",
          "<levelData>\n<level id=\"1\" name=\"a\" prefab=\"p\"/>\n<level id=\"0\" name=\"b\" prefab=\"q\"/>\n"
          "<level id=\"01\" name=\"c\" prefab=\"r\"/>\n</levelData>",
-         "level.xml: line 4: two <level> rows with id 1 (the first is on line 2)"},
+         "level.xml:4: two <level> rows with id 1 (the first is on line 2)"},
+        // The level index is a key: ids run 0, 1, 2, ... (the table below
+        // already holds id 5).
+        {"negative id", "<levelData>\n<level id=\"-1\" name=\"a\" prefab=\"p\"/></levelData>",
+         "level.xml:2: <level> id -1 is negative"},
+        {"gap in the ids",
+         "<levelData>\n<level id=\"0\" name=\"a\" prefab=\"p\"/>\n<level id=\"3\" name=\"b\" prefab=\"q\"/>\n</levelData>",
+         "level.xml:3: <level> id 3 leaves a gap: there is no id 1"},
+        {"no id 0", "<levelData>\n<level id=\"1\" name=\"a\" prefab=\"p\"/></levelData>",
+         "level.xml:2: <level> id 1 leaves a gap: there is no id 0"},
+        // A prefab path is refused at load, not when the level is played.
+        {"prefab up and out", "<levelData>\n<level id=\"0\" name=\"a\" prefab=\"Prefabs/../../secret\"/></levelData>",
+         "level.xml:2: <level> prefab \"Prefabs/../../secret\" would leave the resource roots"},
+        {"absolute prefab", "<levelData><level id=\"0\" name=\"a\" prefab=\"/etc/passwd\"/></levelData>",
+         "prefab \"/etc/passwd\" would leave the resource roots"},
+        {"prefab with a drive", "<levelData><level id=\"0\" name=\"a\" prefab=\"C:level\"/></levelData>",
+         "prefab \"C:level\" would leave the resource roots"},
+        {"prefab with a backslash", "<levelData><level id=\"0\" name=\"a\" prefab=\"..\\level\"/></levelData>",
+         "would leave the resource roots"},
+        {"empty prefab", "<levelData><level id=\"0\" name=\"a\" prefab=\"\"/></levelData>", "<level> prefab is empty"},
+        // Not well-formed: an attribute twice, or a second document element.
+        {"attribute twice", "<levelData>\n<level id=\"0\" name=\"a\" prefab=\"p\" id=\"1\"/></levelData>",
+         "level.xml:2: not well-formed XML: <level> has the attribute \"id\" more than once"},
+        {"second document element",
+         "<levelData>\n<level id=\"0\" name=\"a\" prefab=\"p\"/>\n</levelData>\n<levelData/>\n",
+         "level.xml:4: not well-formed XML: a second document element <levelData>"},
+        // Bytes of the file are never shown raw.
+        {"name not UTF-8", "<levelData>\n<level id=\"0\" name=\"caf\xe9\" prefab=\"p\"/></levelData>",
+         "level.xml:2: <level> name \"caf\\xe9\" is not UTF-8 text"},
+        {"id with control characters", "<levelData><level id=\"\x1b[2J\" name=\"a\" prefab=\"p\"/></levelData>",
+         "<level> id \"\\x1b[2J\" is not a whole number"},
     };
     for (const Case& c : cases) {
         fs::remove(root / "xmlData" / "level.xml");
@@ -164,6 +194,7 @@ TEST_F(GameXmlLoaderTest, EachMalformedLevelTableGivesOneClearError)
         EXPECT_FALSE(GameXmlLoader::parserLevelData(levels)) << c.name;
         ASSERT_EQ(errors.size(), 1u) << c.name;
         EXPECT_NE(errors[0].find(c.problem), std::string::npos) << c.name << ": " << errors[0];
+        EXPECT_EQ(errors[0].find_first_of("\x1b\xe9"), std::string::npos) << c.name << ": raw bytes in the message";
         EXPECT_TRUE(DataError::failed()) << c.name;
         EXPECT_EQ(DataError::message(), errors[0]) << c.name;
         EXPECT_EQ(levels.size(), 1u) << c.name;
@@ -171,6 +202,42 @@ TEST_F(GameXmlLoaderTest, EachMalformedLevelTableGivesOneClearError)
         engine::Resources::addRoot(root);
     }
     EXPECT_EQ(DataError::kExitStatus, 3);
+}
+
+// Catches: line numbers found by counting from the start of the text for
+// every row (a long table then takes minutes), or lines that drift on a
+// long table.
+TEST_F(GameXmlLoaderTest, ALongTableNamesTheLineOfItsLastRow)
+{
+    constexpr int rows = 40000;
+    std::string text = "<levelData>\n";
+    for (int id = 0; id < rows; ++id)
+        text += "  <level id=\"" + std::to_string(id) + "\" name=\"n\" prefab=\"Prefabs/level/l\"/>\n";
+    text += "  <level id=\"" + std::to_string(rows + 1) + "\" name=\"n\" prefab=\"Prefabs/level/l\"/>\n</levelData>\n";
+    write("level.xml", text);
+    std::map<int, LevelData> levels;
+    EXPECT_FALSE(GameXmlLoader::parserLevelData(levels));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("level.xml:" + std::to_string(rows + 2) + ": <level> id " + std::to_string(rows + 1) +
+                             " leaves a gap: there is no id " + std::to_string(rows)),
+              std::string::npos)
+        << errors[0];
+}
+
+// Catches: a level table in UTF-16 (which XML allows, with its byte-order
+// mark) read as garbage.
+TEST_F(GameXmlLoaderTest, AUtf16LevelTableIsRead)
+{
+    const std::string ascii = "<levelData><level id=\"0\" name=\"One\" prefab=\"Prefabs/level/level1\"/></levelData>";
+    std::string utf16 = "\xff\xfe";
+    for (const char c : ascii) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    write("level.xml", utf16);
+    std::map<int, LevelData> levels;
+    ASSERT_TRUE(GameXmlLoader::parserLevelData(levels)) << (errors.empty() ? "" : errors[0]);
+    EXPECT_EQ(levels.at(0).mPrefab, "Prefabs/level/level1");
 }
 
 // Catches: a second read of the table silently replacing rows it already
@@ -227,12 +294,12 @@ TEST_F(GameXmlLoaderTest, TheViewTableKeepsEveryField)
 TEST_F(GameXmlLoaderTest, MalformedViewTablesGiveOneClearError)
 {
     const std::vector<std::pair<std::string, std::string>> cases{
-        {"<views/>", "view.xml: line 1: the document element is <views>, expected <UIView>"},
+        {"<views/>", "view.xml:1: the document element is <views>, expected <UIView>"},
         {"<UIView><view id=\"0\" guid=\"g\" name=\"n\" path=\"p.prefab\"/></UIView>",
-         "view.xml: line 1: <view> has no \"describ\" attribute"},
+         "view.xml:1: <view> has no \"describ\" attribute"},
         {"<UIView><view id=\"x\" guid=\"g\" name=\"n\" describ=\"d\" path=\"p.prefab\"/></UIView>",
          "<view> id \"x\" is not a whole number"},
-        {"<UIView", "view.xml: not well-formed XML"},
+        {"<UIView", "view.xml:1: not well-formed XML"},
     };
     for (const auto& [text, problem] : cases) {
         write("view.xml", text);

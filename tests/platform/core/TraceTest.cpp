@@ -9,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <cstdint>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -132,6 +135,79 @@ TEST_F(TraceFileTest, WritesOnlyWhileOpen)
 
     EXPECT_FALSE(Trace::open((temp / "no/such/folder/trace.jsonl").string()));
     EXPECT_FALSE(Trace::isOpen());
+}
+
+// Catches lines held in a buffer until close: a run that aborts or crashes
+// would leave an empty trace.
+TEST_F(TraceFileTest, EachLineIsInTheFileAsSoonAsItIsWritten)
+{
+    const auto file = temp / "trace.jsonl";
+    ASSERT_TRUE(Trace::open(file.string()));
+    Trace::record("first").write();
+    EXPECT_EQ(readFile(file), "{\"t\":0,\"f\":0,\"kind\":\"first\"}\n");
+    runFrames(1);
+    Trace::record("second").write();
+    const std::string both = readFile(file);
+    EXPECT_EQ(std::count(both.begin(), both.end(), '\n'), 2) << both;
+}
+
+// Catches a trace that silently loses its lines (a full disk) and reports
+// success, and a write error that outlives the next open.
+TEST_F(TraceFileTest, AFailedWriteIsKeptAndReportedByClose)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full on this machine";
+    for (const bool flushEachLine : {true, false}) {
+        SCOPED_TRACE(flushEachLine ? "flushed per line" : "buffered");
+        ASSERT_TRUE(Trace::open("/dev/full", flushEachLine));
+        EXPECT_TRUE(Trace::writeError().empty());
+        Trace::record("lost").write();
+        EXPECT_FALSE(Trace::close());
+        EXPECT_NE(Trace::writeError(), "");
+    }
+    ASSERT_TRUE(Trace::open((temp / "trace.jsonl").string()));
+    EXPECT_TRUE(Trace::writeError().empty());
+    Trace::record("kept").write();
+    EXPECT_TRUE(Trace::close());
+    EXPECT_TRUE(Trace::close()) << "closing with no file open is no failure";
+}
+
+// Catches a quit line with a zero status, a status not kept for the run's
+// owner, or a kept status that survives into the next trace.
+TEST_F(TraceFileTest, QuitLinesKeepTheirStatus)
+{
+    const auto file = temp / "trace.jsonl";
+    EXPECT_EQ(Trace::quitStatus(), std::nullopt);
+    Trace::writeQuit(3);
+    EXPECT_EQ(Trace::quitStatus(), std::nullopt) << "nothing written with no trace open";
+    ASSERT_TRUE(Trace::open(file.string()));
+    Trace::writeQuit(0);
+    EXPECT_EQ(Trace::quitStatus(), 0);
+    Trace::writeQuit(3);
+    EXPECT_EQ(Trace::quitStatus(), 3);
+    ASSERT_TRUE(Trace::close());
+    EXPECT_EQ(readFile(file), "{\"t\":0,\"f\":0,\"kind\":\"quit\"}\n"
+                             "{\"t\":0,\"f\":0,\"kind\":\"quit\",\"status\":3}\n");
+    ASSERT_TRUE(Trace::open(file.string()));
+    EXPECT_EQ(Trace::quitStatus(), std::nullopt);
+}
+
+// Catches a scene line written before the scene is built: a scene that
+// fails to load would still be named in the trace as loaded.
+TEST_F(TraceFileTest, TheSceneLineFollowsASuccessfulLoadOnly)
+{
+    const auto file = temp / "trace.jsonl";
+    ASSERT_TRUE(Trace::open(file.string()));
+    engine.setSceneBuilder([](const std::string& name) {
+        Trace::record("building").field("name", name).write();
+        return name != "Broken";
+    });
+    EXPECT_FALSE(engine.loadSceneNow("Broken"));
+    EXPECT_TRUE(engine.loadSceneNow("Game"));
+    ASSERT_TRUE(Trace::close());
+    EXPECT_EQ(readFile(file), "{\"t\":0,\"f\":0,\"kind\":\"building\",\"name\":\"Broken\"}\n"
+                             "{\"t\":0,\"f\":0,\"kind\":\"building\",\"name\":\"Game\"}\n"
+                             "{\"t\":0,\"f\":0,\"kind\":\"scene\",\"name\":\"Game\"}\n");
 }
 
 // Writes the trace of a short scripted run: an object that moves a little

@@ -1,11 +1,15 @@
+#include "support/TempFolder.h"
+
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -48,6 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"KeyWithoutState", "0.5 key escape\n", 1, "'key'"},
                       BadLine{"KeyBadState", "0.5 key escape pressed\n", 1, "'key'"},
                       BadLine{"AdBadOutcome", "0.5 ad maybe\n", 1, "fill, nofill or closed"},
+                      // Raw bytes of a binary file are shown escaped, never sent
+                      // to the terminal as they are.
+                      BadLine{"BinaryTime", "\x1b[2J\x01\xff up\n", 1, "'\\x1b[2J\\x01\\xff' is not a time"},
+                      BadLine{"BinaryVerb", "0.5 \x1b]0;title\x07\n", 1, "unknown event '\\x1b]0;title\\x07'"},
                       BadLine{"UnknownVerb", "0.5 down 1 2\r\n0.6 tap 1 2\r\n", 2, "unknown event 'tap'"}),
     [](const ::testing::TestParamInfo<BadLine>& param) { return std::string(param.param.what); });
 
@@ -75,6 +83,49 @@ TEST(InputScriptTest, MissingFileIsAnErrorNamingIt)
     std::string error;
     EXPECT_FALSE(script.load(file, error));
     EXPECT_NE(error.find(file), std::string::npos) << error;
+}
+
+// Catches a script path that is no regular file being read (a device that
+// never ends, a pipe that blocks until a writer comes, a folder read as an
+// empty script) or a file too large for a script read whole into memory.
+TEST(InputScriptTest, LoadRefusesWhatIsNoScriptFile)
+{
+    TempFolder temp;
+    std::filesystem::create_directories(temp / "folder");
+    ASSERT_EQ(::mkfifo((temp / "pipe").c_str(), 0600), 0);
+    {
+        std::ofstream(temp / "huge.txt") << "0.5 up\n";
+    }
+    std::filesystem::resize_file(temp / "huge.txt", engine::InputScript::maxFileBytes + 1);
+    {
+        std::ofstream(temp / "largest.txt") << "0.5 up\n";
+    }
+    std::filesystem::resize_file(temp / "largest.txt", engine::InputScript::maxFileBytes);
+    struct Case {
+        std::string file;
+        const char* problem;
+        const char* kind; // whyNotARegularFile
+    };
+    const std::vector<Case> cases{
+        {(temp / "folder").string(), "is a folder, not a regular file", "a folder"},
+        {(temp / "pipe").string(), "is a named pipe, not a regular file", "a named pipe"},
+        {"/dev/zero", "is a character device, not a regular file", "a character device"},
+        {(temp / "absent.txt").string(), "cannot read the input script", "missing"},
+        {(temp / "huge.txt").string(), "larger than 16 MiB", ""},
+        // At the cap the file is read; its NUL padding is then no event.
+        {(temp / "largest.txt").string(), ":2: ", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        engine::InputScript script;
+        std::string error;
+        EXPECT_FALSE(script.load(c.file, error));
+        EXPECT_EQ(error.rfind(c.file + ":", 0), 0u) << error;
+        EXPECT_NE(error.find(c.problem), std::string::npos) << error;
+        EXPECT_LT(error.size(), c.file.size() + 250) << "one short line, not the file's bytes";
+        EXPECT_TRUE(script.events().empty());
+        EXPECT_EQ(engine::InputScript::whyNotARegularFile(c.file), c.kind);
+    }
 }
 
 // A real engine whose input step plays a script, at 1/8 s a frame.

@@ -63,6 +63,37 @@ TEST(XmlDocument, LinesOfElementsAndErrors)
     EXPECT_FALSE(doc.documentElement());
 }
 
+// Catches: an element with the same attribute twice accepted (the reader
+// then silently takes one), a walk of the tree that recursion makes fail
+// on deep nesting, and a problem without its line.
+TEST(XmlDocument, RepeatedAttributesAreNotWellFormed)
+{
+    XmlDocument doc;
+    EXPECT_FALSE(doc.parse("<root>\n  <a id='1' name='n' id='2'/>\n</root>"));
+    EXPECT_EQ(doc.errorLine(), 2);
+    EXPECT_EQ(doc.errorProblem(), "<a> has the attribute \"id\" more than once");
+    EXPECT_EQ(doc.error(), "line 2: <a> has the attribute \"id\" more than once");
+
+    constexpr int depth = 100000;
+    std::string deep;
+    for (int i = 0; i < depth; ++i)
+        deep += "<d i='1'>";
+    deep += "<d k='1' k='2'/>";
+    for (int i = 0; i < depth; ++i)
+        deep += "</d>";
+    EXPECT_FALSE(doc.parse(deep));
+    EXPECT_NE(doc.error().find("\"k\" more than once"), std::string::npos) << doc.error();
+
+    std::string many = "<r";
+    for (int i = 0; i < 20000; ++i)
+        many += " a" + std::to_string(i) + "='1'";
+    EXPECT_TRUE(doc.parse(many + "/>")) << doc.error();
+    EXPECT_FALSE(doc.parse(many + " a7='2'/>"));
+    EXPECT_TRUE(doc.parse("<r a='1' b='2'/>")) << doc.error();
+    EXPECT_EQ(doc.errorLine(), 0);
+    EXPECT_EQ(doc.errorProblem(), "");
+}
+
 // Catches: an empty text reported as malformed, or malformed text reported
 // as empty.
 TEST(XmlDocument, EmptyTextsAreEmptyDocuments)
@@ -79,6 +110,8 @@ TEST(XmlDocument, EmptyTextsAreEmptyDocuments)
         {"<r/>", true, false},
         {"<r>", false, false},
         {"<r/><s/>", false, false},
+        {"<r a='1' b='2' a='3'/>", false, false},
+        {"<r><s x='1' x='1'/></r>", false, false},
         {"plain words", false, false},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/device/DebugKeys.h"
 #include "platform/device/FramePacer.h"
 #include "platform/input/Input.h"
 #include "platform/input/KeyDragSource.h"
@@ -28,6 +29,7 @@ struct SdlDevice::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     std::unique_ptr<Renderer> renderer;
+    DebugKeys debugKeys;
     Uint64 lastCounter = 0;
     float delta = 1.0f / 60.0f;
     bool minimised = false;
@@ -255,6 +257,10 @@ std::unique_ptr<SdlDevice> SdlDevice::create(const Options& options, Engine& eng
         d.renderer.reset();
         return nullptr;
     }
+    Renderer* renderer = d.renderer.get();
+    d.debugKeys.bind("f3", [renderer] { renderer->setDebugOverlay(!renderer->debugOverlay()); });
+    d.debugKeys.bind("f4", [renderer] { renderer->setColliderWireframes(!renderer->colliderWireframes()); });
+    engine.addSystem(d.debugKeys); // before the renderer: a toggle shows in the frame of its press
     engine.addSystem(*d.renderer);
     Log::info(std::string("window ") + std::to_string(d.drawableWidth) + "x" + std::to_string(d.drawableHeight) +
               ", OpenGL " + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
@@ -269,8 +275,10 @@ SdlDevice::~SdlDevice()
     if (d.renderer)
         d.saveWindowState();
     if (d.renderer) {
-        if (d.engine)
+        if (d.engine) {
+            d.engine->removeSystem(d.debugKeys);
             d.engine->removeSystem(*d.renderer);
+        }
         d.renderer.reset(); // needs the context still current
     }
     if (d.context)

@@ -24,7 +24,8 @@ class Renderer;
 // - the arrow keys and A/D drag a synthetic finger sideways at
 //   keyDragPixelsPerSecond while held (pressed at the centre of the screen);
 // - every key is also reported by name (SDL's key name in lower case:
-//   "escape", "left", "a", "f11", ...); F11 also toggles fullscreen.
+//   "escape", "left", "a", "f11", ...); F11 also toggles fullscreen, and F3
+//   and F4 the renderer's debug overlay and collider wireframes (DebugKeys).
 //
 // The loop pauses (isSuspended) while the window is minimised or has lost
 // the focus it had, as a phone app does in the background; touches are

@@ -18,6 +18,8 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Overlay2DRenderer.h"
 #include "platform/render/ParticleEmitter.h"
+#include "platform/render/RenderQueue.h"
+#include "platform/render/RenderShaders.h"
 #include "platform/render/SkyGradient.h"
 #include "platform/render/Texture.h"
 
@@ -31,202 +33,9 @@
 namespace engine {
 namespace {
 
-// Flat shading, lit per vertex: a triangle takes the tone of its last
-// (provoking) vertex, which carries the normal of that triangle's face, so
-// each triangle is one even tone and the per-pixel work stays small (the
-// software rasteriser pays for every pixel). The normal is turned by the
-// model's rotation and unscaled by its scale. Built in six variants:
-// TEXTURED for textured materials or not, and by fog: NO_FOG for objects
-// wholly short of the fog, VERTEX_FOG for those small and far enough that
-// their fog distance can be worked out per vertex (one value to blend
-// instead of an offset per pixel), and fog per pixel for the rest.
-const char* const meshVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 iModel0;
-layout(location = 4) in vec4 iModel1;
-layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
-layout(location = 7) in vec4 iColor;
-uniform mat4 uViewProj;
-uniform vec3 uCameraPos;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
-uniform int uLit;
-flat out vec4 vColor;
-#ifdef TEXTURED
-out vec2 vUv;
-#endif
-#if defined(VERTEX_FOG)
-out float vDistance;
-#elif !defined(NO_FOG)
-out vec3 vOffset;
-#endif
-void main() {
-    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-    vec4 world = model * vec4(aPos, 1.0);
-    vec3 c = iColor.rgb;
-    if (uLit == 1) {
-        vec3 n = iModel0.xyz * (aNormal.x / max(dot(iModel0.xyz, iModel0.xyz), 1e-12))
-               + iModel1.xyz * (aNormal.y / max(dot(iModel1.xyz, iModel1.xyz), 1e-12))
-               + iModel2.xyz * (aNormal.z / max(dot(iModel2.xyz, iModel2.xyz), 1e-12));
-        n = normalize(n);
-        float diffuse = max(dot(n, -uLightDir), 0.0);
-        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-        c *= ambient + uLightColor * diffuse;
-    }
-    vColor = vec4(c, iColor.a);
-#ifdef TEXTURED
-    vUv = aUv;
-#endif
-#if defined(VERTEX_FOG)
-    vDistance = length(world.xyz - uCameraPos);
-#elif !defined(NO_FOG)
-    vOffset = world.xyz - uCameraPos;
-#endif
-    gl_Position = uViewProj * world;
-}
-)";
-
-const char* const meshFragment = R"(#version 330 core
-flat in vec4 vColor;
-#ifdef TEXTURED
-in vec2 vUv;
-uniform sampler2D uTex;
-#endif
-#if defined(VERTEX_FOG)
-in float vDistance;
-#elif !defined(NO_FOG)
-in vec3 vOffset;
-#endif
-uniform vec3 uFogColor;
-uniform vec2 uFog;
-out vec4 fragColor;
-void main() {
-    vec4 c = vColor;
-#ifdef TEXTURED
-    c *= texture(uTex, vUv);
-#endif
-#ifndef NO_FOG
-    if (uFog.y > uFog.x) {
-#ifdef VERTEX_FOG
-        float distance = vDistance;
-#else
-        float distance = length(vOffset);
-#endif
-        float f = clamp((distance - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-        c.rgb = mix(c.rgb, uFogColor, f * f * (3.0 - 2.0 * f));
-    }
-#endif
-    fragColor = c;
-}
-)";
-
-// The sky's cells come coloured at their corners (SkyGradient), so the
-// per-pixel work is a plain write.
-const char* const skyVertex = R"(#version 330 core
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec3 aColor;
-out vec3 vColor;
-void main() {
-    vColor = aColor;
-    gl_Position = vec4(aPos, 1.0, 1.0);
-}
-)";
-
-const char* const skyFragment = R"(#version 330 core
-in vec3 vColor;
-out vec4 fragColor;
-void main() { fragColor = vec4(vColor, 1.0); }
-)";
-
-const char* const blobVertex = R"(#version 330 core
-layout(location = 0) in vec2 aCorner;
-layout(location = 1) in vec4 iCentreRadius;
-layout(location = 2) in float iAlpha;
-uniform mat4 uViewProj;
-out vec2 vCorner;
-out float vAlpha;
-void main() {
-    vCorner = aCorner;
-    vAlpha = iAlpha;
-    vec3 p = iCentreRadius.xyz + vec3(aCorner.x, 0.0, aCorner.y) * iCentreRadius.w;
-    gl_Position = uViewProj * vec4(p, 1.0);
-}
-)";
-
-const char* const blobFragment = R"(#version 330 core
-in vec2 vCorner;
-in float vAlpha;
-out vec4 fragColor;
-void main() {
-    float d = length(vCorner);
-    float a = vAlpha * (1.0 - smoothstep(0.35, 1.0, d));
-    fragColor = vec4(0.0, 0.0, 0.0, a);
-}
-)";
-
-const char* const particleVertex = R"(#version 330 core
-layout(location = 0) in vec2 aCorner;
-layout(location = 1) in vec4 iPositionSize;
-layout(location = 2) in vec4 iColor;
-uniform mat4 uViewProj;
-uniform vec3 uRight;
-uniform vec3 uUp;
-out vec4 vColor;
-void main() {
-    vColor = iColor;
-    vec3 p = iPositionSize.xyz + (uRight * aCorner.x + uUp * aCorner.y) * (iPositionSize.w * 0.5);
-    gl_Position = uViewProj * vec4(p, 1.0);
-}
-)";
-
-const char* const lineVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec4 aColor;
-uniform mat4 uViewProj;
-out vec4 vColor;
-void main() {
-    vColor = aColor;
-    gl_Position = uViewProj * vec4(aPos, 1.0);
-}
-)";
-
 struct LineVertex {
     glm::vec3 position;
     glm::vec4 color;
-};
-
-const char* const particleFragment = R"(#version 330 core
-in vec4 vColor;
-out vec4 fragColor;
-void main() { fragColor = vColor; }
-)";
-
-struct Instance {
-    glm::mat4 model;
-    glm::vec4 color;
-};
-
-// How an object's fog is worked out, cheapest first.
-enum class FogMode : std::uint8_t { None, PerVertex, PerPixel };
-constexpr std::size_t fogModes = 3;
-
-struct Item {
-    const MeshRenderer* renderer;
-    PrimitiveShape shape;
-    int detail = 0;
-    std::size_t mesh = 0; // the GPU mesh slot; shapes and details with the same mesh share one
-    GLuint texture;
-    bool lit;
-    FogMode fog = FogMode::PerPixel;
-    bool transparent;
-    float distance;
-    Instance instance;
-    glm::vec3 boundsMin, boundsMax;
 };
 
 struct Blob {
@@ -239,78 +48,10 @@ struct ParticleInstance {
     glm::vec4 color;
 };
 
-// An item's place in the drawing order: solid before see-through; solid
-// ones by mesh, texture, fog kind and lighting, so equal materials are
-// neighbours; see-through ones farthest first.
-std::uint64_t drawKey(const Item& item)
-{
-    if (item.transparent) {
-        const float d = std::clamp(item.distance, 0.0f, 1.0e6f);
-        return (std::uint64_t{1} << 63) | (0xFFFFFFFFu - static_cast<std::uint32_t>(d * 1000.0f));
-    }
-    return (static_cast<std::uint64_t>(item.mesh) << 40) | (static_cast<std::uint64_t>(item.texture) << 8) |
-           (static_cast<std::uint64_t>(item.fog) << 1) | (item.lit ? 1u : 0u);
-}
-
-struct Ordered {
-    std::uint64_t key;
-    std::uint32_t index; // into the frame's items
-};
-
-bool sameMaterial(const Item& a, const Item& b)
-{
-    return a.mesh == b.mesh && a.texture == b.texture && a.lit == b.lit && a.fog == b.fog;
-}
-
-// The six planes of the view volume, pointing inwards.
-std::array<glm::vec4, 6> frustumPlanes(const glm::mat4& m)
-{
-    const glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
-    const glm::vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
-    const glm::vec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
-    const glm::vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
-    return {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
-}
-
-bool outside(const std::array<glm::vec4, 6>& planes, const glm::vec3& centre, float radius)
-{
-    for (const glm::vec4& p : planes) {
-        if (glm::dot(glm::vec3(p), centre) + p.w < -radius * glm::length(glm::vec3(p)))
-            return true;
-    }
-    return false;
-}
-
-// Below these many pixels of radius on screen an object is drawn with its
-// mesh of detail 1 and 2.
-constexpr std::array<float, Mesh::detailLevels - 1> coarserBelowPixels = {24.0f, 8.0f};
-
-void collect(const GameObject& object, std::vector<MeshRenderer*>& renderers, std::vector<ParticleEmitter*>& emitters,
-             std::vector<Collider*>* colliders)
-{
-    if (!object.activeInHierarchy() || object.isDestroying())
-        return;
-    for (const auto& component : object.components()) {
-        if (!component->enabled() || component->isRemoved())
-            continue;
-        if (auto* r = dynamic_cast<MeshRenderer*>(component.get()))
-            renderers.push_back(r);
-        else if (auto* e = dynamic_cast<ParticleEmitter*>(component.get()))
-            emitters.push_back(e);
-        else if (auto* c = colliders ? dynamic_cast<Collider*>(component.get()) : nullptr)
-            colliders->push_back(c);
-    }
-    for (const auto& child : object.children())
-        collect(*child, renderers, emitters, colliders);
-}
-
-// What a frame is seen through.
-struct FrameView {
-    const Camera& camera;
-    glm::mat4 viewProj;
-    glm::vec3 eye;
-    int height; // pixels
-};
+using FogMode = RenderQueue::FogMode;
+using Instance = RenderQueue::Instance;
+using Item = RenderQueue::Item;
+using FrameView = RenderQueue::View;
 
 using Stats = Renderer::Stats;
 
@@ -328,27 +69,19 @@ constexpr std::array<glm::vec2, 6> quadCorners = {
 
 struct Renderer::Impl {
     // The mesh programs by [textured][fog mode].
-    std::array<std::array<GlProgram, fogModes>, 2> meshPrograms;
+    std::array<std::array<GlProgram, RenderQueue::fogModes>, 2> meshPrograms;
     GlProgram sky, blob, particle, line;
     GLuint lineVao = 0, lineVbo = 0;
-    std::vector<Collider*> colliders;
     std::vector<LineVertex> lines;
-    static constexpr std::size_t meshSlots = 8 * Mesh::detailLevels;
+    static constexpr std::size_t meshSlots = RenderQueue::meshSlots;
+    // Buffers only for the slots that are their own alias (RenderQueue::aliasOf).
     std::array<GLuint, meshSlots> meshVao{}, meshVbo{}, meshIbo{};
     std::array<GLsizei, meshSlots> meshCount{};
-    // The slot whose buffers a slot draws with: the first one holding the
-    // same mesh (a box is a box at every detail).
-    std::array<std::size_t, meshSlots> meshAlias{};
     GLuint instanceVbo = 0;
     GLuint quadVbo = 0, blobVao = 0, blobVbo = 0, particleVao = 0, particleVbo = 0, skyVao = 0, skyVbo = 0;
     GlTextureCache textures;
     Overlay2DRenderer overlay;
-    std::vector<MeshRenderer*> renderers;
-    std::vector<ParticleEmitter*> emitters;
-    std::vector<Item> items;        // every renderer of the frame
-    std::vector<Ordered> order;     // the drawn ones, in drawing order
-    std::size_t firstTransparent = 0;
-    std::vector<Instance> instances; // per drawn item, in drawing order
+    RenderQueue queue;
     std::vector<SkyGradient::Vertex> skyVertices;
     std::vector<Blob> blobs;
     std::vector<BlobShadows::Bounds> shadowBounds;
@@ -367,6 +100,7 @@ struct Renderer::Impl {
         glDeleteVertexArrays(4, arrays);
     }
 
+    // Fills the queue for the frame and uploads its instances.
     void gather(const FrameView& view);
     void drawSky(const FrameView& view, Stats& stats);
     void drawSolids(const FrameView& view, bool batching, Stats& stats);
@@ -401,31 +135,28 @@ bool Renderer::initialize(std::string& error)
 {
     Impl& d = *impl_;
     for (int textured = 0; textured < 2; ++textured) {
-        for (std::size_t fog = 0; fog < fogModes; ++fog) {
-            const char* const fogDefine[fogModes] = {"#define NO_FOG\n", "#define VERTEX_FOG\n", ""};
-            const std::string defines = std::string(textured ? "#define TEXTURED\n" : "") + fogDefine[fog];
-            if (!d.meshPrograms[static_cast<std::size_t>(textured)][fog].build(meshVertex, meshFragment, error, defines))
+        for (std::size_t fog = 0; fog < RenderQueue::fogModes; ++fog) {
+            const std::string defines = RenderShaders::meshDefines(textured != 0, static_cast<FogMode>(fog));
+            if (!d.meshPrograms[static_cast<std::size_t>(textured)][fog].build(RenderShaders::meshVertex(),
+                                                                               RenderShaders::meshFragment(), error, defines))
                 return false;
         }
     }
-    if (!d.sky.build(skyVertex, skyFragment, error) ||
-        !d.blob.build(blobVertex, blobFragment, error) || !d.particle.build(particleVertex, particleFragment, error) ||
-        !d.line.build(lineVertex, particleFragment, error) ||
-        !d.overlay.initialize(error))
+    if (!d.sky.build(RenderShaders::skyVertex(), RenderShaders::skyFragment(), error) ||
+        !d.blob.build(RenderShaders::blobVertex(), RenderShaders::blobFragment(), error) ||
+        !d.particle.build(RenderShaders::particleVertex(), RenderShaders::colorFragment(), error) ||
+        !d.line.build(RenderShaders::lineVertex(), RenderShaders::colorFragment(), error) || !d.overlay.initialize(error))
         return false;
 
     glGenBuffers(1, &d.instanceVbo);
     glGenVertexArrays(Impl::meshSlots, d.meshVao.data());
     glGenBuffers(Impl::meshSlots, d.meshVbo.data());
     glGenBuffers(Impl::meshSlots, d.meshIbo.data());
-    std::vector<IndexedMesh> built;
     for (std::size_t s = 0; s < Impl::meshSlots; ++s) {
-        built.push_back(IndexedMesh::fromMesh(Mesh::primitive(static_cast<PrimitiveShape>(s / Mesh::detailLevels),
-                                                static_cast<int>(s % Mesh::detailLevels))));
-        const IndexedMesh& m = built.back();
-        d.meshAlias[s] = static_cast<std::size_t>(std::find(built.begin(), built.end(), m) - built.begin());
-        if (d.meshAlias[s] != s)
+        if (d.queue.aliasOf(s) != s)
             continue; // drawn with the buffers of the slot it repeats
+        const IndexedMesh m = IndexedMesh::fromMesh(
+            Mesh::primitive(static_cast<PrimitiveShape>(s / Mesh::detailLevels), static_cast<int>(s % Mesh::detailLevels)));
         glBindVertexArray(d.meshVao[s]);
         glBindBuffer(GL_ARRAY_BUFFER, d.meshVbo[s]);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices().size() * sizeof(MeshVertex)),
@@ -513,10 +244,6 @@ bool Renderer::initialize(std::string& error)
 
 void Renderer::render()
 {
-    if (Input::keyPressed("f3"))
-        debugOverlay_ = !debugOverlay_;
-    if (Input::keyPressed("f4"))
-        colliderWireframes_ = !colliderWireframes_;
     renderFrame(Input::screenWidth(), Input::screenHeight());
 }
 
@@ -528,13 +255,7 @@ void Renderer::renderFrame(int width, int height)
     height = std::max(1, height);
     glViewport(0, 0, width, height);
 
-    d.renderers.clear();
-    d.emitters.clear();
-    d.colliders.clear();
-    if (World* world = World::current()) {
-        for (const auto& root : world->roots())
-            collect(*root, d.renderers, d.emitters, colliderWireframes_ ? &d.colliders : nullptr);
-    }
+    d.queue.collect(World::current(), colliderWireframes_);
     const Camera* camera = Camera::main();
 
     // With a camera the frame starts in the ground colour and the sky
@@ -548,7 +269,7 @@ void Renderer::renderFrame(int width, int height)
     if (camera) {
         const FrameView view{*camera, camera->viewProjection(width, height), camera->transform().position(), height};
         d.gather(view);
-        stats_.objects = static_cast<int>(d.order.size());
+        stats_.objects = static_cast<int>(d.queue.drawnCount());
         d.drawSky(view, stats_);
         d.drawSolids(view, batching_, stats_);
         d.drawBlobShadows(view, stats_);
@@ -571,64 +292,8 @@ void Renderer::renderFrame(int width, int height)
 
 void Renderer::Impl::gather(const FrameView& view)
 {
-    const Camera& camera = view.camera;
-    // Every renderer becomes an item (shadows need them all); the ones in
-    // view and not lost in the fog go into the drawing order.
-    items.clear();
-    items.reserve(renderers.size());
-    for (MeshRenderer* r : renderers) {
-        Item item;
-        item.renderer = r;
-        item.shape = r->shape();
-        const auto& texture = r->texture();
-        item.texture = texture ? textures.texture(texture) : 0;
-        item.lit = r->lit;
-        item.transparent = r->isTransparent();
-        item.instance.model = r->transform().localToWorldMatrix();
-        item.instance.color = r->color;
-        const Mesh& mesh = Mesh::primitive(item.shape);
-        const glm::vec3 centre = glm::vec3(item.instance.model * glm::vec4((mesh.boundsMin() + mesh.boundsMax()) * 0.5f, 1.0f));
-        const glm::vec3 half = (mesh.boundsMax() - mesh.boundsMin()) * 0.5f;
-        const glm::mat3 m(item.instance.model);
-        const glm::vec3 extent = glm::abs(m[0]) * half.x + glm::abs(m[1]) * half.y + glm::abs(m[2]) * half.z;
-        item.boundsMin = centre - extent;
-        item.boundsMax = centre + extent;
-        item.distance = glm::length(centre - view.eye);
-        items.push_back(item);
-    }
-
-    const auto planes = frustumPlanes(view.viewProj);
-    const bool fog = camera.fogEnd > camera.fogStart;
-    const float pixelsPerUnit = static_cast<float>(view.height) * 0.5f / std::tan(glm::radians(camera.fieldOfView) * 0.5f);
-    order.clear();
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        Item& item = items[i];
-        const glm::vec3 centre = (item.boundsMin + item.boundsMax) * 0.5f;
-        const float radius = glm::length(item.boundsMax - centre);
-        if (outside(planes, centre, radius) || (fog && item.distance - radius > camera.fogEnd))
-            continue;
-        if (item.distance > radius) {
-            const float pixels = radius / item.distance * pixelsPerUnit;
-            for (float below : coarserBelowPixels)
-                item.detail += pixels < below ? 1 : 0;
-        }
-        item.fog = camera.fogFreeWithin(radius, item.distance)      ? FogMode::None
-                   : camera.fogExactPerVertex(radius, item.distance) ? FogMode::PerVertex
-                                                                     : FogMode::PerPixel;
-        item.mesh = meshAlias[static_cast<std::size_t>(item.shape) * Mesh::detailLevels + static_cast<std::size_t>(item.detail)];
-        order.push_back({drawKey(item), static_cast<std::uint32_t>(i)});
-    }
-    // Solid ones grouped by mesh and material, see-through ones last and
-    // farthest first; the index keeps equal keys in scene order.
-    std::sort(order.begin(), order.end(), [](const Ordered& a, const Ordered& b) {
-        return a.key != b.key ? a.key < b.key : a.index < b.index;
-    });
-    firstTransparent = static_cast<std::size_t>(
-        std::find_if(order.begin(), order.end(), [&](const Ordered& o) { return items[o.index].transparent; }) - order.begin());
-
-    instances.clear();
-    for (const Ordered& o : order)
-        instances.push_back(items[o.index].instance);
+    queue.build(view, [this](const std::shared_ptr<Texture>& texture) { return textures.texture(texture); });
+    const std::vector<Instance>& instances = queue.instances();
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)), instances.data(), GL_STREAM_DRAW);
 }
@@ -685,8 +350,9 @@ void Renderer::Impl::drawSolids(const FrameView& view, bool batching, Stats& sta
     // left-handed projection shows clockwise.
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
-    const auto handOver = static_cast<std::size_t>(static_cast<float>(trianglesOf(0, firstTransparent)) * earlyHandOver);
-    drawItems(0, firstTransparent, batching, stats, std::max<std::size_t>(handOver, 1));
+    const std::size_t solids = queue.firstTransparent();
+    const auto handOver = static_cast<std::size_t>(static_cast<float>(trianglesOf(0, solids)) * earlyHandOver);
+    drawItems(0, solids, batching, stats, std::max<std::size_t>(handOver, 1));
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
 }
@@ -694,10 +360,10 @@ void Renderer::Impl::drawSolids(const FrameView& view, bool batching, Stats& sta
 void Renderer::Impl::drawTransparent(bool batching, Stats& stats)
 {
     // Over everything solid and the shadows, blending as those left it.
-    if (firstTransparent == order.size())
+    if (queue.firstTransparent() == queue.drawnCount())
         return;
     glEnable(GL_CULL_FACE);
-    drawItems(firstTransparent, order.size(), batching, stats);
+    drawItems(queue.firstTransparent(), queue.drawnCount(), batching, stats);
     glDisable(GL_CULL_FACE);
 }
 
@@ -705,7 +371,7 @@ std::size_t Renderer::Impl::trianglesOf(std::size_t begin, std::size_t end) cons
 {
     std::size_t triangles = 0;
     for (std::size_t k = begin; k < end; ++k)
-        triangles += static_cast<std::size_t>(meshCount[items[order[k].index].mesh] / 3);
+        triangles += static_cast<std::size_t>(meshCount[queue.drawn(k).mesh] / 3);
     return triangles;
 }
 
@@ -716,10 +382,10 @@ void Renderer::Impl::drawItems(std::size_t begin, std::size_t end, bool batching
     bool handedOver = handOverAfter == 0;
     std::size_t i = begin;
     while (i < end) {
-        const Item& item = items[order[i].index];
+        const Item& item = queue.drawn(i);
         std::size_t j = i + 1;
         if (batching) {
-            while (j < end && sameMaterial(item, items[order[j].index]))
+            while (j < end && RenderQueue::sameMaterial(item, queue.drawn(j)))
                 ++j;
         }
         const GlProgram& program = meshPrograms[item.texture ? 1 : 0][static_cast<std::size_t>(item.fog)];
@@ -749,7 +415,7 @@ void Renderer::Impl::drawBlobShadows(const FrameView& view, Stats& stats)
     // fading as the caster rises above it.
     const Light* light = Light::main();
     shadowBounds.clear();
-    for (const Item& item : items)
+    for (const Item& item : queue.items())
         shadowBounds.push_back({item.boundsMin, item.boundsMax, item.renderer->castShadow, item.renderer->receiveShadow});
     blobs.clear();
     for (const BlobShadows::Blob& b : BlobShadows::place(shadowBounds, light ? light->shadowStrength : 0.45f))
@@ -774,7 +440,7 @@ void Renderer::Impl::drawBlobShadows(const FrameView& view, Stats& stats)
 void Renderer::Impl::drawParticles(const FrameView& view, Stats& stats)
 {
     particles.clear();
-    for (const ParticleEmitter* emitter : emitters) {
+    for (const ParticleEmitter* emitter : queue.emitters()) {
         for (const auto& p : emitter->particles())
             particles.push_back({glm::vec4(p.position, emitter->sizeOf(p)), glm::vec4(p.color, emitter->alphaOf(p))});
     }
@@ -795,6 +461,7 @@ void Renderer::Impl::drawParticles(const FrameView& view, Stats& stats)
 
 void Renderer::Impl::drawColliders(const FrameView& view, Stats& stats)
 {
+    const std::vector<Collider*>& colliders = queue.colliders();
     if (colliders.empty())
         return;
     // Each collider's box as 12 edges: triggers yellow, solid ones green.

@@ -16,14 +16,24 @@ namespace engine {
 // Per frame: a clear to the ground colour and the sky gradient over it;
 // solid objects sorted by mesh and material and drawn as one instanced call
 // per group; blob shadows; see-through objects back to front; particles;
-// collider wireframes when they are on (F4); the 2D layer; the debug
-// overlay when it is on (F3).
+// collider wireframes when they are on; the 2D layer; the debug overlay
+// when it is on. What is drawn and in which order is the RenderQueue's;
+// the shader texts are RenderShaders'. The switches below are the
+// caller's to flip (the window device binds them to F3 and F4).
 class Renderer : public EngineSystem {
 public:
+    // What the last renderFrame drew; all zero until a frame has been drawn,
+    // and reset at the start of each. Headless runs make no Renderer at all,
+    // so there are no stats there.
     struct Stats {
+        // Every GL draw call of the frame: sky, mesh groups, shadows,
+        // particles, wireframes and the 2D layer's calls.
         int drawCalls = 0;
+        // Mesh renderers drawn, after culling; 0 without a main camera.
         int objects = 0;
+        // Particles drawn; 0 without a main camera.
         int particles = 0;
+        // Blob shadows drawn; 0 without a main camera.
         int shadows = 0;
     };
 
@@ -43,9 +53,11 @@ public:
     // Off: every object is its own draw call (kept for comparison).
     void setBatching(bool batching) { batching_ = batching; }
     bool batching() const { return batching_; }
+    // A bar over the top with the frame time, the physics steps of the last
+    // frame, the draw calls and the objects drawn.
     void setDebugOverlay(bool on) { debugOverlay_ = on; }
     bool debugOverlay() const { return debugOverlay_; }
-    // The physics colliders as wireframe boxes over the scene (F4 toggles).
+    // The physics colliders as wireframe boxes over the scene.
     void setColliderWireframes(bool on) { colliderWireframes_ = on; }
     bool colliderWireframes() const { return colliderWireframes_; }
     const Stats& lastStats() const { return stats_; }

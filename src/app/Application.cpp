@@ -21,8 +21,10 @@
 #include "platform/resources/Resources.h"
 #include "platform/resources/SceneLoader.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <thread>
@@ -129,6 +131,29 @@ int Application::finish(int status)
     return status;
 }
 
+void Application::reportPerformance(const engine::Engine& engine, std::int64_t drawCalls) const
+{
+    const engine::FrameTimes& times = engine.frameTimes();
+    const auto ms = [&](double p) { return times.runPercentile(p) * 1000.0; };
+    const double frames = static_cast<double>(std::max<std::int64_t>(times.frames(), 1));
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "perf: %lld frames; frame time p50 %.2f ms, p95 %.2f ms, p99 %.2f ms, max %.2f ms; "
+                  "%lld physics steps; %.1f draw calls per frame\n",
+                  static_cast<long long>(times.frames()), ms(50), ms(95), ms(99), times.runMax() * 1000.0,
+                  static_cast<long long>(engine.physicsSteps()), static_cast<double>(drawCalls) / frames);
+    std::cout << line << std::flush;
+    engine::Trace::record("perf")
+        .field("frames", times.frames())
+        .field("p50_ms", ms(50))
+        .field("p95_ms", ms(95))
+        .field("p99_ms", ms(99))
+        .field("max_ms", times.runMax() * 1000.0)
+        .field("physics_steps", engine.physicsSteps())
+        .field("draw_calls", drawCalls)
+        .write();
+}
+
 int Application::run()
 {
     if (options_.showHelp) {
@@ -202,20 +227,35 @@ int Application::run()
 
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
+    using Clock = std::chrono::steady_clock;
+    std::int64_t drawCalls = 0;
     while (!engine.quitRequested() && !stopRequested) {
+        const auto frameStart = Clock::now();
         if (!device->pollEvents())
             break;
         if (device->isSuspended()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             continue;
         }
-        engine.runFrame(device->frameDelta());
+        const auto polled = Clock::now();
+        const float delta = device->frameDelta(); // a paced headless device waits here
+        const auto frameWorkStart = Clock::now();
+        engine.runFrame(delta);
         device->present();
+        // Frame time is the work of the frame; the waits that pace it are not.
+        const auto frameEnd = Clock::now();
+        engine.frameTimes().record(std::chrono::duration<double>((polled - frameStart) + (frameEnd - frameWorkStart)).count());
+        drawCalls += device->drawCallsLastFrame();
+        if (frameObserver_)
+            frameObserver_(engine);
         if (device->finished())
             break;
         if (options_.seconds && engine::Time::time() + 1e-9 >= *options_.seconds)
             break;
+        device->pace();
     }
+    if (options_.perf)
+        reportPerformance(engine, drawCalls);
 
     // Quitting never loses what the player changed.
     engine::Preferences::flush();

@@ -1,7 +1,12 @@
 #pragma once
 #include "app/CommandLine.h"
 
+#include <functional>
 #include <string>
+
+namespace engine {
+class Engine;
+}
 
 // Sets the engine up from the command line, runs the loop until the game
 // quits, the time limit passes or the window closes, and returns the
@@ -11,11 +16,17 @@ public:
     explicit Application(CommandLine options) : options_(std::move(options)) {}
     int run();
 
+    // Called after every frame the loop runs (benchmarks measure through it).
+    void setFrameObserver(std::function<void(const engine::Engine&)> observer) { frameObserver_ = std::move(observer); }
+
 private:
     bool configurePlatform(std::string& error);
     // Ends the trace (quit and end lines) and returns the exit status: a
     // trace that could not be written turns a normal end into 3.
     int finish(int status);
+    // The --perf report of the run, on standard output and in the trace.
+    void reportPerformance(const engine::Engine& engine, std::int64_t drawCalls) const;
 
     CommandLine options_;
+    std::function<void(const engine::Engine&)> frameObserver_;
 };

@@ -58,6 +58,7 @@ std::string CommandLine::helpText()
            "  --input FILE            scripted input (docs/input-scripts.md)\n"
            "  --trace FILE            write what happened as JSON lines (docs/trace.md)\n"
            "  --autoplay              the built-in driver plays by producing touches\n"
+           "  --perf                  print frame times, physics steps and draw calls at the end\n"
            "  --screenshot FILE       write the frame at --screenshot-at to a PNG and exit\n"
            "  --screenshot-at S       game time of the screenshot, in seconds (at most " + maxText + ")\n"
            "  --data-dir DIR          the persistent data folder and the working folder\n"
@@ -91,7 +92,7 @@ bool CommandLine::parse(const std::vector<std::string>& arguments, std::string& 
         {"--scene", [&](const std::string& v) { scene = v; return !v.empty(); }},
     };
     const std::map<std::string, bool*> flags{
-        {"--headless", &headless}, {"--autoplay", &autoplay}, {"--version", &showVersion}, {"--help", &showHelp}, {"-h", &showHelp},
+        {"--headless", &headless}, {"--autoplay", &autoplay}, {"--perf", &perf}, {"--version", &showVersion}, {"--help", &showHelp}, {"-h", &showHelp},
     };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string name = arguments[i];

@@ -15,6 +15,8 @@ struct CommandLine {
     std::string inputFile;
     std::string traceFile;
     bool autoplay = false;
+    // Print frame-time percentiles, physics steps and draw calls at the end.
+    bool perf = false;
     std::string screenshotFile;
     std::optional<double> screenshotAt;
     std::string dataDir;

@@ -105,6 +105,26 @@ TEST_F(ApplicationTest, InputScriptIsPlayedIntoTheTrace)
     EXPECT_NE(trace.find("\"kind\":\"input\",\"verb\":\"up\""), std::string::npos) << trace;
 }
 
+// Catches a --perf report that miscounts the run: two headless seconds are
+// 120 frames and 100 physics steps of 0.02 s, and a headless run draws
+// nothing. Without --perf the trace has no perf line (it holds clock times,
+// which would break identical traces).
+TEST_F(ApplicationTest, PerfReportsTheFramesAndStepsOfTheRun)
+{
+    const Result result = run("perf", {"--headless", "--seconds", "2", "--perf", "--trace", "t.jsonl", "--data-dir", "data"});
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_NE(result.output.find("perf: 120 frames; frame time p50 "), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("; 100 physics steps; 0.0 draw calls per frame"), std::string::npos) << result.output;
+    const std::string trace = readFile(folder_ / "perf/t.jsonl");
+    EXPECT_NE(trace.find("\"kind\":\"perf\",\"frames\":120,\"p50_ms\":"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("\"physics_steps\":100,\"draw_calls\":0}"), std::string::npos) << trace;
+
+    const Result plain = run("plain", {"--headless", "--seconds", "2", "--trace", "t.jsonl", "--data-dir", "data"});
+    ASSERT_EQ(plain.exitCode, 0) << plain.errors;
+    EXPECT_EQ(plain.output.find("perf:"), std::string::npos);
+    EXPECT_EQ(readFile(folder_ / "plain/t.jsonl").find("\"kind\":\"perf\""), std::string::npos);
+}
+
 // Catches bad arguments that start the game anyway, or exit with another
 // status than 2, or without a one-line reason.
 TEST_F(ApplicationTest, BadArgumentsExitWithTwo)

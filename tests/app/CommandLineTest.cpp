@@ -36,6 +36,7 @@ TEST(CommandLineTest, ReadsEachOption)
         {"input", {"--input", "moves.txt"}, [](const CommandLine& c) { EXPECT_EQ(c.inputFile, "moves.txt"); }},
         {"trace", {"--trace", "t.jsonl"}, [](const CommandLine& c) { EXPECT_EQ(c.traceFile, "t.jsonl"); }},
         {"autoplay", {"--autoplay"}, [](const CommandLine& c) { EXPECT_TRUE(c.autoplay); }},
+        {"perf", {"--perf"}, [](const CommandLine& c) { EXPECT_TRUE(c.perf); }},
         {"screenshot at start", {"--screenshot", "s.png"},
          [](const CommandLine& c) {
              EXPECT_EQ(c.screenshotFile, "s.png");
@@ -133,7 +134,7 @@ TEST(CommandLineTest, RefusesBadArgumentsWithOneLine)
 TEST(CommandLineTest, HelpListsEveryOption)
 {
     const std::string help = CommandLine::helpText();
-    for (const char* option : {"--headless", "--seconds", "--input", "--trace", "--autoplay", "--screenshot",
+    for (const char* option : {"--headless", "--seconds", "--input", "--trace", "--autoplay", "--perf", "--screenshot",
                                "--screenshot-at", "--data-dir", "--resources", "--platform", "--language", "--seed",
                                "--scene", "--version", "--help"}) {
         EXPECT_NE(help.find(std::string(option) + " "), std::string::npos) << option;

@@ -92,6 +92,7 @@ void Engine::runPhysicsSteps()
     while (accumulator_ + 1e-9 >= step && stepsLastFrame_ < maxStepsPerFrame_) {
         accumulator_ -= step;
         ++stepsLastFrame_;
+        ++physicsSteps_;
         world_->runPendingStarts();
         Time::beginPhysicsStep();
         world_->runPhysicsStepHooks();

@@ -1,4 +1,7 @@
 #pragma once
+#include "platform/core/FrameTimes.h"
+
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +35,14 @@ public:
     void setMaxStepsPerFrame(int steps) { maxStepsPerFrame_ = steps < 1 ? 1 : steps; }
     int maxStepsPerFrame() const { return maxStepsPerFrame_; }
     int stepsLastFrame() const { return stepsLastFrame_; }
+    // Physics steps run since the engine was made.
+    std::int64_t physicsSteps() const { return physicsSteps_; }
+
+    // How long each frame took to make: filled by the loop that drives the
+    // engine (events, the frame and showing it, without the waits that pace
+    // the loop), read by the debug overlay and the end-of-run report.
+    FrameTimes& frameTimes() { return frameTimes_; }
+    const FrameTimes& frameTimes() const { return frameTimes_; }
 
     void runFrame(float unscaledDeltaTime);
 
@@ -67,6 +78,8 @@ private:
     double accumulator_ = 0.0;
     int maxStepsPerFrame_ = 8;
     int stepsLastFrame_ = 0;
+    std::int64_t physicsSteps_ = 0;
+    FrameTimes frameTimes_;
     bool hasPendingScene_ = false;
     bool quitRequested_ = false;
     int exitCode_ = 0;

@@ -16,6 +16,11 @@ public:
     virtual bool isSuspended() const { return false; }
     // Called after each frame has rendered.
     virtual void present() {}
+    // Called after present(): waits, if the device paces the loop, until the
+    // next frame is due. The loop does not count this wait as frame time.
+    virtual void pace() {}
+    // GL draw calls of the last frame; 0 where nothing is drawn.
+    virtual int drawCallsLastFrame() const { return 0; }
     // The device's own reason to end the run (for example, a screenshot taken).
     virtual bool finished() const { return false; }
     virtual bool isHeadless() const = 0;

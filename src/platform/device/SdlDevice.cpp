@@ -418,12 +418,22 @@ void SdlDevice::present()
         }
     }
     SDL_GL_SwapWindow(d.window);
+}
+
+void SdlDevice::pace()
+{
+    Impl& d = *impl_;
     // A pending screenshot runs as fast as it can; its frames are fixed steps.
-    if (!d.screenshotPending()) {
-        const double wait = d.pacer.waitAfterFrame(d.secondsNow());
-        if (wait > 0.0)
-            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-    }
+    if (d.screenshotPending())
+        return;
+    const double wait = d.pacer.waitAfterFrame(d.secondsNow());
+    if (wait > 0.0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+}
+
+int SdlDevice::drawCallsLastFrame() const
+{
+    return impl_->renderer ? impl_->renderer->lastStats().drawCalls : 0;
 }
 
 bool SdlDevice::finished() const

@@ -31,7 +31,7 @@ class Renderer;
 // the focus it had, as a phone app does in the background; touches are
 // cancelled when that happens.
 //
-// present() paces the loop to the display's refresh rate (60 Hz when the
+// pace() paces the loop to the display's refresh rate (60 Hz when the
 // display does not say) with a FramePacer, so a swap that does not wait for
 // the display does not spin the CPU; a pending screenshot is not paced.
 class SdlDevice : public Device {
@@ -76,6 +76,8 @@ public:
     float frameDelta() override;
     bool isSuspended() const override;
     void present() override;
+    void pace() override;
+    int drawCallsLastFrame() const override;
     bool finished() const override;
     bool isHeadless() const override { return false; }
 

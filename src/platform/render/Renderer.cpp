@@ -87,7 +87,6 @@ struct Renderer::Impl {
     std::vector<BlobShadows::Bounds> shadowBounds;
     std::vector<ParticleInstance> particles;
     DrawList2D debugList;
-    float smoothedFrameMs = 0.0f;
 
     ~Impl()
     {
@@ -497,12 +496,19 @@ void Renderer::Impl::drawColliders(const FrameView& view, Stats& stats)
 
 void Renderer::Impl::updateDebugOverlay(const Stats& stats, int width)
 {
-    const float ms = Time::unscaledDeltaTime() * 1000.0f;
-    smoothedFrameMs = smoothedFrameMs <= 0.0f ? ms : smoothedFrameMs * 0.9f + ms * 0.1f;
     const Engine* engine = Engine::current();
-    char text[160];
-    std::snprintf(text, sizeof text, "frame %.1f ms   steps %d   draws %d   objects %d", static_cast<double>(smoothedFrameMs),
-                  engine ? engine->stepsLastFrame() : 0, stats.drawCalls, stats.objects);
+    char text[200];
+    if (engine && engine->frameTimes().frames() > 0) {
+        // Percentiles of the last few seconds: a hitch shows in p99 long after an average forgets it.
+        const FrameTimes& times = engine->frameTimes();
+        std::snprintf(text, sizeof text, "p50 %.1f  p95 %.1f  p99 %.1f ms  steps %d  draws %d  obj %d",
+                      times.recentPercentile(50) * 1000.0, times.recentPercentile(95) * 1000.0,
+                      times.recentPercentile(99) * 1000.0, engine->stepsLastFrame(), stats.drawCalls, stats.objects);
+    } else {
+        std::snprintf(text, sizeof text, "frame %.1f ms   steps %d   draws %d   objects %d",
+                      static_cast<double>(Time::unscaledDeltaTime() * 1000.0f), engine ? engine->stepsLastFrame() : 0,
+                      stats.drawCalls, stats.objects);
+    }
     debugList.clear();
     debugList.fillRect({0, 0, static_cast<float>(width), 30.0f}, glm::vec4(0, 0, 0, 0.55f));
     debugList.text({8, 5, static_cast<float>(width) - 16, 22}, text, 18.0f, glm::vec4(1, 1, 0.6f, 1));

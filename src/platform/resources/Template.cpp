@@ -341,7 +341,8 @@ private:
         }
     }
 
-    // The node at child path `path` ("a/b") below node `top`, or -1.
+    // The node at child path `path` ("a/b") below node `top` (-1: from the
+    // top-level objects), or -1 when there is none.
     int findBelow(int top, const std::string& path) const
     {
         const auto& nodes = result_->nodes_;
@@ -371,29 +372,7 @@ private:
     // component; otherwise the first segment names a top-level object.
     int resolvePath(const std::string& path, int fromNode) const
     {
-        if (path == ".")
-            return fromNode;
-        const auto& nodes = result_->nodes_;
-        int current = -1;
-        std::size_t start = 0;
-        while (start <= path.size()) {
-            const std::size_t slash = path.find('/', start);
-            const std::string part = path.substr(start, slash - start);
-            int found = -1;
-            for (std::size_t i = 0; i < nodes.size(); ++i) {
-                if (nodes[i].parent == current && nodes[i].name == part) {
-                    found = static_cast<int>(i);
-                    break;
-                }
-            }
-            if (found < 0)
-                return -1;
-            current = found;
-            if (slash == std::string::npos)
-                break;
-            start = slash + 1;
-        }
-        return current;
+        return path == "." ? fromNode : findBelow(-1, path);
     }
 
     void resolveReferences()

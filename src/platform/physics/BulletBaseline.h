@@ -30,6 +30,10 @@ public:
     // origin of `body`.
     void addSwingJoint(int body, int connected);
 
+    // Lets a body go as a fall does: gravity on, and a body that is itself a
+    // trigger turns solid.
+    void release(int body);
+
     // A teleport: velocities are kept.
     void setPose(int body, const glm::vec3& position, const glm::quat& rotation);
     glm::vec3 position(int body) const;

@@ -22,4 +22,16 @@ constexpr int solverIterations = 20;
 // collider sinks into it by less than a centimetre.
 constexpr float penetrationRecovery = 0.8f;
 
+// Continuous collision of a solid body whose thinnest box has this half
+// extent: swept in the steps where it moves further than the threshold, with
+// a sphere of the radius.
+constexpr float ccdMotionThreshold(float smallestHalfExtent)
+{
+    return smallestHalfExtent;
+}
+constexpr float ccdSweptSphereRadius(float smallestHalfExtent)
+{
+    return smallestHalfExtent * 0.5f;
+}
+
 } // namespace engine::physics_tuning

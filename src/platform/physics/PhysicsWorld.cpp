@@ -583,8 +583,8 @@ struct PhysicsWorld::Impl {
             if (c->role == ColliderRole::BodySolid)
                 smallest = std::min({smallest, c->halfExtents.x(), c->halfExtents.y(), c->halfExtents.z()});
         }
-        b.rigid->setCcdMotionThreshold(anySolid ? smallest : 0);
-        b.rigid->setCcdSweptSphereRadius(anySolid ? smallest * 0.5f : 0);
+        b.rigid->setCcdMotionThreshold(anySolid ? ccdMotionThreshold(smallest) : 0);
+        b.rigid->setCcdSweptSphereRadius(anySolid ? ccdSweptSphereRadius(smallest) : 0);
 
         const btTransform pose = worldPose(transform) * btTransform(btQuaternion::getIdentity(), b.com);
         b.rigid->setWorldTransform(pose);

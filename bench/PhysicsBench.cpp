@@ -11,7 +11,8 @@
 //     fallen case the tower is let go after 100 steps, as a fall does: the
 //     pizzas turn solid with gravity, still jointed, and drop onto the road.
 // Arguments: road pieces, tower height, fallen (0 or 1).
-// Times are CPU time of the benchmark's thread. Counters: ours_ms_per_step,
+// Building and the first step are not measured. Times are CPU time of the
+// benchmark's thread. Counters: ours_ms_per_step,
 // raw_ms_per_step, ratio (median over the runs of ours / raw),
 // allocs_per_step (ours, heap allocations per step over the last 500 steps)
 // and raw_allocs_per_step.
@@ -221,13 +222,16 @@ double threadSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// The first step, where our world puts every collider into Bullet (the
+// baseline does so while it is built), is not measured on either side.
 template <class Track>
 Run runTrack(Track& track)
 {
     Run run;
+    track.step(0);
     const double start = threadSeconds();
     std::uint64_t allocationsBefore = 0;
-    for (int i = 0; i < steps; ++i) {
+    for (int i = 1; i < steps; ++i) {
         if (i == steadyFrom)
             allocationsBefore = bench::allocationCount();
         track.step(i);
@@ -285,8 +289,8 @@ void BM_PhysicsTrack1000Steps(benchmark::State& state)
     }
     const double runs = static_cast<double>(state.iterations());
     std::sort(ratios.begin(), ratios.end());
-    state.counters["ours_ms_per_step"] = ours / runs / steps * 1e3;
-    state.counters["raw_ms_per_step"] = raw / runs / steps * 1e3;
+    state.counters["ours_ms_per_step"] = ours / runs / (steps - 1) * 1e3;
+    state.counters["raw_ms_per_step"] = raw / runs / (steps - 1) * 1e3;
     // The median of the per-run ratios, which a busy moment cannot skew.
     state.counters["ratio"] = ratios[ratios.size() / 2];
     state.counters["allocs_per_step"] = static_cast<double>(ourAllocations) / runs / (steps - steadyFrom);

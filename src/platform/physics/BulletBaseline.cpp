@@ -155,7 +155,7 @@ struct BulletBaseline::Impl {
         body.rigid->setCollisionFlags(body.rigid->getCollisionFlags() | flags);
         body.rigid->setFlags(BT_DISABLE_WORLD_GRAVITY);
         body.rigid->setGravity(body.gravity ? btVector3(0, gravityY, 0) : btVector3(0, 0, 0));
-        body.rigid->forceActivationState(DISABLE_DEACTIVATION);
+        body.rigid->setSleepingThresholds(sleepingSpeed, sleepingAngularSpeed);
         if (body.freeze)
             body.rigid->setAngularFactor(0);
         if (anySolid)
@@ -298,6 +298,7 @@ void BulletBaseline::setPose(int body, const glm::vec3& position, const glm::qua
     const btTransform pose(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w), toBt(position));
     b.rigid->setWorldTransform(pose);
     b.rigid->setInterpolationWorldTransform(pose);
+    b.rigid->activate(true);
 }
 
 glm::vec3 BulletBaseline::position(int body) const

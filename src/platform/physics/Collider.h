@@ -42,6 +42,7 @@ public:
     virtual LocalBox localBox() const = 0;
 
     void onCreate() override;
+    void onEnable() override;
     void onDisable() override;
     void onDestroy() override;
 

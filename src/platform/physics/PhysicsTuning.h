@@ -22,6 +22,10 @@ constexpr int solverIterations = 20;
 // collider sinks into it by less than a centimetre.
 constexpr float penetrationRecovery = 0.8f;
 
+// A body slower than these (units and radians per second) for two seconds
+// falls asleep and costs nothing until something wakes it.
+constexpr float sleepingSpeed = 0.1f;
+constexpr float sleepingAngularSpeed = 0.2f;
 // Continuous collision of a solid body whose thinnest box has this half
 // extent: swept in the steps where it moves further than the threshold, with
 // a sphere of the radius.

@@ -15,7 +15,9 @@ constexpr float marginShareOfSmallestHalfExtent = 0.2f;
 // Error reduction of a swing joint's socket per step: stiff, so hanging
 // chains keep their spacing.
 constexpr float jointErp = 0.9f;
-// Twice the default, for jointed chains that keep their shape.
+// The fewest that keep a tower of 30 jointed pizzas on a moving rider
+// standing (SwingJoint.ThirtyPizzaTowerOnAMovingRiderStaysStanding); 15 do
+// not.
 constexpr int solverIterations = 20;
 // Share of a penetration removed per step, by moving the bodies apart
 // without giving them speed. High, so that a body carried by a moving static

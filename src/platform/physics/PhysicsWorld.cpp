@@ -228,6 +228,7 @@ struct PhysicsWorld::Impl {
     // Some body was asleep after the last step (bodies fall asleep only in
     // a step), so there may be something to wake.
     bool anyAsleep = false;
+    std::size_t lookedAt = 0;
 
     Impl()
     {
@@ -586,6 +587,7 @@ struct PhysicsWorld::Impl {
         // of the changes.
         std::sort(pending.begin(), pending.end(),
                   [](const ColliderRecord* x, const ColliderRecord* y) { return x->collider->id() < y->collider->id(); });
+        lookedAt = pending.size();
         for (ColliderRecord* record : pending) {
             ColliderRecord& c = *record;
             c.queued = false;
@@ -1023,8 +1025,11 @@ void PhysicsWorld::simulate(float fixedDeltaTime)
 PhysicsStats PhysicsWorld::stats() const
 {
     PhysicsStats stats;
-    for (const auto& b : impl_->bodies)
+    for (const auto& b : impl_->bodies) {
         stats.bodies += b->inWorld ? 1 : 0;
+        stats.awakeBodies += b->inWorld && b->rigid->isActive() ? 1 : 0;
+    }
+    stats.collidersLookedAt = impl_->lookedAt;
     for (const auto& c : impl_->colliders)
         stats.colliders += c->role != ColliderRole::Absent ? 1 : 0;
     const int pairs = impl_->broadphase.getOverlappingPairCache()->getNumOverlappingPairs();

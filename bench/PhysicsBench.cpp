@@ -10,12 +10,13 @@
 //     onto the body every step and every pizza turned to its heading. In the
 //     fallen case the tower is let go after 100 steps, as a fall does: the
 //     pizzas turn solid with gravity, still jointed, and drop onto the road.
-// Arguments: road pieces, tower height, fallen (0 or 1).
+//   - loose boxes with gravity resting on the road ahead, which settle.
+// Arguments: road pieces, tower height, fallen (0 or 1), loose boxes.
 // Building and the first step are not measured. Times are CPU time of the
 // benchmark's thread. Counters: ours_ms_per_step,
 // raw_ms_per_step, ratio (median over the runs of ours / raw),
-// allocs_per_step (ours, heap allocations per step over the last 500 steps)
-// and raw_allocs_per_step.
+// allocs_per_step (ours, heap allocations per step over the last 500 steps),
+// raw_allocs_per_step and awake_bodies_at_end (ours, after the last step).
 
 #include "AllocationCounter.h"
 
@@ -51,7 +52,16 @@ struct Scenario {
     int roadPieces;
     int towerHeight;
     bool fallen;
+    int looseBoxes;
 };
+
+// Loose boxes rest on the road far ahead of the body, six abreast, where
+// nothing touches them: once settled they may sleep.
+constexpr float looseBoxSize = 0.5f;
+glm::vec3 looseBoxCenter(int k)
+{
+    return {-1.5f + 0.6f * static_cast<float>(k % 6), looseBoxSize * 0.5f, 200.0f + 0.6f * static_cast<float>(k / 6)};
+}
 
 struct Pose {
     glm::vec3 position;
@@ -105,6 +115,12 @@ struct OurTrack {
             staticBox(roadCenter(i), roadSize, false);
             staticBox(borderCenter(i, -1), borderSize, true);
             staticBox(borderCenter(i, 1), borderSize, true);
+        }
+        for (int k = 0; k < scenario.looseBoxes; ++k) {
+            engine::GameObject& o = world.createObject("Loose");
+            o.transform().setPosition(looseBoxCenter(k));
+            o.addComponent<engine::BoxCollider>()->setSize(glm::vec3(looseBoxSize));
+            o.addComponent<engine::RigidBody>();
         }
         player = &world.createObject("Player");
         player->transform().setPosition(playerPose(0).position);
@@ -174,6 +190,10 @@ struct RawTrack {
             bullet.addStaticBox(borderCenter(i, -1), borderSize, true);
             bullet.addStaticBox(borderCenter(i, 1), borderSize, true);
         }
+        for (int k = 0; k < scenario.looseBoxes; ++k) {
+            const int box = bullet.addBody(looseBoxCenter(k), 1, true, false);
+            bullet.addBodyBox(box, {0, 0, 0}, glm::vec3(looseBoxSize), false);
+        }
         player = bullet.addBody(playerPose(0).position, 1, false, false);
         bullet.addBodyBox(player, {0, 0.5f, 0}, {1, 1, 1}, false);
         bullet.addBodyBox(player, {0, 0.1f, 0.6f}, {0.2f, 0.2f, 0.2f}, false);
@@ -212,6 +232,7 @@ struct RawTrack {
 struct Run {
     double seconds = 0;
     std::uint64_t steadyAllocations = 0;
+    std::size_t awakeAtEnd = 0;
 };
 
 // CPU time of this thread: the machine may be busy with other work.
@@ -246,7 +267,8 @@ Run runOurs(const Scenario& scenario)
 {
     // A fresh world each time; building it is not measured.
     auto track = std::make_unique<OurTrack>(scenario);
-    const Run run = runTrack(*track);
+    Run run = runTrack(*track);
+    run.awakeAtEnd = track->physics.stats().awakeBodies;
     benchmark::DoNotOptimize(track->top());
     return run;
 }
@@ -261,12 +283,14 @@ Run runRaw(const Scenario& scenario)
 
 void BM_PhysicsTrack1000Steps(benchmark::State& state)
 {
-    const Scenario scenario{static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0};
+    const Scenario scenario{static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2) != 0,
+                            static_cast<int>(state.range(3))};
     double ours = 0;
     double raw = 0;
     std::uint64_t ourAllocations = 0;
     std::uint64_t rawAllocations = 0;
     std::vector<double> ratios;
+    std::size_t awakeAtEnd = 0;
     bool oursFirst = false;
     for (auto _ : state) {
         // Alternate the order, so that neither side always runs on a warm cache.
@@ -285,6 +309,7 @@ void BM_PhysicsTrack1000Steps(benchmark::State& state)
         raw += rawRun.seconds;
         ratios.push_back(ourRun.seconds / rawRun.seconds);
         ourAllocations += ourRun.steadyAllocations;
+        awakeAtEnd = ourRun.awakeAtEnd;
         rawAllocations += rawRun.steadyAllocations;
     }
     const double runs = static_cast<double>(state.iterations());
@@ -294,19 +319,22 @@ void BM_PhysicsTrack1000Steps(benchmark::State& state)
     // The median of the per-run ratios, which a busy moment cannot skew.
     state.counters["ratio"] = ratios[ratios.size() / 2];
     state.counters["allocs_per_step"] = static_cast<double>(ourAllocations) / runs / (steps - steadyFrom);
+    state.counters["awake_bodies_at_end"] = static_cast<double>(awakeAtEnd);
     state.counters["raw_allocs_per_step"] = static_cast<double>(rawAllocations) / runs / (steps - steadyFrom);
 }
 
 // The first: the track of the earlier figures; then the body alone, on 1,500
-// static boxes, with a carried tower and with a fallen one. The cost of a
-// static collider is the difference of the second and third over 1,500.
+// static boxes, with a carried tower, with a fallen one, and with 300 loose
+// boxes that settle. The cost of a static collider is the difference of the
+// second and third over 1,500.
 BENCHMARK(BM_PhysicsTrack1000Steps)
-    ->ArgNames({"pieces", "tower", "fallen"})
-    ->Args({100, 20, 0})
-    ->Args({0, 0, 0})
-    ->Args({500, 0, 0})
-    ->Args({500, 30, 0})
-    ->Args({500, 30, 1})
+    ->ArgNames({"pieces", "tower", "fallen", "boxes"})
+    ->Args({100, 20, 0, 0})
+    ->Args({0, 0, 0, 0})
+    ->Args({500, 0, 0, 0})
+    ->Args({500, 30, 0, 0})
+    ->Args({500, 30, 1, 0})
+    ->Args({500, 0, 0, 300})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);

@@ -16,7 +16,7 @@ constexpr float marginShareOfSmallestHalfExtent = 0.2f;
 // chains keep their spacing.
 constexpr float jointErp = 0.9f;
 // The fewest that keep a tower of 30 jointed pizzas on a moving rider
-// standing (SwingJoint.ThirtyPizzaTowerOnAMovingRiderStaysStanding); 15 do
+// standing (SwingJoint.ThirtyPizzaTowerOnAMovingRiderStaysStanding); 19 do
 // not.
 constexpr int solverIterations = 20;
 // Share of a penetration removed per step, by moving the bodies apart
@@ -30,7 +30,8 @@ constexpr float sleepingSpeed = 0.1f;
 constexpr float sleepingAngularSpeed = 0.2f;
 // Continuous collision of a solid body whose thinnest box has this half
 // extent: swept in the steps where it moves further than the threshold, with
-// a sphere of the radius.
+// a sphere of the radius. Half the thickness: a body that sinks deeper into
+// a thin box may be pushed out of its far side. Slower bodies cost nothing.
 constexpr float ccdMotionThreshold(float smallestHalfExtent)
 {
     return smallestHalfExtent;

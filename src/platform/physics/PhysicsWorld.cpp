@@ -212,7 +212,6 @@ struct PhysicsWorld::Impl {
     // nothing.
     std::vector<ColliderRecord*> pending;
     std::vector<Transform*> changedTransforms;
-    std::vector<ColliderRecord*> leaving;
 
     // Trigger pairs overlapping after the last step, sorted.
     std::vector<OverlapPair> overlaps;

@@ -212,8 +212,8 @@ namespace {
 // point and every pizza turned to the rider's heading each step). The tower
 // must keep its spacing within 0.02, lean less than 12 degrees and stand
 // straight (within half a degree) 5 s after the rider stopped. The solver's
-// iterations are the fewest that pass: with 15 the spacing reaches 0.0201,
-// the lean 12.6 degrees and 0.9 degrees remain after 5 s.
+// iterations are the fewest that pass: with 19 it is still 0.54 degrees off
+// after 5 s; with 15 the spacing reaches 0.0201 and the lean 12.6 degrees.
 TEST(SwingJoint, ThirtyPizzaTowerOnAMovingRiderStaysStanding)
 {
     Scene scene;

@@ -42,7 +42,7 @@ struct PhysicsStats {
 //      collider (a teleport: velocities are kept, the body wakes), and apply
 //      the changes that code made to bodies, colliders and joints;
 //   2. advance the simulation by exactly one fixed step;
-//   3. write the pose of every dynamic body back to its transform;
+//   3. write the pose of every awake dynamic body back to its transform;
 //   4. report trigger exits, then enters, each ordered by the colliders' ids.
 // Hooks run after the simulation has finished the step, so they may destroy,
 // disable, add or move anything; the changes take effect in the next step.

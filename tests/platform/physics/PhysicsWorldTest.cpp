@@ -395,6 +395,33 @@ TEST(PhysicsWorld, StaticCollidersThatStayPutAreNotLookedAt)
     EXPECT_LT(onNew.transform().position().y, 0.0f) << "the piece it rested on went with the level";
 }
 
+// Catches: moves lost when two physics worlds are alive at once (one world's
+// step must not swallow the other's moves), and a moved object destroyed
+// before the step leaving a dangling entry behind.
+TEST(PhysicsWorld, MovesReachTheirWorldWhicheverWorldStepsFirst)
+{
+    Scene first;
+    GameObject& road = first.object("Road", {0, -0.5f, 0});
+    first.box(road, {4, 1, 4});
+    GameObject& box = first.object("Box", {0, 0.25f, 0});
+    first.box(box, {0.5f, 0.5f, 0.5f});
+    first.body(box);
+    first.run(10);
+    Scene second; // the newest world now
+    GameObject& other = second.object("Other");
+    second.box(other, {1, 1, 1});
+    GameObject& doomed = second.object("Doomed", {0, 5, 0});
+    second.box(doomed, {1, 1, 1});
+    second.run();
+
+    road.transform().setPosition({0, -10, 0});
+    doomed.transform().setPosition({0, 6, 0});
+    second.world().destroyImmediate(doomed);
+    second.run();
+    first.run(20);
+    EXPECT_LT(box.transform().position().y, 0.0f) << "the first world saw its road go";
+}
+
 // Catches: a static collider destroyed (deferred) in a physics-step hook that
 // still holds a body up in that same step, because nothing looks at static
 // colliders any more; for a body awake and one asleep on it.

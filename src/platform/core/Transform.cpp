@@ -11,6 +11,11 @@ namespace {
 
 std::uint64_t changeCounter = 0;
 
+// The change list, made on the first watch and never freed, so transforms
+// destroyed during static destruction still find it.
+std::vector<Transform*>* changedList = nullptr;
+int changeWatchers = 0;
+
 float wrapDegrees(float degrees)
 {
     float wrapped = std::fmod(degrees, 360.0f);
@@ -29,9 +34,49 @@ Transform* Transform::parent() const
     return p ? &p->transform() : nullptr;
 }
 
+Transform::~Transform()
+{
+    if (listed_ != notListed)
+        (*changedList)[listed_] = nullptr;
+}
+
 void Transform::touch()
 {
     changeStamp_ = ++changeCounter;
+    if (listed_ == notListed && changeWatchers > 0) {
+        listed_ = changedList->size();
+        changedList->push_back(this);
+    }
+}
+
+void Transform::watchChanges()
+{
+    if (!changedList)
+        changedList = new std::vector<Transform*>();
+    ++changeWatchers;
+}
+
+void Transform::unwatchChanges()
+{
+    if (changeWatchers == 0 || --changeWatchers > 0)
+        return;
+    for (Transform* transform : *changedList) {
+        if (transform)
+            transform->listed_ = notListed;
+    }
+    changedList->clear();
+}
+
+void Transform::takeChanged(std::vector<Transform*>& out)
+{
+    out.clear();
+    if (!changedList)
+        return;
+    out.swap(*changedList);
+    for (Transform* transform : out) {
+        if (transform)
+            transform->listed_ = notListed;
+    }
 }
 
 std::uint64_t Transform::worldChangeStamp() const

@@ -2,7 +2,9 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace engine {
 
@@ -17,6 +19,9 @@ enum class Space { Self, World };
 class Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
+    ~Transform();
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
 
     GameObject& gameObject() const { return *owner_; }
     Transform* parent() const;
@@ -68,6 +73,17 @@ public:
     // physics layer compares it to know which bodies to move.
     std::uint64_t worldChangeStamp() const;
 
+    // The change list: while anyone watches, every transform that changes is
+    // listed once, in the order of its first change, until the next
+    // takeChanged. A change moves the descendants too; the reader walks them.
+    // The physics layer reads it, so colliders that stay put cost nothing.
+    // Watches nest; with none, nothing is listed and the list is emptied.
+    static void watchChanges();
+    static void unwatchChanges();
+    // Hands over the list (destroyed transforms are nullptr in it) and starts
+    // an empty one. `out`'s old content is dropped.
+    static void takeChanged(std::vector<Transform*>& out);
+
     static glm::quat quatFromEuler(const glm::vec3& degrees);
     static glm::vec3 eulerFromQuat(const glm::quat& rotation);
 
@@ -79,6 +95,9 @@ private:
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
     std::uint64_t changeStamp_ = 0;
+    // Index in the change list, or notListed.
+    std::size_t listed_ = notListed;
+    static constexpr std::size_t notListed = static_cast<std::size_t>(-1);
 };
 
 } // namespace engine

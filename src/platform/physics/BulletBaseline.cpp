@@ -106,6 +106,12 @@ struct BulletBaseline::Impl {
             world.removeCollisionObject(object.get());
     }
 
+    static void setCcd(btRigidBody& rigid, btScalar smallestHalfExtent)
+    {
+        rigid.setCcdMotionThreshold(ccdMotionThreshold(smallestHalfExtent));
+        rigid.setCcdSweptSphereRadius(ccdSweptSphereRadius(smallestHalfExtent));
+    }
+
     // Each collision object carries a tag; compound children add their index.
     void tag(btCollisionObject& object) { object.setUserIndex(static_cast<int>(nextTag++)); }
 
@@ -136,15 +142,24 @@ struct BulletBaseline::Impl {
             mask = maskBodyTrigger;
         }
         body.shape->calculateLocalInertia(body.mass, inertia);
+        btScalar smallest = BT_LARGE_FLOAT;
+        for (const Part& part : body.parts) {
+            if (!part.trigger) {
+                const btVector3 half = part.shape->getHalfExtentsWithMargin();
+                smallest = std::min({smallest, half.x(), half.y(), half.z()});
+            }
+        }
         btRigidBody::btRigidBodyConstructionInfo info(body.mass, nullptr, body.shape.get(), inertia);
         info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), body.origin);
         body.rigid = std::make_unique<btRigidBody>(info);
         body.rigid->setCollisionFlags(body.rigid->getCollisionFlags() | flags);
         body.rigid->setFlags(BT_DISABLE_WORLD_GRAVITY);
         body.rigid->setGravity(body.gravity ? btVector3(0, gravityY, 0) : btVector3(0, 0, 0));
-        body.rigid->forceActivationState(DISABLE_DEACTIVATION);
+        body.rigid->setSleepingThresholds(sleepingSpeed, sleepingAngularSpeed);
         if (body.freeze)
             body.rigid->setAngularFactor(0);
+        if (anySolid)
+            setCcd(*body.rigid, smallest);
         tag(*body.rigid);
         nextTag += 16; // room for compound child indices
         world.addRigidBody(body.rigid.get(), group, mask);
@@ -259,6 +274,23 @@ void BulletBaseline::addSwingJoint(int body, int connected)
     impl_->joints.push_back(std::move(joint));
 }
 
+void BulletBaseline::release(int body)
+{
+    Impl::Body& b = impl_->bodies[static_cast<std::size_t>(body)];
+    impl_->finish(b);
+    btRigidBody& rigid = *b.rigid;
+    impl_->world.removeRigidBody(&rigid);
+    b.gravity = true;
+    rigid.setGravity(btVector3(0, gravityY, 0));
+    if (!rigid.hasContactResponse()) {
+        rigid.setCollisionFlags(rigid.getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        const btVector3 half = static_cast<btBoxShape*>(b.shape.get())->getHalfExtentsWithMargin();
+        Impl::setCcd(rigid, std::min({half.x(), half.y(), half.z()}));
+    }
+    rigid.activate(true);
+    impl_->world.addRigidBody(&rigid, groupBodySolid, maskBodySolid);
+}
+
 void BulletBaseline::setPose(int body, const glm::vec3& position, const glm::quat& rotation)
 {
     Impl::Body& b = impl_->bodies[static_cast<std::size_t>(body)];
@@ -266,6 +298,7 @@ void BulletBaseline::setPose(int body, const glm::vec3& position, const glm::qua
     const btTransform pose(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w), toBt(position));
     b.rigid->setWorldTransform(pose);
     b.rigid->setInterpolationWorldTransform(pose);
+    b.rigid->activate(true);
 }
 
 glm::vec3 BulletBaseline::position(int body) const

@@ -9,7 +9,8 @@ namespace engine {
 
 // A scene of boxes built directly on Bullet, with nothing of the engine in
 // between: the yardstick the physics benchmark holds PhysicsWorld against.
-// It uses the same simulation settings and the same collision groups, reads
+// It uses the same simulation settings (solver, sleeping, continuous
+// collision) and the same collision groups, reads
 // trigger overlaps the way a direct Bullet program would (from the contact
 // manifolds, no per-collider objects) and counts enter and exit events
 // without calling anyone. Not for game code.
@@ -30,7 +31,11 @@ public:
     // origin of `body`.
     void addSwingJoint(int body, int connected);
 
-    // A teleport: velocities are kept.
+    // Lets a body go as a fall does: gravity on, and a body that is itself a
+    // trigger turns solid.
+    void release(int body);
+
+    // A teleport: velocities are kept, and the body wakes.
     void setPose(int body, const glm::vec3& position, const glm::quat& rotation);
     glm::vec3 position(int body) const;
 

@@ -35,6 +35,12 @@ void Collider::onCreate()
         physics->addCollider(*this);
 }
 
+void Collider::onEnable()
+{
+    if (physics_)
+        physics_->colliderChanged(*this);
+}
+
 void Collider::onDisable()
 {
     if (physics_)

@@ -29,7 +29,12 @@ struct LocalBox {
 // static ones never meet.
 //
 // Disabling the component, deactivating its object or destroying it takes it
-// out of the simulation at once: its overlaps end without an exit hook.
+// out of the simulation at once: its overlaps end without an exit hook. (A
+// static collider destroyed by the deferred destroy and touching no body's
+// bounds leaves at the end of the frame, which nothing can tell apart.)
+//
+// A static collider costs nothing in a step unless it, or an ancestor,
+// was moved since the last one.
 class Collider : public Component {
 public:
     bool isTrigger() const { return isTrigger_; }
@@ -42,6 +47,7 @@ public:
     virtual LocalBox localBox() const = 0;
 
     void onCreate() override;
+    void onEnable() override;
     void onDisable() override;
     void onDestroy() override;
 

@@ -84,12 +84,12 @@ namespace detail {
 enum class ColliderRole { Absent, StaticSolid, StaticTrigger, BodySolid, BodyTrigger };
 
 struct ColliderRecord {
-    // Read by every step's poll, so kept together at the front.
     Collider* collider = nullptr;
-    std::uint64_t stamp = 0;
     ColliderRole role = ColliderRole::Absent;
-    // False when the record must be looked at again in the next step.
+    // False when the shape, flags or body must be worked out again.
     bool settled = false;
+    // In the list of records to look at in the next step.
+    bool queued = false;
     // The identity object is in the world (false when the body itself is).
     bool inWorld = false;
     BodyRecord* body = nullptr;
@@ -122,6 +122,8 @@ struct BodyRecord {
     // Grows whenever the Bullet body leaves the world; joints rebuild then.
     std::uint32_t generation = 0;
     bool inWorld = false;
+    // Asleep when its pose was last written back: nothing to write since.
+    bool asleep = false;
     bool shapeDirty = true;
     bool propsDirty = true;
 };
@@ -205,6 +207,11 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<ColliderRecord>> colliders;
     std::vector<std::unique_ptr<BodyRecord>> bodies;
     std::vector<std::unique_ptr<JointRecord>> joints;
+    // Colliders to look at in the next step: new, changed, switched on, or
+    // moved (found through the transforms' change list). The others cost
+    // nothing.
+    std::vector<ColliderRecord*> pending;
+    std::vector<Transform*> changedTransforms;
 
     // Trigger pairs overlapping after the last step, sorted.
     std::vector<OverlapPair> overlaps;
@@ -216,6 +223,11 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<btBoxShape>> retiredShapes;
     btCompoundShape emptyShape{false, 0};
     btVector3 gravity{0, gravityY, 0};
+    bool tearingDown = false;
+    // Some body was asleep after the last step (bodies fall asleep only in
+    // a step), so there may be something to wake.
+    bool anyAsleep = false;
+    std::size_t lookedAt = 0;
 
     Impl()
     {
@@ -241,6 +253,7 @@ struct PhysicsWorld::Impl {
 
     ~Impl()
     {
+        tearingDown = true;
         for (auto& joint : joints)
             removeConstraint(*joint);
         for (auto& collider : colliders)
@@ -256,6 +269,9 @@ struct PhysicsWorld::Impl {
     void removeObject(ColliderRecord& c)
     {
         if (c.inWorld) {
+            // What rested on a static collider must notice it is gone.
+            if (!tearingDown && (c.role == ColliderRole::StaticSolid || c.role == ColliderRole::StaticTrigger))
+                wakeBodiesAround(c.object);
             world.removeCollisionObject(&c.object);
             c.inWorld = false;
         }
@@ -320,15 +336,41 @@ struct PhysicsWorld::Impl {
             purgeOverlaps(*c.collider);
     }
 
-    // Looks at every collider in the subtree again in the next step.
+    void queue(ColliderRecord& c)
+    {
+        if (!c.queued) {
+            c.queued = true;
+            pending.push_back(&c);
+        }
+    }
+
+    void unsettle(ColliderRecord& c)
+    {
+        c.settled = false;
+        queue(c);
+    }
+
+    // Works out every collider in the subtree again in the next step.
     void unsettleSubtree(GameObject& object)
     {
         for (const auto& component : object.components()) {
             if (auto* collider = dynamic_cast<Collider*>(component.get()); collider && collider->record_)
-                collider->record_->settled = false;
+                unsettle(*collider->record_);
         }
         for (const auto& child : object.children())
             unsettleSubtree(*child);
+    }
+
+    // Queues every collider in the subtree of a moved object, in whichever
+    // physics world it belongs to: the change list is shared.
+    static void queueMoved(GameObject& object)
+    {
+        for (const auto& component : object.components()) {
+            if (auto* collider = dynamic_cast<Collider*>(component.get()); collider && collider->record_)
+                collider->physics_->impl_->queue(*collider->record_);
+        }
+        for (const auto& child : object.children())
+            queueMoved(*child);
     }
 
     void takeBodyOut(BodyRecord& b)
@@ -381,17 +423,15 @@ struct PhysicsWorld::Impl {
         return btTransform(toBt(glm::normalize(rotation)), toBt(center));
     }
 
-    void settleCollider(ColliderRecord& c, std::uint64_t stamp)
+    void settleCollider(ColliderRecord& c)
     {
         Collider& collider = *c.collider;
         const Transform& transform = collider.transform();
         // A collider on its body's own object: moves are the body's business,
         // only a new scale changes the collider.
         if (c.settled && c.body && &collider.gameObject() == &c.body->body->gameObject() &&
-            transform.lossyScale() == c.scale) {
-            c.stamp = stamp;
+            transform.lossyScale() == c.scale)
             return;
-        }
 
         const LocalBox box = collider.localBox();
         BodyRecord* body = findBody(collider);
@@ -434,14 +474,38 @@ struct PhysicsWorld::Impl {
             c.offset = offset;
         } else {
             const glm::vec3 center = transform.transformPoint(box.center);
+            // Sleeping bodies where the collider was and where it is now
+            // wake, so that they fall or get pushed.
+            if (c.inWorld)
+                wakeBodiesAround(c.object);
             c.object.setWorldTransform(btTransform(toBt(transform.rotation()), toBt(center)));
             if (c.inWorld)
                 world.updateSingleAabb(&c.object);
             else
                 insertObject(c);
+            wakeBodiesAround(c.object);
         }
-        c.stamp = stamp;
         c.settled = true;
+    }
+
+    // Wakes every sleeping body whose bounds meet the object's.
+    void wakeBodiesAround(const btCollisionObject& object)
+    {
+        if (!anyAsleep)
+            return;
+        struct Waker final : btBroadphaseAabbCallback {
+            bool process(const btBroadphaseProxy* proxy) override
+            {
+                auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                if (btRigidBody* rigid = btRigidBody::upcast(other); rigid && !rigid->isStaticOrKinematicObject())
+                    rigid->activate(true);
+                return true;
+            }
+        } waker;
+        btVector3 low;
+        btVector3 high;
+        object.getCollisionShape()->getAabb(object.getWorldTransform(), low, high);
+        broadphase.aabbTest(low, high, waker);
     }
 
     void insertObject(ColliderRecord& c)
@@ -483,20 +547,58 @@ struct PhysicsWorld::Impl {
         c.inWorld = true;
     }
 
+    // Colliders destroyed by a deferred destroy are still switched on until
+    // the end of the frame, and nothing tells the physics: the ones that
+    // matter now, those carried by bodies and the static ones near a body,
+    // are looked at before every step and leave at once.
+    void queueRemovedColliders()
+    {
+        for (auto& b : bodies) {
+            for (ColliderRecord* c : b->colliders) {
+                if (c->collider->isRemoved())
+                    queue(*c);
+            }
+        }
+        btOverlappingPairCache& cache = *broadphase.getOverlappingPairCache();
+        const int count = cache.getNumOverlappingPairs();
+        btBroadphasePair* pairs = count > 0 ? cache.getOverlappingPairArrayPtr() : nullptr;
+        for (int i = 0; i < count; ++i) {
+            for (const btBroadphaseProxy* proxy : {pairs[i].m_pProxy0, pairs[i].m_pProxy1}) {
+                const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                if (object->getUserIndex() != kindCollider)
+                    continue;
+                auto* c = static_cast<ColliderRecord*>(object->getUserPointer());
+                if (c->collider->isRemoved())
+                    queue(*c);
+            }
+        }
+    }
+
     void syncColliders()
     {
-        for (auto& record : colliders) {
+        Transform::takeChanged(changedTransforms);
+        for (Transform* moved : changedTransforms) {
+            if (moved)
+                queueMoved(moved->gameObject());
+        }
+        queueRemovedColliders();
+        // In creation order, as the simulation must not depend on the order
+        // of the changes.
+        std::sort(pending.begin(), pending.end(),
+                  [](const ColliderRecord* x, const ColliderRecord* y) { return x->collider->id() < y->collider->id(); });
+        lookedAt = pending.size();
+        for (ColliderRecord* record : pending) {
             ColliderRecord& c = *record;
-            Collider& collider = *c.collider;
-            if (!collider.isActiveAndEnabled()) {
+            c.queued = false;
+            // Switched off: out until switching on queues it again.
+            if (!c.collider->isActiveAndEnabled()) {
                 if (c.role != ColliderRole::Absent)
                     detachCollider(c, true);
                 continue;
             }
-            const std::uint64_t stamp = collider.transform().worldChangeStamp();
-            if (!c.settled || stamp != c.stamp)
-                settleCollider(c, stamp);
+            settleCollider(c);
         }
+        pending.clear();
     }
 
     void rebuildBody(BodyRecord& b)
@@ -559,7 +661,10 @@ struct PhysicsWorld::Impl {
         b.compound = std::move(compound);
         b.rigid->updateInertiaTensor();
         b.rigid->setFlags(b.rigid->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-        b.rigid->forceActivationState(DISABLE_DEACTIVATION);
+        b.rigid->setSleepingThresholds(sleepingSpeed, sleepingAngularSpeed);
+        b.rigid->forceActivationState(ACTIVE_TAG);
+        b.rigid->setDeactivationTime(0);
+        b.asleep = false;
         int flags = b.rigid->getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
         int group = groupBodySolid | groupBodySensor;
         int mask = anySolid ? maskBodySolid | maskBodySensor : 0;
@@ -583,8 +688,8 @@ struct PhysicsWorld::Impl {
             if (c->role == ColliderRole::BodySolid)
                 smallest = std::min({smallest, c->halfExtents.x(), c->halfExtents.y(), c->halfExtents.z()});
         }
-        b.rigid->setCcdMotionThreshold(anySolid ? smallest : 0);
-        b.rigid->setCcdSweptSphereRadius(anySolid ? smallest * 0.5f : 0);
+        b.rigid->setCcdMotionThreshold(anySolid ? ccdMotionThreshold(smallest) : 0);
+        b.rigid->setCcdSweptSphereRadius(anySolid ? ccdSweptSphereRadius(smallest) : 0);
 
         const btTransform pose = worldPose(transform) * btTransform(btQuaternion::getIdentity(), b.com);
         b.rigid->setWorldTransform(pose);
@@ -622,6 +727,7 @@ struct PhysicsWorld::Impl {
             rigid.setMassProps(mass, inertia);
             rigid.updateInertiaTensor();
         }
+        rigid.activate(true);
         b.propsDirty = false;
     }
 
@@ -641,6 +747,7 @@ struct PhysicsWorld::Impl {
                         worldPose(b.body->transform()) * btTransform(btQuaternion::getIdentity(), b.com);
                     b.rigid->setWorldTransform(pose);
                     b.rigid->setInterpolationWorldTransform(pose);
+                    b.rigid->activate(true);
                     b.stamp = stamp;
                 }
                 if (b.propsDirty)
@@ -648,6 +755,7 @@ struct PhysicsWorld::Impl {
             }
             RigidBody& body = *b.body;
             if (body.pendingForce_ != glm::vec3(0.0f)) {
+                b.rigid->activate(true);
                 b.rigid->applyCentralForce(toBt(body.pendingForce_));
                 body.pendingForce_ = glm::vec3(0.0f);
             }
@@ -711,6 +819,8 @@ struct PhysicsWorld::Impl {
             for (int axis = 0; axis < 3; ++axis)
                 j.constraint->setParam(BT_CONSTRAINT_ERP, jointErp, axis);
             world.addConstraint(j.constraint.get(), true);
+            a->rigid->activate(true);
+            b->rigid->activate(true);
             j.a = a;
             j.b = b;
             j.generationA = a->generation;
@@ -722,18 +832,25 @@ struct PhysicsWorld::Impl {
 
     void writeBack()
     {
+        anyAsleep = false;
         for (auto& record : bodies) {
             BodyRecord& b = *record;
             if (!b.inWorld)
                 continue;
+            const bool asleep = !b.rigid->isActive();
+            anyAsleep = anyAsleep || asleep;
+            if (asleep && b.asleep)
+                continue;
+            b.asleep = asleep;
             const btTransform& pose = b.rigid->getWorldTransform();
             const btVector3 origin = pose.getOrigin() - pose.getBasis() * b.com;
             Transform& transform = b.body->transform();
             transform.setPositionAndRotation(toGlm(origin), toGlm(pose.getRotation()));
             b.stamp = transform.worldChangeStamp();
-            for (ColliderRecord* c : b.colliders)
-                c->stamp = c->collider->transform().worldChangeStamp();
         }
+        // The moves just written are the bodies' own: their colliders are
+        // where the simulation put them.
+        Transform::takeChanged(changedTransforms);
     }
 
     // The collider a manifold's object stands for; childIndex picks the
@@ -851,6 +968,7 @@ struct PhysicsWorld::Impl {
 
 PhysicsWorld::PhysicsWorld() : impl_((detail::installBulletAllocator(), std::make_unique<Impl>()))
 {
+    Transform::watchChanges();
     LiveInstances<PhysicsWorld>::add(this);
 }
 
@@ -871,6 +989,7 @@ PhysicsWorld::~PhysicsWorld()
         j->joint->record_ = nullptr;
     }
     impl_.reset();
+    Transform::unwatchChanges();
     LiveInstances<PhysicsWorld>::remove(this);
 }
 
@@ -905,8 +1024,11 @@ void PhysicsWorld::simulate(float fixedDeltaTime)
 PhysicsStats PhysicsWorld::stats() const
 {
     PhysicsStats stats;
-    for (const auto& b : impl_->bodies)
+    for (const auto& b : impl_->bodies) {
         stats.bodies += b->inWorld ? 1 : 0;
+        stats.awakeBodies += b->inWorld && b->rigid->isActive() ? 1 : 0;
+    }
+    stats.collidersLookedAt = impl_->lookedAt;
     for (const auto& c : impl_->colliders)
         stats.colliders += c->role != ColliderRole::Absent ? 1 : 0;
     const int pairs = impl_->broadphase.getOverlappingPairCache()->getNumOverlappingPairs();
@@ -925,6 +1047,7 @@ void PhysicsWorld::addCollider(Collider& collider)
     record->collider = &collider;
     collider.record_ = record.get();
     collider.physics_ = this;
+    impl_->queue(*record);
     impl_->colliders.push_back(std::move(record));
 }
 
@@ -934,6 +1057,8 @@ void PhysicsWorld::removeCollider(Collider& collider)
         return;
     ColliderRecord* record = collider.record_;
     impl_->detachCollider(*record, true);
+    if (record->queued)
+        std::erase(impl_->pending, record);
     if (record->shape)
         impl_->retiredShapes.push_back(std::move(record->shape));
     collider.record_ = nullptr;
@@ -950,7 +1075,7 @@ void PhysicsWorld::colliderLeft(Collider& collider)
 void PhysicsWorld::colliderChanged(Collider& collider)
 {
     if (collider.record_)
-        collider.record_->settled = false;
+        impl_->unsettle(*collider.record_);
 }
 
 void PhysicsWorld::addBody(RigidBody& body)
@@ -1007,8 +1132,10 @@ glm::vec3 PhysicsWorld::bodyVelocity(const RigidBody& body) const
 
 void PhysicsWorld::setBodyVelocity(RigidBody& body, const glm::vec3& velocity)
 {
-    if (body.record_ && body.record_->rigid)
+    if (body.record_ && body.record_->rigid) {
         body.record_->rigid->setLinearVelocity(toBt(velocity));
+        body.record_->rigid->activate(true);
+    }
 }
 
 glm::vec3 PhysicsWorld::bodyAngularVelocity(const RigidBody& body) const

@@ -24,6 +24,10 @@ struct PhysicsStats {
     std::size_t colliders = 0;       // colliders taking part in the simulation
     std::size_t broadphasePairs = 0; // pairs handed to the narrow phase
     std::size_t triggerOverlaps = 0; // trigger pairs overlapping after the step
+    std::size_t awakeBodies = 0;     // bodies not asleep after the step
+    // Colliders looked at before the step: new, changed, switched on or off,
+    // moved, or destroyed near a body. Colliders that stay put are not.
+    std::size_t collidersLookedAt = 0;
 };
 
 // The physics of the running scene: rigid bodies, box colliders, triggers
@@ -35,10 +39,10 @@ struct PhysicsStats {
 //
 // simulate(), called by the loop after the physics-step hooks, does:
 //   1. push every transform moved since the last step into its body or
-//      collider (a teleport: velocities are kept), and apply the changes that
-//      code made to bodies, colliders and joints;
+//      collider (a teleport: velocities are kept, the body wakes), and apply
+//      the changes that code made to bodies, colliders and joints;
 //   2. advance the simulation by exactly one fixed step;
-//   3. write the pose of every dynamic body back to its transform;
+//   3. write the pose of every awake dynamic body back to its transform;
 //   4. report trigger exits, then enters, each ordered by the colliders' ids.
 // Hooks run after the simulation has finished the step, so they may destroy,
 // disable, add or move anything; the changes take effect in the next step.

@@ -19,6 +19,15 @@ struct BodyRecord;
 // Setting the transform teleports the body in the next step; the velocities
 // are kept. A disabled or destroyed body leaves the simulation at once (its
 // joints with it) and its colliders become static.
+//
+// A body slower than 0.1 units and 0.2 radians per second for 2 s falls
+// asleep: it stays where it is and costs nothing until it wakes. It wakes
+// when its transform is set, a force is added, its velocity or mass, gravity
+// or rotation freeze is set, a body awake touches it or a body jointed to it
+// wakes, or a static collider that meets its bounds moves, appears or goes.
+// Continuous collision sweeps a solid body in the steps where it moves
+// further than half the thinnest of its boxes, so that it cannot pass
+// through a thin box; slower bodies are not swept.
 class RigidBody final : public Component {
 public:
     static constexpr float minimumMass = 1e-4f;

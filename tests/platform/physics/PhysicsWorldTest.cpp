@@ -7,9 +7,11 @@
 
 #include <ostream>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 using namespace physics_test;
 using engine::BoxCollider;
@@ -347,6 +349,152 @@ TEST(PhysicsWorld, PhysicsStepHookMovesAreSeenByTheSameStep)
     scene.run();
     EXPECT_EQ(scene.log.lines, (std::vector<std::string>{"step", "step", "enter Trap Player"}));
 }
+
+// Catches: static colliders looked at every step although nothing moved them
+// (the cost grows with the track), or moves of a collider or of one of its
+// ancestors that go unnoticed once the per-step look is gone.
+TEST(PhysicsWorld, StaticCollidersThatStayPutAreNotLookedAt)
+{
+    Scene scene;
+    GameObject& level = scene.object("Level");
+    std::vector<GameObject*> pieces;
+    for (int i = 0; i < 300; ++i) {
+        GameObject& piece = scene.object("Piece", {0, -0.5f, 2.0f * static_cast<float>(i)}, &level);
+        scene.box(piece, {4, 1, 2}, i % 3 != 0);
+        pieces.push_back(&piece);
+    }
+    GameObject& player = scene.object("Player", {0, 0.5f, 0});
+    scene.box(player, {1, 1, 1});
+    scene.body(player, false);
+    scene.run();
+    EXPECT_EQ(scene.physics.stats().colliders, 301u);
+    for (int s = 1; s <= 10; ++s) {
+        player.transform().setPosition({0, 0.5f, 0.1f * static_cast<float>(s)});
+        scene.run();
+        EXPECT_LE(scene.physics.stats().collidersLookedAt, 1u) << "only the moving body's own collider";
+    }
+
+    // One piece moved: that one, and it really moved (a body dropped where it
+    // was falls through, one dropped where it is now lands).
+    pieces[6]->transform().setPosition({10, -0.5f, 0});
+    scene.run();
+    EXPECT_EQ(scene.physics.stats().collidersLookedAt, 1u);
+    GameObject& onOld = scene.object("OnOld", {0, 0.5f, 12});
+    scene.box(onOld, {0.5f, 0.5f, 0.5f});
+    scene.body(onOld);
+    GameObject& onNew = scene.object("OnNew", {10, 0.5f, 0});
+    scene.box(onNew, {0.5f, 0.5f, 0.5f});
+    scene.body(onNew);
+    scene.run(50);
+    EXPECT_LT(onOld.transform().position().y, -1.0f);
+    EXPECT_NEAR(onNew.transform().position().y, 0.25f, 0.01f);
+
+    // The level moved: every piece under it follows.
+    level.transform().setPosition({0, -100, 0});
+    scene.run();
+    EXPECT_GE(scene.physics.stats().collidersLookedAt, 300u);
+    scene.run(20);
+    EXPECT_LT(onNew.transform().position().y, 0.0f) << "the piece it rested on went with the level";
+}
+
+// Catches: moves lost when two physics worlds are alive at once (one world's
+// step must not swallow the other's moves), and a moved object destroyed
+// before the step leaving a dangling entry behind.
+TEST(PhysicsWorld, MovesReachTheirWorldWhicheverWorldStepsFirst)
+{
+    Scene first;
+    GameObject& road = first.object("Road", {0, -0.5f, 0});
+    first.box(road, {4, 1, 4});
+    GameObject& box = first.object("Box", {0, 0.25f, 0});
+    first.box(box, {0.5f, 0.5f, 0.5f});
+    first.body(box);
+    first.run(10);
+    Scene second; // the newest world now
+    GameObject& other = second.object("Other");
+    second.box(other, {1, 1, 1});
+    GameObject& doomed = second.object("Doomed", {0, 5, 0});
+    second.box(doomed, {1, 1, 1});
+    second.run();
+
+    road.transform().setPosition({0, -10, 0});
+    doomed.transform().setPosition({0, 6, 0});
+    second.world().destroyImmediate(doomed);
+    second.run();
+    first.run(20);
+    EXPECT_LT(box.transform().position().y, 0.0f) << "the first world saw its road go";
+}
+
+// Catches: a static collider destroyed (deferred) in a physics-step hook that
+// still holds a body up in that same step, because nothing looks at static
+// colliders any more; for a body awake and one asleep on it.
+TEST(PhysicsWorld, RoadDestroyedInAPhysicsStepHookIsGoneForThatStep)
+{
+    struct Demolisher final : engine::Component {
+        GameObject* target = nullptr;
+        void onPhysicsStep() override
+        {
+            if (target)
+                world().destroy(*target);
+            target = nullptr;
+        }
+    };
+    for (bool asleep : {false, true}) {
+        SCOPED_TRACE(asleep ? "asleep" : "awake");
+        Scene scene;
+        GameObject& road = scene.object("Road", {0, -0.5f, 0});
+        scene.box(road, {4, 1, 4});
+        GameObject& box = scene.object("Box", {0, 0.25f, 0});
+        scene.box(box, {0.5f, 0.5f, 0.5f});
+        RigidBody& body = scene.body(box);
+        scene.run(asleep ? 200 : 20);
+        ASSERT_EQ(scene.physics.stats().awakeBodies, asleep ? 0u : 1u);
+        scene.object("Demolisher").addComponent<Demolisher>()->target = &road;
+        scene.run();
+        EXPECT_NEAR(body.velocity().y, -9.81f * step, 1e-3f) << "falls freely in the step of the destroy";
+    }
+}
+
+struct TunnelCase {
+    const char* name;
+    glm::vec3 size;
+    float speed; // units per second towards the wall
+    bool gravity;
+
+    friend void PrintTo(const TunnelCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Tunnelling : public ::testing::TestWithParam<TunnelCase> {};
+
+// Catches: bodies that move further in a step than their own thickness
+// passing through a thin box, because continuous collision is off or only
+// reaches some of them.
+TEST_P(Tunnelling, FastBodyDoesNotPassThroughAThinBox)
+{
+    const TunnelCase& c = GetParam();
+    Scene scene;
+    // A wall 2 cm thick across the x axis at x = 3.
+    GameObject& wall = scene.object("Wall", {3, 0, 0});
+    scene.box(wall, {0.02f, 4, 4});
+    GameObject& shot = scene.object("Shot", {0, 0, 0});
+    scene.box(shot, c.size);
+    RigidBody& body = scene.body(shot, c.gravity);
+    body.setVelocity({c.speed, 0, 0});
+    float furthest = 0;
+    for (int s = 0; s < 20; ++s) {
+        scene.run();
+        furthest = std::max(furthest, shot.transform().position().x);
+    }
+    EXPECT_GT(furthest, 2.0f) << "it did reach the wall";
+    EXPECT_LT(furthest, 3.0f - 0.01f) << "and stayed on its side";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PhysicsWorld, Tunnelling,
+    ::testing::Values(TunnelCase{"SmallCubeAt50PerSecond", {0.1f, 0.1f, 0.1f}, 50, false},
+                      TunnelCase{"SmallCubeAt300PerSecond", {0.1f, 0.1f, 0.1f}, 300, false},
+                      TunnelCase{"PizzaEdgeOnAt100PerSecond", {0.2f, 0.5f, 0.5f}, 100, true},
+                      TunnelCase{"LargeBoxAt40PerSecond", {1, 1, 1}, 40, false}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 struct SolidCase {
     const char* name;

@@ -1,7 +1,9 @@
 #include "PhysicsTestScene.h"
 
+#include <glm/gtx/string_cast.hpp>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
 using namespace physics_test;
@@ -152,6 +154,110 @@ TEST(RigidBody, MassChangeAtRunTimeTakesEffect)
     EXPECT_NEAR(body.velocity().y, 100 * step / 10, 1e-5f);
     body.setMass(0);
     EXPECT_EQ(body.mass(), RigidBody::minimumMass);
+}
+
+} // namespace
+
+namespace {
+
+// A box resting on a road piece, left alone until it has fallen asleep.
+struct RestingBox {
+    Scene scene;
+    GameObject* road = nullptr;
+    GameObject* box = nullptr;
+    RigidBody* body = nullptr;
+
+    RestingBox()
+    {
+        road = &scene.object("Road", {0, -0.5f, 0});
+        scene.box(*road, {4, 1, 4});
+        box = &scene.object("Box", {0, 0.25f, 0});
+        scene.box(*box, {0.5f, 0.5f, 0.5f});
+        body = &scene.body(*box);
+        scene.run(200);
+    }
+};
+
+struct WakeCase {
+    const char* name;
+    std::function<void(RestingBox&)> cause;
+    int steps;
+    // True when the box moved as the cause asks.
+    std::function<bool(const glm::vec3& position)> moved;
+
+    friend void PrintTo(const WakeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SleepingBody : public ::testing::TestWithParam<WakeCase> {};
+
+// Catches: a sleeping body that ignores what should wake it (it hovers where
+// it was teleported, keeps a force or speed for later, is passed through,
+// floats over a removed road or stays inside a road moved up into it).
+TEST_P(SleepingBody, WakesWhenSomethingActsOnIt)
+{
+    const WakeCase& c = GetParam();
+    RestingBox rest;
+    ASSERT_EQ(rest.scene.physics.stats().awakeBodies, 0u) << "settled and asleep";
+    EXPECT_NEAR(rest.box->transform().position().y, 0.25f, 0.01f);
+    c.cause(rest);
+    rest.scene.run(c.steps);
+    EXPECT_TRUE(c.moved(rest.box->transform().position())) << glm::to_string(rest.box->transform().position());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RigidBody, SleepingBody,
+    ::testing::Values(
+        WakeCase{"TeleportedFromCode", [](RestingBox& r) { r.box->transform().setPosition({1, 1.25f, 0}); }, 30,
+                 [](const glm::vec3& p) { return std::abs(p.x - 1.0f) < 0.01f && p.y < 0.3f; }},
+        WakeCase{"ForceApplied", [](RestingBox& r) { r.body->addForce({0, 500, 0}); }, 1,
+                 [](const glm::vec3& p) { return p.y > 0.3f; }},
+        WakeCase{"VelocitySet", [](RestingBox& r) { r.body->setVelocity({2, 0, 0}); }, 5,
+                 [](const glm::vec3& p) { return p.x > 0.05f; }},
+        WakeCase{"GravitySwitchedOffAndPushedUp",
+                 [](RestingBox& r) {
+                     r.body->setUseGravity(false);
+                     r.scene.run(5);
+                     r.body->addForce({0, 50, 0});
+                 },
+                 25, [](const glm::vec3& p) { return p.y > 0.4f; }},
+        WakeCase{"TouchedByAnotherBody",
+                 [](RestingBox& r) {
+                     GameObject& other = r.scene.object("Other", {-1.5f, 0.25f, 0});
+                     r.scene.box(other, {0.5f, 0.5f, 0.5f});
+                     r.scene.body(other, false).setVelocity({5, 0, 0});
+                 },
+                 40, [](const glm::vec3& p) { return p.x > 0.1f; }},
+        WakeCase{"RoadUnderItDestroyed", [](RestingBox& r) { r.scene.world().destroy(*r.road); }, 20,
+                 [](const glm::vec3& p) { return p.y < 0.0f; }},
+        WakeCase{"RoadUnderItMovedUp", [](RestingBox& r) { r.road->transform().setPosition({0, -0.2f, 0}); }, 20,
+                 [](const glm::vec3& p) { return p.y > 0.5f; }}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// Catches: a jointed pair where moving one body from code leaves its sleeping
+// partner behind, whichever end is moved. Equal masses: the pull moves both
+// halfway.
+TEST(RigidBody, SleepingJointPartnerFollowsWhenTheOtherIsMoved)
+{
+    for (bool moveConnected : {false, true}) {
+        SCOPED_TRACE(moveConnected ? "connected body moved" : "jointed body moved");
+        Scene scene;
+        GameObject& lower = scene.object("Lower", {0, 0, 0});
+        scene.box(lower, {0.5f, 0.2f, 0.5f}, true);
+        RigidBody& lowerBody = scene.body(lower, false);
+        lowerBody.setFreezeRotation(true);
+        GameObject& upper = scene.object("Upper", {0, 0.4f, 0});
+        scene.box(upper, {0.5f, 0.2f, 0.5f}, true);
+        scene.body(upper, false).setFreezeRotation(true);
+        upper.addComponent<engine::SwingJoint>()->setConnectedBody(&lowerBody);
+        scene.run(200);
+        ASSERT_EQ(scene.physics.stats().awakeBodies, 0u);
+        GameObject& moved = moveConnected ? lower : upper;
+        GameObject& partner = moveConnected ? upper : lower;
+        moved.transform().setPosition(moved.transform().position() + glm::vec3(1, 0, 0));
+        scene.run(30);
+        EXPECT_GT(partner.transform().position().x, 0.3f);
+        EXPECT_NEAR(upper.transform().position().x, lower.transform().position().x, 0.05f);
+    }
 }
 
 } // namespace

@@ -203,3 +203,61 @@ TEST(SwingJoint, DefaultLimitsStopTheSwing)
 }
 
 } // namespace
+
+namespace {
+
+// Catches: a solver too weak for the tallest tower the game builds: 30
+// pizzas hung on a rider that sets off at 8 units per second and weaves,
+// held the way the stack holds them (the bottom one set onto the rider's fix
+// point and every pizza turned to the rider's heading each step). The tower
+// must keep its spacing within 0.02, lean less than 12 degrees and stand
+// straight (within half a degree) 5 s after the rider stopped. The solver's
+// iterations are the fewest that pass: with 19 it is still 0.54 degrees off
+// after 5 s; with 15 the spacing reaches 0.0201 and the lean 12.6 degrees.
+TEST(SwingJoint, ThirtyPizzaTowerOnAMovingRiderStaysStanding)
+{
+    Scene scene;
+    GameObject& rider = scene.object("Rider");
+    scene.box(rider, {1, 1, 1}, false, {0, 0.5f, 0});
+    scene.body(rider, false);
+    GameObject& fixPoint = scene.object("FixPoint", {0, 1.2f, 0}, &rider);
+    Tower tower = buildTower(scene, 30, fixPoint.transform().position());
+    const float height = 29 * spacing;
+    float worstSpacing = 0;
+    float worstLean = 0;
+    float worstLeanAtRest = 0;
+    const int moving = 300;
+    const int stopped = 300;
+    for (int s = 0; s < moving + stopped; ++s) {
+        const float t = static_cast<float>(std::min(s, moving)) * step;
+        const float z = 8 * t;
+        const float x = 1.9f * std::sin(z * 0.15f);
+        const float slope = 1.9f * 0.15f * std::cos(z * 0.15f);
+        rider.transform().setPositionAndRotation(
+            {x, 0, z}, engine::Transform::quatFromEuler({0, glm::degrees(std::atan(slope)), 0}));
+        tower.pizzas[0]->transform().setPosition(fixPoint.transform().position());
+        for (GameObject* pizza : tower.pizzas)
+            pizza->transform().setRotation(rider.transform().rotation());
+        scene.run();
+
+        for (std::size_t i = 1; i < tower.pizzas.size(); ++i) {
+            const float d = glm::distance(tower.pizzas[i]->transform().position(),
+                                          tower.pizzas[i - 1]->transform().position());
+            worstSpacing = std::max(worstSpacing, std::abs(d - spacing));
+        }
+        const glm::vec3 top = tower.pizzas.back()->transform().position();
+        const glm::vec3 bottom = tower.pizzas[0]->transform().position();
+        const float lean = glm::degrees(std::atan2(horizontalDistance(top, bottom), top.y - bottom.y));
+        worstLean = std::max(worstLean, lean);
+        if (s >= moving + stopped - 50)
+            worstLeanAtRest = std::max(worstLeanAtRest, lean);
+    }
+    EXPECT_LT(worstSpacing, 0.02f) << "no pizza comes loose";
+    EXPECT_LT(worstLean, 12.0f) << "the tower leans but stands, also when the rider sets off";
+    EXPECT_LT(worstLeanAtRest, 0.5f) << "and is straight again within 5 s of the stop";
+    const glm::vec3 top = tower.pizzas.back()->transform().position();
+    const glm::vec3 bottom = tower.pizzas[0]->transform().position();
+    EXPECT_NEAR(top.y - bottom.y, height, 0.05f);
+}
+
+} // namespace

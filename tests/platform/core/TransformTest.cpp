@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -342,6 +343,50 @@ TEST_F(TransformTest, WorldChangeStampFollowsTheParents)
     child.setLocalScale({2, 2, 2});
     EXPECT_GT(child.worldChangeStamp(), afterParent);
     EXPECT_LT(parent.worldChangeStamp(), child.worldChangeStamp()) << "a child's change does not touch its parent";
+}
+
+} // namespace
+
+namespace {
+
+// Catches a change list that lists a transform twice, loses the order of
+// first changes, keeps pointers to destroyed transforms, lists while nobody
+// watches, or ends the watch of one reader while another still watches.
+TEST_F(TransformTest, TheChangeListNamesEachChangedTransformOnceWhileWatched)
+{
+    GameObject& a = world().createObject("a");
+    GameObject& b = world().createObject("b");
+    GameObject& c = world().createObject("c");
+    std::vector<Transform*> changed;
+
+    a.transform().setLocalPosition({1, 0, 0});
+    Transform::watchChanges();
+    Transform::takeChanged(changed);
+    EXPECT_TRUE(changed.empty()) << "changes before the watch are not listed";
+
+    b.transform().setLocalPosition({1, 0, 0});
+    a.transform().setLocalScale({2, 2, 2});
+    b.transform().setEulerAngles({0, 90, 0});
+    Transform::takeChanged(changed);
+    EXPECT_EQ(changed, (std::vector<Transform*>{&b.transform(), &a.transform()}));
+    Transform::takeChanged(changed);
+    EXPECT_TRUE(changed.empty()) << "taking the list empties it";
+
+    c.transform().setLocalPosition({0, 1, 0});
+    world().destroyImmediate(c);
+    Transform::takeChanged(changed);
+    EXPECT_EQ(changed, (std::vector<Transform*>{nullptr})) << "a destroyed transform reads as nullptr";
+
+    Transform::watchChanges(); // a second reader
+    Transform::unwatchChanges();
+    a.transform().setLocalPosition({3, 0, 0});
+    Transform::takeChanged(changed);
+    EXPECT_EQ(changed, (std::vector<Transform*>{&a.transform()})) << "one reader still watches";
+
+    Transform::unwatchChanges();
+    a.transform().setLocalPosition({4, 0, 0});
+    Transform::takeChanged(changed);
+    EXPECT_TRUE(changed.empty()) << "nobody watches";
 }
 
 } // namespace

@@ -19,6 +19,8 @@ bool XmlDocument::parse(std::string_view text)
 {
     impl_->document.reset();
     text_.assign(text);
+    lineBreaks_.clear();
+    lineBreaksFound_ = false;
     error_.clear();
     empty_ = false;
     // Parsed as a fragment so that an empty text is not an error; the rule
@@ -49,6 +51,8 @@ bool XmlDocument::load(const std::filesystem::path& file)
     if (!AtomicFile::read(file, bytes)) {
         impl_->document.reset();
         text_.clear();
+        lineBreaks_.clear();
+        lineBreaksFound_ = false;
         empty_ = false;
         error_ = "cannot read the file";
         return false;
@@ -66,8 +70,17 @@ int XmlDocument::lineOf(std::ptrdiff_t offset) const
 {
     if (offset < 0)
         return 0;
-    const auto end = text_.begin() + std::min<std::ptrdiff_t>(offset, static_cast<std::ptrdiff_t>(text_.size()));
-    return 1 + static_cast<int>(std::count(text_.begin(), end, '\n'));
+    // An index of the line breaks keeps this cheap for readers that ask
+    // the line of every element of a large file.
+    if (!lineBreaksFound_) {
+        for (std::size_t i = 0; i < text_.size(); ++i) {
+            if (text_[i] == '\n')
+                lineBreaks_.push_back(i);
+        }
+        lineBreaksFound_ = true;
+    }
+    const auto at = static_cast<std::size_t>(std::min<std::ptrdiff_t>(offset, static_cast<std::ptrdiff_t>(text_.size())));
+    return 1 + static_cast<int>(std::lower_bound(lineBreaks_.begin(), lineBreaks_.end(), at) - lineBreaks_.begin());
 }
 
 namespace {
@@ -93,6 +106,16 @@ std::optional<std::string_view> XmlElement::attribute(std::string_view name) con
             return std::string_view(attribute.value());
     }
     return std::nullopt;
+}
+
+std::vector<std::string_view> XmlElement::attributeNames() const
+{
+    std::vector<std::string_view> out;
+    if (!node_)
+        return out;
+    for (pugi::xml_attribute attribute : nodeOf(node_).attributes())
+        out.emplace_back(attribute.name());
+    return out;
 }
 
 std::vector<XmlElement> XmlElement::children() const

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -41,6 +42,9 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::string text_;
+    // Offsets of the text's line breaks, found on the first lineOf().
+    mutable std::vector<std::size_t> lineBreaks_;
+    mutable bool lineBreaksFound_ = false;
     std::string error_;
     bool empty_ = false;
 };

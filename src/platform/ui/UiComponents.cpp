@@ -1,6 +1,7 @@
 #include "platform/ui/UiComponents.h"
 
 #include "platform/core/ComponentRegistry.h"
+#include "platform/resources/Resources.h"
 #include "platform/ui/UiPanel.h"
 #include "platform/ui/UiRoot.h"
 
@@ -21,6 +22,10 @@ void registerUiComponents()
             const auto& path = std::get<std::string>(v);
             if (path.empty()) {
                 problem = "a UI panel needs the resource path of its package";
+                return false;
+            }
+            if (!Resources::isSafePath(path)) {
+                problem = "'" + path + "' leaves the resource root";
                 return false;
             }
             return true;

@@ -4,6 +4,7 @@
 #include "platform/anim/TweenManager.h"
 #include "platform/anim/Tweens.h"
 #include "platform/core/GameObject.h"
+#include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/TouchTracker.h"
 #include "platform/render/Canvas2D.h"
@@ -125,6 +126,19 @@ TEST_F(UiPanelTest, ScriptedClickGoesToTheTopmostPanel)
     world().destroyImmediate(above.gameObject());
     EXPECT_TRUE(engine::Input::clickNamed("btn_go"));
     EXPECT_EQ(below.ui()->controller("state")->selectedPage(), "start");
+}
+
+// An input script's "click NAME" line reaches the panel through the loop's input step.
+TEST_F(UiPanelTest, InputScriptClickPressesTheButton)
+{
+    UiPanel& p = panel("Panels/demo");
+    engine::InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.parse("0.1 click btn_go\n", "clicks.txt", error)) << error;
+    input.setScript(&script);
+    runFrames(10);
+    input.setScript(nullptr);
+    EXPECT_EQ(p.ui()->controller("state")->selectedPage(), "start");
 }
 
 // A panel draws its tree into the 2D layer of its sorting order each frame,

@@ -92,7 +92,8 @@ void UiButton::pointerCancel()
 void UiButton::drawSelf(DrawList2D& list, const glm::mat3& toWindow, float alpha) const
 {
     const float a = enabled_ ? alpha : alpha * disabledFade;
-    drawBackground(list, toWindow, a, pressed_ ? pressedColor : color);
+    const glm::vec4 look = !pressed_ ? color : pressedColor ? *pressedColor : glm::vec4(glm::vec3(color) * 0.8f, color.a);
+    drawBackground(list, toWindow, a, look);
     if (title_.empty())
         return;
     const Rect2D rect = windowRect(toWindow);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,7 +15,8 @@ namespace engine {
 // A button: a background (as an image: colour or sprite), a title and the
 // click listeners. A press that is released inside the button clicks it;
 // dragged out, it shows unpressed and a release outside does not click.
-// While pressed it shows `pressedColor` instead of its colour. A disabled
+// While pressed it shows `pressedColor` instead of its colour (when unset,
+// its colour darkened). A disabled
 // button stays visible, drawn faded, and ignores presses and clicks.
 class UiButton : public UiImage {
 public:
@@ -46,7 +48,7 @@ public:
 
     float titleSize = 28.0f;
     glm::vec4 titleColor{1.0f};
-    glm::vec4 pressedColor{0.8f, 0.8f, 0.8f, 1.0f};
+    std::optional<glm::vec4> pressedColor;
     std::shared_ptr<Font> font;
 
 protected:

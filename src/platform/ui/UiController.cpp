@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiElement.h"
+#include "platform/ui/UiImage.h"
 #include "platform/ui/UiTextField.h"
 
 #include <exception>
@@ -108,8 +109,13 @@ void UiController::apply(int index)
             target->setScale(*s.scale);
         if (s.rotation)
             target->setRotation(*s.rotation);
-        if (s.colour)
-            target->setColour(*s.colour);
+        if (s.colour) {
+            // The page's look: the tint of the kinds that have one; alpha stays the element's own.
+            if (auto* image = dynamic_cast<UiImage*>(target.get()))
+                image->color = *s.colour;
+            else if (auto* text = dynamic_cast<UiTextField*>(target.get()))
+                text->color = *s.colour;
+        }
         if (s.text) {
             if (auto* text = dynamic_cast<UiTextField*>(target.get()))
                 text->setText(*s.text);

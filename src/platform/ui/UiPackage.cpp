@@ -131,8 +131,7 @@ private:
             button->font = node.font;
             if (node.titleColor)
                 button->titleColor = *node.titleColor;
-            button->pressedColor = node.pressedColor ? *node.pressedColor
-                                                     : glm::vec4(glm::vec3(button->color) * 0.8f, button->color.a);
+            button->pressedColor = node.pressedColor;
             button->setEnabled(node.enabled);
             if (!node.clickController.empty() || !node.clickTransition.empty())
                 actions_.push_back(ClickAction{button, node.clickController, node.clickPage, node.clickTransition});

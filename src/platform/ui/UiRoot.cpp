@@ -169,6 +169,11 @@ UiElement* UiRoot::elementAt(glm::vec2 ui)
     return hit;
 }
 
+bool UiRoot::isOnUi(glm::vec2 windowFromBottomLeft)
+{
+    return elementAt(toUi(windowFromBottomLeft)) != nullptr;
+}
+
 void UiRoot::handleTouch(TouchPhase phase, glm::vec2 ui)
 {
     State& s = state();

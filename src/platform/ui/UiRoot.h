@@ -56,6 +56,10 @@ public:
     // The deepest visible touchable element under a UI point, on the topmost
     // layer that has one; nullptr when the point is the game's.
     static UiElement* elementAt(glm::vec2 ui);
+    // Whether a touch at that window pixel (from the bottom-left, as Input
+    // reports) lands on the UI. Stateless, so game code may ask it anywhere,
+    // also in a physics step that runs before the panels' frame hooks.
+    static bool isOnUi(glm::vec2 windowFromBottomLeft);
 
     // Once per frame (the first UI panel to run calls it; later calls in the
     // same frame do nothing): takes the window size, routes the first touch

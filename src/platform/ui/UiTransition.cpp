@@ -66,7 +66,8 @@ void UiTransition::play(Callback onComplete)
     time_ = 0.0f;
     playing_ = true;
     const unsigned thisPlay = ++playCount_;
-    UiRoot::notePlaying(shared_from_this());
+    if (auto self = weak_from_this().lock())
+        UiRoot::notePlaying(self);
     applyAt(0.0f);
     fireLabels(0.0f, 0.0f, true);
     // A hook may have played or stopped this transition again.

@@ -26,7 +26,8 @@ class UiElement;
 //
 // The UI root advances playing transitions once per frame, in game time or,
 // for an unscaled transition, in real time (so a paused game still closes
-// its dialog).
+// its dialog). It only knows transitions held by a std::shared_ptr (as
+// packages build them); any other must be advanced by its owner.
 class UiTransition : public std::enable_shared_from_this<UiTransition> {
 public:
     enum class Property { Position, Scale, Rotation, Alpha, Visible };

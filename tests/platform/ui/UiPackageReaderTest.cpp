@@ -92,17 +92,18 @@ struct BadCase {
 TEST_F(UiPackageReaderTest, BadPackagesGiveOneLineNamingFileAndElement)
 {
     const std::string good = goodPackage;
+    // Far deeper than the limit, so that a reader recursing without one would run out of stack.
     std::string deep = "<package><component name=\"Main\">";
-    for (int i = 0; i < 40; ++i)
-        deep += "\n<component name=\"c" + std::to_string(i) + "\">";
-    for (int i = 0; i < 40; ++i)
-        deep += "</component>";
+    for (int i = 0; i < 100000; ++i)
+        deep += i < 40 ? "\n<group name=\"c" + std::to_string(i) + "\">" : std::string("<group>");
+    for (int i = 0; i < 100000; ++i)
+        deep += "</group>";
     deep += "</component></package>";
     const BadCase cases[] = {
         {"truncated", good.substr(0, good.size() / 2), 0, ""},
         {"empty", "", 1, "holds no <package>"},
         {"only a declaration", "<?xml version=\"1.0\"?>\n", 1, "holds no <package>"},
-        {"nested deep", deep, 33, "nest deeper than 32"},
+        {"nested deep", deep, 33, "<group name=\"c31\">: elements nest deeper than 32"},
         {"latin-1 bytes", "<package>\n<component name=\"caf\xE9\"/></package>", 2, "not UTF-8"},
         {"UTF-16", std::string("\xFF\xFE<\0p\0", 6), 1, "UTF-16"},
         {"declared latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><package/>", 1, "iso-8859-1"},

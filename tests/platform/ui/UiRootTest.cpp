@@ -112,6 +112,8 @@ TEST_F(UiRootTest, ButtonClicksOnlyOnReleaseInside)
 // begins off a button and slides onto it does not press it.
 TEST_F(UiRootTest, TouchOffTheUiIsLeftToTheGame)
 {
+    EXPECT_FALSE(UiRoot::isOnUi({600, 1280 - 1000}));
+    EXPECT_TRUE(UiRoot::isOnUi({150, 1280 - 150})) << "window pixels count from the bottom-left";
     UiRoot::handleTouch(TouchPhase::Began, {600, 1000});
     EXPECT_FALSE(UiRoot::touchTaken());
     UiRoot::handleTouch(TouchPhase::Moved, {150, 150});

@@ -33,6 +33,7 @@ struct State {
     std::weak_ptr<UiElement> captured;
     bool touchDown = false;
     bool touchTaken = false;
+    int finger = 0;
 };
 
 State& state()
@@ -240,13 +241,24 @@ void UiRoot::frame()
         return;
     s.lastFrame = Time::frameCount();
     setWindowSize(Input::screenWidth(), Input::screenHeight());
-    if (Input::touchCount() > 0) {
+    // The finger followed since its press, wherever it is in the list now.
+    const Touch* followed = nullptr;
+    if (s.touchDown) {
+        for (const Touch& touch : Input::touches()) {
+            if (touch.fingerId == s.finger)
+                followed = &touch;
+        }
+        if (followed)
+            handleTouch(followed->phase, toUi(followed->position));
+        else
+            handleTouch(TouchPhase::Cancelled, glm::vec2(0.0f));
+    }
+    // A new first touch; one that began before any layer was shown is the game's.
+    if (!s.touchDown && Input::touchCount() > 0 && Input::getTouch(0).phase == TouchPhase::Began &&
+        (!followed || followed->fingerId != Input::getTouch(0).fingerId)) {
         const Touch touch = Input::getTouch(0);
-        // A touch that began before any layer was shown is the game's.
-        if (touch.phase == TouchPhase::Began || s.touchDown)
-            handleTouch(touch.phase, toUi(touch.position));
-    } else if (s.touchDown) {
-        handleTouch(TouchPhase::Cancelled, glm::vec2(0.0f));
+        s.finger = touch.fingerId;
+        handleTouch(TouchPhase::Began, toUi(touch.position));
     }
     advance(Time::deltaTime(), Time::unscaledDeltaTime());
 }

@@ -97,6 +97,43 @@ TEST_F(UiPanelTest, TapOnTheDemoButtonChangesPageAndPlaysTransition)
     EXPECT_EQ(button->scale(), glm::vec2(1.0f));
 }
 
+// The UI follows the finger that pressed: a second finger neither clicks
+// nor steals the press, and a second finger on a button while the first
+// is down is the game's.
+TEST_F(UiPanelTest, FollowsThePressingFingerOnly)
+{
+    UiPanel& p = panel("Panels/demo");
+    runFrames(1);
+    auto* button = p.ui()->childAs<engine::UiButton>("btn_go");
+    const glm::vec2 onButton = engine::UiRoot::toWindow(button->position() + button->size() * 0.5f);
+    const glm::vec2 onButtonFromBottom{onButton.x, 1280.0f - onButton.y};
+    auto& tracker = engine::Input::tracker();
+    tracker.press(0, onButtonFromBottom);
+    runFrames(1);
+    EXPECT_TRUE(button->pressed());
+    tracker.press(1, {5, 5});
+    runFrames(1);
+    tracker.release(1);
+    runFrames(1);
+    EXPECT_TRUE(button->pressed()) << "another finger's release is not the press's";
+    EXPECT_EQ(p.ui()->controller("state")->selectedPage(), "idle");
+    tracker.release(0);
+    runFrames(1);
+    EXPECT_EQ(p.ui()->controller("state")->selectedPage(), "start");
+
+    p.ui()->controller("state")->setSelectedPage("idle");
+    tracker.press(0, {5, 5});
+    runFrames(1);
+    tracker.press(1, onButtonFromBottom);
+    runFrames(1);
+    EXPECT_FALSE(button->pressed());
+    tracker.release(0);
+    runFrames(1);
+    tracker.release(1);
+    runFrames(1);
+    EXPECT_EQ(p.ui()->controller("state")->selectedPage(), "idle");
+}
+
 // On a wider window the same UI point is found where the fitted UI puts it.
 TEST_F(UiPanelTest, TouchesAreMappedThroughTheFit)
 {

@@ -4,6 +4,7 @@
 #include "app/demo/DemoSpawner.h"
 #include "app/demo/DemoSpinner.h"
 #include "platform/core/ComponentRegistry.h"
+#include "platform/ui/UiComponents.h"
 
 void registerDemoComponents()
 {
@@ -17,4 +18,6 @@ void registerDemoComponents()
         .field("templatePath", &DemoSpawner::templatePath)
         .field("interval", &DemoSpawner::interval)
         .field("lifetime", &DemoSpawner::lifetime);
+    // The demo scene shows a UI panel.
+    engine::registerUiComponents();
 }

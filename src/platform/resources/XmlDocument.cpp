@@ -150,6 +150,16 @@ std::optional<std::string_view> XmlElement::attribute(std::string_view name) con
     return std::nullopt;
 }
 
+std::vector<std::string_view> XmlElement::attributeNames() const
+{
+    std::vector<std::string_view> out;
+    if (!node_)
+        return out;
+    for (pugi::xml_attribute attribute : nodeOf(node_).attributes())
+        out.emplace_back(attribute.name());
+    return out;
+}
+
 std::vector<XmlElement> XmlElement::children() const
 {
     std::vector<XmlElement> out;

@@ -20,6 +20,8 @@ public:
     // The attribute's value with entities resolved, or nothing when the
     // element has no attribute of that name.
     std::optional<std::string_view> attribute(std::string_view name) const;
+    // The names of all its attributes, in document order.
+    std::vector<std::string_view> attributeNames() const;
 
     // Direct child elements in document order: all of them, or only those
     // whose name is `name` (exact, case-sensitive). Text, comments and

@@ -1,0 +1,34 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class UiElement;
+class UiPackage;
+
+// The registry of UI packages by resource path ("Panels/common",
+// "Panels/" + name). A package may place components of other packages
+// (<use package="Panels/common" component="..."/>); adding it adds those
+// too. Adding refuses, with one error line naming the file and element, a
+// package that cannot be read, is malformed, or whose <use> elements name a
+// missing component or go round in a circle; the registry is unchanged then.
+class UiPackages {
+public:
+    // The package, read now or registered before; nullptr when refused.
+    static std::shared_ptr<UiPackage> addPackage(std::string_view resourcePath);
+    // False when no package is registered under that path. Trees built from
+    // it stay as they are.
+    static bool removePackage(std::string_view resourcePath);
+    // nullptr when not registered.
+    static std::shared_ptr<UiPackage> find(std::string_view resourcePath);
+    // A new tree of a registered package's component; "" is the package's
+    // main component. nullptr (with a warning) when either is missing.
+    static std::shared_ptr<UiElement> createObject(std::string_view resourcePath, std::string_view component = {});
+    static std::vector<std::string> paths();
+    static void clear();
+};
+
+} // namespace engine

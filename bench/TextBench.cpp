@@ -1,0 +1,186 @@
+// The demo scene's frame with 100 static labels of 43 characters against the
+// same frame without them, in the same run: headless (engine frame only) and
+// windowed (engine frame, render and glFinish, under xvfb-run as RenderBench
+// is). The labels hang under one object that is switched on and off between
+// blocks of frames; the frames right after a switch are not counted.
+// Counters: with_us, without_us (mean frame), ratio (with / without; target
+// at most 1.2), allocs_with, allocs_without (allocations per frame), and,
+// headless, demo_realtime_x (game seconds per CPU second without the labels).
+
+#include "AllocationCounter.h"
+
+#include "app/demo/DemoComponents.h"
+#include "platform/anim/TweenManager.h"
+#include "platform/audio/AudioComponents.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+#include "platform/device/SdlDevice.h"
+#include "platform/input/InputSystem.h"
+#include "platform/physics/PhysicsComponents.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/render/OverlayText.h"
+#include "platform/render/RenderComponents.h"
+#include "platform/render/Renderer.h"
+#include "platform/resources/SceneLoader.h"
+
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int labelCount = 100;
+constexpr int framesPerBlock = 40;
+constexpr int settleFrames = 3;
+constexpr float frameSeconds = 1.0f / 60.0f;
+
+// The demo as the game runs it: the same systems and scene.
+struct Demo {
+    engine::InputSystem input;
+    engine::PhysicsWorld physics;
+    engine::TweenManager tweens;
+    engine::AudioSystem audio;
+    engine::Engine engine;
+    engine::GameObject* labels = nullptr;
+
+    Demo()
+    {
+        engine::registerPhysicsComponents();
+        engine::registerAudioComponents();
+        registerDemoComponents();
+        engine::registerRenderComponents();
+        engine.addSystem(input);
+        engine.addSystem(physics);
+        engine.addSystem(tweens);
+        engine.addSystem(audio);
+        engine::SceneLoader::install(engine);
+    }
+
+    bool load()
+    {
+        if (!engine.loadSceneNow("Demo"))
+            return false;
+        labels = &engine.world().createObject("labels");
+        for (int i = 0; i < labelCount; ++i) {
+            auto& object = engine.world().createObject("label");
+            object.transform().setParent(&labels->transform());
+            auto* label = object.addComponent<engine::OverlayText>();
+            // 43 characters, different per label so no two share a layout.
+            char text[64];
+            std::snprintf(text, sizeof text, "Deliver %03d pizzas to the tables on the end", i);
+            label->text = text;
+            label->size = 16.0f;
+            label->position = {8.0f + static_cast<float>(i % 3) * 20.0f, 8.0f + static_cast<float>(i) * 9.4f};
+        }
+        return true;
+    }
+};
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct Side {
+    double wallSeconds = 0.0;
+    double cpuSeconds = 0.0;
+    std::uint64_t allocations = 0;
+    std::uint64_t frames = 0;
+};
+
+// Runs blocks of frames, alternately with and without the labels, until the
+// benchmark's iterations are used up; `frame` runs one frame.
+template <class Frame>
+void alternate(benchmark::State& state, Demo& demo, Frame frame)
+{
+    using Clock = std::chrono::steady_clock;
+    Side with, without;
+    bool labelsOn = true;
+    for (auto _ : state) {
+        labelsOn = !labelsOn;
+        demo.labels->setActive(labelsOn);
+        for (int i = 0; i < settleFrames; ++i)
+            frame();
+        Side& side = labelsOn ? with : without;
+        const std::uint64_t allocationsBefore = bench::allocationCount();
+        const double cpuBefore = threadCpuSeconds();
+        const auto start = Clock::now();
+        for (int i = 0; i < framesPerBlock; ++i)
+            frame();
+        side.wallSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        side.cpuSeconds += threadCpuSeconds() - cpuBefore;
+        side.allocations += bench::allocationCount() - allocationsBefore;
+        side.frames += framesPerBlock;
+    }
+    if (!with.frames || !without.frames) {
+        state.SkipWithError("run at least two iterations");
+        return;
+    }
+    const auto perFrame = [](double total, const Side& s) { return total / static_cast<double>(s.frames); };
+    const double withUs = perFrame(with.wallSeconds, with) * 1e6;
+    const double withoutUs = perFrame(without.wallSeconds, without) * 1e6;
+    state.counters["with_us"] = withUs;
+    state.counters["without_us"] = withoutUs;
+    state.counters["ratio"] = withUs / withoutUs;
+    state.counters["allocs_with"] = static_cast<double>(with.allocations) / static_cast<double>(with.frames);
+    state.counters["allocs_without"] = static_cast<double>(without.allocations) / static_cast<double>(without.frames);
+    state.counters["demo_realtime_x"] =
+        static_cast<double>(without.frames) * frameSeconds / without.cpuSeconds;
+    state.counters["labels_realtime_x"] = static_cast<double>(with.frames) * frameSeconds / with.cpuSeconds;
+}
+
+void BM_LabelsHeadless(benchmark::State& state)
+{
+    Demo demo;
+    if (!demo.load()) {
+        state.SkipWithError("the Demo scene did not load");
+        return;
+    }
+    for (int i = 0; i < 120; ++i)
+        demo.engine.runFrame(frameSeconds);
+    alternate(state, demo, [&] { demo.engine.runFrame(frameSeconds); });
+}
+
+void BM_LabelsWindowed(benchmark::State& state)
+{
+    if (!std::getenv("DISPLAY"))
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    Demo demo;
+    engine::SdlDevice::Options options;
+    options.vsync = false;
+    std::string error;
+    auto device = engine::SdlDevice::create(options, demo.engine, error);
+    if (!device) {
+        state.SkipWithError(("no display for the renderer: " + error).c_str());
+        return;
+    }
+    if (!demo.load()) {
+        state.SkipWithError("the Demo scene did not load");
+        return;
+    }
+    auto frame = [&] {
+        device->pollEvents();
+        demo.engine.runFrame(frameSeconds);
+        device->renderer().finish();
+    };
+    for (int i = 0; i < 30; ++i)
+        frame(); // warm-up: shader variants, buffers, glyphs
+    alternate(state, demo, frame);
+    state.counters.erase("demo_realtime_x");
+    state.counters.erase("labels_realtime_x");
+}
+
+} // namespace
+
+BENCHMARK(BM_LabelsHeadless)->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabelsWindowed)->Iterations(16)->Unit(benchmark::kMillisecond);

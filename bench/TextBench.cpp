@@ -3,9 +3,13 @@
 // windowed (engine frame, render and glFinish, under xvfb-run as RenderBench
 // is). The labels hang under one object that is switched on and off between
 // blocks of frames; the frames right after a switch are not counted.
+// A third case runs headless but collects the 2D layer every frame, as the
+// renderer does, so the labels record their commands.
 // Counters: with_us, without_us (mean frame), ratio (with / without; target
-// at most 1.2), allocs_with, allocs_without (allocations per frame), and,
-// headless, demo_realtime_x (game seconds per CPU second without the labels).
+// at most 1.2), cpu_with_us, cpu_without_us, cpu_ratio (the main thread's
+// CPU time), allocs_with, allocs_without (allocations per frame), and,
+// headless, demo_realtime_x and labels_realtime_x (game seconds per CPU
+// second without and with the labels).
 
 #include "AllocationCounter.h"
 
@@ -20,6 +24,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/Canvas2D.h"
 #include "platform/render/OverlayText.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/render/Renderer.h"
@@ -77,8 +82,9 @@ struct Demo {
             char text[64];
             std::snprintf(text, sizeof text, "Deliver %03d pizzas to the tables on the end", i);
             label->text = text;
-            label->size = 16.0f;
-            label->position = {8.0f + static_cast<float>(i % 3) * 20.0f, 8.0f + static_cast<float>(i) * 9.4f};
+            // Two columns of 50 rows fill the 540x960 window as a dense HUD would.
+            label->size = 12.0f;
+            label->position = {4.0f + static_cast<float>(i % 2) * 268.0f, 8.0f + static_cast<float>(i / 2) * 19.0f};
         }
         return true;
     }
@@ -132,6 +138,12 @@ void alternate(benchmark::State& state, Demo& demo, Frame frame)
     state.counters["with_us"] = withUs;
     state.counters["without_us"] = withoutUs;
     state.counters["ratio"] = withUs / withoutUs;
+    // The main thread's own time: what the frame costs before the rasteriser's threads.
+    const double cpuWithUs = perFrame(with.cpuSeconds, with) * 1e6;
+    const double cpuWithoutUs = perFrame(without.cpuSeconds, without) * 1e6;
+    state.counters["cpu_with_us"] = cpuWithUs;
+    state.counters["cpu_without_us"] = cpuWithoutUs;
+    state.counters["cpu_ratio"] = cpuWithUs / cpuWithoutUs;
     state.counters["allocs_with"] = static_cast<double>(with.allocations) / static_cast<double>(with.frames);
     state.counters["allocs_without"] = static_cast<double>(without.allocations) / static_cast<double>(without.frames);
     state.counters["demo_realtime_x"] =
@@ -149,6 +161,25 @@ void BM_LabelsHeadless(benchmark::State& state)
     for (int i = 0; i < 120; ++i)
         demo.engine.runFrame(frameSeconds);
     alternate(state, demo, [&] { demo.engine.runFrame(frameSeconds); });
+}
+
+// Headless, but with the 2D layer collected every frame as the renderer
+// collects it: the labels record their commands, so this is what recording
+// 100 static labels costs on the CPU, without any GL.
+void BM_LabelsRecorded(benchmark::State& state)
+{
+    Demo demo;
+    if (!demo.load()) {
+        state.SkipWithError("the Demo scene did not load");
+        return;
+    }
+    auto frame = [&] {
+        demo.engine.runFrame(frameSeconds);
+        benchmark::DoNotOptimize(engine::Canvas2D::layers().size());
+    };
+    for (int i = 0; i < 120; ++i)
+        frame();
+    alternate(state, demo, frame);
 }
 
 void BM_LabelsWindowed(benchmark::State& state)
@@ -183,4 +214,5 @@ void BM_LabelsWindowed(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_LabelsHeadless)->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabelsRecorded)->Iterations(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LabelsWindowed)->Iterations(16)->Unit(benchmark::kMillisecond);

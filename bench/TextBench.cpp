@@ -25,6 +25,7 @@
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Canvas2D.h"
+#include "platform/render/Font.h"
 #include "platform/render/OverlayText.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/render/Renderer.h"
@@ -211,8 +212,51 @@ void BM_LabelsWindowed(benchmark::State& state)
     state.counters.erase("labels_realtime_x");
 }
 
+// One paragraph of 400 words laid out in lines of about 10 words and in
+// lines of about 100, in the same run: ratio is the wide layout's time over
+// the narrow one's (about 1 when layout is linear in the text; about 10 when
+// each word measured the whole line again, as it once did).
+void BM_LayoutIsLinear(benchmark::State& state)
+{
+    auto font = engine::Font::defaultFont();
+    if (!font) {
+        state.SkipWithError("no system font");
+        return;
+    }
+    std::string text, tenWords, hundredWords;
+    for (int i = 0; i < 400; ++i) {
+        text += i % 3 == 0 ? "pizza " : i % 3 == 1 ? "delivered " : "fast ";
+        if (i == 9)
+            tenWords = text;
+        if (i == 99)
+            hundredWords = text;
+    }
+    const float narrow = font->measure(tenWords, 16.0f).x;
+    const float wide = font->measure(hundredWords, 16.0f).x;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration narrowTime{}, wideTime{};
+    std::size_t lines = 0, narrowLines = 0, wideLines = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        narrowLines = font->layout(text, 16.0f, narrow).lines.size();
+        const auto middle = Clock::now();
+        wideLines = font->layout(text, 16.0f, wide).lines.size();
+        wideTime += Clock::now() - middle;
+        narrowTime += middle - start;
+        lines += narrowLines + wideLines;
+    }
+    benchmark::DoNotOptimize(lines);
+    const double perChar = 1e9 / static_cast<double>(text.size()) / static_cast<double>(state.iterations());
+    state.counters["narrow_ns_per_char"] = std::chrono::duration<double>(narrowTime).count() * perChar;
+    state.counters["wide_ns_per_char"] = std::chrono::duration<double>(wideTime).count() * perChar;
+    state.counters["narrow_lines"] = static_cast<double>(narrowLines);
+    state.counters["wide_lines"] = static_cast<double>(wideLines);
+    state.counters["ratio"] = std::chrono::duration<double>(wideTime).count() / std::chrono::duration<double>(narrowTime).count();
+}
+
 } // namespace
 
+BENCHMARK(BM_LayoutIsLinear);
 BENCHMARK(BM_LabelsHeadless)->Iterations(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LabelsRecorded)->Iterations(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LabelsWindowed)->Iterations(16)->Unit(benchmark::kMillisecond);

@@ -39,6 +39,9 @@ struct TextLayout {
 // ascender, as TrueType scales). Text is UTF-8; bytes that do not decode
 // show as U+FFFD. Lines break at '\n' and, when a width is given, between
 // words; a word wider than the width breaks between characters.
+//
+// One thread at a time: measuring fills the font's caches of glyph metrics
+// and kerning, and drawing fills the atlas.
 class Font {
 public:
     struct GlyphImage {

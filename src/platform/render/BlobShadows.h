@@ -31,6 +31,24 @@ public:
     // One blob per caster that has a surface below it, in caster order.
     // Casters never receive.
     static std::vector<Blob> place(const std::vector<Bounds>& objects, float strength);
+    // The same blobs in the same order, handed to `visit` one at a time
+    // instead of gathered in a new vector (for callers that keep their own).
+    template <class Visit>
+    static void placeEach(const std::vector<Bounds>& objects, float strength, Visit&& visit);
+
+private:
+    // The blob of one caster; false if it has none.
+    static bool blobFor(const Bounds& caster, const std::vector<Bounds>& objects, float strength, Blob& blob);
 };
+
+template <class Visit>
+void BlobShadows::placeEach(const std::vector<Bounds>& objects, float strength, Visit&& visit)
+{
+    Blob blob;
+    for (const Bounds& caster : objects) {
+        if (caster.casts && blobFor(caster, objects, strength, blob))
+            visit(static_cast<const Blob&>(blob));
+    }
+}
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include "platform/core/Time.h"
 
+#include <algorithm>
 #include <map>
 
 namespace engine {
@@ -12,17 +13,26 @@ struct Layer {
     std::uint64_t frame = 0;
 };
 
-std::map<int, Layer>& layerMap()
+struct State {
+    std::map<int, Layer> layers;
+    Canvas2D::Layers collected;
+    std::vector<Canvas2D::Recorder> recorders;
+    // The frame whose recorders have run; none after a clear().
+    std::uint64_t recordedFrame = 0;
+    bool recorded = false;
+};
+
+State& state()
 {
-    static std::map<int, Layer> layers;
-    return layers;
+    static State s;
+    return s;
 }
 
 } // namespace
 
 DrawList2D& Canvas2D::layer(int sortingOrder)
 {
-    Layer& layer = layerMap()[sortingOrder];
+    Layer& layer = state().layers[sortingOrder];
     if (layer.frame != Time::frameCount()) {
         layer.list.clear();
         layer.frame = Time::frameCount();
@@ -30,19 +40,36 @@ DrawList2D& Canvas2D::layer(int sortingOrder)
     return layer.list;
 }
 
-std::vector<std::pair<int, const DrawList2D*>> Canvas2D::layers()
+Canvas2D::Layers& Canvas2D::layers()
 {
-    std::vector<std::pair<int, const DrawList2D*>> out;
-    for (const auto& [order, layer] : layerMap()) {
-        if (layer.frame == Time::frameCount() && !layer.list.empty())
-            out.emplace_back(order, &layer.list);
+    State& s = state();
+    if (!s.recorded || s.recordedFrame != Time::frameCount()) {
+        s.recorded = true;
+        s.recordedFrame = Time::frameCount();
+        for (Recorder recorder : s.recorders)
+            recorder();
     }
-    return out;
+    s.collected.clear();
+    for (const auto& [order, layer] : s.layers) {
+        if (layer.frame == Time::frameCount() && !layer.list.empty())
+            s.collected.emplace_back(order, &layer.list);
+    }
+    return s.collected;
+}
+
+void Canvas2D::addRecorder(Recorder recorder)
+{
+    auto& recorders = state().recorders;
+    if (std::find(recorders.begin(), recorders.end(), recorder) == recorders.end())
+        recorders.push_back(recorder);
 }
 
 void Canvas2D::clear()
 {
-    layerMap().clear();
+    State& s = state();
+    s.layers.clear();
+    s.collected.clear();
+    s.recorded = false;
 }
 
 } // namespace engine

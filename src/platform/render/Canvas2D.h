@@ -11,11 +11,24 @@ namespace engine {
 // is recorded during a frame (frame and after-frame hooks) is drawn at its
 // end; a list is emptied the first time it is asked for in a new frame, so
 // headless runs, which never draw, do not pile up commands.
+//
+// Retained items (OverlayText) do not record in a hook: they record through
+// a recorder when the layer is collected for drawing, once per frame, after
+// what the hooks recorded in the same sorting order. Headless, where nothing
+// collects the layer, they cost nothing per frame.
 class Canvas2D {
 public:
+    using Layers = std::vector<std::pair<int, const DrawList2D*>>;
+    using Recorder = void (*)();
+
     static DrawList2D& layer(int sortingOrder);
-    // This frame's non-empty lists, lowest order first.
-    static std::vector<std::pair<int, const DrawList2D*>> layers();
+    // This frame's non-empty lists, lowest order first, after running the
+    // recorders (once per frame). The vector is the canvas's own and is
+    // refilled by the next call; the caller may add to it until then.
+    static Layers& layers();
+    // `recorder` runs at every frame's first layers(); adding it twice
+    // changes nothing.
+    static void addRecorder(Recorder recorder);
     static void clear();
 };
 

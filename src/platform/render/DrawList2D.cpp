@@ -58,19 +58,28 @@ void DrawList2D::nineSlice(const Rect2D& rect, std::shared_ptr<Texture> texture,
     commands_.push_back(std::move(c));
 }
 
-void DrawList2D::text(const Rect2D& rect, const std::string& text, float size, const glm::vec4& color, TextAlign align,
+void DrawList2D::text(const Rect2D& rect, std::string_view text, float size, const glm::vec4& color, TextAlign align,
                       VerticalAlign verticalAlign, bool wrap, std::shared_ptr<Font> font)
+{
+    if (textUsed_ == textBlocks_.size())
+        textBlocks_.push_back(std::make_shared<TextBlock>());
+    std::shared_ptr<TextBlock>& block = textBlocks_[textUsed_++];
+    // A block still held elsewhere (a copy of this list) is left as it is.
+    if (block.use_count() > 1)
+        block = std::make_shared<TextBlock>();
+    block->update(text, font ? std::move(font) : Font::defaultFont(), size, wrap ? rect.width : 0.0f, align);
+    this->text(rect, std::shared_ptr<const TextBlock>(block), color, verticalAlign);
+}
+
+void DrawList2D::text(const Rect2D& rect, std::shared_ptr<const TextBlock> block, const glm::vec4& color,
+                      VerticalAlign verticalAlign)
 {
     DrawCommand2D c;
     c.kind = DrawCommand2D::Kind::Text;
     c.rect = rect;
-    c.text = text;
-    c.fontSize = size;
     c.color = color;
-    c.align = align;
+    c.text = std::move(block);
     c.verticalAlign = verticalAlign;
-    c.wrap = wrap;
-    c.font = font ? std::move(font) : Font::defaultFont();
     commands_.push_back(std::move(c));
 }
 
@@ -106,6 +115,7 @@ void DrawList2D::clear()
 {
     commands_.clear();
     clipStack_.clear();
+    textUsed_ = 0;
 }
 
 } // namespace engine

@@ -1,11 +1,13 @@
 #pragma once
 #include "platform/render/Font.h"
 #include "platform/render/Rect2D.h"
+#include "platform/render/TextBlock.h"
 
 #include <glm/glm.hpp>
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -24,12 +26,10 @@ struct DrawCommand2D {
     std::shared_ptr<Texture> texture;
     glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f}; // Image: u0 v0 u1 v1, v from the top
     glm::vec4 border{0.0f};   // NineSlice: left top right bottom, pixels of the image
-    std::string text;
-    float fontSize = 16.0f;
-    TextAlign align = TextAlign::Left;
+    // Text: the laid-out text (its font, size, wrap width and alignment),
+    // shared with whoever recorded it, and where it sits in `rect` vertically.
+    std::shared_ptr<const TextBlock> text;
     VerticalAlign verticalAlign = VerticalAlign::Top;
-    bool wrap = false;
-    std::shared_ptr<Font> font;
 };
 
 // A recorded list of 2D draw commands in painting order: later commands
@@ -53,10 +53,18 @@ public:
                    const glm::vec4& tint = glm::vec4(1.0f));
     // Text inside `rect`, aligned both ways; with `wrap` lines break at the
     // rectangle's width. Text is not clipped to `rect` (push a clip for that).
-    // A null font means Font::defaultFont().
-    void text(const Rect2D& rect, const std::string& text, float size, const glm::vec4& color,
+    // A null font means Font::defaultFont(). The list keeps the layouts of
+    // its text calls from one frame to the next, by call order: the n-th call
+    // lays out again only if its text, font, size, wrap width or alignment
+    // differ from the n-th call before the last clear().
+    void text(const Rect2D& rect, std::string_view text, float size, const glm::vec4& color,
               TextAlign align = TextAlign::Left, VerticalAlign verticalAlign = VerticalAlign::Top, bool wrap = false,
               std::shared_ptr<Font> font = nullptr);
+    // Text laid out already: a block with a wrap width is drawn at that
+    // width from rect's left; one without aligns within rect.width when it
+    // is above 0. The list holds the block until it is cleared.
+    void text(const Rect2D& rect, std::shared_ptr<const TextBlock> block, const glm::vec4& color,
+              VerticalAlign verticalAlign = VerticalAlign::Top);
     // Everything until the matching popClip is cut to `rect`, intersected
     // with the enclosing clip.
     void pushClip(const Rect2D& rect);
@@ -71,6 +79,9 @@ public:
 private:
     std::vector<DrawCommand2D> commands_;
     std::vector<Rect2D> clipStack_;
+    // The blocks of the text calls by call order; textUsed_ of them this frame.
+    std::vector<std::shared_ptr<TextBlock>> textBlocks_;
+    std::size_t textUsed_ = 0;
 };
 
 } // namespace engine

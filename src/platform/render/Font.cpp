@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <unordered_map>
 
 namespace engine {
 
@@ -21,12 +22,76 @@ struct Font::Impl {
     stbtt_fontinfo fallback{};
     bool hasFallback = false;
 
-    const stbtt_fontinfo& faceFor(std::uint32_t codepoint) const
+    // What a codepoint resolves to, looked up in the faces once: the face
+    // that draws it (0 this one, 1 the fallback), its glyph index there and
+    // its advance in that face's units.
+    struct Metrics {
+        int glyph = 0;
+        int advance = 0;
+        int face = 0;
+        bool known = false;
+    };
+    static constexpr std::uint32_t directCount = 256;
+    Metrics direct[directCount];
+    std::unordered_map<std::uint32_t, Metrics> others;
+    // Kerning in font units by face and glyph pair.
+    std::unordered_map<std::uint64_t, int> kerns;
+    static constexpr std::size_t maxKerns = 1u << 16;
+    std::uint64_t layouts = 0;
+
+    const stbtt_fontinfo& face(int which) const { return which == 1 ? fallback : info; }
+
+    const Metrics& metrics(std::uint32_t codepoint)
     {
+        Metrics* m = nullptr;
+        if (codepoint < directCount) {
+            m = &direct[codepoint];
+        } else {
+            m = &others[codepoint];
+        }
+        if (m->known)
+            return *m;
         const int cp = static_cast<int>(codepoint);
-        if (hasFallback && stbtt_FindGlyphIndex(&info, cp) == 0 && stbtt_FindGlyphIndex(&fallback, cp) != 0)
-            return fallback;
-        return info;
+        m->glyph = stbtt_FindGlyphIndex(&info, cp);
+        m->face = 0;
+        if (hasFallback && m->glyph == 0) {
+            if (const int g = stbtt_FindGlyphIndex(&fallback, cp); g != 0) {
+                m->glyph = g;
+                m->face = 1;
+            }
+        }
+        int bearing = 0;
+        stbtt_GetGlyphHMetrics(&face(m->face), m->glyph, &m->advance, &bearing);
+        m->known = true;
+        return *m;
+    }
+
+    // In font units; 0 between glyphs of two faces.
+    int kern(const Metrics& left, const Metrics& right)
+    {
+        if (left.face != right.face)
+            return 0;
+        const stbtt_fontinfo& f = face(left.face);
+        if (!f.kern && !f.gpos)
+            return 0;
+        const std::uint64_t key = (static_cast<std::uint64_t>(left.face) << 40) |
+                                  (static_cast<std::uint64_t>(static_cast<std::uint32_t>(left.glyph)) << 20) |
+                                  static_cast<std::uint32_t>(right.glyph);
+        if (auto it = kerns.find(key); it != kerns.end())
+            return it->second;
+        if (kerns.size() >= maxKerns)
+            kerns.clear();
+        const int k = stbtt_GetGlyphKernAdvance(&f, left.glyph, right.glyph);
+        kerns.emplace(key, k);
+        return k;
+    }
+
+    void forgetMetrics()
+    {
+        for (Metrics& m : direct)
+            m = Metrics{};
+        others.clear();
+        kerns.clear();
     }
 };
 
@@ -88,7 +153,9 @@ bool Font::addFallback(const std::filesystem::path& file, std::string& error)
     impl_->fallbackData = std::move(data);
     impl_->fallback = info;
     impl_->hasFallback = true;
+    impl_->forgetMetrics();
     glyphs_.clear();
+    ++atlasGeneration_;
     std::fill(atlas_.begin(), atlas_.end(), 0);
     shelfX_ = shelfY_ = 1;
     shelfHeight_ = 0;
@@ -98,7 +165,7 @@ bool Font::addFallback(const std::filesystem::path& file, std::string& error)
 
 bool Font::hasGlyph(std::uint32_t codepoint) const
 {
-    return stbtt_FindGlyphIndex(&impl_->faceFor(codepoint), static_cast<int>(codepoint)) != 0;
+    return impl_->metrics(codepoint).glyph != 0;
 }
 
 std::shared_ptr<Font> Font::defaultFont()
@@ -137,19 +204,20 @@ float Font::ascent(float size) const
 
 float Font::advance(std::uint32_t codepoint, float size) const
 {
-    const stbtt_fontinfo& face = impl_->faceFor(codepoint);
-    int advanceWidth = 0, bearing = 0;
-    stbtt_GetCodepointHMetrics(&face, static_cast<int>(codepoint), &advanceWidth, &bearing);
-    return static_cast<float>(advanceWidth) * scaleFor(face, size);
+    const Impl::Metrics& m = impl_->metrics(codepoint);
+    return static_cast<float>(m.advance) * scaleFor(impl_->face(m.face), size);
 }
 
 float Font::kerning(std::uint32_t left, std::uint32_t right, float size) const
 {
-    const stbtt_fontinfo& face = impl_->faceFor(left);
-    if (&face != &impl_->faceFor(right))
-        return 0.0f; // no kerning between glyphs of two faces
-    return static_cast<float>(stbtt_GetCodepointKernAdvance(&face, static_cast<int>(left), static_cast<int>(right))) *
-           scaleFor(face, size);
+    const Impl::Metrics l = impl_->metrics(left);
+    const Impl::Metrics& r = impl_->metrics(right);
+    return static_cast<float>(impl_->kern(l, r)) * scaleFor(impl_->face(l.face), size);
+}
+
+std::uint64_t Font::layoutCount() const
+{
+    return impl_->layouts;
 }
 
 std::vector<std::uint32_t> Font::decodeUtf8(std::string_view text)
@@ -203,108 +271,156 @@ std::vector<std::uint32_t> Font::decodeUtf8(std::string_view text)
 
 TextLayout Font::layout(std::string_view text, float size, float maxWidth, TextAlign align) const
 {
+    ++impl_->layouts;
     TextLayout result;
     result.lineHeight = lineHeight(size);
-    const std::vector<std::uint32_t> cps = decodeUtf8(text);
 
-    // Break into lines of codepoints first, then place them.
-    std::vector<std::vector<std::uint32_t>> lines;
-    auto widthOf = [&](const std::vector<std::uint32_t>& line) {
+    // Each character once: its advance and the kerning towards the next
+    // character of the same paragraph, at this size. '\r' is dropped.
+    struct Item {
+        std::uint32_t codepoint;
+        float advance;
+        float kernNext;
+    };
+    const float scales[2] = {scaleFor(impl_->info, size), impl_->hasFallback ? scaleFor(impl_->fallback, size) : 0.0f};
+    std::vector<Item> items;
+    items.reserve(text.size());
+    std::vector<std::size_t> paragraphEnds; // items[end] starts the next paragraph
+    {
+        const std::vector<std::uint32_t> cps = decodeUtf8(text);
+        const Impl::Metrics* previous = nullptr;
+        for (std::uint32_t cp : cps) {
+            if (cp == '\n') {
+                paragraphEnds.push_back(items.size());
+                previous = nullptr;
+                continue;
+            }
+            if (cp == '\r')
+                continue;
+            // Entries stay where they are as others are added.
+            const Impl::Metrics& m = impl_->metrics(cp);
+            if (previous)
+                items.back().kernNext = static_cast<float>(impl_->kern(*previous, m)) * scales[previous->face];
+            items.push_back({cp, static_cast<float>(m.advance) * scales[m.face], 0.0f});
+            previous = &m;
+        }
+        paragraphEnds.push_back(items.size());
+    }
+    const auto isSpace = [&](std::size_t i) { return items[i].codepoint == ' '; };
+    // Widths add advance, kerning, advance, ... from the first character on,
+    // so a line measures the same however it was built up.
+    const auto widthOf = [&](std::size_t begin, std::size_t end) {
         float w = 0.0f;
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            w += advance(line[i], size);
-            if (i + 1 < line.size())
-                w += kerning(line[i], line[i + 1], size);
+        for (std::size_t i = begin; i < end; ++i) {
+            w += items[i].advance;
+            if (i + 1 < end)
+                w += items[i].kernNext;
         }
         return w;
     };
-    std::vector<std::uint32_t> paragraph;
-    auto flushParagraph = [&] {
+
+    // Lines as ranges of items. Greedy: a word (with the spaces before it)
+    // joins the line if the line stays within the width; else it starts the
+    // next line, and the spaces that caused the break are dropped. A word
+    // alone wider than the line breaks between characters. Each character
+    // is measured at most twice, so this is linear in the text.
+    struct Range {
+        std::size_t begin, end;
+    };
+    std::vector<Range> lines;
+    std::size_t paragraphBegin = 0;
+    for (std::size_t paragraphEnd : paragraphEnds) {
+        const std::size_t pe = paragraphEnd;
         if (maxWidth <= 0.0f) {
-            lines.push_back(paragraph);
-            return;
+            lines.push_back({paragraphBegin, pe});
+            paragraphBegin = pe;
+            continue;
         }
-        std::vector<std::uint32_t> line;
-        std::size_t i = 0;
-        bool any = false;
-        while (i < paragraph.size()) {
-            // Next word with its leading spaces.
+        bool lineEmpty = true, any = false;
+        std::size_t lineBegin = paragraphBegin;
+        float lineWidth = 0.0f;
+        std::size_t i = paragraphBegin;
+        while (i < pe) {
             std::size_t j = i;
-            while (j < paragraph.size() && paragraph[j] == ' ')
+            while (j < pe && isSpace(j))
                 ++j;
-            while (j < paragraph.size() && paragraph[j] != ' ')
+            while (j < pe && !isSpace(j))
                 ++j;
-            std::vector<std::uint32_t> candidate = line;
-            candidate.insert(candidate.end(), paragraph.begin() + static_cast<std::ptrdiff_t>(i),
-                             paragraph.begin() + static_cast<std::ptrdiff_t>(j));
-            if (widthOf(candidate) <= maxWidth || line.empty()) {
-                if (widthOf(candidate) <= maxWidth) {
-                    line = std::move(candidate);
-                    i = j;
-                    continue;
-                }
-                // A word alone wider than the line: break between characters.
+            // The line's width with items [i, j) added.
+            float w = lineEmpty ? 0.0f : lineWidth;
+            for (std::size_t k = i; k < j; ++k) {
+                if (k > i || !lineEmpty)
+                    w += items[k - 1].kernNext;
+                w += items[k].advance;
+            }
+            if (w <= maxWidth) {
+                if (lineEmpty)
+                    lineBegin = i;
+                lineEmpty = false;
+                lineWidth = w;
+                i = j;
+                continue;
+            }
+            if (lineEmpty) {
+                // A word alone wider than the line: as many characters as
+                // fit, and always at least one.
                 std::size_t k = i;
-                while (k < paragraph.size() && paragraph[k] == ' ' && line.empty())
+                while (k < pe && isSpace(k))
                     ++k;
-                std::vector<std::uint32_t> piece;
+                const std::size_t pieceBegin = k;
+                float pieceWidth = 0.0f;
                 while (k < j) {
-                    piece.push_back(paragraph[k]);
-                    if (widthOf(piece) > maxWidth && piece.size() > 1) {
-                        piece.pop_back();
+                    const float next = k == pieceBegin ? items[k].advance
+                                                       : pieceWidth + items[k - 1].kernNext + items[k].advance;
+                    if (next > maxWidth && k > pieceBegin)
                         break;
-                    }
+                    pieceWidth = next;
                     ++k;
                 }
-                lines.push_back(piece);
+                lines.push_back({pieceBegin, k});
                 any = true;
                 i = k;
                 continue;
             }
-            lines.push_back(line);
+            lines.push_back({lineBegin, i});
             any = true;
-            line.clear();
-            // The spaces that caused the break are dropped.
-            while (i < paragraph.size() && paragraph[i] == ' ')
+            lineEmpty = true;
+            while (i < pe && isSpace(i))
                 ++i;
         }
-        if (!line.empty() || !any)
-            lines.push_back(line);
-    };
-    for (std::uint32_t cp : cps) {
-        if (cp == '\n') {
-            flushParagraph();
-            paragraph.clear();
-        } else if (cp != '\r') {
-            paragraph.push_back(cp);
-        }
+        if (!lineEmpty)
+            lines.push_back({lineBegin, i});
+        else if (!any)
+            lines.push_back({i, i});
+        paragraphBegin = pe;
     }
-    flushParagraph();
 
-    float widest = 0.0f;
+    // Trailing spaces do not count towards alignment.
     std::vector<float> widths;
-    for (const auto& line : lines) {
-        // Trailing spaces do not count towards alignment.
-        std::vector<std::uint32_t> trimmed = line;
-        while (!trimmed.empty() && trimmed.back() == ' ')
-            trimmed.pop_back();
-        widths.push_back(widthOf(trimmed));
+    widths.reserve(lines.size());
+    float widest = 0.0f;
+    for (const Range& line : lines) {
+        std::size_t end = line.end;
+        while (end > line.begin && isSpace(end - 1))
+            --end;
+        widths.push_back(widthOf(line.begin, end));
         widest = std::max(widest, widths.back());
     }
     const float box = maxWidth > 0.0f ? maxWidth : widest;
     const float base = ascent(size);
+    result.glyphs.reserve(items.size());
+    result.lines.reserve(lines.size());
     for (std::size_t li = 0; li < lines.size(); ++li) {
         TextLayout::Line line;
         line.firstGlyph = result.glyphs.size();
         line.width = widths[li];
         float x = align == TextAlign::Left ? 0.0f : align == TextAlign::Center ? (box - line.width) * 0.5f : box - line.width;
         const float y = base + static_cast<float>(li) * result.lineHeight;
-        const auto& cpsLine = lines[li];
-        for (std::size_t i = 0; i < cpsLine.size(); ++i) {
-            result.glyphs.push_back({cpsLine[i], glm::vec2(x, y)});
-            x += advance(cpsLine[i], size);
-            if (i + 1 < cpsLine.size())
-                x += kerning(cpsLine[i], cpsLine[i + 1], size);
+        for (std::size_t i = lines[li].begin; i < lines[li].end; ++i) {
+            result.glyphs.push_back({items[i].codepoint, glm::vec2(x, y)});
+            x += items[i].advance;
+            if (i + 1 < lines[li].end)
+                x += items[i].kernNext;
         }
         line.glyphCount = result.glyphs.size() - line.firstGlyph;
         result.lines.push_back(line);
@@ -325,10 +441,11 @@ const Font::GlyphImage& Font::glyph(std::uint32_t codepoint, float size)
     if (auto it = glyphs_.find(key); it != glyphs_.end())
         return it->second;
 
-    const stbtt_fontinfo& face = impl_->faceFor(codepoint);
+    const Impl::Metrics& m = impl_->metrics(codepoint);
+    const stbtt_fontinfo& face = impl_->face(m.face);
     const float scale = scaleFor(face, static_cast<float>(raster));
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    stbtt_GetCodepointBitmapBox(&face, static_cast<int>(codepoint), scale, scale, &x0, &y0, &x1, &y1);
+    stbtt_GetGlyphBitmapBox(&face, m.glyph, scale, scale, &x0, &y0, &x1, &y1);
     const int w = std::max(0, x1 - x0), h = std::max(0, y1 - y0);
     if (w + 2 >= atlasSize || h + 2 >= atlasSize)
         return glyphs_[key];
@@ -344,14 +461,15 @@ const Font::GlyphImage& Font::glyph(std::uint32_t codepoint, float size)
         glyphs_.clear();
         shelfX_ = shelfY_ = 1;
         shelfHeight_ = 0;
+        ++atlasGeneration_;
     }
     GlyphImage image;
     image.rasterSize = raster;
     image.offset = glm::vec2(static_cast<float>(x0), static_cast<float>(y0));
     image.size = glm::vec2(static_cast<float>(w), static_cast<float>(h));
     if (w > 0 && h > 0) {
-        stbtt_MakeCodepointBitmap(&face, atlas_.data() + shelfY_ * atlasSize + shelfX_, w, h, atlasSize, scale,
-                                  scale, static_cast<int>(codepoint));
+        stbtt_MakeGlyphBitmap(&face, atlas_.data() + shelfY_ * atlasSize + shelfX_, w, h, atlasSize, scale, scale,
+                              m.glyph);
         image.uvMin = glm::vec2(static_cast<float>(shelfX_), static_cast<float>(shelfY_)) / static_cast<float>(atlasSize);
         image.uvMax = glm::vec2(static_cast<float>(shelfX_ + w), static_cast<float>(shelfY_ + h)) / static_cast<float>(atlasSize);
         shelfX_ += w + 1;

@@ -3,10 +3,10 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -39,6 +39,9 @@ struct TextLayout {
 // ascender, as TrueType scales). Text is UTF-8; bytes that do not decode
 // show as U+FFFD. Lines break at '\n' and, when a width is given, between
 // words; a word wider than the width breaks between characters.
+//
+// One thread at a time: measuring fills the font's caches of glyph metrics
+// and kerning, and drawing fills the atlas.
 class Font {
 public:
     struct GlyphImage {
@@ -72,10 +75,16 @@ public:
     float kerning(std::uint32_t left, std::uint32_t right, float size) const;
 
     // maxWidth <= 0: no wrapping. Lines are aligned within maxWidth when it
-    // is given, otherwise within the widest line.
+    // is given, otherwise within the widest line. Takes time linear in the
+    // text: glyph indices, advances and kerning pairs are looked up in the
+    // faces once and kept. Callers that draw the same text every frame keep
+    // the result (TextBlock) instead of laying it out again.
     TextLayout layout(std::string_view text, float size, float maxWidth = 0.0f, TextAlign align = TextAlign::Left) const;
-    // The preferred width and height of the text at that size.
+    // The preferred width and height of the text at that size (a layout).
     glm::vec2 measure(std::string_view text, float size, float maxWidth = 0.0f) const;
+    // Layouts made so far by layout() and measure(), for checking that text
+    // is not laid out again when nothing about it changed.
+    std::uint64_t layoutCount() const;
 
     // The bitmap of a glyph at `size`, rasterised at the nearest whole pixel size.
     const GlyphImage& glyph(std::uint32_t codepoint, float size);
@@ -84,6 +93,9 @@ public:
     // Grows whenever the atlas changes; when it fills up it is cleared and
     // every GlyphImage obtained before is invalid.
     std::uint64_t atlasRevision() const { return atlasRevision_; }
+    // Grows only when the atlas is cleared (full, or a fallback added): the
+    // GlyphImages obtained at an earlier generation are invalid.
+    std::uint64_t atlasGeneration() const { return atlasGeneration_; }
 
     static std::vector<std::uint32_t> decodeUtf8(std::string_view text);
 
@@ -92,9 +104,10 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::vector<std::uint8_t> atlas_;
-    std::map<std::uint64_t, GlyphImage> glyphs_;
+    std::unordered_map<std::uint64_t, GlyphImage> glyphs_;
     int shelfX_ = 1, shelfY_ = 1, shelfHeight_ = 0;
     std::uint64_t atlasRevision_ = 1;
+    std::uint64_t atlasGeneration_ = 1;
 };
 
 } // namespace engine

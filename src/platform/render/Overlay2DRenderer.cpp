@@ -3,6 +3,7 @@
 #include "platform/render/DrawList2D.h"
 #include "platform/render/GlProgram.h"
 #include "platform/render/GlTextureCache.h"
+#include "platform/render/TextBlock.h"
 #include "platform/render/Texture.h"
 
 #include <epoxy/gl.h>
@@ -70,6 +71,7 @@ struct Overlay2DRenderer::Impl {
     GLuint vao = 0, vbo = 0;
     std::vector<Vertex> vertices;
     std::vector<Run> runs;
+    std::vector<glm::vec2> outline; // roundedRect's, kept between calls
     int mode = Colour;
     GLuint texture = 0;
     std::shared_ptr<Font> pendingFont;
@@ -155,7 +157,7 @@ struct Overlay2DRenderer::Impl {
         // A fan around the centre over the outline: 4 arcs of a few segments.
         const int segments = std::max(3, static_cast<int>(radius / 2.0f));
         const glm::vec2 centre(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
-        std::vector<glm::vec2> outline;
+        outline.clear();
         const glm::vec2 corners[4] = {{r.right() - radius, r.y + radius},
                                       {r.x + radius, r.y + radius},
                                       {r.x + radius, r.bottom() - radius},
@@ -207,27 +209,27 @@ struct Overlay2DRenderer::Impl {
 
     void text(const DrawCommand2D& c)
     {
-        if (!c.font || c.text.empty())
+        const TextBlock* block = c.text.get();
+        if (!block || !block->font() || block->text().empty())
             return;
-        const TextLayout layout = c.font->layout(c.text, c.fontSize, c.wrap ? c.rect.width : 0.0f, c.align);
+        const TextLayout& layout = block->layout();
         glm::vec2 origin(c.rect.x, c.rect.y);
-        if (!c.wrap && c.rect.width > 0.0f) {
+        if (block->maxWidth() <= 0.0f && c.rect.width > 0.0f) {
             // Unwrapped text still aligns within the rectangle.
             const float spare = c.rect.width - layout.size.x;
-            origin.x += c.align == TextAlign::Center ? spare * 0.5f : c.align == TextAlign::Right ? spare : 0.0f;
+            origin.x += block->align() == TextAlign::Center  ? spare * 0.5f
+                        : block->align() == TextAlign::Right ? spare
+                                                             : 0.0f;
         }
         if (c.verticalAlign == VerticalAlign::Middle)
             origin.y += (c.rect.height - layout.size.y) * 0.5f;
         else if (c.verticalAlign == VerticalAlign::Bottom)
             origin.y += c.rect.height - layout.size.y;
-        setState(Glyphs, texture, c.font);
-        for (const auto& g : layout.glyphs) {
-            const Font::GlyphImage& image = c.font->glyph(g.codepoint, c.fontSize);
-            if (image.size.x <= 0.0f || image.rasterSize == 0)
-                continue;
-            const float scale = c.fontSize / static_cast<float>(image.rasterSize);
-            const glm::vec2 p0 = origin + g.pen + image.offset * scale;
-            quad(glm::round(p0), glm::round(p0) + image.size * scale, image.uvMin, image.uvMax, c.color);
+        setState(Glyphs, texture, block->font());
+        const std::vector<TextBlock::Quad>& quads = block->quads();
+        for (const TextBlock::Quad& q : quads) {
+            const glm::vec2 p0 = glm::round(origin + q.pen + q.offset);
+            quad(p0, p0 + q.size, q.uvMin, q.uvMax, c.color);
         }
     }
 

@@ -3,13 +3,22 @@
 
 #include <glm/glm.hpp>
 
+#include <memory>
 #include <string>
 
 namespace engine {
 
+class TextBlock;
+
 // A line of text on the 2D layer, placed in pixels from the top-left of the
 // window (negative x or y count from the right or bottom edge). For simple
 // labels; the UI toolkits have their own.
+//
+// A label takes no hook: it records itself when the 2D layer is collected
+// for drawing (Canvas2D::layers), after the commands the frame's hooks
+// recorded in the same sorting order, with its fields as they are then. Its
+// text is laid out again only when `text`, `size`, `width` or `align` (or
+// the default font) changed since it last recorded.
 class OverlayText : public Component {
 public:
     std::string text;
@@ -24,7 +33,17 @@ public:
     // Painted behind the text when its alpha is above 0.
     glm::vec4 backgroundColor{0.0f};
 
-    void onAfterFrame() override;
+    OverlayText();
+    ~OverlayText() override;
+
+    void onCreate() override;
+
+private:
+    // Records every live, active and enabled label; Canvas2D calls it.
+    static void recordAll();
+    void record();
+
+    std::shared_ptr<TextBlock> block_;
 };
 
 } // namespace engine

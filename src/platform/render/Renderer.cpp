@@ -278,7 +278,7 @@ void Renderer::renderFrame(int width, int height)
         glDepthMask(GL_TRUE);
     }
 
-    auto lists = Canvas2D::layers();
+    auto& lists = Canvas2D::layers();
     if (debugOverlay_) {
         d.updateDebugOverlay(stats_, width);
         lists.emplace_back(1 << 30, &d.debugList);
@@ -417,8 +417,8 @@ void Renderer::Impl::drawBlobShadows(const FrameView& view, Stats& stats)
     for (const Item& item : queue.items())
         shadowBounds.push_back({item.boundsMin, item.boundsMax, item.renderer->castShadow, item.renderer->receiveShadow});
     blobs.clear();
-    for (const BlobShadows::Blob& b : BlobShadows::place(shadowBounds, light ? light->shadowStrength : 0.45f))
-        blobs.push_back(Blob{glm::vec4(b.centre + glm::vec3(0.0f, 0.01f, 0.0f), b.radius), b.alpha});
+    BlobShadows::placeEach(shadowBounds, light ? light->shadowStrength : 0.45f, [&](const BlobShadows::Blob& b) {
+        blobs.push_back(Blob{glm::vec4(b.centre + glm::vec3(0.0f, 0.01f, 0.0f), b.radius), b.alpha}); });
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     if (blobs.empty())

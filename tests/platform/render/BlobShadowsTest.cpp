@@ -36,6 +36,15 @@ TEST_P(BlobShadowPlacement, LandOnTheHighestSurfaceBelow)
     ASSERT_EQ(blobs.size(), GetParam().surfaces.size());
     for (std::size_t i = 0; i < blobs.size(); ++i)
         EXPECT_FLOAT_EQ(blobs[i].centre.y, GetParam().surfaces[i]) << "blob " << i;
+    // The renderer's way (no vector) must give the same blobs in the same order.
+    std::vector<BlobShadows::Blob> each;
+    BlobShadows::placeEach(GetParam().objects, 0.5f, [&](const BlobShadows::Blob& b) { each.push_back(b); });
+    ASSERT_EQ(each.size(), blobs.size());
+    for (std::size_t i = 0; i < blobs.size(); ++i) {
+        EXPECT_EQ(each[i].centre, blobs[i].centre) << "blob " << i;
+        EXPECT_EQ(each[i].radius, blobs[i].radius) << "blob " << i;
+        EXPECT_EQ(each[i].alpha, blobs[i].alpha) << "blob " << i;
+    }
 }
 
 const Bounds road = receiver({-3, -0.5f, 0}, {3, 0, 100});

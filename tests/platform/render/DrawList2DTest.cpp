@@ -1,6 +1,8 @@
 #include "platform/core/Engine.h"
 #include "platform/render/Canvas2D.h"
 #include "platform/render/DrawList2D.h"
+#include "platform/render/Font.h"
+#include "platform/render/TextBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +86,44 @@ TEST(Canvas2DTest, LayersSortAndStartEmptyEachFrame)
     EXPECT_TRUE(engine::Canvas2D::layers().empty());
     EXPECT_TRUE(engine::Canvas2D::layer(5).empty());
     engine::Canvas2D::clear();
+}
+
+// Catches text recorded by string being laid out again every frame (the
+// n-th call of a frame reuses the n-th call's layout of the frame before),
+// a reused layout that does not follow a changed call, and a copy of a list
+// whose text changes when the original records new text.
+TEST(DrawList2DTest, TextCallsKeepTheirLayoutsFromFrameToFrame)
+{
+    auto font = engine::Font::defaultFont();
+    if (!font)
+        GTEST_SKIP() << "the system font is not installed";
+    DrawList2D list;
+    auto record = [&](const char* first, const char* second, bool wrap) {
+        list.clear();
+        list.text({0, 0, 100, 30}, first, 20.0f, glm::vec4(1), engine::TextAlign::Left, engine::VerticalAlign::Top, wrap);
+        list.fillRect({0, 0, 5, 5}, glm::vec4(1));
+        list.text({0, 40, 100, 30}, second, 20.0f, glm::vec4(1));
+    };
+    record("Score", "Best", false);
+    const std::uint64_t start = font->layoutCount();
+    record("Score", "Best", false);
+    record("Score", "Best", false);
+    EXPECT_EQ(font->layoutCount(), start) << "nothing changed";
+    record("Score 1", "Best", false);
+    EXPECT_EQ(font->layoutCount(), start + 1) << "only the changed call";
+    record("Score 1", "Best", true);
+    EXPECT_EQ(font->layoutCount(), start + 2) << "wrapping at the width is a change";
+    ASSERT_EQ(list.commands().size(), 3u);
+    EXPECT_EQ(list.commands()[0].text->text(), "Score 1");
+    EXPECT_EQ(list.commands()[0].text->maxWidth(), 100.0f);
+    EXPECT_EQ(list.commands()[2].text->text(), "Best");
+    EXPECT_EQ(list.commands()[2].text->maxWidth(), 0.0f);
+
+    const DrawList2D copy = list;
+    record("Other", "Text", false);
+    EXPECT_EQ(copy.commands()[0].text->text(), "Score 1");
+    EXPECT_EQ(copy.commands()[2].text->text(), "Best");
+    EXPECT_EQ(list.commands()[0].text->text(), "Other");
 }
 
 } // namespace

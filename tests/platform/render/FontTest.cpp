@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -71,7 +72,7 @@ TEST_P(FontWrapping, KeepsLinesWithinTheWidth)
     // Every visible character is placed exactly once.
     std::size_t visible = 0;
     for (std::uint32_t cp : Font::decodeUtf8(GetParam().text))
-        visible += cp != ' ' && cp != '\n';
+        visible += cp != ' ' && cp != '\n' && cp != '\r';
     std::size_t placed = 0;
     for (const auto& g : layout.glyphs)
         placed += g.codepoint != ' ';
@@ -86,8 +87,52 @@ INSTANTIATE_TEST_SUITE_P(
                       WrapCase{"LongWordBreaksBetweenCharacters", "MMMMMMMMMM", 3.0f, 4},
                       // Chinese glyphs are about 1.2 "M" wide: one fits in 1.5, two do not.
                       WrapCase{"TextWithoutSpaces", "\xe7\xbb\xa7\xe7\xbb\xad\xe6\xb8\xb8\xe6\x88\x8f", 1.5f, 4},
-                      WrapCase{"EmptyIsOneLine", "", 5.0f, 1}),
+                      WrapCase{"EmptyIsOneLine", "", 5.0f, 1},
+                      // The spaces at a break go, whatever their number.
+                      WrapCase{"SpacesAtABreakAreDropped", "aa     bb", 3.0f, 2},
+                      WrapCase{"CarriageReturnsAreNotBreaks", "a\r\nb\rc", 20.0f, 2},
+                      WrapCase{"ChineseAfterLatin", "Go \xe7\xbb\xa7\xe7\xbb\xad", 2.5f, 2},
+                      WrapCase{"ManyWords", "the quick brown fox jumps over the lazy dog again and again", 8.0f, 6}),
     [](const ::testing::TestParamInfo<WrapCase>& param) { return std::string(param.param.name); });
+
+// Catches a measurement that differs from what is drawn: measure() is the
+// size of the layout the renderer draws, at every alignment, wrapped or not.
+TEST_F(FontTest, MeasurementIsTheDrawnLayoutsSize)
+{
+    const char* texts[] = {"Pizza", "Deliver 12 pizzas, then tap NEXT", "a\nbb\n", "AVAVAV  ",
+                           "\xe7\xbb\xa7\xe7\xbb\xad Go"};
+    for (const char* text : texts) {
+        for (float width : {0.0f, 60.0f, 500.0f}) {
+            const glm::vec2 measured = font_->measure(text, 22.0f, width);
+            for (TextAlign align : {TextAlign::Left, TextAlign::Center, TextAlign::Right}) {
+                const engine::TextLayout layout = font_->layout(text, 22.0f, width, align);
+                EXPECT_EQ(layout.size, measured) << text << " at " << width;
+                float widest = 0.0f;
+                for (const auto& line : layout.lines)
+                    widest = std::max(widest, line.width);
+                EXPECT_EQ(layout.size.x, widest) << text << " at " << width;
+            }
+        }
+    }
+}
+
+// Catches kerning or advances that go wrong once they are kept: a word
+// measures the same alone and inside a line, placed from the same pens.
+TEST_F(FontTest, PensAreTheAdvancesAndKerningOfThePrecedingCharacters)
+{
+    const std::string text = "AVAWAY To";
+    const engine::TextLayout layout = font_->layout(text, 26.0f);
+    const auto cps = Font::decodeUtf8(text);
+    ASSERT_EQ(layout.glyphs.size(), cps.size());
+    float x = 0.0f;
+    for (std::size_t i = 0; i < cps.size(); ++i) {
+        EXPECT_FLOAT_EQ(layout.glyphs[i].pen.x, x) << "glyph " << i;
+        x += font_->advance(cps[i], 26.0f);
+        if (i + 1 < cps.size())
+            x += font_->kerning(cps[i], cps[i + 1], 26.0f);
+    }
+    EXPECT_LT(font_->kerning('A', 'V', 26.0f), 0.0f) << "DejaVu kerns AV, so the test sees kerning";
+}
 
 // Catches alignment placing lines off their box: centred lines are centred
 // in the given width and right-aligned ones end at it.

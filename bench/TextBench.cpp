@@ -30,6 +30,7 @@
 #include "platform/render/RenderComponents.h"
 #include "platform/render/Renderer.h"
 #include "platform/resources/SceneLoader.h"
+#include "platform/ui/UiComponents.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,6 +64,7 @@ struct Demo {
         engine::registerAudioComponents();
         registerDemoComponents();
         engine::registerRenderComponents();
+        engine::registerUiComponents();
         engine.addSystem(input);
         engine.addSystem(physics);
         engine.addSystem(tweens);

@@ -20,6 +20,7 @@
 #include "platform/render/RenderComponents.h"
 #include "platform/resources/Resources.h"
 #include "platform/resources/SceneLoader.h"
+#include "platform/ui/UiComponents.h"
 
 #include <algorithm>
 #include <chrono>
@@ -174,6 +175,7 @@ int Application::run()
     engine::registerAudioComponents();
     registerDemoComponents();
     engine::registerRenderComponents();
+    engine::registerUiComponents();
 
     // Systems outlive the engine: destroying the world runs destruction
     // hooks that may still reach them.

@@ -4,7 +4,6 @@
 #include "app/demo/DemoSpawner.h"
 #include "app/demo/DemoSpinner.h"
 #include "platform/core/ComponentRegistry.h"
-#include "platform/ui/UiComponents.h"
 
 void registerDemoComponents()
 {
@@ -18,6 +17,4 @@ void registerDemoComponents()
         .field("templatePath", &DemoSpawner::templatePath)
         .field("interval", &DemoSpawner::interval)
         .field("lifetime", &DemoSpawner::lifetime);
-    // The demo scene shows a UI panel.
-    engine::registerUiComponents();
 }

@@ -7,7 +7,7 @@ namespace engine {
 
 namespace {
 
-constexpr double smallestTime = 0.00005; // 0.05 ms: the lowest bucket's floor
+constexpr double smallestTime = 0.000001; // 1 µs: the lowest bucket's floor
 constexpr double bucketGrowth = 1.02;
 
 // Index of the sample at percentile p among `count` sorted samples

@@ -6,8 +6,8 @@ namespace engine {
 
 // Frame times of a run, for the F3 overlay and the end-of-run report.
 // Records never allocate: the recent frames sit in a fixed ring, the whole
-// run in a histogram of logarithmic buckets (2% wide, from 0.05 ms to about
-// 1.2 s; longer frames share the last bucket and read as the longest frame),
+// run in a histogram of logarithmic buckets (2% wide, from 1 µs to about
+// 7 s; longer frames share the last bucket and read as the longest frame),
 // so percentiles of a long run cost no memory per frame.
 class FrameTimes {
 public:
@@ -29,7 +29,7 @@ public:
     void clear();
 
 private:
-    static constexpr int bucketCount = 512;
+    static constexpr int bucketCount = 800;
     static int bucketOf(double seconds);
     static double bucketMiddle(int bucket);
 

@@ -108,7 +108,8 @@ TEST_F(UiImageTest, TextScalesWithTheWindowAndFits)
     text.setText("Score 1234567");
     EXPECT_GT(text.width(), width) << "the size follows the text";
     ASSERT_EQ(draw(text).size(), 1u);
-    EXPECT_FLOAT_EQ(list.commands()[0].fontSize, 60.0f);
+    ASSERT_TRUE(list.commands()[0].text);
+    EXPECT_FLOAT_EQ(list.commands()[0].text->fontSize(), 60.0f);
     text.setAutoSize(engine::UiTextField::AutoSize::Height);
     text.setSize({50, 0});
     EXPECT_GT(text.height(), 2.0f * engine::Font::defaultFont()->lineHeight(30) - 1.0f) << "wrapped onto several lines";
@@ -125,7 +126,8 @@ TEST_F(UiImageTest, ButtonShowsPressedLook)
     button.pointerDown({10, 10});
     ASSERT_EQ(draw(button).size(), 2u);
     EXPECT_FLOAT_EQ(list.commands()[0].color.r, 0.8f);
-    EXPECT_EQ(list.commands()[1].text, "Go");
+    ASSERT_TRUE(list.commands()[1].text);
+    EXPECT_EQ(list.commands()[1].text->text(), "Go");
     button.pressedColor = glm::vec4(0, 0, 1, 1);
     EXPECT_FLOAT_EQ(draw(button)[0].color.b, 1.0f);
     button.pointerUp({10, 10}, false);

@@ -190,7 +190,7 @@ TEST_F(UiPanelTest, DrawsIntoItsSortingOrderWhileActive)
             found = true;
             bool sawTitle = false;
             for (const auto& command : list->commands())
-                sawTitle = sawTitle || command.text == "GO";
+                sawTitle = sawTitle || (command.text && command.text->text() == "GO");
             EXPECT_TRUE(sawTitle);
         }
     }

@@ -215,6 +215,12 @@ void probe(benchmark::State& state)
     const int out = std::atoi(std::getenv(probeFdVariable));
     std::map<std::string, double> figures;
     auto mib = [](std::size_t bytes) { return static_cast<double>(bytes) / mebibyte; };
+    auto skip = [&](const std::string& why) {
+        const std::string text = "error " + why + "\n";
+        if (::write(out, text.data(), text.size()) < 0)
+            std::perror("memory probe");
+        state.SkipWithError(why.c_str());
+    };
 
     for (auto _ : state) {
         figures["rss_start"] = mib(totalRss(readMappings()));
@@ -229,7 +235,7 @@ void probe(benchmark::State& state)
             std::string error;
             device = engine::SdlDevice::create(options, engine, error);
             if (!device) {
-                state.SkipWithError(("no display for the window: " + error).c_str());
+                skip("no display for the window: " + error);
                 return;
             }
             // One frame of 2D and 3D, so that the driver's set-up is done.
@@ -251,7 +257,7 @@ void probe(benchmark::State& state)
 
         auto font = engine::Font::defaultFont();
         if (!font) {
-            state.SkipWithError("no default font");
+            skip("no default font (install fonts-dejavu-core)");
             return;
         }
         benchmark::DoNotOptimize(font->measure(sampleText, 32.0f, 400.0f));
@@ -349,6 +355,10 @@ bool runProbe(const std::string& mode, std::map<std::string, double>& figures, s
     ::close(pipeFds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
+    if (text.rfind("error ", 0) == 0) {
+        error = text.substr(6, text.find('\n') - 6);
+        return false;
+    }
     std::istringstream lines(text);
     std::string name;
     double value = 0.0;

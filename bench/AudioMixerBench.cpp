@@ -1,7 +1,7 @@
 // The audio callback's work: 16 voices mixed into one 1,024-frame stereo
-// buffer by AudioMixer::render (voice hand-over, gain, loop wrap, limiter),
-// against a plain loop in the same run that sums the same 16 buffers with
-// their gains into a buffer of the same size.
+// buffer by AudioMixer::render (voice hand-over, 16-bit to float, gain, loop
+// wrap, limiter), against a plain loop in the same run that sums the same 16
+// signals, held as float, with their gains into a buffer of the same size.
 // Counters: ours_us, baseline_us, ratio (ours / baseline; target at most 2)
 // and allocs_per_render (target 0).
 // Arguments: the voices' channel count (1: mono clips, 2: stereo clips).
@@ -25,30 +25,28 @@ constexpr int kVoices = 16;
 constexpr int kFrames = 1024;
 constexpr std::uint32_t kClipFrames = 3 * engine::AudioMixer::sampleRate + 123;
 
-std::shared_ptr<engine::ClipSamples> noiseClip(int channels, std::uint32_t seed)
+std::vector<float> noise(int channels, std::uint32_t seed)
 {
-    auto clip = std::make_shared<engine::ClipSamples>();
-    clip->channels = channels;
-    clip->frames = kClipFrames;
-    clip->samples.resize(static_cast<std::size_t>(kClipFrames) * channels);
-    for (float& s : clip->samples) {
+    std::vector<float> samples(static_cast<std::size_t>(kClipFrames) * channels);
+    for (float& s : samples) {
         seed = seed * 1664525u + 1013904223u;
         s = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
     }
-    return clip;
+    return samples;
 }
 
 void BM_MixSixteenVoices(benchmark::State& state)
 {
     const int channels = static_cast<int>(state.range(0));
     engine::AudioMixer mixer;
-    std::vector<std::shared_ptr<engine::ClipSamples>> clips;
+    std::vector<std::vector<float>> signals;
     std::vector<float> gains;
     std::vector<std::uint64_t> positions;
     for (int v = 0; v < kVoices; ++v) {
-        clips.push_back(noiseClip(channels, 77u + static_cast<std::uint32_t>(v)));
+        signals.push_back(noise(channels, 77u + static_cast<std::uint32_t>(v)));
         gains.push_back(0.05f + 0.002f * static_cast<float>(v));
-        mixer.start(clips.back(), gains.back(), true);
+        mixer.start(std::make_shared<engine::ClipSamples>(engine::ClipSamples::quantize(signals.back(), channels)),
+                    gains.back(), true);
         // Spread the voices so they wrap at different blocks.
         positions.push_back(static_cast<std::uint64_t>(v) * 9973u % kClipFrames);
     }
@@ -73,7 +71,7 @@ void BM_MixSixteenVoices(benchmark::State& state)
         for (int v = 0; v < kVoices; ++v) {
             if (positions[v] + kFrames > kClipFrames)
                 positions[v] = 0;
-            const float* source = clips[v]->samples.data() + positions[v] * channels;
+            const float* source = signals[v].data() + positions[v] * channels;
             const float gain = gains[v];
             if (channels == 1) {
                 for (int i = 0; i < kFrames; ++i) {

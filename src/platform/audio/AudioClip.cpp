@@ -7,7 +7,37 @@
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace engine {
+
+ClipSamples ClipSamples::quantize(const std::vector<float>& interleaved, int channels)
+{
+    constexpr float fullScale = 32768.0f;
+    float highest = 0.0f, lowest = 0.0f;
+    for (const float x : interleaved) {
+        if (std::isfinite(x)) {
+            highest = std::max(highest, x);
+            lowest = std::min(lowest, x);
+        }
+    }
+    ClipSamples out;
+    out.channels = channels;
+    out.frames = static_cast<std::uint32_t>(interleaved.size() / static_cast<std::size_t>(std::max(channels, 1)));
+    out.samples.resize(static_cast<std::size_t>(out.frames) * static_cast<std::size_t>(std::max(channels, 1)));
+    float toSteps = fullScale;
+    if (highest > 32767.0f / fullScale || lowest < -1.0f) {
+        out.scale = std::max(highest / 32767.0f, -lowest / fullScale);
+        toSteps = 1.0f / out.scale;
+    }
+    for (std::size_t i = 0; i < out.samples.size(); ++i) {
+        const float x = interleaved[i];
+        const float steps = std::isfinite(x) ? std::nearbyint(x * toSteps) : 0.0f;
+        out.samples[i] = static_cast<std::int16_t>(std::clamp(steps, -fullScale, fullScale - 1.0f));
+    }
+    return out;
+}
 
 AudioClip::AudioClip(std::string name, std::shared_ptr<const ClipSamples> samples, int sourceSampleRate)
     : name_(std::move(name)), samples_(std::move(samples)), sourceSampleRate_(sourceSampleRate)
@@ -40,21 +70,32 @@ std::shared_ptr<AudioClip> AudioClip::fromSamples(std::string name, std::vector<
 {
     if (channels < 1 || channels > 2 || sampleRate <= 0)
         return nullptr;
-    auto converted = std::make_shared<ClipSamples>();
-    converted->channels = channels;
-    converted->samples = sampleRate == AudioMixer::sampleRate
-                             ? std::move(interleaved)
-                             : Resampler::convert(interleaved, channels, sampleRate, AudioMixer::sampleRate);
-    converted->frames = static_cast<std::uint32_t>(converted->samples.size() / static_cast<std::size_t>(channels));
+    if (sampleRate != AudioMixer::sampleRate)
+        interleaved = Resampler::convert(interleaved, channels, sampleRate, AudioMixer::sampleRate);
+    auto converted = std::make_shared<ClipSamples>(ClipSamples::quantize(interleaved, channels));
     return std::make_shared<AudioClip>(std::move(name), std::move(converted), sampleRate);
 }
 
 std::shared_ptr<AudioClip> AudioClip::fromWav(std::string_view bytes, std::string name, std::string& error)
 {
     WavData wav;
-    if (!WavReader::decode(bytes, wav, error))
+    if (!WavReader::decode(bytes, wav, error, true))
         return nullptr;
-    return fromSamples(std::move(name), std::move(wav.samples), wav.channels, wav.sampleRate);
+    if (wav.pcm16.empty())
+        return fromSamples(std::move(name), std::move(wav.samples), wav.channels, wav.sampleRate);
+    if (wav.sampleRate != AudioMixer::sampleRate) {
+        // Resampling works on float; the float copy lives only as long.
+        std::vector<float> samples(wav.pcm16.size());
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<float>(wav.pcm16[i]) / 32768.0f;
+        wav.pcm16 = {};
+        return fromSamples(std::move(name), std::move(samples), wav.channels, wav.sampleRate);
+    }
+    auto kept = std::make_shared<ClipSamples>();
+    kept->channels = wav.channels;
+    kept->frames = static_cast<std::uint32_t>(wav.frames);
+    kept->samples = std::move(wav.pcm16);
+    return std::make_shared<AudioClip>(std::move(name), std::move(kept), wav.sampleRate);
 }
 
 std::shared_ptr<AudioClip> AudioClip::loadFile(const std::filesystem::path& file, const std::string& resourcePath)

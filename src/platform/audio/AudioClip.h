@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/resources/Asset.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -10,16 +11,27 @@
 
 namespace engine {
 
-// Samples in the mixer's format: float, interleaved, at
-// AudioMixer::sampleRate, with 1 or 2 channels.
+// Samples in the mixer's format: 16-bit, interleaved, at
+// AudioMixer::sampleRate, with 1 or 2 channels. A sample stands for
+// samples[i] * scale; the mixer converts as it reads, so a second of mono
+// sound costs 96,000 bytes.
 struct ClipSamples {
-    std::vector<float> samples;
+    std::vector<std::int16_t> samples;
+    float scale = 1.0f / 32768.0f;
     std::uint32_t frames = 0;
     int channels = 1;
+
+    float value(std::size_t index) const { return static_cast<float>(samples[index]) * scale; }
+    // Rounds float samples to the nearest step of the scale. The scale is
+    // 1 / 32768 when every sample lies in [-1, 32767 / 32768], so 16-bit
+    // material comes back exactly; louder material gets the smallest step
+    // that fits its peak. Non-finite samples become 0.
+    static ClipSamples quantize(const std::vector<float>& interleaved, int channels);
 };
 
 // A sound loaded from a ".wav" resource ("audios/bgm_home"), converted once
-// at load to the mixer's format. The name is the last part of the resource
+// at load to the mixer's format (16-bit PCM at the mixer's rate is taken as
+// it is, without a float copy). The name is the last part of the resource
 // path ("bgm_home"). A missing file loads as nullptr with no message; a file
 // that is not a usable WAV loads as nullptr with one warning naming it.
 class AudioClip : public Asset {
@@ -46,7 +58,8 @@ public:
     static std::shared_ptr<AudioClip> loadFile(const std::filesystem::path& file, const std::string& resourcePath);
     // Decodes WAV bytes; nullptr with the reason in `error` when unusable.
     static std::shared_ptr<AudioClip> fromWav(std::string_view bytes, std::string name, std::string& error);
-    // Interleaved samples at any rate, converted like a file.
+    // Interleaved samples at any rate, converted like a file: resampled as
+    // float, then quantized.
     static std::shared_ptr<AudioClip> fromSamples(std::string name, std::vector<float> interleaved, int channels,
                                                   int sampleRate);
 

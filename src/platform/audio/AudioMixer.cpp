@@ -63,6 +63,7 @@ VoiceHandle AudioMixer::start(std::shared_ptr<const ClipSamples> clip, float gai
 
     Control& control = control_[slot];
     control.samples = owner.clip->samples.data();
+    control.scale = owner.clip->scale;
     control.frames = owner.clip->frames;
     control.channels = owner.clip->channels;
     control.gain.store(std::isfinite(gain) ? std::max(gain, 0.0f) : 0.0f, std::memory_order_relaxed);
@@ -162,6 +163,7 @@ void AudioMixer::mixVoice(Voice& voice, float target, bool loop, float* out, int
         step = (target - gain) / static_cast<float>(rampLeft);
     }
     const int channels = voice.channels;
+    const float scale = voice.scale;
     int done = 0;
     while (done < frames) {
         if (voice.position >= voice.frames) {
@@ -176,24 +178,26 @@ void AudioMixer::mixVoice(Voice& voice, float target, bool loop, float* out, int
         const int ramped = std::min(run, rampLeft);
         if (out) {
             float* o = out + static_cast<std::size_t>(done) * outputChannels;
-            const float* s = voice.samples + voice.position * static_cast<std::uint64_t>(channels);
+            const std::int16_t* s = voice.samples + voice.position * static_cast<std::uint64_t>(channels);
             const int right = channels - 1;
             for (int i = 0; i < ramped; ++i) {
                 gain += step;
-                o[2 * i] += s[i * channels] * gain;
-                o[2 * i + 1] += s[i * channels + right] * gain;
+                const float g = gain * scale;
+                o[2 * i] += static_cast<float>(s[i * channels]) * g;
+                o[2 * i + 1] += static_cast<float>(s[i * channels + right]) * g;
             }
             if (ramped == rampLeft)
                 gain = target;
+            const float g = gain * scale;
             if (channels == 1) {
                 for (int i = ramped; i < run; ++i) {
-                    const float v = s[i] * gain;
+                    const float v = static_cast<float>(s[i]) * g;
                     o[2 * i] += v;
                     o[2 * i + 1] += v;
                 }
             } else {
                 for (int i = 2 * ramped; i < 2 * run; ++i)
-                    o[i] += s[i] * gain;
+                    o[i] += static_cast<float>(s[i]) * g;
             }
         } else {
             gain = ramped == rampLeft ? target : gain + step * static_cast<float>(ramped);
@@ -223,6 +227,7 @@ void AudioMixer::render(float* out, int frames)
         if (generation != voice.generation) {
             voice.generation = generation;
             voice.samples = control.samples;
+            voice.scale = control.scale;
             voice.frames = control.frames;
             voice.channels = control.channels;
             voice.position = 0;

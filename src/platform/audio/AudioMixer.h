@@ -17,7 +17,8 @@ struct VoiceHandle {
     explicit operator bool() const { return generation != 0; }
 };
 
-// Sums the playing voices into interleaved stereo float at sampleRate.
+// Sums the playing voices into interleaved stereo float at sampleRate. The
+// clips' 16-bit samples are scaled to float as they are read.
 //
 // Two sides, each used by one thread:
 // - the main thread starts voices and changes their gain, loop and pause
@@ -80,7 +81,8 @@ private:
         std::atomic<float> gain{0.0f};
         std::atomic<bool> loop{false};
         std::atomic<bool> paused{false};
-        const float* samples = nullptr;
+        const std::int16_t* samples = nullptr;
+        float scale = 0.0f;
         std::uint32_t frames = 0;
         int channels = 1;
     };
@@ -93,7 +95,8 @@ private:
     // The audio side's own state of a voice.
     struct Voice {
         std::uint32_t generation = 0;
-        const float* samples = nullptr;
+        const std::int16_t* samples = nullptr;
+        float scale = 0.0f;
         std::uint32_t frames = 0;
         int channels = 1;
         std::uint64_t position = 0;

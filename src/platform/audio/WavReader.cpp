@@ -46,7 +46,7 @@ float sampleAt(const unsigned char* p, int bits, bool isFloat)
 
 } // namespace
 
-bool WavReader::decode(std::string_view bytes, WavData& out, std::string& error)
+bool WavReader::decode(std::string_view bytes, WavData& out, std::string& error, bool keepPcm16)
 {
     out = WavData{};
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -148,7 +148,14 @@ bool WavReader::decode(std::string_view bytes, WavData& out, std::string& error)
     out.bitsPerSample = bits;
     out.isFloat = isFloat;
     out.frames = frames;
-    out.samples.resize(frames * static_cast<std::size_t>(channels));
+    const std::size_t count = frames * static_cast<std::size_t>(channels);
+    if (keepPcm16 && bits == 16 && !isFloat) {
+        out.pcm16.resize(count);
+        for (std::size_t i = 0; i < count; ++i)
+            out.pcm16[i] = static_cast<std::int16_t>(u16(samples + 2 * i));
+        return true;
+    }
+    out.samples.resize(count);
     const int bytesPerSample = bits / 8;
     if (bits == 16 && !isFloat) {
         for (std::size_t i = 0; i < out.samples.size(); ++i)

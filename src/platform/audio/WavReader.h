@@ -15,7 +15,11 @@ struct WavData {
     bool isFloat = false;
     std::size_t frames = 0;
     // Interleaved, nominally -1..1; non-finite float samples read as 0.
+    // Empty when `pcm16` holds the samples instead.
     std::vector<float> samples;
+    // The samples of a 16-bit PCM file as stored, interleaved; filled
+    // instead of `samples` when decode() is asked to keep them.
+    std::vector<std::int16_t> pcm16;
 };
 
 // Reads RIFF/WAVE data: PCM of 8 (unsigned), 16, 24 or 32 bits, or IEEE
@@ -26,7 +30,8 @@ struct WavData {
 // does not fit returns false with the reason in `error`; it never throws.
 class WavReader {
 public:
-    static bool decode(std::string_view bytes, WavData& out, std::string& error);
+    // keepPcm16: a 16-bit PCM file fills `pcm16` instead of `samples`.
+    static bool decode(std::string_view bytes, WavData& out, std::string& error, bool keepPcm16 = false);
     // Longest clip accepted, in frames at the file's rate per second of
     // sound: ten minutes.
     static constexpr double maxSeconds = 600.0;

@@ -1,7 +1,7 @@
 #include "platform/render/Font.h"
 
-#include "platform/core/AtomicFile.h"
 #include "platform/core/Log.h"
+#include "platform/render/FontFile.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
@@ -14,11 +14,11 @@
 namespace engine {
 
 struct Font::Impl {
-    std::vector<unsigned char> data;
+    std::shared_ptr<const FontFile> data;
     stbtt_fontinfo info{};
     int ascent = 0, descent = 0, lineGap = 0;
     // Glyphs this face lacks (Chinese, say) come from the fallback face.
-    std::vector<unsigned char> fallbackData;
+    std::shared_ptr<const FontFile> fallbackData;
     stbtt_fontinfo fallback{};
     bool hasFallback = false;
 
@@ -104,19 +104,44 @@ const char* Font::defaultFontFile()
 
 namespace {
 
-// Reads a TrueType file (the first face of a collection) into `data` and
-// sets `info` up on those bytes; false, with `error`, if it is not a font.
-bool readFace(const std::filesystem::path& file, std::vector<unsigned char>& data, stbtt_fontinfo& info,
+// True if the table directory at `offset` and every table it lists lie
+// inside the file. The TrueType reader trusts them, so a cut file would
+// otherwise be read past its end.
+bool tablesInside(const FontFile& file, int offset)
+{
+    const auto be = [&](std::size_t at, int bytes) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v = (v << 8) | file.data()[at + static_cast<std::size_t>(i)];
+        return v;
+    };
+    const auto start = static_cast<std::size_t>(offset);
+    if (start + 12 > file.size())
+        return false;
+    const std::size_t tables = be(start + 4, 2);
+    if (start + 12 + 16 * tables > file.size())
+        return false;
+    for (std::size_t t = 0; t < tables; ++t) {
+        const std::size_t record = start + 12 + 16 * t;
+        const std::uint64_t tableOffset = be(record + 8, 4), tableLength = be(record + 12, 4);
+        if (tableOffset + tableLength > file.size())
+            return false;
+    }
+    return true;
+}
+
+// Maps a TrueType file (the first face of a collection), shared with every
+// other font on the same file, and sets `info` up on its bytes; false, with
+// `error`, if it is not a font.
+bool readFace(const std::filesystem::path& file, std::shared_ptr<const FontFile>& data, stbtt_fontinfo& info,
               std::string& error)
 {
-    std::string bytes;
-    if (!AtomicFile::read(file, bytes)) {
-        error = "cannot read the font " + file.string();
+    data = FontFile::open(file, error);
+    if (!data)
         return false;
-    }
-    data.assign(bytes.begin(), bytes.end());
-    const int offset = data.size() < 12 ? -1 : stbtt_GetFontOffsetForIndex(data.data(), 0);
-    if (offset < 0 || !stbtt_InitFont(&info, data.data(), offset)) {
+    const int offset = data->size() < 16 ? -1 : stbtt_GetFontOffsetForIndex(data->data(), 0);
+    if (offset < 0 || !tablesInside(*data, offset) || !stbtt_InitFont(&info, data->data(), offset)) {
+        data.reset();
         error = file.string() + " is not a TrueType font";
         return false;
     }
@@ -145,11 +170,11 @@ const char* Font::fallbackFontFile()
 bool Font::addFallback(const std::filesystem::path& file, std::string& error)
 {
     // Read into spares first, so a file that is not a font changes nothing.
-    std::vector<unsigned char> data;
+    std::shared_ptr<const FontFile> data;
     stbtt_fontinfo info{};
     if (!readFace(file, data, info, error))
         return false;
-    // Moving the vector keeps its buffer, so `info` still points at the bytes.
+    // `info` points into the mapping, which the moved pointer keeps alive.
     impl_->fallbackData = std::move(data);
     impl_->fallback = info;
     impl_->hasFallback = true;

@@ -2,14 +2,18 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
+#include "platform/audio/Resampler.h"
+#include "platform/audio/WavReader.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <unistd.h>
 
 using engine::AudioClip;
@@ -114,12 +118,101 @@ TEST_F(AudioClipTest, UnloadFreesTheSamplesAndTheNextLoadReadsTheFile)
 }
 
 // Catches a needless conversion (and its filtering) of samples already at
-// the mixer's rate.
+// the mixer's rate: values on the 16-bit grid come back exactly.
 TEST_F(AudioClipTest, SamplesAtTheMixerRateAreKeptExactly)
 {
-    const std::vector<float> samples = {0.1f, -0.2f, 0.3f, -0.4f};
+    const std::vector<float> samples = {3277.0f / 32768, -6554.0f / 32768, -1.0f, 32767.0f / 32768};
     const auto clip = AudioClip::fromSamples("exact", samples, 2, engine::AudioMixer::sampleRate);
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->frames(), 2u);
-    EXPECT_EQ(clip->samples()->samples, samples);
+    const engine::ClipSamples& kept = *clip->samples();
+    ASSERT_EQ(kept.samples.size(), samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        EXPECT_EQ(kept.value(i), samples[i]) << "sample " << i;
+}
+
+// Catches the compact samples drifting from the float conversion the mixer
+// used to play (a wrong scale, an off-by-one frame, the resampler skipped or
+// run twice), or a 16-bit file at the mixer's rate losing its exact values.
+TEST_F(AudioClipTest, DecodedSamplesMatchTheFloatConversionWithinSixteenBits)
+{
+    struct Case {
+        const char* name;
+        int tag;
+        int bits;
+        int channels;
+        int rate;
+        double amplitude;
+    };
+    const Case cases[] = {
+        {"16-bit mono at 44.1 kHz", 1, 16, 1, 44100, 0.8},
+        {"16-bit stereo at the mixer's rate", 1, 16, 2, 48000, 0.99},
+        {"24-bit stereo at 24 kHz", 1, 24, 2, 24000, 0.5},
+        {"8-bit mono at 22.05 kHz", 1, 8, 1, 22050, 0.7},
+        {"float louder than full scale", 3, 32, 1, 48000, 1.7},
+        {"float at 96 kHz", 3, 32, 2, 96000, 0.6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> signal;
+        for (int i = 0; i < 3000 * c.channels; ++i)
+            signal.push_back(c.amplitude * std::sin(i * 0.037) * std::cos(i * 0.0011));
+        const std::string bytes = wavbytes::riff(wavbytes::chunk("fmt ", wavbytes::format(c.tag, c.channels, c.rate, c.bits)) +
+                                                 wavbytes::chunk("data", wavbytes::encode(signal, c.bits, c.tag == 3)));
+        engine::WavData wav;
+        std::string error;
+        ASSERT_TRUE(engine::WavReader::decode(bytes, wav, error)) << error;
+        const std::vector<float> old =
+            engine::Resampler::convert(wav.samples, wav.channels, wav.sampleRate, engine::AudioMixer::sampleRate);
+
+        const auto clip = AudioClip::fromWav(bytes, "clip", error);
+        ASSERT_TRUE(clip) << error;
+        const engine::ClipSamples& kept = *clip->samples();
+        ASSERT_EQ(kept.samples.size(), old.size());
+        EXPECT_EQ(clip->frames() * static_cast<std::size_t>(c.channels), old.size());
+        // Full scale fits the 16-bit grid, so only the louder case may widen it.
+        if (c.amplitude < 1.0) {
+            EXPECT_EQ(kept.scale, 1.0f / 32768);
+        }
+        const bool exact = c.bits == 16 && c.rate == engine::AudioMixer::sampleRate;
+        const float tolerance = exact ? 0.0f : kept.scale * 0.5f + 1e-6f;
+        float worst = 0.0f;
+        for (std::size_t i = 0; i < old.size(); ++i)
+            worst = std::max(worst, std::abs(kept.value(i) - old[i]));
+        EXPECT_LE(worst, tolerance);
+    }
+}
+
+// Catches rounding that wraps a loud sample round to the other sign (a
+// click at full volume), non-finite samples reaching the mixer, and a grid
+// widened for material that fits 16 bits.
+TEST(ClipSamplesTest, QuantizeKeepsEverySampleOnItsSideAndInRange)
+{
+    struct Case {
+        const char* name;
+        std::vector<float> samples;
+        float scale;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"16-bit extremes", {-1.0f, 32767.0f / 32768, 0.0f}, 1.0f / 32768},
+        {"exactly one", {1.0f, -0.5f}, 1.0f / 32767},
+        {"far louder than full scale", {1000.0f, -3.0f, 0.25f}, 1000.0f / 32767},
+        {"below minus one", {-2.0f, 0.5f}, 2.0f / 32768},
+        {"not numbers", {nan, inf, -inf, 0.5f}, 1.0f / 32768},
+        {"silence", {0.0f, 0.0f}, 1.0f / 32768},
+        {"nothing", {}, 1.0f / 32768},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const engine::ClipSamples q = engine::ClipSamples::quantize(c.samples, 1);
+        EXPECT_FLOAT_EQ(q.scale, c.scale);
+        ASSERT_EQ(q.samples.size(), c.samples.size());
+        EXPECT_EQ(q.frames, c.samples.size());
+        for (std::size_t i = 0; i < c.samples.size(); ++i) {
+            const float x = std::isfinite(c.samples[i]) ? c.samples[i] : 0.0f;
+            EXPECT_NEAR(q.value(i), x, q.scale * 0.5f + std::abs(x) * 1e-6f) << "sample " << i;
+        }
+    }
 }

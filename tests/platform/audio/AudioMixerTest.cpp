@@ -17,22 +17,27 @@ namespace {
 
 // Samples with a distinct, small value per frame, so a wrong offset or a
 // wrong gain shows in the sum: frame i of channel c is (i % 97 + 1) / 1000
-// (+0.0005 on the right channel), well below the limiter's knee.
+// (+0.0005 on the right channel), well below the limiter's knee, rounded to
+// the clip's 16-bit steps.
 std::shared_ptr<const ClipSamples> ramp(std::uint32_t frames, int channels = 1)
 {
-    auto clip = std::make_shared<ClipSamples>();
-    clip->frames = frames;
-    clip->channels = channels;
+    std::vector<float> samples;
     for (std::uint32_t i = 0; i < frames; ++i)
         for (int c = 0; c < channels; ++c)
-            clip->samples.push_back(static_cast<float>(i % 97 + 1) / 1000.0f + 0.0005f * c);
-    return clip;
+            samples.push_back(static_cast<float>(i % 97 + 1) / 1000.0f + 0.0005f * c);
+    return std::make_shared<ClipSamples>(ClipSamples::quantize(samples, channels));
+}
+
+// A clip of `frames` frames all at `value`.
+std::shared_ptr<const ClipSamples> flat(std::uint32_t frames, float value)
+{
+    return std::make_shared<ClipSamples>(ClipSamples::quantize(std::vector<float>(frames, value), 1));
 }
 
 float sampleOf(const ClipSamples& clip, std::uint64_t frame, int channel)
 {
     const int c = clip.channels == 1 ? 0 : channel;
-    return clip.samples[frame * clip.channels + c];
+    return clip.value(frame * clip.channels + c);
 }
 
 std::vector<float> render(AudioMixer& mixer, int frames)
@@ -142,10 +147,7 @@ TEST(AudioMixerTest, PauseKeepsThePositionAndStopSilences)
 TEST(AudioMixerTest, GainChangesGlideOverTheRamp)
 {
     AudioMixer mixer;
-    auto flat = std::make_shared<ClipSamples>();
-    flat->frames = 1000;
-    flat->samples.assign(1000, 0.5f);
-    const VoiceHandle voice = mixer.start(flat, 1.0f, true);
+    const VoiceHandle voice = mixer.start(flat(1000, 0.5f), 1.0f, true);
     render(mixer, 10);
     mixer.setGain(voice, 0.0f);
     const auto out = render(mixer, 200);
@@ -180,9 +182,7 @@ TEST(AudioMixerTest, LimiterIsExactBelowTheKneeAndBoundedAbove)
 TEST(AudioMixerTest, LoudVoicesNeverLeaveFullScale)
 {
     AudioMixer mixer;
-    auto loud = std::make_shared<ClipSamples>();
-    loud->frames = 256;
-    loud->samples.assign(256, 0.9f);
+    const auto loud = flat(256, 0.9f);
     for (int i = 0; i < 16; ++i)
         mixer.start(loud, 1.0f, false);
     for (float sample : render(mixer, 256)) {

@@ -24,10 +24,11 @@ using engine::AudioSource;
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr float kLevel = 0.1f;
+constexpr float kLevel = 0.125f;
 
 // A clip holding kLevel on every sample, so the mixer's output level is the
-// loudness it played the clip at.
+// loudness it played the clip at. kLevel lies on the clips' 16-bit grid, so
+// it is kept exactly.
 std::shared_ptr<AudioClip> flatClip(const std::string& name, double seconds)
 {
     const auto frames = static_cast<std::size_t>(std::llround(seconds * AudioMixer::sampleRate));

@@ -1,5 +1,7 @@
 // The clips the build's synthesiser writes for the game.
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/Resampler.h"
 #include "platform/audio/WavReader.h"
 #include "platform/core/AtomicFile.h"
 
@@ -97,7 +99,36 @@ TEST(GeneratedClipsTest, MusicLoopsWithoutADiscontinuity)
         expectSeamless(wav.samples, "as written");
         const auto clip = engine::AudioClip::fromSamples(e.name, wav.samples, wav.channels, wav.sampleRate);
         ASSERT_TRUE(clip);
-        expectSeamless(clip->samples()->samples, "at the mixer's rate");
+        const engine::ClipSamples& kept = *clip->samples();
+        std::vector<float> values(kept.samples.size());
+        for (std::size_t i = 0; i < values.size(); ++i)
+            values[i] = kept.value(i);
+        expectSeamless(values, "at the mixer's rate");
+    }
+}
+
+// Catches a game clip that plays differently from its float conversion at
+// the mixer's rate by more than 16-bit rounding (a wrong scale, a frame
+// lost or added, a grid widened for clips that fit it).
+TEST(GeneratedClipsTest, EveryClipLoadsWithinSixteenBitsOfItsFloatConversion)
+{
+    for (const Expected& e : kClips) {
+        SCOPED_TRACE(e.name);
+        std::string bytes;
+        std::string error;
+        ASSERT_TRUE(engine::AtomicFile::read(kFolder / (std::string(e.name) + ".wav"), bytes));
+        const engine::WavData wav = decode(e.name);
+        const std::vector<float> old =
+            engine::Resampler::convert(wav.samples, wav.channels, wav.sampleRate, engine::AudioMixer::sampleRate);
+        const auto clip = engine::AudioClip::fromWav(bytes, e.name, error);
+        ASSERT_TRUE(clip) << error;
+        const engine::ClipSamples& kept = *clip->samples();
+        ASSERT_EQ(kept.samples.size(), old.size());
+        EXPECT_EQ(kept.scale, 1.0f / 32768);
+        float worst = 0.0f;
+        for (std::size_t i = 0; i < old.size(); ++i)
+            worst = std::max(worst, std::abs(kept.value(i) - old[i]));
+        EXPECT_LE(worst, 0.5f / 32768 + 1e-6f);
     }
 }
 

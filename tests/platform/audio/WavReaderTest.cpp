@@ -139,3 +139,35 @@ TEST(WavReaderTest, NonFiniteFloatSamplesReadAsSilence)
                                   wav, error));
     EXPECT_EQ(wav.samples, (std::vector<float>{0.5f, 0.0f, 0.0f, -0.25f}));
 }
+
+// Catches the 16-bit path taking other encodings (8-bit or float read as
+// raw 16-bit words), a wrong sign or byte order in the kept words, and a
+// streamed file's short data chunk reading past its last whole frame.
+TEST(WavReaderTest, KeepsSixteenBitSamplesAsStoredWhenAsked)
+{
+    for (const std::string extra : {"", "\x01"}) {
+        SCOPED_TRACE(extra.empty() ? "whole frames" : "a stray byte after the last frame");
+        WavData wav;
+        std::string error;
+        ASSERT_TRUE(WavReader::decode(riff(chunk("fmt ", format(1, 2, 44100, 16)) +
+                                           chunk("data", encode(kValues, 16, false) + extra)),
+                                      wav, error, true))
+            << error;
+        EXPECT_TRUE(wav.samples.empty());
+        ASSERT_EQ(wav.pcm16.size(), kValues.size());
+        EXPECT_EQ(wav.frames, kValues.size() / 2);
+        for (std::size_t i = 0; i < kValues.size(); ++i)
+            EXPECT_EQ(wav.pcm16[i], static_cast<std::int16_t>(kValues[i] * 32768.0)) << "sample " << i;
+    }
+    for (const auto& [tag, bits] : {std::pair{1, 8}, std::pair{1, 24}, std::pair{3, 32}}) {
+        SCOPED_TRACE(std::to_string(bits) + (tag == 3 ? "-bit float" : "-bit"));
+        WavData wav;
+        std::string error;
+        ASSERT_TRUE(WavReader::decode(riff(chunk("fmt ", format(tag, 1, 44100, bits)) +
+                                           chunk("data", encode(kValues, bits, tag == 3))),
+                                      wav, error, true))
+            << error;
+        EXPECT_TRUE(wav.pcm16.empty());
+        EXPECT_EQ(wav.samples.size(), kValues.size());
+    }
+}

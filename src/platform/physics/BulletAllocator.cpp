@@ -7,7 +7,13 @@
 #include <cstdlib>
 #include <mutex>
 
+// The build says whether to pool (CMake option CRUST_BULLET_POOL).
+#ifndef CRUST_BULLET_POOL
+#define CRUST_BULLET_POOL 1
+#endif
+
 namespace engine::detail {
+#if CRUST_BULLET_POOL
 namespace {
 
 // Classes of 32 bytes to 64 KiB, doubling; larger blocks go to the heap.
@@ -78,5 +84,9 @@ void installBulletAllocator()
     }();
     (void)installed;
 }
+#else
+// Built without the pool: Bullet keeps allocating from the heap.
+void installBulletAllocator() {}
+#endif
 
 } // namespace engine::detail

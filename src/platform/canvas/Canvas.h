@@ -47,6 +47,7 @@ public:
     bool isRootCanvas() const;
     // The canvas it draws in: itself for a root; nullptr when destroyed.
     const Canvas* rootCanvas() const;
+    Canvas* rootCanvas() { return const_cast<Canvas*>(static_cast<const Canvas*>(this)->rootCanvas()); }
 
     // Screen pixels per canvas unit for a window of `screen` pixels.
     float scaleFactor(glm::vec2 screen) const;

@@ -66,7 +66,7 @@ bool CanvasButton::press()
     CanvasPointerEvent event;
     event.fingerId = -1;
     if (Canvas* canvas = gameObject().getComponentInParent<Canvas>()) {
-        if (Canvas* root = const_cast<Canvas*>(canvas->rootCanvas())) {
+        if (Canvas* root = canvas->rootCanvas()) {
             const float h = static_cast<float>(Input::screenHeight());
             const auto& layout = root->layout({static_cast<float>(Input::screenWidth()), h});
             if (const auto* e = layout.find(gameObject())) {

@@ -265,9 +265,9 @@ void CanvasEventSystem::onDisable()
     pointers_.clear();
 }
 
-bool CanvasEventSystem::clickNamed(const std::string& name)
+bool CanvasEventSystem::clickNamed(const World& world, const std::string& name)
 {
-    for (const Layer& layer : layersOf(world())) {
+    for (const Layer& layer : layersOf(world)) {
         const auto& order = layer.layout->batch(layer.batch).elements;
         for (auto it = order.rbegin(); it != order.rend(); ++it) {
             GameObject* object = layer.layout->elements()[*it].object;
@@ -284,7 +284,7 @@ bool CanvasEventSystem::clickNamed(const std::string& name)
         }
     }
     // Not laid out: say so if it is there but hidden.
-    for (Canvas* canvas : Canvas::canvasesOf(world())) {
+    for (Canvas* canvas : Canvas::canvasesOf(world)) {
         if (!canvas->isRootCanvas())
             continue;
         for (CanvasButton* button : canvas->gameObject().getComponentsInChildren<CanvasButton>(true)) {

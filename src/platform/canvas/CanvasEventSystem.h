@@ -10,6 +10,7 @@
 namespace engine {
 
 class CanvasPointerTarget;
+class World;
 
 // Routes the frame's touches (engine::Input) to canvas elements, in its
 // frame hook. A touch that goes down on an element goes to the topmost
@@ -43,11 +44,12 @@ public:
     GameObject* raycast(glm::vec2 position);
 
     // Presses, as a person would, the button named `name` on the topmost
-    // canvas that has one: down, up and click at its centre. A button of that
-    // name that is hidden (inactive) or not interactable is refused with a
-    // warning naming it. False, without a message, when no canvas has an
-    // object of that name with a button.
-    bool clickNamed(const std::string& name);
+    // canvas of `world` that has one: down, up and click at its centre. A
+    // button of that name that is hidden (inactive) or not interactable is
+    // refused with a warning naming it. False, without a message, when no
+    // canvas has an object of that name with a button. Needs no event system,
+    // so a scripted click handler can call it directly.
+    static bool clickNamed(const World& world, const std::string& name);
 
     CanvasEventSystem();
     ~CanvasEventSystem() override;

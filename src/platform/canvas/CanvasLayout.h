@@ -74,7 +74,6 @@ private:
     const Canvas* root_ = nullptr;
     glm::vec2 screen_{0.0f};
     bool world_ = false;
-    bool visible_ = true; // world mode: a camera exists
     glm::mat4 worldToClip_{1.0f};
     glm::mat4 canvasToWorld_{1.0f};
 };

@@ -106,8 +106,7 @@ void CanvasScrollView::handleDrag(const CanvasPointerEvent& event)
     // Window pixels to the viewport's units.
     float unitScale = 1.0f;
     if (Canvas* canvas = gameObject().getComponentInParent<Canvas>()) {
-        Canvas* root = const_cast<Canvas*>(canvas->rootCanvas());
-        const auto& layout = root->lastLayout();
+        const auto& layout = canvas->rootCanvas()->lastLayout();
         if (const auto* e = layout.find(gameObject()); e && e->unitScale > 0.0f)
             unitScale = e->unitScale;
     }

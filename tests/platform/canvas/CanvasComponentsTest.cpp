@@ -1,7 +1,10 @@
 #include "CanvasFixture.h"
 
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
+#include "support/TestFiles.h"
 
+#include "platform/anim/Tweens.h"
 #include "platform/canvas/CanvasButton.h"
 #include "platform/canvas/CanvasImage.h"
 #include "platform/canvas/CanvasScrollView.h"
@@ -155,6 +158,42 @@ TEST_F(CanvasComponentsTest, OutOfRangeEnumerationsRefuseTheTemplate)
         EXPECT_NE(error.find("bad.prefab:3"), std::string::npos) << error;
         EXPECT_NE(error.find(c.inMessage), std::string::npos) << error;
     }
+}
+
+// Catches a worked example in docs/canvas-ui.md that no longer loads, or
+// that does not lay out and click as the page says.
+TEST_F(CanvasComponentsTest, TheDocumentedExampleLoadsLaysOutAndClicks)
+{
+    const std::string page = readFile(std::string(CRUST_SOURCE_DIR) + "/docs/canvas-ui.md");
+    const auto begin = page.find("```xml\n"), end = page.find("```", begin + 7);
+    ASSERT_NE(begin, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    std::string error;
+    auto view = engine::Template::parse(page.substr(begin + 7, end - begin - 7), "canvas-ui.md", error);
+    ASSERT_NE(view, nullptr) << error;
+    LogCapture log; // the example's sprites are not in this root
+    engine::GameObject* root = view->instantiate(world());
+    ASSERT_NE(root, nullptr);
+    world().createObject("events").addComponent<engine::CanvasEventSystem>();
+
+    // The veil covers the window; the close button sits 60 above the frame's bottom edge.
+    engine::Input::setScreenSize(1080, 1920);
+    EXPECT_EQ(screenRect(*root->find("Panel")).width, 1080.0f);
+    const engine::Rect2D close = screenRect(*root->find("frame/btn_close"));
+    // Frame: 720 high, centred 40 up: bottom at 640 - 360 + 40 = 320 logical.
+    EXPECT_FLOAT_EQ(close.bottom(), 1920.0f - (320.0f + 60.0f) * 1.5f);
+    EXPECT_FLOAT_EQ(close.width, 240.0f * 1.5f);
+
+    int clicks = 0;
+    root->find("frame/btn_close")->getComponent<engine::CanvasButton>()->onClick.add([&] { ++clicks; });
+    const glm::vec2 centre(close.x + close.width / 2, 1920.0f - (close.y + close.height / 2));
+    tap(centre); // on the label, which belongs to the button
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(engine::CanvasEventSystem::clickNamed(world(), "btn_close"));
+    EXPECT_EQ(clicks, 2);
+    engine::Tweens::alphaTo(*root->find("Panel")->getComponent<engine::CanvasImage>(), 0.8f, 0.5f);
+    runFrames(40);
+    EXPECT_FLOAT_EQ(root->find("Panel")->getComponent<engine::CanvasImage>()->colour().a, 0.8f);
 }
 
 } // namespace

@@ -227,24 +227,102 @@ TEST_F(CanvasEventSystemTest, ClickByNamePressesOnlyWhatCanBePressed)
     runFrames(1);
 
     LogCapture capture;
-    EXPECT_TRUE(events->clickNamed("btn_next"));
+    EXPECT_TRUE(engine::CanvasEventSystem::clickNamed(world(), "btn_next"));
     // The dialog's, which is on top.
     EXPECT_EQ(log, std::vector<std::string>({"btn_next down", "btn_next up", "btn_next click", "dialog"}));
     EXPECT_TRUE(capture.of(engine::LogLevel::Warning).empty());
     log.clear();
     dialog.setSortingOrder(-1);
-    EXPECT_TRUE(events->clickNamed("btn_next"));
+    EXPECT_TRUE(engine::CanvasEventSystem::clickNamed(world(), "btn_next"));
     EXPECT_EQ(log, std::vector<std::string>({"btn_next down", "btn_next up", "btn_next click"}));
 
     log.clear();
-    EXPECT_FALSE(events->clickNamed("btn_off"));
-    EXPECT_FALSE(events->clickNamed("btn_hidden"));
-    EXPECT_FALSE(events->clickNamed("nothing"));
+    EXPECT_FALSE(engine::CanvasEventSystem::clickNamed(world(), "btn_off"));
+    EXPECT_FALSE(engine::CanvasEventSystem::clickNamed(world(), "btn_hidden"));
+    EXPECT_FALSE(engine::CanvasEventSystem::clickNamed(world(), "nothing"));
     EXPECT_TRUE(log.empty());
     const auto warnings = capture.of(engine::LogLevel::Warning);
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_NE(warnings[0].find("'btn_off' is not interactable"), std::string::npos);
     EXPECT_NE(warnings[1].find("'btn_hidden' is hidden"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// Widgets derived the way the game derives its own: the button reports after
+// the base has handled the pointer, the scroll view before.
+class ReportingButton : public engine::CanvasButton {
+public:
+    std::vector<bool> pressedSeen;
+    void handlePointerDown(const engine::CanvasPointerEvent& event) override
+    {
+        engine::CanvasButton::handlePointerDown(event);
+        pressedSeen.push_back(isPressed());
+    }
+    void handlePointerUp(const engine::CanvasPointerEvent& event) override
+    {
+        engine::CanvasButton::handlePointerUp(event);
+        pressedSeen.push_back(isPressed());
+    }
+};
+
+class ReportingScrollView : public engine::CanvasScrollView {
+public:
+    std::vector<std::pair<bool, glm::vec2>> seen; // dragging before the base ran, pointer
+    void handleBeginDrag(const engine::CanvasPointerEvent& event) override
+    {
+        seen.emplace_back(isDragging(), event.position);
+        engine::CanvasScrollView::handleBeginDrag(event);
+    }
+    void handleEndDrag(const engine::CanvasPointerEvent& event) override
+    {
+        seen.emplace_back(isDragging(), event.position);
+        engine::CanvasScrollView::handleEndDrag(event);
+    }
+};
+
+// Catches handlers a subclass cannot extend (not virtual, or not called by
+// the event system), and a base that does its work in the wrong place for
+// the subclass's order.
+TEST_F(CanvasEventSystemTest, SubclassesExtendTheHandlersInTheirOwnOrder)
+{
+    engine::Canvas& canvas = makeCanvas("canvas");
+    auto& b = element("b", canvas.gameObject(), {200, 100}, {0, 300});
+    b.gameObject().addComponent<engine::CanvasImage>();
+    auto* button = b.gameObject().addComponent<ReportingButton>();
+    tap({360, 940});
+    EXPECT_EQ(button->pressedSeen, std::vector<bool>({true, false}));
+
+    auto& v = element("v", canvas.gameObject(), {300, 300}, {0, -200});
+    v.gameObject().addComponent<engine::CanvasImage>();
+    auto* view = v.gameObject().addComponent<ReportingScrollView>();
+    press({360, 440});
+    moveTo({380, 480});
+    moveTo({390, 500});
+    release();
+    ASSERT_EQ(view->seen.size(), 2u);
+    EXPECT_EQ(view->seen[0], std::make_pair(false, glm::vec2(380, 480)));
+    EXPECT_EQ(view->seen[1], std::make_pair(true, glm::vec2(390, 500)));
+    EXPECT_FALSE(view->isDragging());
+}
+
+// Catches fingers mixed up: each touch keeps the element it went down on,
+// and a cancelled touch releases without a click.
+TEST_F(CanvasEventSystemTest, EachFingerKeepsItsOwnTargetAndCancelNeverClicks)
+{
+    engine::Canvas& canvas = makeCanvas("canvas");
+    button("left", canvas.gameObject(), {-200, 0});
+    button("right", canvas.gameObject(), {200, 0});
+    engine::Input::tracker().press(1, {160, 640});
+    engine::Input::tracker().press(2, {560, 640});
+    runFrames(1);
+    EXPECT_EQ(log, std::vector<std::string>({"left down", "right down"}));
+    engine::Input::tracker().cancel(1);
+    engine::Input::tracker().release(2);
+    runFrames(2);
+    EXPECT_EQ(log, std::vector<std::string>({"left down", "right down", "left up", "right up", "right click"}));
 }
 
 } // namespace

@@ -178,12 +178,8 @@ const CanvasLayout::Element* CanvasLayout::find(const GameObject& object) const
 
 void CanvasLayout::draw(const std::function<DrawList2D&(int sortingOrder)>& listFor) const
 {
-    struct ClipState {
-        DrawList2D* list = nullptr;
-        bool pushed = false;
-        Rect2D rect;
-    };
-    std::vector<ClipState> clips(batchCount_);
+    std::vector<ClipState>& clips = clips_;
+    clips.assign(batchCount_, ClipState{});
     for (const Element& e : elements_) {
         ClipState& state = clips[e.batch];
         bool drawsAnything = false;

@@ -68,6 +68,13 @@ private:
                std::size_t batch, const Rect2D* clip);
     Rect2D toScreen(const Frame& frame, glm::vec2 min, glm::vec2 size, float& unitScale) const;
 
+    // Per batch while drawing: the list and the clip pushed on it.
+    struct ClipState {
+        DrawList2D* list = nullptr;
+        bool pushed = false;
+        Rect2D rect;
+    };
+    mutable std::vector<ClipState> clips_;
     std::vector<Element> elements_;
     std::vector<Batch> batches_;
     std::size_t batchCount_ = 0;

@@ -326,3 +326,31 @@ TEST_F(CanvasEventSystemTest, EachFingerKeepsItsOwnTargetAndCancelNeverClicks)
 }
 
 } // namespace
+
+namespace {
+
+// Catches hit-testing that ignores override sorting: a message on a nested
+// canvas at order 99 covers the button of a view at order 5 drawn over its
+// parent canvas, as it is drawn.
+TEST_F(CanvasEventSystemTest, OverrideSortingAlsoDecidesWhatIsHit)
+{
+    engine::Canvas& low = makeCanvas("low", 0);
+    engine::Canvas& view = makeCanvas("view", 5);
+    button("ok", view.gameObject());
+    auto& toast = element("toast", low.gameObject(), {400, 80});
+    toast.gameObject().addComponent<engine::CanvasImage>();
+    tap({360, 640});
+    EXPECT_EQ(log.back(), "ok click"); // the toast is still below the view
+
+    auto* own = toast.gameObject().addComponent<engine::Canvas>();
+    own->overrideSorting = true;
+    own->setSortingOrder(99);
+    log.clear();
+    press({360, 640});
+    EXPECT_FALSE(events->ownsTouch(0)); // a plain image: the game's touch, but it covers the button
+    release();
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(events->raycast({360, 640}), &toast.gameObject());
+}
+
+} // namespace

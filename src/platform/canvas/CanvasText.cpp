@@ -51,7 +51,14 @@ void CanvasText::draw(DrawList2D& list, const Rect2D& screen, float unitScale) c
     const auto f = font();
     if (!f || text.empty() || paint.a <= 0.0f || unitScale <= 0.0f)
         return;
-    list.text(screen, text, fontSize * unitScale, paint, horizontalOf(align), verticalOf(verticalAlign), wrap, f);
+    // A label sized to its text must not wrap at another window size by a
+    // rounding error: widen the wrapping width by half a pixel, evenly.
+    Rect2D box = screen;
+    if (wrap) {
+        box.x -= 0.25f;
+        box.width += 0.5f;
+    }
+    list.text(box, text, fontSize * unitScale, paint, horizontalOf(align), verticalOf(verticalAlign), wrap, f);
 }
 
 } // namespace engine

@@ -81,9 +81,27 @@ TEST_F(CanvasTextTest, TextIsDrawnAtTheWindowsPixelSize)
     EXPECT_EQ(c.kind, engine::DrawCommand2D::Kind::Text);
     EXPECT_EQ(c.text, "Tap to start");
     EXPECT_EQ(c.fontSize, 60.0f);
-    EXPECT_EQ(c.rect.width, 600.0f);
+    EXPECT_NEAR(c.rect.width, 600.0f, 0.5f);                 // the label's 300 units, wrapping slack aside
+    EXPECT_FLOAT_EQ(c.rect.x + c.rect.width / 2, 720.0f);    // centred
     EXPECT_EQ(c.align, engine::TextAlign::Center);
     EXPECT_EQ(c.verticalAlign, engine::VerticalAlign::Middle);
+}
+
+// Catches a label sized to its text that wraps on another window size, by
+// the rounding of measuring at the logical size and drawing at the pixel size.
+TEST_F(CanvasTextTest, AFittedLabelStaysOnOneLineAtEveryWindowSize)
+{
+    auto& t = label("Level 12 of 40, deliver 7 pizzas", {10, 10}, 23.0f);
+    auto* fitter = t.gameObject().addComponent<engine::ContentSizeFitter>();
+    fitter->horizontalFit = engine::ContentSizeFitter::Fit::PreferredSize;
+    fitter->verticalFit = engine::ContentSizeFitter::Fit::PreferredSize;
+    for (const auto& [w, h] : {std::pair{720, 1280}, {1080, 1920}, {1000, 1777}, {333, 592}, {1441, 2562}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        engine::Input::setScreenSize(w, h);
+        runFrames(1);
+        const auto& c = engine::Canvas2D::layers().at(0).second->commands().at(0);
+        EXPECT_EQ(font->layout(c.text, c.fontSize, c.rect.width).lines.size(), 1u);
+    }
 }
 
 // Catches a label that an alpha tween cannot fade, or a fade that changes

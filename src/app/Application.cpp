@@ -5,6 +5,7 @@
 #include "platform/anim/TweenManager.h"
 #include "platform/audio/AudioComponents.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/canvas/CanvasComponents.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
@@ -176,6 +177,7 @@ int Application::run()
     registerDemoComponents();
     engine::registerRenderComponents();
     engine::registerUiComponents();
+    engine::registerCanvasComponents();
 
     // Systems outlive the engine: destroying the world runs destruction
     // hooks that may still reach them.

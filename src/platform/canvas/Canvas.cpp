@@ -1,0 +1,120 @@
+#include "platform/canvas/Canvas.h"
+
+#include "platform/canvas/CanvasScaler.h"
+#include "platform/canvas/RectTransform.h"
+#include "platform/input/Input.h"
+#include "platform/render/Canvas2D.h"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+std::vector<Canvas*>& registry()
+{
+    static std::vector<Canvas*> canvases;
+    return canvases;
+}
+
+glm::vec2 inputScreen()
+{
+    return {static_cast<float>(Input::screenWidth()), static_cast<float>(Input::screenHeight())};
+}
+
+const Canvas* canvasAbove(const GameObject& object)
+{
+    for (const GameObject* at = object.parent(); at; at = at->parent()) {
+        if (const Canvas* c = at->getComponent<Canvas>())
+            return c;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Canvas::Canvas() = default;
+
+void Canvas::onCreate()
+{
+    if (std::find(registry().begin(), registry().end(), this) == registry().end())
+        registry().push_back(this);
+}
+
+Canvas::~Canvas()
+{
+    std::erase(registry(), this);
+}
+
+std::vector<Canvas*> Canvas::canvasesOf(const World& world)
+{
+    std::vector<Canvas*> out;
+    for (Canvas* c : registry()) {
+        if (!c->isRemoved() && &c->world() == &world)
+            out.push_back(c);
+    }
+    return out;
+}
+
+bool Canvas::isRootCanvas() const
+{
+    return canvasAbove(gameObject()) == nullptr;
+}
+
+const Canvas* Canvas::rootCanvas() const
+{
+    const Canvas* root = this;
+    while (const Canvas* up = canvasAbove(root->gameObject()))
+        root = up;
+    return root;
+}
+
+int Canvas::sortingOrder() const
+{
+    const Canvas* at = this;
+    while (!at->overrideSorting) {
+        const Canvas* up = canvasAbove(at->gameObject());
+        if (!up)
+            break;
+        at = up;
+    }
+    return at->sortingOrder_;
+}
+
+float Canvas::scaleFactor(glm::vec2 screen) const
+{
+    if (renderMode == RenderMode::World)
+        return 1.0f;
+    const Canvas* root = rootCanvas();
+    const CanvasScaler* scaler = root->gameObject().getComponent<CanvasScaler>();
+    return scaler && scaler->enabled() ? scaler->scaleFor(screen) : 1.0f;
+}
+
+glm::vec2 Canvas::size(glm::vec2 screen) const
+{
+    if (renderMode == RenderMode::World || !isRootCanvas())
+        return RectTransform::placeIn(gameObject(), RectTransform::parentSizeOf(gameObject())).size;
+    return screen / scaleFactor(screen);
+}
+
+glm::vec2 Canvas::size() const
+{
+    return size(inputScreen());
+}
+
+const CanvasLayout& Canvas::layout(glm::vec2 screen)
+{
+    if (isRootCanvas())
+        layout_.build(*this, screen);
+    else
+        layout_.clear();
+    return layout_;
+}
+
+void Canvas::onAfterFrame()
+{
+    if (!isRootCanvas())
+        return;
+    layout(inputScreen()).draw([](int order) -> DrawList2D& { return Canvas2D::layer(order); });
+}
+
+} // namespace engine

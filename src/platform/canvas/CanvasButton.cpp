@@ -1,0 +1,90 @@
+#include "platform/canvas/CanvasButton.h"
+
+#include "platform/canvas/Canvas.h"
+#include "platform/canvas/CanvasGraphic.h"
+#include "platform/core/CallGuard.h"
+#include "platform/core/GameObject.h"
+#include "platform/input/Input.h"
+
+namespace engine {
+
+void CanvasButton::setInteractable(bool interactable)
+{
+    interactable_ = interactable;
+    if (!interactable)
+        pressed_ = false;
+    applyTint();
+}
+
+CanvasGraphic* CanvasButton::graphic() const
+{
+    if (CanvasGraphic* g = targetGraphic.get())
+        return g;
+    return gameObject().getComponent<CanvasGraphic>();
+}
+
+void CanvasButton::applyTint()
+{
+    if (CanvasGraphic* g = graphic())
+        g->setTint(!interactable_ ? disabledTint : pressed_ ? pressedTint : normalTint);
+}
+
+void CanvasButton::onCreate()
+{
+    applyTint();
+}
+
+void CanvasButton::onDisable()
+{
+    pressed_ = false;
+    applyTint();
+}
+
+void CanvasButton::handlePointerDown(const CanvasPointerEvent&)
+{
+    pressed_ = true;
+    applyTint();
+    onPointerDown.invoke(handle(), "pointer-down listener");
+}
+
+void CanvasButton::handlePointerUp(const CanvasPointerEvent&)
+{
+    pressed_ = false;
+    applyTint();
+    onPointerUp.invoke(handle(), "pointer-up listener");
+}
+
+void CanvasButton::handlePointerClick(const CanvasPointerEvent&)
+{
+    onClick.invoke(handle(), "click listener");
+}
+
+bool CanvasButton::press()
+{
+    if (!acceptsPointer())
+        return false;
+    CanvasPointerEvent event;
+    event.fingerId = -1;
+    if (Canvas* canvas = gameObject().getComponentInParent<Canvas>()) {
+        if (Canvas* root = canvas->rootCanvas()) {
+            const float h = static_cast<float>(Input::screenHeight());
+            const auto& layout = root->layout({static_cast<float>(Input::screenWidth()), h});
+            if (const auto* e = layout.find(gameObject())) {
+                event.position = {e->screen.x + e->screen.width * 0.5f, h - (e->screen.y + e->screen.height * 0.5f)};
+                event.pressPosition = event.position;
+            }
+        }
+    }
+    // A handler may make the button refuse further pointers (or destroy it);
+    // what follows is sent only while it still accepts them.
+    const Handle self = handle();
+    CallGuard::runFor(self, "pointer-down handler", [&] { handlePointerDown(event); });
+    if (!Component::alive(self))
+        return true;
+    CallGuard::runFor(self, "pointer-up handler", [&] { handlePointerUp(event); });
+    if (Component::alive(self) && acceptsPointer())
+        CallGuard::runFor(self, "click handler", [&] { handlePointerClick(event); });
+    return true;
+}
+
+} // namespace engine

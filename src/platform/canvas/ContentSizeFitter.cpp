@@ -1,0 +1,33 @@
+#include "platform/canvas/ContentSizeFitter.h"
+
+#include "platform/canvas/CanvasGraphic.h"
+#include "platform/canvas/RectTransform.h"
+
+namespace engine {
+namespace {
+
+const CanvasGraphic* firstGraphic(const GameObject& object)
+{
+    for (const auto& component : object.components()) {
+        if (auto* g = dynamic_cast<const CanvasGraphic*>(component.get()); g && g->enabled() && !g->isRemoved())
+            return g;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void ContentSizeFitter::apply(glm::vec2 parentSize) const
+{
+    RectTransform* rt = gameObject().getComponent<RectTransform>();
+    const CanvasGraphic* graphic = firstGraphic(gameObject());
+    if (!rt || !graphic)
+        return;
+    const glm::vec2 span = (rt->anchorMax - rt->anchorMin) * parentSize;
+    if (horizontalFit == Fit::PreferredSize)
+        rt->sizeDelta.x = graphic->preferredSize(0.0f).x - span.x;
+    if (verticalFit == Fit::PreferredSize)
+        rt->sizeDelta.y = graphic->preferredSize(span.x + rt->sizeDelta.x).y - span.y;
+}
+
+} // namespace engine

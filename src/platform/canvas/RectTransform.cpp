@@ -1,0 +1,116 @@
+#include "platform/canvas/RectTransform.h"
+
+#include "platform/canvas/Canvas.h"
+#include "platform/canvas/ContentSizeFitter.h"
+
+#include <cmath>
+
+namespace engine {
+namespace {
+
+const Canvas* rootScreenCanvas(const GameObject& object)
+{
+    const Canvas* canvas = object.getComponent<Canvas>();
+    if (canvas && canvas->isRootCanvas() && canvas->renderMode != Canvas::RenderMode::World)
+        return canvas;
+    return nullptr;
+}
+
+} // namespace
+
+glm::vec2 RectTransform::anchoredPosition() const
+{
+    const glm::vec3 p = transform().localPosition();
+    return {p.x, p.y};
+}
+
+void RectTransform::setAnchoredPosition(glm::vec2 position)
+{
+    const glm::vec3 p = transform().localPosition();
+    transform().setLocalPosition({position.x, position.y, p.z});
+}
+
+RectTransform::Rect RectTransform::rectIn(glm::vec2 parentSize, glm::vec2* pivotInParent) const
+{
+    const glm::vec2 span = (anchorMax - anchorMin) * parentSize;
+    Rect r;
+    r.size = span + sizeDelta;
+    r.min = -r.size * pivot;
+    if (pivotInParent)
+        *pivotInParent = anchorMin * parentSize + span * pivot + anchoredPosition();
+    return r;
+}
+
+RectTransform::Rect RectTransform::placeIn(const GameObject& object, glm::vec2 parentSize, glm::vec2* pivotInParent)
+{
+    Rect r;
+    if (const Canvas* canvas = rootScreenCanvas(object)) {
+        r.size = canvas->size();
+        r.min = -r.size * 0.5f;
+        if (pivotInParent)
+            *pivotInParent = parentSize * 0.5f;
+        return r;
+    }
+    if (const RectTransform* rt = object.getComponent<RectTransform>()) {
+        if (const ContentSizeFitter* fitter = object.getComponent<ContentSizeFitter>(); fitter && fitter->enabled())
+            fitter->apply(parentSize);
+        return rt->rectIn(parentSize, pivotInParent);
+    }
+    r.size = parentSize;
+    r.min = -parentSize * 0.5f;
+    if (pivotInParent) {
+        const glm::vec3 p = object.transform().localPosition();
+        *pivotInParent = parentSize * 0.5f + glm::vec2(p.x, p.y);
+    }
+    return r;
+}
+
+glm::vec2 RectTransform::parentSizeOf(const GameObject& object)
+{
+    return object.parent() ? sizeOf(*object.parent()) : glm::vec2(0.0f);
+}
+
+glm::vec2 RectTransform::sizeOf(const GameObject& object)
+{
+    return placeIn(object, parentSizeOf(object)).size;
+}
+
+RectTransform::Rect RectTransform::rect() const
+{
+    return placeIn(gameObject(), parentSizeOf(gameObject()));
+}
+
+void RectTransform::setSize(glm::vec2 size)
+{
+    sizeDelta = size - (anchorMax - anchorMin) * parentSizeOf(gameObject());
+}
+
+bool RectTransform::frameIn(const GameObject& object, const GameObject& ancestor, glm::vec2& offset, glm::vec2& scale)
+{
+    if (!object.isDescendantOf(ancestor))
+        return false;
+    glm::vec2 o(0.0f), s(1.0f);
+    for (const GameObject* at = &object; at != &ancestor; at = at->parent()) {
+        const GameObject& parent = *at->parent();
+        const glm::vec2 parentSize = sizeOf(parent);
+        const Rect parentRect = placeIn(parent, parentSizeOf(parent));
+        glm::vec2 pivotIn(0.0f);
+        placeIn(*at, parentSize, &pivotIn);
+        const glm::vec3 ls = at->transform().localScale();
+        const glm::vec2 own(ls.x, ls.y);
+        o = parentRect.min + pivotIn + own * o;
+        s = own * s;
+    }
+    offset = o;
+    scale = s;
+    return true;
+}
+
+RectTransform& RectTransform::of(GameObject& object)
+{
+    if (RectTransform* rt = object.getComponent<RectTransform>())
+        return *rt;
+    return *object.addComponent<RectTransform>();
+}
+
+} // namespace engine

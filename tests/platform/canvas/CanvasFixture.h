@@ -1,0 +1,102 @@
+#pragma once
+#include "support/EngineFixture.h"
+
+#include "platform/anim/TweenManager.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/canvas/CanvasComponents.h"
+#include "platform/canvas/CanvasEventSystem.h"
+#include "platform/canvas/CanvasScaler.h"
+#include "platform/canvas/RectTransform.h"
+#include "platform/core/GameObject.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/TouchTracker.h"
+#include "platform/render/Canvas2D.h"
+
+#include <string>
+
+// A real engine with input and tweens, a 720 x 1280 window and a helper to
+// build canvas elements. Touches go in through Input's tracker, as a device
+// would feed them, and reach the event system in the next frame.
+class CanvasFixture : public EngineFixture {
+protected:
+    CanvasFixture()
+    {
+        engine::registerCanvasComponents();
+        engine::Input::reset();
+        engine::Input::setScreenSize(720, 1280);
+        engine::Canvas2D::clear();
+        engine.addSystem(input);
+        engine.addSystem(tweens);
+    }
+    ~CanvasFixture() override
+    {
+        engine.removeSystem(tweens);
+        engine.removeSystem(input);
+        engine::Input::reset();
+    }
+
+    // A root screen canvas scaled to the 720 x 1280 logical size.
+    engine::Canvas& makeCanvas(const std::string& name, int order = 0)
+    {
+        engine::GameObject& object = world().createObject(name);
+        auto* canvas = object.addComponent<engine::Canvas>();
+        canvas->setSortingOrder(order);
+        object.addComponent<engine::CanvasScaler>();
+        return *canvas;
+    }
+
+    // An element with a RectTransform, centred anchors unless told otherwise.
+    engine::RectTransform& element(const std::string& name, engine::GameObject& parent, glm::vec2 size,
+                                   glm::vec2 position = glm::vec2(0.0f), glm::vec2 anchorMin = glm::vec2(0.5f),
+                                   glm::vec2 anchorMax = glm::vec2(0.5f), glm::vec2 pivot = glm::vec2(0.5f))
+    {
+        engine::GameObject& object = world().createObject(name, &parent);
+        auto* rt = object.addComponent<engine::RectTransform>();
+        rt->sizeDelta = size;
+        rt->anchorMin = anchorMin;
+        rt->anchorMax = anchorMax;
+        rt->pivot = pivot;
+        rt->setAnchoredPosition(position);
+        return *rt;
+    }
+
+    // The element's rectangle in 2D layer pixels (top-left, y down), laid out
+    // now at the current window size.
+    engine::Rect2D screenRect(const engine::GameObject& object)
+    {
+        auto* canvas = object.getComponentInParent<engine::Canvas>();
+        if (!canvas)
+            return {};
+        auto* root = const_cast<engine::Canvas*>(canvas->rootCanvas());
+        const auto& layout = root->layout({static_cast<float>(engine::Input::screenWidth()),
+                                           static_cast<float>(engine::Input::screenHeight())});
+        const auto* e = layout.find(object);
+        return e ? e->screen : engine::Rect2D{-1, -1, -1, -1};
+    }
+
+    // Window pixels from the bottom-left, as Input reports touches.
+    void press(glm::vec2 position, int finger = 0)
+    {
+        engine::Input::tracker().press(finger, position);
+        runFrames(1);
+    }
+    void moveTo(glm::vec2 position, int finger = 0)
+    {
+        engine::Input::tracker().move(finger, position);
+        runFrames(1);
+    }
+    void release(int finger = 0)
+    {
+        engine::Input::tracker().release(finger);
+        runFrames(1);
+    }
+    void tap(glm::vec2 position, int finger = 0)
+    {
+        press(position, finger);
+        release(finger);
+    }
+
+    engine::InputSystem input;
+    engine::TweenManager tweens;
+};

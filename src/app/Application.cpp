@@ -6,6 +6,7 @@
 #include "platform/audio/AudioComponents.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/canvas/CanvasComponents.h"
+#include "platform/canvas/CanvasEventSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
@@ -13,6 +14,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/Trace.h"
 #include "platform/device/HeadlessDevice.h"
+#include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/PhysicsComponents.h"
@@ -22,6 +24,7 @@
 #include "platform/resources/Resources.h"
 #include "platform/resources/SceneLoader.h"
 #include "platform/ui/UiComponents.h"
+#include "platform/ui/UiRoot.h"
 
 #include <algorithm>
 #include <chrono>
@@ -191,6 +194,11 @@ int Application::run()
     engine.addSystem(tweens);
     engine.addSystem(audio);
     engine::SceneLoader::install(engine);
+    // A scripted click presses the named element of the topmost UI panel,
+    // or else a button of that name on the canvases.
+    engine::Input::setClickHandler([&engine](const std::string& name) {
+        return engine::UiRoot::clickNamed(name) || engine::CanvasEventSystem::clickNamed(engine.world(), name);
+    });
 
     engine::InputScript script;
     if (!options_.inputFile.empty()) {

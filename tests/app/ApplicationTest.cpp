@@ -172,6 +172,34 @@ TEST_F(ApplicationTest, MissingOrBadSceneOrBadInputScriptExitsWithThree)
     EXPECT_NE(badScript.errors.find(script + ":2: "), std::string::npos) << badScript.errors;
 }
 
+// Catches scripted clicks that never reach the canvas UI: a click on a
+// canvas button that cannot be pressed is refused by the canvas itself, not
+// reported as a name that no UI object has.
+TEST_F(ApplicationTest, ScriptedClicksReachCanvasButtons)
+{
+    fs::create_directories(folder_ / "extra/Scenes");
+    {
+        std::ofstream(folder_ / "extra/Scenes/Buttons.scene")
+            << "<scene>\n"
+               "  <object name=\"ui\">\n"
+               "    <component type=\"Canvas\" renderMode=\"0\" sortingOrder=\"0\"/>\n"
+               "    <object name=\"btn_locked\">\n"
+               "      <component type=\"RectTransform\" sizeDelta=\"200 80\"/>\n"
+               "      <component type=\"CanvasImage\" color=\"1 1 1 1\"/>\n"
+               "      <component type=\"CanvasButton\" interactable=\"false\"/>\n"
+               "    </object>\n"
+               "  </object>\n"
+               "</scene>\n";
+        std::ofstream(folder_ / "clicks.txt") << "0.5 click btn_locked\n0.6 click btn_nowhere\n";
+    }
+    const Result result = run("clicks", {"--headless", "--seconds", "1", "--resources", "../extra", "--scene", "Buttons",
+                                         "--input", (folder_ / "clicks.txt").string(), "--data-dir", "data"});
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_NE(result.errors.find("click: button 'btn_locked' is not interactable"), std::string::npos) << result.errors;
+    EXPECT_EQ(result.errors.find("no UI object named 'btn_locked'"), std::string::npos) << result.errors;
+    EXPECT_NE(result.errors.find("no UI object named 'btn_nowhere'"), std::string::npos) << result.errors;
+}
+
 // Catches a failed start whose trace names a scene that never stood, or
 // ends without the quit line and its status.
 TEST_F(ApplicationTest, AFailedStartEndsItsTraceWithQuitAndStatus)

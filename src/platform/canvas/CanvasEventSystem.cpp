@@ -278,7 +278,7 @@ bool CanvasEventSystem::clickNamed(const World& world, const std::string& name)
                 continue;
             if (!button->acceptsPointer()) {
                 Log::warning("click: button '" + name + "' is not interactable");
-                return false;
+                return true;
             }
             return button->press();
         }
@@ -290,7 +290,7 @@ bool CanvasEventSystem::clickNamed(const World& world, const std::string& name)
         for (CanvasButton* button : canvas->gameObject().getComponentsInChildren<CanvasButton>(true)) {
             if (button->gameObject().name() == name) {
                 Log::warning("click: button '" + name + "' is hidden");
-                return false;
+                return true;
             }
         }
     }

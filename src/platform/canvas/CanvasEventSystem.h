@@ -46,8 +46,9 @@ public:
     // Presses, as a person would, the button named `name` on the topmost
     // canvas of `world` that has one: down, up and click at its centre. A
     // button of that name that is hidden (inactive) or not interactable is
-    // refused with a warning naming it. False, without a message, when no
-    // canvas has an object of that name with a button. Needs no event system,
+    // refused with a warning naming it (true: the name was found, as the
+    // package UI's clicks answer). False, without a message, when no canvas
+    // has an object of that name with a button. Needs no event system,
     // so a scripted click handler can call it directly.
     static bool clickNamed(const World& world, const std::string& name);
 

@@ -237,8 +237,8 @@ TEST_F(CanvasEventSystemTest, ClickByNamePressesOnlyWhatCanBePressed)
     EXPECT_EQ(log, std::vector<std::string>({"btn_next down", "btn_next up", "btn_next click"}));
 
     log.clear();
-    EXPECT_FALSE(engine::CanvasEventSystem::clickNamed(world(), "btn_off"));
-    EXPECT_FALSE(engine::CanvasEventSystem::clickNamed(world(), "btn_hidden"));
+    EXPECT_TRUE(engine::CanvasEventSystem::clickNamed(world(), "btn_off")) << "found, and refused";
+    EXPECT_TRUE(engine::CanvasEventSystem::clickNamed(world(), "btn_hidden")) << "found, and refused";
     EXPECT_FALSE(engine::CanvasEventSystem::clickNamed(world(), "nothing"));
     EXPECT_TRUE(log.empty());
     const auto warnings = capture.of(engine::LogLevel::Warning);

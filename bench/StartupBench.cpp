@@ -5,9 +5,8 @@
 // clears and swaps once (engine::StartupBaseline). Both are timed from just
 // before the spawn to the swap, on CLOCK_MONOTONIC, and started in turn
 // many times so that the machine's load falls on both alike; the figures
-// are medians. A third kind of run is the game with SDL's dummy sound
-// driver, which shows what opening the sound device costs where there is
-// no sound card (Xvfb, CI).
+// are medians. CRUST_STARTUP_GAME names another game binary to start
+// instead (an older build, to compare two builds against one baseline).
 //
 // Warm: the driver's shader cache as the machine has it (after one run not
 // counted), as on every start but the first. Cold: each run gets an empty
@@ -69,6 +68,8 @@ const fs::path& workFolder()
 
 fs::path gameBinary()
 {
+    if (const char* other = std::getenv("CRUST_STARTUP_GAME"))
+        return other;
     // This program is <build>/bench/crust_bench; the game is <build>/src/app/crust-courier.
     return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "src" / "app" / "crust-courier";
 }
@@ -127,7 +128,7 @@ std::optional<double> numberIn(const fs::path& file, const std::string& mark, co
     return std::nullopt;
 }
 
-enum class Run { Baseline, Game, GameDummySound };
+enum class Run { Baseline, Game };
 
 // Milliseconds from spawn to first swap; nothing if the run failed.
 std::optional<double> startOnce(Run run, bool coldDriverCache, int index)
@@ -155,8 +156,6 @@ std::optional<double> startOnce(Run run, bool coldDriverCache, int index)
         if (in >> clock)
             swapped = clock;
     } else {
-        if (run == Run::GameDummySound)
-            environment["SDL_AUDIODRIVER"] = "dummy";
         const fs::path trace = folder / "trace.json";
         if (!runProcess(gameBinary().string(),
                         {"--seconds", "0.001", "--data-dir", (folder / "data").string(), "--trace", trace.string()},
@@ -182,7 +181,7 @@ void reportStartup(benchmark::State& state, bool coldDriverCache)
         state.SkipWithError("the game binary is not built");
         return;
     }
-    const Run kinds[] = {Run::Baseline, Run::Game, Run::GameDummySound};
+    const Run kinds[] = {Run::Baseline, Run::Game};
     std::map<Run, std::vector<double>> times;
     for (auto _ : state) {
         int index = 0;
@@ -204,7 +203,6 @@ void reportStartup(benchmark::State& state, bool coldDriverCache)
     state.counters["first_frame_ms"] = game;
     state.counters["baseline_ms"] = baseline;
     state.counters["ratio_vs_baseline"] = baseline > 0.0 ? game / baseline : 0.0;
-    state.counters["dummy_sound_ms"] = median(times[Run::GameDummySound]);
     state.counters["runs"] = static_cast<double>(times[Run::Game].size());
     std::error_code ec;
     fs::remove_all(workFolder(), ec);

@@ -72,7 +72,8 @@ public:
     void setColliderWireframes(bool on) { colliderWireframes_ = on; }
     bool colliderWireframes() const { return colliderWireframes_; }
     const Stats& lastStats() const { return stats_; }
-    // Programs not compiled yet; 0 once every one has been.
+    // Programs not compiled yet; 0 once every one has been compiled (or
+    // has failed to, which was logged).
     int programsPending() const;
 
     // The frame buffer's pixels as RGBA rows, top row first; false if the

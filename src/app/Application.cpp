@@ -223,8 +223,11 @@ int Application::run()
     }
     if (options_.autoplay)
         engine::Log::warning("--autoplay: this scene has no driver to steer yet; it plays by itself");
-    if (!device->isHeadless())
-        audio.openDevice();
+    // The sound device opens after the first frame is on screen: with no
+    // sound card (Xvfb, CI) trying the real drivers takes longer than the
+    // whole frame. Until then the mixer runs headless, by real frame time,
+    // so what the first frame started plays on from where it got to.
+    bool soundPending = !device->isHeadless();
 
     engine::Trace::record("start")
         .field("version", engine::Platform::version())
@@ -257,6 +260,10 @@ int Application::run()
         // Frame time is the work of the frame; the waits that pace it are not.
         const auto frameEnd = Clock::now();
         engine.frameTimes().record(std::chrono::duration<double>((polled - frameStart) + (frameEnd - frameWorkStart)).count());
+        if (soundPending) {
+            soundPending = false;
+            audio.openDevice();
+        }
         drawCalls += device->drawCallsLastFrame();
         if (frameObserver_)
             frameObserver_(engine);

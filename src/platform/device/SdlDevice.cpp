@@ -4,8 +4,10 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/core/Trace.h"
 #include "platform/device/DebugKeys.h"
 #include "platform/device/FramePacer.h"
+#include "platform/device/StartupClock.h"
 #include "platform/input/Input.h"
 #include "platform/input/KeyDragSource.h"
 #include "platform/input/TouchTracker.h"
@@ -37,6 +39,7 @@ struct SdlDevice::Impl {
     bool fullscreen = false;
     bool screenshotTaken = false;
     bool screenshotFailed = false;
+    bool swappedOnce = false;
     int drawableWidth = 0, drawableHeight = 0;
     int windowWidth = 0, windowHeight = 0;
     bool mouseDown = false;
@@ -418,6 +421,16 @@ void SdlDevice::present()
         }
     }
     SDL_GL_SwapWindow(d.window);
+    if (!d.swappedOnce && Trace::isOpen()) {
+        // The start-up figure: process start to the first picture handed to the display.
+        const double clock = StartupClock::monotonicSeconds();
+        const double since = StartupClock::secondsSinceProcessStart();
+        Trace::Record line = Trace::record("first_frame");
+        if (since >= 0.0)
+            line.field("ms", since * 1000.0);
+        line.field("clock", clock).write();
+    }
+    d.swappedOnce = true;
 }
 
 void SdlDevice::pace()

@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
@@ -65,12 +66,43 @@ constexpr float earlyHandOver = 0.2f;
 constexpr std::array<glm::vec2, 6> quadCorners = {
     glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1), glm::vec2(-1, -1), glm::vec2(1, 1), glm::vec2(-1, 1)};
 
+// The programs by id: the mesh variants first (untextured by fog mode,
+// then textured by fog mode), then the others.
+constexpr std::size_t meshProgramCount = 2 * RenderQueue::fogModes;
+constexpr std::size_t skyProgram = meshProgramCount;
+constexpr std::size_t blobProgram = skyProgram + 1;
+constexpr std::size_t particleProgram = skyProgram + 2;
+constexpr std::size_t lineProgram = skyProgram + 3;
+static_assert(lineProgram + 1 == Renderer::programCount);
+
+std::size_t meshProgram(bool textured, FogMode fog)
+{
+    return (textured ? RenderQueue::fogModes : 0) + static_cast<std::size_t>(fog);
+}
+
 } // namespace
 
 struct Renderer::Impl {
-    // The mesh programs by [textured][fog mode].
-    std::array<std::array<GlProgram, RenderQueue::fogModes>, 2> meshPrograms;
-    GlProgram sky, blob, particle, line;
+    // Built on first use (program()), so a start compiles only what its
+    // first frame draws; from the second frame on, one more of the rest is
+    // built each frame (warmUpOne) so that a later first use does not stall.
+    struct Program {
+        GlProgram gl;
+        bool tried = false; // built, or failed (and logged) once
+        bool built = false;
+        // Mesh programs: the frame whose shared uniforms this one holds.
+        std::uint64_t uniformsFrame = 0;
+    };
+    std::array<Program, programCount> programs;
+    std::uint64_t frame = 0;
+    int builtThisFrame = 0;
+    // The uniforms every mesh program of a frame shares; set on a program
+    // the first time the frame uses it.
+    struct MeshUniforms {
+        glm::mat4 viewProj{1.0f};
+        glm::vec3 eye{0.0f}, lightDir{0.0f}, lightColor{0.0f}, ambientSky{0.0f}, ambientGround{0.0f}, fogColor{0.0f};
+        glm::vec2 fog{0.0f};
+    } meshUniforms;
     GLuint lineVao = 0, lineVbo = 0;
     std::vector<LineVertex> lines;
     static constexpr std::size_t meshSlots = RenderQueue::meshSlots;
@@ -87,6 +119,77 @@ struct Renderer::Impl {
     std::vector<BlobShadows::Bounds> shadowBounds;
     std::vector<ParticleInstance> particles;
     DrawList2D debugList;
+
+    // Compiles and links program `id`; false with the driver's log.
+    bool build(std::size_t id, std::string& error)
+    {
+        Program& p = programs[id];
+        p.tried = true;
+        bool ok = false;
+        if (id < meshProgramCount) {
+            const std::string defines =
+                RenderShaders::meshDefines(id >= RenderQueue::fogModes, static_cast<FogMode>(id % RenderQueue::fogModes));
+            ok = p.gl.build(RenderShaders::meshVertex(), RenderShaders::meshFragment(), error, defines);
+        } else if (id == skyProgram) {
+            ok = p.gl.build(RenderShaders::skyVertex(), RenderShaders::skyFragment(), error);
+        } else if (id == blobProgram) {
+            ok = p.gl.build(RenderShaders::blobVertex(), RenderShaders::blobFragment(), error);
+        } else if (id == particleProgram) {
+            ok = p.gl.build(RenderShaders::particleVertex(), RenderShaders::colorFragment(), error);
+        } else {
+            ok = p.gl.build(RenderShaders::lineVertex(), RenderShaders::colorFragment(), error);
+        }
+        p.built = ok;
+        ++builtThisFrame;
+        return ok;
+    }
+
+    // Program `id`, built now if it has not been; nullptr when it does not
+    // build (logged once, and what it draws is left out).
+    const GlProgram* program(std::size_t id)
+    {
+        Program& p = programs[id];
+        if (!p.tried) {
+            std::string error;
+            if (!build(id, error))
+                Log::error("renderer: shader program " + std::to_string(id) + " does not build: " + error);
+        }
+        return p.built ? &p.gl : nullptr;
+    }
+
+    // Builds the first program not yet tried, if any.
+    void warmUpOne()
+    {
+        for (std::size_t id = 0; id < programCount; ++id) {
+            if (!programs[id].tried) {
+                program(id);
+                return;
+            }
+        }
+    }
+
+    // Mesh program `id` in use, with the frame's shared uniforms.
+    const GlProgram* useMeshProgram(std::size_t id)
+    {
+        const GlProgram* gl = program(id);
+        if (!gl)
+            return nullptr;
+        gl->use();
+        if (programs[id].uniformsFrame != frame) {
+            programs[id].uniformsFrame = frame;
+            const MeshUniforms& u = meshUniforms;
+            gl->set("uViewProj", u.viewProj);
+            gl->set("uCameraPos", u.eye);
+            gl->set("uLightDir", u.lightDir);
+            gl->set("uLightColor", u.lightColor);
+            gl->set("uAmbientSky", u.ambientSky);
+            gl->set("uAmbientGround", u.ambientGround);
+            gl->set("uFogColor", u.fogColor);
+            gl->set("uFog", u.fog);
+            gl->set("uTex", 0);
+        }
+        return gl;
+    }
 
     ~Impl()
     {
@@ -133,19 +236,12 @@ Renderer::~Renderer() = default;
 bool Renderer::initialize(std::string& error)
 {
     Impl& d = *impl_;
-    for (int textured = 0; textured < 2; ++textured) {
-        for (std::size_t fog = 0; fog < RenderQueue::fogModes; ++fog) {
-            const std::string defines = RenderShaders::meshDefines(textured != 0, static_cast<FogMode>(fog));
-            if (!d.meshPrograms[static_cast<std::size_t>(textured)][fog].build(RenderShaders::meshVertex(),
-                                                                               RenderShaders::meshFragment(), error, defines))
-                return false;
-        }
-    }
-    if (!d.sky.build(RenderShaders::skyVertex(), RenderShaders::skyFragment(), error) ||
-        !d.blob.build(RenderShaders::blobVertex(), RenderShaders::blobFragment(), error) ||
-        !d.particle.build(RenderShaders::particleVertex(), RenderShaders::colorFragment(), error) ||
-        !d.line.build(RenderShaders::lineVertex(), RenderShaders::colorFragment(), error) || !d.overlay.initialize(error))
+    // Only the sky's program is built here, to learn whether the context
+    // runs our GLSL at all (every frame with a camera draws it); the rest
+    // are built on first use.
+    if (!d.build(skyProgram, error) || !d.overlay.initialize(error))
         return false;
+    d.builtThisFrame = 0;
 
     glGenBuffers(1, &d.instanceVbo);
     glGenVertexArrays(Impl::meshSlots, d.meshVao.data());
@@ -250,6 +346,7 @@ void Renderer::renderFrame(int width, int height)
 {
     Impl& d = *impl_;
     stats_ = Stats{};
+    ++d.frame;
     width = std::max(1, width);
     height = std::max(1, height);
     glViewport(0, 0, width, height);
@@ -287,6 +384,17 @@ void Renderer::renderFrame(int width, int height)
         stats_.drawCalls += d.overlay.draw(lists, width, height, d.textures);
     d.textures.collect();
     glBindVertexArray(0);
+    // Not in the first frame: its picture is the start-up's to wait for.
+    if (d.frame >= 2)
+        d.warmUpOne();
+    stats_.programsBuilt = d.builtThisFrame;
+    d.builtThisFrame = 0;
+}
+
+int Renderer::programsPending() const
+{
+    return static_cast<int>(std::count_if(impl_->programs.begin(), impl_->programs.end(),
+                                          [](const Impl::Program& p) { return !p.tried; }));
 }
 
 void Renderer::Impl::gather(const FrameView& view)
@@ -308,7 +416,10 @@ void Renderer::Impl::drawSky(const FrameView& view, Stats& stats)
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    sky.use();
+    const GlProgram* sky = program(skyProgram);
+    if (!sky)
+        return;
+    sky->use();
     glBindVertexArray(skyVao);
     glBindBuffer(GL_ARRAY_BUFFER, skyVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skyVertices.size() * sizeof(SkyGradient::Vertex)),
@@ -325,20 +436,8 @@ void Renderer::Impl::drawSolids(const FrameView& view, bool batching, Stats& sta
     const glm::vec3 lightColor = light ? light->color * light->intensity : glm::vec3(0.9f);
     const glm::vec3 ambientSky = light ? light->ambientSky : glm::vec3(0.5f, 0.55f, 0.65f);
     const glm::vec3 ambientGround = light ? light->ambientGround : glm::vec3(0.3f, 0.28f, 0.25f);
-    for (const auto& variants : meshPrograms) {
-        for (const GlProgram& program : variants) {
-            program.use();
-            program.set("uViewProj", view.viewProj);
-            program.set("uCameraPos", view.eye);
-            program.set("uLightDir", lightDir);
-            program.set("uLightColor", lightColor);
-            program.set("uAmbientSky", ambientSky);
-            program.set("uAmbientGround", ambientGround);
-            program.set("uFogColor", glm::vec3(camera.skyHorizonColor));
-            program.set("uFog", glm::vec2(camera.fogStart, camera.fogEnd));
-            program.set("uTex", 0);
-        }
-    }
+    meshUniforms = MeshUniforms{view.viewProj, view.eye, lightDir, lightColor, ambientSky, ambientGround,
+                                glm::vec3(camera.skyHorizonColor), glm::vec2(camera.fogStart, camera.fogEnd)};
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
@@ -376,7 +475,8 @@ std::size_t Renderer::Impl::trianglesOf(std::size_t begin, std::size_t end) cons
 
 void Renderer::Impl::drawItems(std::size_t begin, std::size_t end, bool batching, Stats& stats, std::size_t handOverAfter)
 {
-    const GlProgram* current = nullptr;
+    std::size_t current = programCount;
+    const GlProgram* active = nullptr;
     std::size_t submitted = 0;
     bool handedOver = handOverAfter == 0;
     std::size_t i = begin;
@@ -387,14 +487,18 @@ void Renderer::Impl::drawItems(std::size_t begin, std::size_t end, bool batching
             while (j < end && RenderQueue::sameMaterial(item, queue.drawn(j)))
                 ++j;
         }
-        const GlProgram& program = meshPrograms[item.texture ? 1 : 0][static_cast<std::size_t>(item.fog)];
-        if (&program != current) {
-            program.use();
-            current = &program;
+        const std::size_t id = meshProgram(item.texture != 0, item.fog);
+        if (id != current) {
+            active = useMeshProgram(id);
+            current = id;
+        }
+        if (!active) {
+            i = j;
+            continue;
         }
         glBindVertexArray(meshVao[item.mesh]);
         bindInstances(i);
-        program.set("uLit", item.lit ? 1 : 0);
+        active->set("uLit", item.lit ? 1 : 0);
         if (item.texture)
             glBindTexture(GL_TEXTURE_2D, item.texture);
         glDrawElementsInstanced(GL_TRIANGLES, meshCount[item.mesh], GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
@@ -423,10 +527,13 @@ void Renderer::Impl::drawBlobShadows(const FrameView& view, Stats& stats)
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     if (blobs.empty())
         return;
+    const GlProgram* blob = program(blobProgram);
+    if (!blob)
+        return;
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -1.0f);
-    blob.use();
-    blob.set("uViewProj", view.viewProj);
+    blob->use();
+    blob->set("uViewProj", view.viewProj);
     glBindVertexArray(blobVao);
     glBindBuffer(GL_ARRAY_BUFFER, blobVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(blobs.size() * sizeof(Blob)), blobs.data(), GL_STREAM_DRAW);
@@ -443,12 +550,13 @@ void Renderer::Impl::drawParticles(const FrameView& view, Stats& stats)
         for (const auto& p : emitter->particles())
             particles.push_back({glm::vec4(p.position, emitter->sizeOf(p)), glm::vec4(p.color, emitter->alphaOf(p))});
     }
-    if (particles.empty())
+    const GlProgram* particle = particles.empty() ? nullptr : program(particleProgram);
+    if (!particle)
         return;
-    particle.use();
-    particle.set("uViewProj", view.viewProj);
-    particle.set("uRight", view.camera.transform().right());
-    particle.set("uUp", view.camera.transform().up());
+    particle->use();
+    particle->set("uViewProj", view.viewProj);
+    particle->set("uRight", view.camera.transform().right());
+    particle->set("uUp", view.camera.transform().up());
     glBindVertexArray(particleVao);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particles.size() * sizeof(ParticleInstance)), particles.data(),
@@ -483,9 +591,12 @@ void Renderer::Impl::drawColliders(const FrameView& view, Stats& stats)
             }
         }
     }
+    const GlProgram* line = program(lineProgram);
+    if (!line)
+        return;
     glDisable(GL_DEPTH_TEST);
-    line.use();
-    line.set("uViewProj", view.viewProj);
+    line->use();
+    line->set("uViewProj", view.viewProj);
     glBindVertexArray(lineVao);
     glBindBuffer(GL_ARRAY_BUFFER, lineVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lines.size() * sizeof(LineVertex)), lines.data(), GL_STREAM_DRAW);

@@ -35,15 +35,26 @@ public:
         int particles = 0;
         // Blob shadows drawn; 0 without a main camera.
         int shadows = 0;
+        // Shader programs compiled during the frame: those it used for the
+        // first time, and from the second frame on one more of the rest.
+        int programsBuilt = 0;
     };
+
+    // The renderer's own shader programs (the 2D layer has its own).
+    static constexpr int programCount = 10;
 
     Renderer();
     ~Renderer() override;
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Compiles the shaders and makes the buffers; false with `error` if the
-    // context cannot run them.
+    // Makes the buffers and compiles the sky's program (and the 2D layer's),
+    // which tells whether the context runs our shaders; false with `error`
+    // if it does not. The other programs are compiled the first time a
+    // frame draws with them, and those no frame has needed yet one a frame
+    // from the second frame on, so the first frame waits only for what it
+    // draws. One that fails to compile then is logged as an error once and
+    // what it would draw is left out.
     bool initialize(std::string& error);
 
     void render() override;
@@ -61,6 +72,9 @@ public:
     void setColliderWireframes(bool on) { colliderWireframes_ = on; }
     bool colliderWireframes() const { return colliderWireframes_; }
     const Stats& lastStats() const { return stats_; }
+    // Programs not compiled yet; 0 once every one has been compiled (or
+    // has failed to, which was logged).
+    int programsPending() const;
 
     // The frame buffer's pixels as RGBA rows, top row first; false if the
     // read failed. Call after renderFrame and before the buffers swap.

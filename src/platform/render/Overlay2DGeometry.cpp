@@ -29,6 +29,9 @@ void Overlay2DGeometry::build(const std::vector<std::pair<int, const DrawList2D*
     height_ = std::max(1, height);
     for (const auto& [order, list] : lists) {
         for (const DrawCommand2D& c : list->commands()) {
+            if (c.transformed && !c.transform.invertible())
+                continue; // squashed flat: covers nothing
+            transform_ = c.transformed ? &c.transform : nullptr;
             switch (c.kind) {
             case DrawCommand2D::Kind::Rect:
                 setState(Mode::Colour, nullptr, nullptr);
@@ -68,6 +71,7 @@ void Overlay2DGeometry::build(const std::vector<std::pair<int, const DrawList2D*
         }
         scissor(Rect2D{-1e9f, -1e9f, 2e9f, 2e9f});
     }
+    transform_ = nullptr;
     flush();
 }
 
@@ -97,11 +101,29 @@ void Overlay2DGeometry::setState(Mode mode, const std::shared_ptr<Texture>& text
     }
 }
 
+glm::vec2 Overlay2DGeometry::map(glm::vec2 p) const
+{
+    return transform_ ? transform_->apply(p) : p;
+}
+
 void Overlay2DGeometry::quad(glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, glm::vec4 c00, glm::vec4 c10,
                              glm::vec4 c11, glm::vec4 c01)
 {
-    const Vertex a{p0, uv0, c00}, b{{p1.x, p0.y}, {uv1.x, uv0.y}, c10};
-    const Vertex c{p1, uv1, c11}, d{{p0.x, p1.y}, {uv0.x, uv1.y}, c01};
+    if (!transform_) {
+        const Vertex a{p0, uv0, c00}, b{{p1.x, p0.y}, {uv1.x, uv0.y}, c10};
+        const Vertex c{p1, uv1, c11}, d{{p0.x, p1.y}, {uv0.x, uv1.y}, c01};
+        vertices_.insert(vertices_.end(), {a, b, c, a, c, d});
+        return;
+    }
+    const Vertex a{map(p0), uv0, c00}, b{map({p1.x, p0.y}), {uv1.x, uv0.y}, c10};
+    const Vertex c{map(p1), uv1, c11}, d{map({p0.x, p1.y}), {uv0.x, uv1.y}, c01};
+    vertices_.insert(vertices_.end(), {a, b, c, a, c, d});
+}
+
+void Overlay2DGeometry::quad(const glm::vec2 (&corners)[4], glm::vec2 uv0, glm::vec2 uv1, glm::vec4 color)
+{
+    const Vertex a{corners[0], uv0, color}, b{corners[1], {uv1.x, uv0.y}, color};
+    const Vertex c{corners[2], uv1, color}, d{corners[3], {uv0.x, uv1.y}, color};
     vertices_.insert(vertices_.end(), {a, b, c, a, c, d});
 }
 
@@ -112,9 +134,12 @@ void Overlay2DGeometry::quad(glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec
 
 void Overlay2DGeometry::roundedRect(const Rect2D& r, float radius, glm::vec4 color)
 {
-    // A fan around the centre over the outline: 4 arcs of a few segments.
-    const int segments = std::max(3, static_cast<int>(radius / 2.0f));
-    const glm::vec2 centre(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
+    // A fan around the centre over the outline: 4 arcs of a segment per two
+    // drawn pixels of radius, from 3 to 256 (NaN takes 3).
+    const float drawn = transform_ ? radius * transform_->scaleFactor() : radius;
+    const float perArc = drawn / 2.0f;
+    const int segments = perArc >= 3.0f ? static_cast<int>(std::min(perArc, 256.0f)) : 3;
+    const glm::vec2 centre = map({r.x + r.width * 0.5f, r.y + r.height * 0.5f});
     outline_.clear();
     const glm::vec2 corners[4] = {{r.right() - radius, r.y + radius},
                                   {r.x + radius, r.y + radius},
@@ -124,7 +149,7 @@ void Overlay2DGeometry::roundedRect(const Rect2D& r, float radius, glm::vec4 col
         for (int s = 0; s <= segments; ++s) {
             const float a = (static_cast<float>(k) + static_cast<float>(s) / static_cast<float>(segments)) *
                             glm::half_pi<float>();
-            outline_.push_back(corners[k] + glm::vec2(std::cos(a), -std::sin(a)) * radius);
+            outline_.push_back(map(corners[k] + glm::vec2(std::cos(a), -std::sin(a)) * radius));
         }
     }
     for (std::size_t i = 0; i < outline_.size(); ++i) {
@@ -184,10 +209,32 @@ void Overlay2DGeometry::text(const DrawCommand2D& c)
     else if (c.verticalAlign == VerticalAlign::Bottom)
         origin.y += c.rect.height - layout.size.y;
     setState(Mode::Glyphs, nullptr, block->font());
-    const std::vector<TextBlock::Quad>& quads = block->quads();
+    if (!transform_) {
+        const std::vector<TextBlock::Quad>& quads = block->quads();
+        for (const TextBlock::Quad& q : quads) {
+            const glm::vec2 p0 = glm::round(origin + q.pen + q.offset);
+            quad(p0, p0 + q.size, q.uvMin, q.uvMax, c.color);
+        }
+        return;
+    }
+    const Transform2D& t = *transform_;
+    const std::vector<TextBlock::Quad>& quads = block->quads(t.scaleFactor());
+    if (t.axisAligned()) {
+        // Upright: the bitmap's top-left on a whole pixel, its texels one to
+        // one with the screen's when the raster size is the drawn size.
+        const glm::vec2 stretch(t.linear[0][0], t.linear[1][1]);
+        for (const TextBlock::Quad& q : quads) {
+            const glm::vec2 p0 = glm::round(t.apply(origin + q.pen + q.offset));
+            const glm::vec2 p1 = p0 + q.size * stretch;
+            const glm::vec2 corners[4] = {p0, {p1.x, p0.y}, p1, {p0.x, p1.y}};
+            quad(corners, q.uvMin, q.uvMax, c.color);
+        }
+        return;
+    }
     for (const TextBlock::Quad& q : quads) {
-        const glm::vec2 p0 = glm::round(origin + q.pen + q.offset);
-        quad(p0, p0 + q.size, q.uvMin, q.uvMax, c.color);
+        const glm::vec2 p0 = origin + q.pen + q.offset, p1 = p0 + q.size;
+        const glm::vec2 corners[4] = {t.apply(p0), t.apply({p1.x, p0.y}), t.apply(p1), t.apply({p0.x, p1.y})};
+        quad(corners, q.uvMin, q.uvMax, c.color);
     }
 }
 

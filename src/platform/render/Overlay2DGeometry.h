@@ -19,7 +19,11 @@ struct Transform2D;
 // down), built on the CPU with no graphics context, so tests can read what
 // would be drawn. Consecutive commands with the same texture, glyph atlas
 // and clip share one run; Overlay2DRenderer uploads the vertices once and
-// makes one draw call per run. Keeps its buffers between builds, so a frame
+// makes one draw call per run. A transformed command's vertices are
+// computed in its own units as an untransformed one's are, then mapped to
+// the window; text under a transform is rasterised at its drawn size and,
+// when the transform keeps rectangles upright, placed on whole pixels as
+// untransformed text is. Keeps its buffers between builds, so a frame
 // like the last one allocates nothing.
 class Overlay2DGeometry {
 public:
@@ -55,6 +59,9 @@ private:
     void quad(glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, glm::vec4 c00, glm::vec4 c10, glm::vec4 c11,
               glm::vec4 c01);
     void quad(glm::vec2 p0, glm::vec2 p1, glm::vec2 uv0, glm::vec2 uv1, glm::vec4 color);
+    // Window corners in the order top-left, top-right, bottom-right, bottom-left of the image.
+    void quad(const glm::vec2 (&corners)[4], glm::vec2 uv0, glm::vec2 uv1, glm::vec4 color);
+    glm::vec2 map(glm::vec2 p) const;
     void roundedRect(const Rect2D& r, float radius, glm::vec4 color);
     void nineSlice(const DrawCommand2D& c);
     void text(const DrawCommand2D& c);
@@ -69,6 +76,8 @@ private:
     bool clipped_ = false;
     int clip_[4] = {0, 0, 0, 0};
     std::size_t runStart_ = 0;
+    // The command's transform while it is built; nullptr when untransformed.
+    const Transform2D* transform_ = nullptr;
     int width_ = 1, height_ = 1;
 };
 

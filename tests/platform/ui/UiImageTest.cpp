@@ -82,7 +82,7 @@ TEST_F(UiImageTest, DrawingFollowsFitScaleAndAlpha)
     parent->addChild(image);
     const auto& commands = draw(*parent);
     ASSERT_EQ(commands.size(), 1u);
-    const engine::Rect2D r = commands[0].rect;
+    const engine::Rect2D r = commands[0].windowBounds();
     EXPECT_FLOAT_EQ(r.x, 25.0f);
     EXPECT_FLOAT_EQ(r.y, 40.0f);
     EXPECT_FLOAT_EQ(r.width, 100.0f);
@@ -90,8 +90,8 @@ TEST_F(UiImageTest, DrawingFollowsFitScaleAndAlpha)
     EXPECT_FLOAT_EQ(commands[0].color.a, 0.25f);
 }
 
-// Text is drawn at its size times the window's scale (crisp on a large
-// window), and auto-size fits the rectangle to the text.
+// Text is laid out in UI units and drawn at its size times the window's
+// scale (crisp on a large window), and auto-size fits the rectangle to the text.
 TEST_F(UiImageTest, TextScalesWithTheWindowAndFits)
 {
     if (!engine::Font::defaultFont())
@@ -109,7 +109,9 @@ TEST_F(UiImageTest, TextScalesWithTheWindowAndFits)
     EXPECT_GT(text.width(), width) << "the size follows the text";
     ASSERT_EQ(draw(text).size(), 1u);
     ASSERT_TRUE(list.commands()[0].text);
-    EXPECT_FLOAT_EQ(list.commands()[0].text->fontSize(), 60.0f);
+    EXPECT_FLOAT_EQ(list.commands()[0].text->fontSize(), 30.0f) << "laid out in UI units";
+    EXPECT_FLOAT_EQ(list.commands()[0].text->fontSize() * list.commands()[0].transform.scaleFactor(), 60.0f)
+        << "drawn at the window's scale";
     text.setAutoSize(engine::UiTextField::AutoSize::Height);
     text.setSize({50, 0});
     EXPECT_GT(text.height(), 2.0f * engine::Font::defaultFont()->lineHeight(30) - 1.0f) << "wrapped onto several lines";

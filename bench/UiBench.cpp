@@ -3,7 +3,8 @@
 // into a 2D draw list headless, against recording the same rectangles and
 // texts straight into a draw list, in the same run. Counters: ours_us,
 // baseline_us, ratio (ours / baseline), and for whole engine frames with the
-// screen shown and idle, allocs_per_frame (target 0).
+// screen shown and idle, allocs_per_frame (target 0). BM_UiScreenVertices
+// compares building the screen's vertices (transformed) with the baseline's.
 
 #include "AllocationCounter.h"
 
@@ -15,13 +16,16 @@
 #include "platform/render/Canvas2D.h"
 #include "platform/render/DrawList2D.h"
 #include "platform/render/Font.h"
+#include "platform/render/Overlay2DGeometry.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/UiButton.h"
 #include "platform/ui/UiElement.h"
 #include "platform/ui/UiPackage.h"
 #include "platform/ui/UiPackageReader.h"
 #include "platform/ui/UiPackages.h"
 #include "platform/ui/UiPanel.h"
 #include "platform/ui/UiRoot.h"
+#include "platform/ui/UiTextField.h"
 #include "platform/ui/UiTransition.h"
 
 #include <benchmark/benchmark.h>
@@ -137,6 +141,72 @@ void BM_UiScreenDraw(benchmark::State& state)
     engine::UiRoot::reset();
 }
 
+// The vertices of the same screen, as the renderer builds them each frame:
+// the package screen (every element under its transform, one button
+// turned by 10 degrees) against the baseline's commands recorded without
+// transforms, in the same run. Counters: ours_us, baseline_us, ratio,
+// allocs_per_frame (building both, after the first frame; target 0).
+void BM_UiScreenVertices(benchmark::State& state)
+{
+    engine::UiRoot::reset();
+    engine::UiRoot::setWindowSize(540, 960);
+    std::string error;
+    auto package = engine::UiPackageReader::parse(screenPackage(), "Panels/bench", "bench.xml", error);
+    if (!package) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    auto root = package->create("Main");
+    root->findDescendant("b3")->setRotation(10.0f);
+    auto font = engine::Font::defaultFont();
+    engine::DrawList2D ours;
+    root->draw(ours, engine::UiRoot::uiToWindow(), 1.0f);
+    engine::DrawList2D baseline;
+    for (const auto& child : root->children()) {
+        const engine::Rect2D r = child->windowRect(engine::UiRoot::uiToWindow() * child->localToParent(false));
+        const float s = engine::UiRoot::scale();
+        if (const auto* text = dynamic_cast<const engine::UiTextField*>(child.get())) {
+            baseline.text(r, text->text(), 28 * s, glm::vec4(1), engine::TextAlign::Left, engine::VerticalAlign::Top, false,
+                          font);
+        } else {
+            baseline.fillRoundedRect(r, (child->kind() == engine::UiElement::Kind::Image ? 10 : 18) * s, glm::vec4(1));
+            if (const auto* button = dynamic_cast<const engine::UiButton*>(child.get()))
+                baseline.text(r, button->title(), 28 * s, glm::vec4(1), engine::TextAlign::Center,
+                              engine::VerticalAlign::Middle, false, font);
+        }
+    }
+    const std::vector<std::pair<int, const engine::DrawList2D*>> oursLists{{0, &ours}}, baselineLists{{0, &baseline}};
+    engine::Overlay2DGeometry oursGeometry, baselineGeometry;
+    oursGeometry.build(oursLists, 540, 960);
+    baselineGeometry.build(baselineLists, 540, 960);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration oursTime{}, baselineTime{};
+    std::uint64_t frames = 0, allocations = 0;
+    for (auto _ : state) {
+        const std::uint64_t before = bench::allocationCount();
+        const auto start = Clock::now();
+        oursGeometry.build(oursLists, 540, 960);
+        const auto middle = Clock::now();
+        baselineGeometry.build(baselineLists, 540, 960);
+        const auto end = Clock::now();
+        allocations += bench::allocationCount() - before;
+        benchmark::DoNotOptimize(oursGeometry.vertices().data());
+        benchmark::DoNotOptimize(baselineGeometry.vertices().data());
+        oursTime += middle - start;
+        baselineTime += end - middle;
+        ++frames;
+    }
+    const double oursUs = std::chrono::duration<double, std::micro>(oursTime).count() / static_cast<double>(frames);
+    const double baselineUs = std::chrono::duration<double, std::micro>(baselineTime).count() / static_cast<double>(frames);
+    state.counters["ours_us"] = oursUs;
+    state.counters["baseline_us"] = baselineUs;
+    state.counters["ratio"] = oursUs / baselineUs;
+    state.counters["vertices"] = static_cast<double>(oursGeometry.vertices().size());
+    state.counters["baseline_vertices"] = static_cast<double>(baselineGeometry.vertices().size());
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+    engine::UiRoot::reset();
+}
+
 // Whole engine frames with the screen shown by a UiPanel and idle (no
 // transition playing, no touch): what a frame allocates once it is shown.
 void BM_UiIdleFrameAllocations(benchmark::State& state)
@@ -180,4 +250,5 @@ void BM_UiIdleFrameAllocations(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_UiScreenDraw);
+BENCHMARK(BM_UiScreenVertices);
 BENCHMARK(BM_UiIdleFrameAllocations);

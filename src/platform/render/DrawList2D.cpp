@@ -11,7 +11,7 @@ void DrawList2D::fillRect(const Rect2D& rect, const glm::vec4& color)
     c.kind = DrawCommand2D::Kind::Rect;
     c.rect = rect;
     c.color = color;
-    commands_.push_back(std::move(c));
+    record(c);
 }
 
 void DrawList2D::fillRoundedRect(const Rect2D& rect, float radius, const glm::vec4& color)
@@ -21,7 +21,7 @@ void DrawList2D::fillRoundedRect(const Rect2D& rect, float radius, const glm::ve
     c.rect = rect;
     c.color = color;
     c.radius = std::max(0.0f, std::min(radius, std::min(rect.width, rect.height) * 0.5f));
-    commands_.push_back(std::move(c));
+    record(c);
 }
 
 void DrawList2D::gradientRect(const Rect2D& rect, const glm::vec4& from, const glm::vec4& to, bool vertical)
@@ -32,7 +32,7 @@ void DrawList2D::gradientRect(const Rect2D& rect, const glm::vec4& from, const g
     c.color = from;
     c.color2 = to;
     c.vertical = vertical;
-    commands_.push_back(std::move(c));
+    record(c);
 }
 
 void DrawList2D::image(const Rect2D& rect, std::shared_ptr<Texture> texture, const glm::vec4& tint, const glm::vec4& uv)
@@ -43,7 +43,7 @@ void DrawList2D::image(const Rect2D& rect, std::shared_ptr<Texture> texture, con
     c.texture = std::move(texture);
     c.color = tint;
     c.uv = uv;
-    commands_.push_back(std::move(c));
+    record(c);
 }
 
 void DrawList2D::nineSlice(const Rect2D& rect, std::shared_ptr<Texture> texture, const glm::vec4& border,
@@ -55,7 +55,7 @@ void DrawList2D::nineSlice(const Rect2D& rect, std::shared_ptr<Texture> texture,
     c.texture = std::move(texture);
     c.border = glm::max(border, glm::vec4(0.0f));
     c.color = tint;
-    commands_.push_back(std::move(c));
+    record(c);
 }
 
 void DrawList2D::text(const Rect2D& rect, std::string_view text, float size, const glm::vec4& color, TextAlign align,
@@ -80,12 +80,22 @@ void DrawList2D::text(const Rect2D& rect, std::shared_ptr<const TextBlock> block
     c.color = color;
     c.text = std::move(block);
     c.verticalAlign = verticalAlign;
-    commands_.push_back(std::move(c));
+    record(c);
+}
+
+void DrawList2D::record(DrawCommand2D& command)
+{
+    if (transformed_) {
+        command.transform = transform_;
+        command.transformed = true;
+    }
+    commands_.push_back(std::move(command));
 }
 
 void DrawList2D::pushClip(const Rect2D& rect)
 {
-    const Rect2D clip = clipStack_.empty() ? rect : clipStack_.back().intersect(rect);
+    const Rect2D window = transformed_ ? transform_.bounds(rect) : rect;
+    const Rect2D clip = clipStack_.empty() ? window : clipStack_.back().intersect(window);
     clipStack_.push_back(clip);
     DrawCommand2D c;
     c.kind = DrawCommand2D::Kind::PushClip;
@@ -111,10 +121,31 @@ Rect2D DrawList2D::currentClip() const
     return clipStack_.empty() ? Rect2D{-1e9f, -1e9f, 2e9f, 2e9f} : clipStack_.back();
 }
 
+void DrawList2D::pushTransform(const Transform2D& transform)
+{
+    transformStack_.push_back(transform_);
+    transform_ = transform_ * transform;
+    transformed_ = !transform_.isIdentity();
+}
+
+void DrawList2D::popTransform()
+{
+    if (transformStack_.empty()) {
+        Log::warning("DrawList2D: popTransform without pushTransform");
+        return;
+    }
+    transform_ = transformStack_.back();
+    transformStack_.pop_back();
+    transformed_ = !transform_.isIdentity();
+}
+
 void DrawList2D::clear()
 {
     commands_.clear();
     clipStack_.clear();
+    transformStack_.clear();
+    transform_ = Transform2D();
+    transformed_ = false;
     textUsed_ = 0;
 }
 

@@ -2,6 +2,7 @@
 #include "platform/render/Font.h"
 #include "platform/render/Rect2D.h"
 #include "platform/render/TextBlock.h"
+#include "platform/render/Transform2D.h"
 
 #include <glm/glm.hpp>
 
@@ -30,6 +31,14 @@ struct DrawCommand2D {
     // shared with whoever recorded it, and where it sits in `rect` vertically.
     std::shared_ptr<const TextBlock> text;
     VerticalAlign verticalAlign = VerticalAlign::Top;
+    // Maps `rect` (and the radius, borders and text size with it) to window
+    // pixels; `transformed` is false when it is the identity. Clip commands
+    // hold window rectangles and no transform.
+    Transform2D transform;
+    bool transformed = false;
+
+    // The window rectangle that holds `rect` once transformed.
+    Rect2D windowBounds() const { return transformed ? transform.bounds(rect) : rect; }
 };
 
 // A recorded list of 2D draw commands in painting order: later commands
@@ -37,6 +46,12 @@ struct DrawCommand2D {
 // window, y down. Recording needs no graphics context, so UI code can lay
 // out, draw and hit-test headless; the renderer plays the list back above
 // the 3D scene. Colours are RGBA in 0..1, not premultiplied.
+//
+// A transform pushed on the list applies to everything recorded until the
+// matching popTransform: rectangles, corner radii, nine-slice borders and
+// text sizes are then in the transform's own units, and the renderer turns
+// and scales the vertices (text is rasterised at the size it is drawn at).
+// Untransformed commands draw exactly as they always have.
 class DrawList2D {
 public:
     void fillRect(const Rect2D& rect, const glm::vec4& color);
@@ -66,19 +81,36 @@ public:
     void text(const Rect2D& rect, std::shared_ptr<const TextBlock> block, const glm::vec4& color,
               VerticalAlign verticalAlign = VerticalAlign::Top);
     // Everything until the matching popClip is cut to `rect`, intersected
-    // with the enclosing clip.
+    // with the enclosing clip. Under a transform the clip is the window
+    // rectangle that holds the transformed `rect`: exact for scale and
+    // translation, the bounding box of a turned rectangle.
     void pushClip(const Rect2D& rect);
     void popClip();
-    // The clip in force at the end of the list (an unbounded rectangle when none).
+    // The clip in force at the end of the list, in window pixels (an
+    // unbounded rectangle when none).
     Rect2D currentClip() const;
+
+    // Everything until the matching popTransform is drawn through
+    // `transform`, after the enclosing ones: the transform in force becomes
+    // currentTransform() * transform.
+    void pushTransform(const Transform2D& transform);
+    // An unmatched pop is reported and changes nothing.
+    void popTransform();
+    // The transform in force at the end of the list (the identity when none).
+    const Transform2D& currentTransform() const { return transform_; }
 
     const std::vector<DrawCommand2D>& commands() const { return commands_; }
     void clear();
     bool empty() const { return commands_.empty(); }
 
 private:
+    void record(DrawCommand2D& command);
+
     std::vector<DrawCommand2D> commands_;
     std::vector<Rect2D> clipStack_;
+    std::vector<Transform2D> transformStack_; // the enclosing transforms
+    Transform2D transform_;
+    bool transformed_ = false;
     // The blocks of the text calls by call order; textUsed_ of them this frame.
     std::vector<std::shared_ptr<TextBlock>> textBlocks_;
     std::size_t textUsed_ = 0;

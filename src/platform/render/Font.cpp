@@ -459,16 +459,23 @@ glm::vec2 Font::measure(std::string_view text, float size, float maxWidth) const
     return layout(text, size, maxWidth).size;
 }
 
+float Font::rasterSize(float size)
+{
+    // Quarter pixels; NaN goes to the smallest size.
+    const float quarters = std::round(size * 4.0f);
+    return quarters >= 4.0f ? std::min(quarters, 1024.0f) / 4.0f : 1.0f;
+}
+
 const Font::GlyphImage& Font::glyph(std::uint32_t codepoint, float size)
 {
-    const int raster = std::clamp(static_cast<int>(std::lround(size)), 1, 256);
-    const std::uint64_t key = (static_cast<std::uint64_t>(raster) << 32) | codepoint;
+    const float raster = rasterSize(size);
+    const std::uint64_t key = (static_cast<std::uint64_t>(raster * 4.0f) << 32) | codepoint;
     if (auto it = glyphs_.find(key); it != glyphs_.end())
         return it->second;
 
     const Impl::Metrics& m = impl_->metrics(codepoint);
     const stbtt_fontinfo& face = impl_->face(m.face);
-    const float scale = scaleFor(face, static_cast<float>(raster));
+    const float scale = scaleFor(face, raster);
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     stbtt_GetGlyphBitmapBox(&face, m.glyph, scale, scale, &x0, &y0, &x1, &y1);
     const int w = std::max(0, x1 - x0), h = std::max(0, y1 - y0);

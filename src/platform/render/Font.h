@@ -48,7 +48,7 @@ public:
         glm::vec2 uvMin{0.0f}, uvMax{0.0f};
         glm::vec2 offset{0.0f}; // top-left of the bitmap from the pen, pixels at the raster size
         glm::vec2 size{0.0f};   // bitmap size, pixels at the raster size
-        int rasterSize = 0;
+        float rasterSize = 0.0f;
     };
 
     ~Font();
@@ -86,8 +86,13 @@ public:
     // is not laid out again when nothing about it changed.
     std::uint64_t layoutCount() const;
 
-    // The bitmap of a glyph at `size`, rasterised at the nearest whole pixel size.
+    // The bitmap of a glyph at `size`, rasterised at rasterSize(size).
     const GlyphImage& glyph(std::uint32_t codepoint, float size);
+    // The size glyphs are rasterised at for text drawn at `size` pixels:
+    // the nearest quarter pixel, so a bitmap lands on the screen's pixels
+    // within an eighth of a pixel per size, from 1 to 256 (larger text
+    // scales the 256-pixel bitmaps).
+    static float rasterSize(float size);
     static constexpr int atlasSize = 1024;
     const std::vector<std::uint8_t>& atlasPixels() const { return atlas_; }
     // Grows whenever the atlas changes; when it fills up it is cleared and

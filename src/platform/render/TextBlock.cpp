@@ -21,11 +21,17 @@ bool TextBlock::update(std::string_view text, std::shared_ptr<Font> font, float 
     return true;
 }
 
-const std::vector<TextBlock::Quad>& TextBlock::quads() const
+const std::vector<TextBlock::Quad>& TextBlock::quads(float drawScale) const
 {
     if (!font_) {
         quads_.clear();
         return quads_;
+    }
+    const float pixels = drawScale == 1.0f ? size_ : size_ * drawScale;
+    const float raster = Font::rasterSize(pixels);
+    if (raster != quadsRaster_) {
+        quadsRaster_ = raster;
+        quadsGeneration_ = 0;
     }
     // Rasterising may fill the atlas and clear it, which spoils the quads
     // taken before; then they are taken once more.
@@ -34,10 +40,12 @@ const std::vector<TextBlock::Quad>& TextBlock::quads() const
         quads_.clear();
         quads_.reserve(layout_.glyphs.size());
         for (const TextLayout::Glyph& g : layout_.glyphs) {
-            const Font::GlyphImage& image = font_->glyph(g.codepoint, size_);
-            if (image.size.x <= 0.0f || image.rasterSize == 0)
+            const Font::GlyphImage& image = font_->glyph(g.codepoint, pixels);
+            if (image.size.x <= 0.0f || image.rasterSize <= 0.0f)
                 continue;
-            const float scale = size_ / static_cast<float>(image.rasterSize);
+            // Raster pixels in the block's units: 1 / drawScale when the
+            // raster size is the drawn size.
+            const float scale = size_ / image.rasterSize;
             quads_.push_back({g.pen, image.offset * scale, image.size * scale, image.uvMin, image.uvMax});
         }
         quadsGeneration_ = font_->atlasGeneration() == generation ? generation : 0;

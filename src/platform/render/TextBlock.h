@@ -43,10 +43,13 @@ public:
     // How many times update() has laid the text out.
     std::uint64_t layoutCount() const { return layouts_; }
 
-    // The glyphs that have a bitmap, in layout order. Rasterises what the
-    // atlas lacks, so it is for the renderer; the reference holds until the
-    // next update() or quads() call.
-    const std::vector<Quad>& quads() const;
+    // The glyphs that have a bitmap, in layout order, for the text drawn
+    // `drawScale` times its size (a transform's scale): the bitmaps are
+    // rasterised for fontSize() * drawScale pixels, while pen, offset and
+    // size stay in the block's own units. Rasterises what the atlas lacks,
+    // so it is for the renderer; the reference holds until the next
+    // update() or quads() call. Asking at another draw scale takes them again.
+    const std::vector<Quad>& quads(float drawScale = 1.0f) const;
 
 private:
     std::string text_;
@@ -59,6 +62,7 @@ private:
     std::uint64_t layouts_ = 0;
     mutable std::vector<Quad> quads_;
     mutable std::uint64_t quadsGeneration_ = 0; // the atlas generation of quads_, 0: none
+    mutable float quadsRaster_ = 0.0f;          // the raster size of quads_
 };
 
 } // namespace engine

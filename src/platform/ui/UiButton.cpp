@@ -89,18 +89,17 @@ void UiButton::pointerCancel()
     pressed_ = false;
 }
 
-void UiButton::drawSelf(DrawList2D& list, const glm::mat3& toWindow, float alpha) const
+void UiButton::drawSelf(DrawList2D& list, float alpha) const
 {
     const float a = enabled_ ? alpha : alpha * disabledFade;
     const glm::vec4 look = !pressed_ ? color : pressedColor ? *pressedColor : glm::vec4(glm::vec3(color) * 0.8f, color.a);
-    drawBackground(list, toWindow, a, look);
+    drawBackground(list, a, look);
     if (title_.empty())
         return;
-    const Rect2D rect = windowRect(toWindow);
-    const float pixelsPerUnit = std::sqrt(std::abs(toWindow[1][1] * toWindow[0][0] - toWindow[0][1] * toWindow[1][0]));
     const glm::vec4 c(glm::vec3(titleColor), titleColor.a * a);
     if (c.a > 0.0f)
-        list.text(rect, title_, titleSize * pixelsPerUnit, c, TextAlign::Center, VerticalAlign::Middle, false, font);
+        list.text({0.0f, 0.0f, width(), height()}, title_, titleSize, c, TextAlign::Center, VerticalAlign::Middle,
+                  false, font);
 }
 
 } // namespace engine

@@ -52,7 +52,7 @@ public:
     std::shared_ptr<Font> font;
 
 protected:
-    void drawSelf(DrawList2D& list, const glm::mat3& toWindow, float alpha) const override;
+    void drawSelf(DrawList2D& list, float alpha) const override;
 
 private:
     std::string title_;

@@ -1,5 +1,6 @@
 #include "platform/ui/UiElement.h"
 
+#include "platform/render/DrawList2D.h"
 #include "platform/ui/UiController.h"
 #include "platform/ui/UiTransition.h"
 
@@ -246,13 +247,23 @@ Rect2D UiElement::windowRect(const glm::mat3& toWindow) const
 
 void UiElement::draw(DrawList2D& list, const glm::mat3& toWindow, float parentAlpha) const
 {
+    if (!visible_ || parentAlpha * alpha_ <= 0.0f)
+        return;
+    list.pushTransform(Transform2D::fromMatrix(toWindow));
+    drawTree(list, parentAlpha);
+    list.popTransform();
+}
+
+void UiElement::drawTree(DrawList2D& list, float parentAlpha) const
+{
     const float a = parentAlpha * alpha_;
     if (!visible_ || a <= 0.0f)
         return;
-    const glm::mat3 mine = toWindow * localToParent(false);
-    drawSelf(list, mine, a);
+    list.pushTransform(Transform2D::fromMatrix(localToParent(true)));
+    drawSelf(list, a);
     for (const auto& c : children_)
-        c->draw(list, mine, a);
+        c->drawTree(list, a);
+    list.popTransform();
 }
 
 std::string UiElement::clickRefusal() const

@@ -106,7 +106,7 @@ public:
 
     // Local (0..width, 0..height) to parent coordinates, as a 2D affine
     // matrix (third row 0 0 1). With `withRotation` false the rotation is
-    // left out (the 2D layer cannot draw turned rectangles yet).
+    // left out. Drawing and hit-testing both use the whole matrix.
     glm::mat3 localToParent(bool withRotation = true) const;
     // Local to the coordinates of the tree's root element.
     glm::mat3 localToRoot(bool withRotation = true) const;
@@ -119,7 +119,10 @@ public:
 
     // Records this element and its subtree; `toWindow` maps this element's
     // parent coordinates to window pixels, `parentAlpha` is the product of
-    // the ancestors' alpha.
+    // the ancestors' alpha. Each element records in its own units under a
+    // transform pushed on the list (position, pivot, scale and rotation, as
+    // hitTest() uses them), after whatever the list had in force; the list's
+    // transforms are as they were when it returns.
     void draw(DrawList2D& list, const glm::mat3& toWindow, float parentAlpha) const;
 
     // Pointer events of the UI root; points are local to this element.
@@ -137,14 +140,18 @@ public:
     Rect2D windowRect(const glm::mat3& toWindow) const;
 
 protected:
-    // Draws what this element itself shows; `toWindow` maps its local
-    // coordinates to window pixels (rotation left out).
-    virtual void drawSelf(DrawList2D& list, const glm::mat3& toWindow, float alpha) const {}
+    // Draws what this element itself shows in its local units, the
+    // rectangle (0, 0, width, height); the list's transform takes it to the
+    // window. Lengths (radii, nine-slice borders, text sizes) are UI units
+    // too, so they scale with the window and the element.
+    virtual void drawSelf(DrawList2D& list, float alpha) const {}
     // Rgb used by colour(); kinds with a tint override both.
     virtual glm::vec3 tint() const { return glm::vec3(1.0f); }
     virtual void setTint(const glm::vec3&) {}
 
 private:
+    void drawTree(DrawList2D& list, float parentAlpha) const;
+
     Kind kind_;
     std::string name_;
     glm::vec2 position_{0.0f};

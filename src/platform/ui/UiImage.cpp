@@ -4,7 +4,6 @@
 #include "platform/render/DrawList2D.h"
 #include "platform/render/Texture.h"
 #include "platform/resources/Resources.h"
-#include "platform/ui/UiRoot.h"
 
 namespace engine {
 
@@ -31,14 +30,14 @@ bool UiImage::setSprite(const std::string& resourcePath)
     return true;
 }
 
-void UiImage::drawSelf(DrawList2D& list, const glm::mat3& toWindow, float alpha) const
+void UiImage::drawSelf(DrawList2D& list, float alpha) const
 {
-    drawBackground(list, toWindow, alpha, color);
+    drawBackground(list, alpha, color);
 }
 
-void UiImage::drawBackground(DrawList2D& list, const glm::mat3& toWindow, float alpha, const glm::vec4& colour) const
+void UiImage::drawBackground(DrawList2D& list, float alpha, const glm::vec4& colour) const
 {
-    const Rect2D rect = windowRect(toWindow);
+    const Rect2D rect{0.0f, 0.0f, width(), height()};
     if (rect.empty())
         return;
     const glm::vec4 tinted(glm::vec3(colour), colour.a * alpha);
@@ -50,8 +49,7 @@ void UiImage::drawBackground(DrawList2D& list, const glm::mat3& toWindow, float 
         else
             list.image(rect, texture_, tinted);
     } else if (radius > 0.0f) {
-        const float unitsToPixels = height() > 0.0f ? rect.height / height() : UiRoot::scale();
-        list.fillRoundedRect(rect, radius * unitsToPixels, tinted);
+        list.fillRoundedRect(rect, radius, tinted);
     } else {
         list.fillRect(rect, tinted);
     }

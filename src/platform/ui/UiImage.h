@@ -12,7 +12,9 @@ class Texture;
 // by resource path at run time). Without a sprite it draws its colour as a
 // rectangle with rounded corners of `radius` units (nothing when the colour
 // is fully transparent). With a sprite the colour tints it; a non-zero
-// border draws it nine-sliced (left, top, right, bottom in image pixels).
+// border draws it nine-sliced (left, top, right, bottom in image pixels,
+// which are UI units: the frame is drawn that thick on the 720 x 1280
+// logical screen and scales with the window and the element).
 class UiImage : public UiElement {
 public:
     explicit UiImage(Kind kind = Kind::Image) : UiElement(kind) {}
@@ -30,9 +32,9 @@ public:
     float radius = 0.0f;
 
 protected:
-    void drawSelf(DrawList2D& list, const glm::mat3& toWindow, float alpha) const override;
+    void drawSelf(DrawList2D& list, float alpha) const override;
     // Draws the sprite or the shape in `colour` instead of `color`.
-    void drawBackground(DrawList2D& list, const glm::mat3& toWindow, float alpha, const glm::vec4& colour) const;
+    void drawBackground(DrawList2D& list, float alpha, const glm::vec4& colour) const;
     glm::vec3 tint() const override { return glm::vec3(color); }
     void setTint(const glm::vec3& rgb) override { color = glm::vec4(rgb, color.a); }
 

@@ -79,9 +79,9 @@ void UiSlider::pointerCancel()
     dragging_ = false;
 }
 
-void UiSlider::drawSelf(DrawList2D& list, const glm::mat3& toWindow, float alpha) const
+void UiSlider::drawSelf(DrawList2D& list, float alpha) const
 {
-    const Rect2D rect = windowRect(toWindow);
+    const Rect2D rect{0.0f, 0.0f, width(), height()};
     if (rect.empty())
         return;
     const float fraction = max_ > min_ ? (value_ - min_) / (max_ - min_) : 0.0f;

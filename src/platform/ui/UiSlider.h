@@ -42,7 +42,7 @@ public:
     glm::vec4 gripColor{1.0f};
 
 protected:
-    void drawSelf(DrawList2D& list, const glm::mat3& toWindow, float alpha) const override;
+    void drawSelf(DrawList2D& list, float alpha) const override;
     glm::vec3 tint() const override { return glm::vec3(fillColor); }
     void setTint(const glm::vec3& rgb) override { fillColor = glm::vec4(rgb, fillColor.a); }
 

@@ -54,16 +54,14 @@ void UiTextField::fit()
     }
 }
 
-void UiTextField::drawSelf(DrawList2D& list, const glm::mat3& toWindow, float alpha) const
+void UiTextField::drawSelf(DrawList2D& list, float alpha) const
 {
     if (text_.empty())
         return;
-    const Rect2D rect = windowRect(toWindow);
-    const float pixelsPerUnit = std::sqrt(std::abs(toWindow[1][1] * toWindow[0][0] - toWindow[0][1] * toWindow[1][0]));
     const glm::vec4 c(glm::vec3(color), color.a * alpha);
-    if (c.a <= 0.0f || pixelsPerUnit <= 0.0f)
+    if (c.a <= 0.0f)
         return;
-    list.text(rect, text_, fontSize_ * pixelsPerUnit, c, align, verticalAlign,
+    list.text({0.0f, 0.0f, width(), height()}, text_, fontSize_, c, align, verticalAlign,
               wrap || autoSize_ == AutoSize::Height, font_);
 }
 

@@ -7,9 +7,10 @@
 
 namespace engine {
 
-// A text field: UTF-8 text in a font at a size in UI units (drawn at that
-// size times the UI scale, so it stays crisp on a large window), aligned
-// both ways within its rectangle.
+// A text field: UTF-8 text in a font at a size in UI units, laid out in UI
+// units and aligned both ways within its rectangle. It is drawn at that size
+// times the UI scale and the element's scale, with glyphs rasterised at the
+// drawn size, so it stays crisp on a large window.
 //
 // Auto-size: None keeps the rectangle and wraps at its width when `wrap` is
 // set; Both makes the rectangle the size of the text on one line per '\n';
@@ -38,7 +39,7 @@ public:
     bool wrap = false;
 
 protected:
-    void drawSelf(DrawList2D& list, const glm::mat3& toWindow, float alpha) const override;
+    void drawSelf(DrawList2D& list, float alpha) const override;
     glm::vec3 tint() const override { return glm::vec3(color); }
     void setTint(const glm::vec3& rgb) override { color = glm::vec4(rgb, color.a); }
 

@@ -52,6 +52,67 @@ TEST(DrawList2DTest, ClampsRadiiAndBorders)
     EXPECT_EQ(list.commands()[2].border, glm::vec4(0, 2, 0, 4));
 }
 
+// Catches a transform stack that forgets the enclosing transform, a pop
+// that does not restore it, an unmatched pop that breaks the stack, and a
+// clear() that keeps a transform into the next frame.
+TEST(DrawList2DTest, TransformsNestAndPopRestores)
+{
+    using engine::Transform2D;
+    DrawList2D list;
+    list.pushTransform(Transform2D::translation({100, 0}));
+    list.pushTransform(Transform2D::scaling({2, 2}));
+    list.fillRect({1, 1, 1, 1}, glm::vec4(1));
+    EXPECT_EQ(list.currentTransform().apply({5, 5}), glm::vec2(110, 10));
+    list.popTransform();
+    list.fillRect({1, 1, 1, 1}, glm::vec4(1));
+    list.popTransform();
+    list.fillRect({1, 1, 1, 1}, glm::vec4(1));
+    EXPECT_TRUE(list.currentTransform().isIdentity());
+    list.popTransform(); // unmatched: reported, nothing changes
+    EXPECT_TRUE(list.currentTransform().isIdentity());
+    ASSERT_EQ(list.commands().size(), 3u) << "transforms record no commands of their own";
+    EXPECT_TRUE(list.commands()[0].transformed);
+    EXPECT_EQ(list.commands()[0].transform.apply({1, 1}), glm::vec2(102, 2));
+    EXPECT_EQ(list.commands()[1].transform.apply({1, 1}), glm::vec2(101, 1));
+    EXPECT_FALSE(list.commands()[2].transformed);
+    EXPECT_EQ(list.commands()[0].windowBounds().x, 102.0f);
+    EXPECT_EQ(list.commands()[0].windowBounds().width, 2.0f);
+
+    list.pushTransform(Transform2D::rotation(10));
+    list.clear();
+    EXPECT_TRUE(list.currentTransform().isIdentity());
+    list.fillRect({1, 1, 1, 1}, glm::vec4(1));
+    EXPECT_FALSE(list.commands()[0].transformed);
+}
+
+// Catches a clip pushed under a transform that stays in the transform's
+// units (the scissor works in window pixels, so a scaled scroll view would
+// clip the wrong area): it is the window rectangle holding the transformed
+// clip, and it still intersects the enclosing one.
+TEST(DrawList2DTest, ClipsUnderATransformAreInWindowPixels)
+{
+    using engine::Transform2D;
+    DrawList2D list;
+    list.pushClip({0, 0, 100, 100});
+    list.pushTransform(Transform2D::translation({10, 20}) * Transform2D::scaling({0.5f, 0.5f}));
+    list.pushClip({0, 0, 400, 40});
+    Rect2D clip = list.currentClip();
+    EXPECT_FLOAT_EQ(clip.x, 10.0f);
+    EXPECT_FLOAT_EQ(clip.y, 20.0f);
+    EXPECT_FLOAT_EQ(clip.width, 90.0f) << "cut by the enclosing clip";
+    EXPECT_FLOAT_EQ(clip.height, 20.0f);
+    EXPECT_FALSE(list.commands().back().transformed);
+    list.popClip();
+    list.popTransform();
+    list.pushTransform(Transform2D::rotation(90, {50, 50}));
+    list.pushClip({0, 40, 100, 20}); // a band across, turned upright
+    clip = list.currentClip();
+    EXPECT_NEAR(clip.x, 40.0f, 1e-3f);
+    EXPECT_NEAR(clip.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(clip.width, 20.0f, 1e-3f);
+    EXPECT_NEAR(clip.height, 100.0f, 1e-3f);
+}
+
 // Catches the bottom-left to top-left conversion flipping the wrong way and
 // hit tests that count the far edges as inside (two touching buttons would
 // both take a click on their shared edge).

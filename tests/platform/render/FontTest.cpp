@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -203,6 +204,26 @@ TEST(FontLoadTest, NotAFontIsAnError)
     const auto self = std::string(CRUST_SOURCE_DIR) + "/tests/platform/render/FontTest.cpp";
     EXPECT_EQ(Font::load(self, error), nullptr);
     EXPECT_NE(error.find("not a TrueType font"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// Catches raster sizes rounded to whole pixels (text at 25.5 pixels, a
+// 34-unit label on a 540-wide window, would be drawn from 26-pixel bitmaps
+// shrunk, so blurred), and sizes out of range or not a number reaching the
+// rasteriser.
+TEST(FontRasterSizeTest, NearestQuarterPixelWithinRange)
+{
+    const struct {
+        float size, raster;
+    } cases[] = {{24.0f, 24.0f}, {25.5f, 25.5f}, {16.875f, 17.0f}, {22.4f, 22.5f}, {0.2f, 1.0f},
+                 {-3.0f, 1.0f},  {300.0f, 256.0f}, {1e30f, 256.0f}, {std::nanf(""), 1.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        EXPECT_EQ(engine::Font::rasterSize(c.size), c.raster);
+    }
 }
 
 } // namespace

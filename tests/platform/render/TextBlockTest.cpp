@@ -97,6 +97,25 @@ TEST_F(TextBlockTest, QuadsAreTakenOnceAndAgainAfterTheAtlasIsCleared)
     EXPECT_EQ(block.quads().front().size, p.size * (24.0f / static_cast<float>(p.rasterSize)));
 }
 
+// Catches quads kept from another draw scale (text scaled up would draw
+// blurred bitmaps of the small size): at twice the scale the bitmaps are
+// those of twice the size, in the block's units; back at 1 they are the
+// plain ones again.
+TEST_F(TextBlockTest, QuadsFollowTheDrawScale)
+{
+    std::string error;
+    auto font = Font::load(Font::defaultFontFile(), error);
+    ASSERT_NE(font, nullptr) << error;
+    TextBlock block;
+    block.update("Go", font, 24.0f);
+    const glm::vec2 plain = block.quads().front().size;
+    const glm::vec2 doubled = block.quads(2.0f).front().size;
+    EXPECT_EQ(doubled * 2.0f, font->glyph('G', 48.0f).size);
+    EXPECT_EQ(block.quads(2.0f).front().pen, block.layout().glyphs.front().pen) << "the layout is not scaled";
+    EXPECT_EQ(block.quads().front().size, plain);
+    EXPECT_EQ(plain, font->glyph('G', 24.0f).size);
+}
+
 // Catches a block without a font (no system font, say) that crashes
 // instead of laying out to nothing.
 TEST(TextBlockNoFontTest, NullFontIsEmpty)

@@ -1,6 +1,7 @@
 #include "platform/core/Log.h"
 
 #include "platform/core/Trace.h"
+#include "platform/core/Utf8Text.h"
 
 #include <execinfo.h>
 
@@ -57,7 +58,8 @@ void Log::write(LogLevel level, std::string_view message, std::string stackTrace
     State& s = state();
     const std::string text(message);
     if (static_cast<int>(level) >= static_cast<int>(s.stderrLevel))
-        std::fprintf(stderr, "[%s] %s\n", logLevelName(level), text.c_str());
+        // A message may quote a file's bytes; the terminal gets them escaped.
+        std::fprintf(stderr, "[%s] %s\n", logLevelName(level), Utf8Text::printable(text).c_str());
     Trace::record("log").field("level", logLevelName(level)).field("message", text).write();
     if (s.depth > 0)
         return;

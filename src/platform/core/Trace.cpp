@@ -1,6 +1,7 @@
 #include "platform/core/Trace.h"
 
 #include "platform/core/Time.h"
+#include "platform/core/Utf8Text.h"
 
 #include <cerrno>
 #include <cmath>
@@ -90,7 +91,21 @@ std::string Trace::quote(std::string_view text)
     std::string out;
     out.reserve(text.size() + 2);
     out += '"';
-    for (unsigned char c : text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (c >= 0x80) {
+            // JSON lines are UTF-8: a byte that is not is written as the
+            // text \xNN, as the log shows it on the terminal.
+            const std::size_t length = Utf8Text::characterLength(text, at);
+            if (length == 0) {
+                out += '\\';
+                Utf8Text::appendEscaped(out, c);
+            } else {
+                out.append(text, at, length);
+                at += length - 1;
+            }
+            continue;
+        }
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;

@@ -271,8 +271,9 @@ private:
         std::shared_ptr<Template>& nested = context_.nested[key];
         if (!nested) {
             std::string text;
-            if (!AtomicFile::read(*file, text))
-                fail(element, "cannot read template '" + path + "' (" + file->string() + ")");
+            std::string readError;
+            if (AtomicFile::read(*file, text, readError, Template::maxFileBytes) != AtomicFile::ReadStatus::Read)
+                fail(element, "cannot read template '" + path + "' (" + file->string() + "): " + (readError.empty() ? std::string("it is gone") : readError));
             std::string nestedError;
             nested = TemplateParser(text, file->string(), depth_ + 1, context_).run(nestedError);
             if (!nested)
@@ -429,8 +430,9 @@ template <class T>
 std::shared_ptr<T> loadTemplateFile(const std::filesystem::path& file)
 {
     std::string text;
-    if (!AtomicFile::read(file, text)) {
-        Log::error("cannot read " + file.string());
+    std::string readError;
+    if (AtomicFile::read(file, text, readError, Template::maxFileBytes) != AtomicFile::ReadStatus::Read) {
+        Log::error(file.string() + ": cannot be read (" + (readError.empty() ? std::string("it is gone") : readError) + ")");
         return nullptr;
     }
     std::string error;

@@ -44,6 +44,8 @@ public:
     static constexpr int maxObjectDepth = 64;
     // Objects one template may build, nested templates included.
     static constexpr std::size_t maxObjects = 100000;
+    // Bytes of one template or scene file; a larger one is refused unread.
+    static constexpr std::size_t maxFileBytes = 64 * 1024 * 1024;
 
     // Nodes in pre-order: every parent comes before its children.
     const std::vector<Node>& nodes() const { return nodes_; }

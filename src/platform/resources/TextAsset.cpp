@@ -13,8 +13,9 @@ std::vector<std::string> TextAsset::fileExtensions()
 std::shared_ptr<TextAsset> TextAsset::loadFile(const std::filesystem::path& file, const std::string&)
 {
     auto asset = std::make_shared<TextAsset>();
-    if (!AtomicFile::read(file, asset->text_)) {
-        Log::error("cannot read " + file.string());
+    std::string error;
+    if (AtomicFile::read(file, asset->text_, error, maxFileBytes) != AtomicFile::ReadStatus::Read) {
+        Log::error(file.string() + ": cannot be read (" + (error.empty() ? std::string("it is gone") : error) + ")");
         return nullptr;
     }
     return asset;

@@ -183,6 +183,36 @@ TEST(LogOutputTest, StderrShowsTheLevelAndHonoursTheThreshold)
     EXPECT_THAT(text, Not(HasSubstr("held back")));
 }
 
+// Catches a file's raw bytes, quoted in a message, reaching the terminal as
+// they are: escape sequences that recolour or clear it, and bytes that are
+// not UTF-8. Letters of any script stay readable; hooks still get the text.
+TEST(LogOutputTest, StderrShowsControlAndNonUtf8BytesEscaped)
+{
+    TempFolder temp;
+    const std::filesystem::path captured = temp / "stderr.txt";
+    std::vector<std::string> hooked;
+    const std::size_t hook =
+        Log::subscribe([&](LogLevel, const std::string& text, const std::string&) { hooked.push_back(text); });
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    std::FILE* file = std::fopen(captured.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    ::dup2(::fileno(file), 2);
+
+    Log::setStderrLevel(LogLevel::Error);
+    Log::error("bad 'No\x1b[32mSuch\xff' in caf\xc3\xa9.scene\r");
+    Log::setStderrLevel(LogLevel::Exception);
+
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::fclose(file);
+    Log::unsubscribe(hook);
+
+    EXPECT_EQ(readFile(captured), "[error] bad 'No\\x1b[32mSuch\\xff' in caf\xc3\xa9.scene\\x0d\n");
+    EXPECT_THAT(hooked, ElementsAre("bad 'No\x1b[32mSuch\xff' in caf\xc3\xa9.scene\r"));
+}
+
 // Catches log lines missing from an open trace.
 TEST(LogOutputTest, MessagesGoIntoTheTrace)
 {

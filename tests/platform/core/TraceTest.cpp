@@ -82,6 +82,23 @@ TEST(TraceTest, QuoteEscapesWhatJsonNeeds)
     }
 }
 
+// Catches bytes that are not UTF-8 (from a damaged file quoted in a log
+// line) copied into the trace, which makes the whole line invalid JSON.
+TEST(TraceTest, QuoteKeepsTheLineUtf8)
+{
+    const QuoteCase cases[] = {
+        {"RED\xff", R"("RED\\xff")"},
+        {"cut \xc3", R"("cut \\xc3")"},
+        {"overlong \xc0\xaf", R"("overlong \\xc0\\xaf")"},
+        {"surrogate \xed\xa0\x80", R"("surrogate \\xed\\xa0\\x80")"},
+        {"\xe4\xbd\xa0\xe5\xa5\xbd", "\"\xe4\xbd\xa0\xe5\xa5\xbd\""},
+    };
+    for (const QuoteCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Trace::quote(c.text), c.quoted);
+    }
+}
+
 class TraceFileTest : public EngineFixture {
 protected:
     ~TraceFileTest() override { Trace::close(); }

@@ -216,3 +216,23 @@ TEST_F(ResourcesTest, SamePathOfTwoTypesAreTwoAssets)
 }
 
 } // namespace
+
+// Catches a text resource (a level or text table) of any size being read
+// whole into memory: one larger than TextAsset::maxFileBytes is refused
+// unread, with one line naming it; one at the limit still loads.
+TEST_F(ResourcesTest, ATextLargerThanTheLimitIsRefusedUnread)
+{
+    writeFile(upper_ / "xmlData/huge.txt", "key=value\n");
+    fs::resize_file(upper_ / "xmlData/huge.txt", engine::TextAsset::maxFileBytes + 1); // sparse
+    EXPECT_EQ(engine::Resources::load<engine::TextAsset>("xmlData/huge"), nullptr);
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_NE(errors_[0].find((upper_ / "xmlData/huge.txt").string()), std::string::npos) << errors_[0];
+    EXPECT_NE(errors_[0].find("more than the " + std::to_string(engine::TextAsset::maxFileBytes)), std::string::npos)
+        << errors_[0];
+
+    engine::Resources::unload("xmlData/huge");
+    fs::resize_file(upper_ / "xmlData/huge.txt", engine::TextAsset::maxFileBytes);
+    const auto atTheLimit = engine::Resources::load<engine::TextAsset>("xmlData/huge");
+    ASSERT_NE(atTheLimit, nullptr);
+    EXPECT_EQ(atTheLimit->text().size(), engine::TextAsset::maxFileBytes);
+}

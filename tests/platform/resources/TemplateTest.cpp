@@ -714,6 +714,38 @@ TEST_F(TemplateTest, NestedTemplateLinkedFromOutsideTheRootIsRefusedOnce)
     EXPECT_NE(errors[0].find("outside its resource root"), std::string::npos) << errors[0];
 }
 
+// Catches a template file of any size being read whole into memory (a
+// 3 GB file took 6 GB and 12 s before its parse error): one larger than
+// maxFileBytes is refused unread, on its own and placed by an instance,
+// with one line naming it.
+TEST_F(TemplateTest, AFileLargerThanTheLimitIsRefusedUnread)
+{
+    fs::create_directories(root_ / "Prefabs/t");
+    {
+        std::ofstream(root_ / "Prefabs/t/huge.prefab") << "<template><object name=\"huge\"/></template>";
+    }
+    fs::resize_file(root_ / "Prefabs/t/huge.prefab", engine::Template::maxFileBytes + 1); // sparse
+    writePrefab("Prefabs/t/outer", "<template>\n  <object name=\"outer\">\n"
+                                   "    <instance template=\"Prefabs/t/huge\"/>\n  </object>\n</template>\n");
+    const std::string huge = (root_ / "Prefabs/t/huge.prefab").string();
+    for (const char* path : {"Prefabs/t/huge", "Prefabs/t/outer"}) {
+        SCOPED_TRACE(path);
+        std::vector<std::string> errors;
+        const std::size_t hook = engine::Log::subscribe([&](engine::LogLevel level, const std::string& message, const std::string&) {
+            if (level == engine::LogLevel::Error)
+                errors.push_back(message);
+        });
+        EXPECT_EQ(engine::Resources::load<engine::Template>(path), nullptr);
+        engine::Log::unsubscribe(hook);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(huge), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("more than the " + std::to_string(engine::Template::maxFileBytes)), std::string::npos)
+            << errors[0];
+    }
+    std::ofstream(root_ / "Prefabs/t/huge.prefab", std::ios::trunc) << "<template><object name=\"huge\"/></template>";
+    EXPECT_NE(engine::Resources::load<engine::Template>("Prefabs/t/outer"), nullptr) << "a file under the limit loads";
+}
+
 // Catches an error inside a nested template reported against the outer
 // file only, which leaves the author looking in the wrong place, or spread
 // over several lines.

@@ -220,7 +220,8 @@ std::unique_ptr<SdlDevice> SdlDevice::create(const Options& options, Engine& eng
                 width = size->x;
                 height = size->y;
             } else {
-                Log::warning(options.windowStateFile.string() + ": not a window size; the window opens at " +
+                Log::warning(options.windowStateFile.string() + ": not a window size of two whole numbers from " + std::to_string(minWindowSide) + " to " +
+                             std::to_string(maxWindowSide) + "; the window opens at " +
                              std::to_string(width) + "x" + std::to_string(height));
             }
         }

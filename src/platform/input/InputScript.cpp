@@ -25,6 +25,9 @@ std::map<std::string, InputScript::CommandHandler>& handlers()
     return table;
 }
 
+// Far beyond any screen, and well inside what a float holds.
+constexpr double maxCoordinate = 1e6;
+
 bool parseNumber(const std::string& text, double& out)
 {
     char* end = nullptr;
@@ -135,6 +138,10 @@ bool InputScript::parse(const std::string& text, const std::string& sourceName, 
             double y = 0;
             if (count != 2 || !parseNumber(event.arguments[0], x) || !parseNumber(event.arguments[1], y))
                 return fail(shown(event.verb) + " takes two pixel coordinates, x and y");
+            // Touches are float pixels: a coordinate beyond what a float holds would become infinite.
+            if (std::abs(x) > maxCoordinate || std::abs(y) > maxCoordinate)
+                return fail(shown(event.verb) + " coordinates must lie within " + std::to_string(static_cast<long>(maxCoordinate)) +
+                            " pixels of the origin");
         } else if (event.verb == "up") {
             if (count != 0)
                 return fail("'up' takes no arguments");

@@ -47,6 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"NoEvent", "0.5\n", 1, "missing the event"},
                       BadLine{"DownWithOneCoordinate", "0.5 down 10\n", 1, "two pixel coordinates"},
                       BadLine{"MoveWithWords", "0.5 down 1 2\n0.6 move left up\n", 2, "two pixel coordinates"},
+                      BadLine{"HugeCoordinate", "0.5 down 1e308 -1e308\n", 1, "within 1000000 pixels"},
+                      BadLine{"HugeMove", "0.5 down 1 2\n0.6 move 3 -2e6\n", 2, "within 1000000 pixels"},
                       BadLine{"UpWithArguments", "0.5 up 3\n", 1, "'up' takes no arguments"},
                       BadLine{"ClickWithoutName", "0.5 click\n", 1, "'click'"},
                       BadLine{"KeyWithoutState", "0.5 key escape\n", 1, "'key'"},

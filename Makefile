@@ -1,10 +1,18 @@
 # Two commands are all anyone needs: `make play` and `make test`.
+# CI (.ci/run) also runs test-asan, test-clang and check-names; see docs/ci.md.
 BUILD_DIR ?= build
+ASAN_BUILD_DIR ?= build-asan
+CLANG_BUILD_DIR ?= build-clang
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRUST_WERROR=ON
+# AddressSanitizer and UndefinedBehaviorSanitizer; Bullet without its pool so
+# its frees are seen. The benchmarks are left out (they replace malloc).
+ASAN_CMAKE_FLAGS ?= $(CMAKE_FLAGS) -DCRUST_SANITIZE=ON -DCRUST_BULLET_POOL=OFF -DCRUST_BUILD_BENCH=OFF
+CLANG_CMAKE_FLAGS ?= $(CMAKE_FLAGS) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+CTEST_ARGS ?= --output-on-failure --timeout 300
 GAME_ARGS ?=
 
-.PHONY: deps configure build play test bench clean
+.PHONY: deps configure build play test bench clean test-asan test-clang check-names
 
 deps:
 	@bash scripts/deps.sh
@@ -21,10 +29,31 @@ play: build
 	$(BUILD_DIR)/src/app/crust-courier $(GAME_ARGS)
 
 test: build
-	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	@cd $(BUILD_DIR) && ctest $(CTEST_ARGS) -j $(JOBS)
 
 bench: build
 	$(BUILD_DIR)/bench/crust_bench
 
+# The same tests in their own build folders: the sanitizer build and the
+# Clang build, both with warnings as errors.
+$(ASAN_BUILD_DIR)/build.ninja: CMakeLists.txt
+	@cmake -S . -B $(ASAN_BUILD_DIR) $(ASAN_CMAKE_FLAGS) >/dev/null
+
+test-asan: deps $(ASAN_BUILD_DIR)/build.ninja
+	@cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
+	@cd $(ASAN_BUILD_DIR) && ctest $(CTEST_ARGS) -j $(JOBS)
+
+$(CLANG_BUILD_DIR)/build.ninja: CMakeLists.txt
+	@cmake -S . -B $(CLANG_BUILD_DIR) $(CLANG_CMAKE_FLAGS) >/dev/null
+
+test-clang: deps $(CLANG_BUILD_DIR)/build.ninja
+	@cmake --build $(CLANG_BUILD_DIR) -j $(JOBS)
+	@cd $(CLANG_BUILD_DIR) && ctest $(CTEST_ARGS) -j $(JOBS)
+
+# The engine's naming rules (src/platform/.clang-tidy), with the Clang build's
+# compile commands.
+check-names: deps $(CLANG_BUILD_DIR)/build.ninja
+	@bash scripts/check-names.sh $(CLANG_BUILD_DIR) $(JOBS)
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(CLANG_BUILD_DIR)

@@ -28,4 +28,14 @@ const char* __ubsan_default_options()
     return "print_stacktrace=1";
 }
 
+// Keeps every library loaded until the process ends. The leak check runs at
+// exit, and the frames of a library unloaded before then (the graphics
+// driver, which goes with its display) show as "<unknown module>", which no
+// suppression can name. Taking this over from the C library is the only
+// change to how the sanitizer build runs.
+int dlclose(void*) noexcept
+{
+    return 0;
+}
+
 } // extern "C"

@@ -1,3 +1,5 @@
+#include "support/DisplayChild.h"
+
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
@@ -98,19 +100,6 @@ void addBox(engine::World& world, const char* name, glm::vec3 position, glm::vec
     renderer->lit = false;
 }
 
-std::string findOnPath(const std::string& program)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        const std::filesystem::path candidate = std::filesystem::path(dir) / program;
-        if (!dir.empty() && ::access(candidate.c_str(), X_OK) == 0)
-            return candidate.string();
-    }
-    return {};
-}
-
 // Catches a window path that cannot draw at all under the software
 // renderer, a mirrored or empty picture, lost textures, a 2D layer that
 // does not land on top, clips flipped upside down, nine-slices that
@@ -120,27 +109,14 @@ std::string findOnPath(const std::string& program)
 // display of its own; the picture is checked here.
 TEST(RenderSmokeTest, ScreenshotShowsTheRedBoxUnderXvfb)
 {
-    const std::string xvfb = findOnPath("xvfb-run");
-    const char* display = std::getenv("DISPLAY");
-    if (xvfb.empty() && (!display || !*display))
-        GTEST_SKIP() << "no display can be had: xvfb-run is not installed (scripts/deps.sh installs xvfb) "
-                        "and DISPLAY is not set";
+    if (const std::string why = DisplayChild::whyNoDisplay(); !why.empty())
+        GTEST_SKIP() << why;
     const std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                          ("crust-render-smoke-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::filesystem::path png = folder / "smoke.png";
-    const std::filesystem::path log = folder / "child.log";
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    // Without xvfb-run, the display we have will do.
-    const std::string server = xvfb.empty() ? std::string() : "'" + xvfb + "' -a -s '-screen 0 1280x1024x24' ";
-    const std::string command = "env " + std::string(outputVariable) + "='" + png.string() + "' timeout 120 " + server +
-                                "'" + self +
-                                "' --gtest_also_run_disabled_tests "
-                                "--gtest_filter=RenderSmokeChild.* > '" +
-                                log.string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream childLog(log);
-    const std::string output((std::istreambuf_iterator<char>(childLog)), std::istreambuf_iterator<char>());
+    std::string output;
+    const int status = DisplayChild::run("RenderSmokeChild.*", std::string(outputVariable) + "='" + png.string() + "'", output);
     ASSERT_EQ(status, 0) << "the child run failed:\n" << output;
     EXPECT_NE(output.find("[  PASSED  ] 2 tests"), std::string::npos) << "the child did not run both parts:\n" << output;
 

@@ -1,3 +1,5 @@
+#include "support/DisplayChild.h"
+
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
@@ -22,38 +24,14 @@ namespace {
 
 const char* const childVariable = "CRUST_RENDERER_TEST_CHILD";
 
-std::string findOnPath(const std::string& program)
-{
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        const std::filesystem::path candidate = std::filesystem::path(dir) / program;
-        if (!dir.empty() && ::access(candidate.c_str(), X_OK) == 0)
-            return candidate.string();
-    }
-    return {};
-}
-
 // The GL side runs in a child process of this program under xvfb-run (see
 // the child test below), so the test needs no display of its own.
 TEST(RendererTest, ProgramsAreBuiltOnFirstUseAndTheRestAfterTheFirstFrame)
 {
-    const std::string xvfb = findOnPath("xvfb-run");
-    const char* display = std::getenv("DISPLAY");
-    if (xvfb.empty() && (!display || !*display))
-        GTEST_SKIP() << "no display can be had: xvfb-run is not installed and DISPLAY is not set";
-    const std::filesystem::path log =
-        std::filesystem::temp_directory_path() / ("crust-renderer-test-" + std::to_string(::getpid()) + ".log");
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string server = xvfb.empty() ? std::string() : "'" + xvfb + "' -a -s '-screen 0 1280x1024x24' ";
-    const std::string command = "env " + std::string(childVariable) + "=1 timeout 120 " + server + "'" + self +
-                                "' --gtest_also_run_disabled_tests --gtest_filter=RendererChild.* > '" +
-                                log.string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream childLog(log);
-    const std::string output((std::istreambuf_iterator<char>(childLog)), std::istreambuf_iterator<char>());
-    std::filesystem::remove(log);
+    if (const std::string why = DisplayChild::whyNoDisplay(); !why.empty())
+        GTEST_SKIP() << why;
+    std::string output;
+    const int status = DisplayChild::run("RendererChild.*", std::string(childVariable) + "=1", output);
     ASSERT_EQ(status, 0) << "the child run failed:\n" << output;
     EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << "the child did not run:\n" << output;
 }

@@ -7,6 +7,7 @@
 #include "platform/core/Trace.h"
 #include "platform/device/DebugKeys.h"
 #include "platform/device/FramePacer.h"
+#include "platform/device/GlWindow.h"
 #include "platform/device/StartupClock.h"
 #include "platform/input/Input.h"
 #include "platform/input/KeyDragSource.h"
@@ -197,13 +198,8 @@ std::optional<glm::ivec2> SdlDevice::restoredWindowSize(std::string_view text, i
 
 std::unique_ptr<SdlDevice> SdlDevice::create(const Options& options, Engine& engine, std::string& error)
 {
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = std::string("no display: ") + SDL_GetError();
+    if (!GlWindow::startVideo(error))
         return nullptr;
-    }
     std::unique_ptr<SdlDevice> device(new SdlDevice());
     Impl& d = *device->impl_;
     d.options = options;
@@ -227,26 +223,8 @@ std::unique_ptr<SdlDevice> SdlDevice::create(const Options& options, Engine& eng
         }
     }
 
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    d.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!d.window) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
+    if (!GlWindow::open(options.title, width, height, d.window, d.context, error))
         return nullptr;
-    }
-    d.context = SDL_GL_CreateContext(d.window);
-    if (!d.context) {
-        error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
-        return nullptr;
-    }
-    SDL_GL_MakeCurrent(d.window, d.context);
     if (epoxy_gl_version() < 33) {
         error = "OpenGL 3.3 is needed, the driver offers " + std::to_string(epoxy_gl_version() / 10) + "." +
                 std::to_string(epoxy_gl_version() % 10);

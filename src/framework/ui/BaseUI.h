@@ -96,6 +96,11 @@ public:
     // when it is over, or at once when there is none.
     virtual void showExitAnimation(ExitTweenCallback exitTweenCallback);
 
+    // The back key (Esc) was pressed while this view is the top view; the
+    // view manager calls it. A screen overrides it to close itself as its own
+    // close or continue button would. Nothing here.
+    virtual void onBackKey() {}
+
     // The canvas found by the start sequence or a later requestFocus; absent
     // for a view without one.
     engine::Canvas* canvas() const;

@@ -12,6 +12,7 @@
 #include "platform/core/Routine.h"
 #include "platform/core/Trace.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
 #include "platform/resources/Resources.h"
 #include "platform/resources/Template.h"
 #include "platform/ui/UiElement.h"
@@ -470,6 +471,26 @@ void UIManager::cheackResetMaxSortLayer()
     } else if (open.empty()) {
         m_maxCanvasSortLayer = 0;
     }
+}
+
+// --- Back key --------------------------------------------------------------
+
+void UIManager::onFrame()
+{
+    if (engine::Input::keyPressed("escape"))
+        BackKey();
+}
+
+bool UIManager::BackKey()
+{
+    UIManager* m = current();
+    if (!m)
+        return false;
+    const std::vector<BaseUI*> open = m->views();
+    if (open.empty())
+        return false;
+    open.back()->onBackKey();
+    return true;
 }
 
 // --- Scripted clicks -------------------------------------------------------

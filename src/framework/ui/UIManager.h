@@ -94,6 +94,11 @@ public:
     // manager, no view, or no such name on the top view.
     static bool clickOnTopView(const std::string& name);
 
+    // Hands the back key to the top view (BaseUI::onBackKey); false with an
+    // empty stack or no manager. The frame hook calls it when "escape" is
+    // pressed.
+    static bool BackKey();
+
     int NextView() const { return mNextView; }
     // Closes every view at once, without exit animations; counter to 0.
     void clearAllViews();
@@ -112,6 +117,7 @@ public:
 
 protected:
     void onCreate() override;
+    void onFrame() override;
     void onDestroy() override;
 
 private:

@@ -319,6 +319,17 @@ TEST_F(UIManagerTest, ScriptedClicksGoToTheTopView)
     EXPECT_FALSE(UIManager::clickOnTopView("btn_nothing"));
 }
 
+// Catches the back key reaching a covered view, or none at all.
+TEST_F(UIManagerTest, TheBackKeyGoesToTheTopViewOnly)
+{
+    managerWith({{0, false}, {1, true}});
+    engine::Input::setKey("escape", true);
+    runFrames(1);
+    engine::Input::setKey("escape", false);
+    runFrames(1);
+    EXPECT_EQ(viewLog(), (std::vector<std::string>{"dialog:onBackKey"}));
+}
+
 // Catches views left behind, a dangling manager, or a re-read view table
 // when the game scene is loaded again, also in the middle of an exit tween.
 TEST_F(UIManagerTest, ReloadingTheSceneTakesTheViewsAndStartsAFreshManager)

@@ -54,6 +54,7 @@ protected:
     }
     void onDisAppear() override { viewLog().push_back(gameObject().name() + ":onDisAppear"); }
     void onReAppear() override { viewLog().push_back(gameObject().name() + ":onReAppear"); }
+    void onBackKey() override { viewLog().push_back(gameObject().name() + ":onBackKey"); }
     void onDestroy() override
     {
         viewLog().push_back(gameObject().name() + ":destroy");

@@ -2,6 +2,8 @@
 
 #include "app/WindowDeviceFactory.h"
 #include "app/demo/DemoComponents.h"
+#include "framework/ui/UIManager.h"
+#include "framework/ui/ViewComponents.h"
 #include "platform/anim/TweenManager.h"
 #include "platform/audio/AudioComponents.h"
 #include "platform/audio/AudioSystem.h"
@@ -181,6 +183,7 @@ int Application::run()
     engine::registerRenderComponents();
     engine::registerUiComponents();
     engine::registerCanvasComponents();
+    qvo::UI::registerViewComponents();
 
     // Systems outlive the engine: destroying the world runs destruction
     // hooks that may still reach them.
@@ -194,10 +197,12 @@ int Application::run()
     engine.addSystem(tweens);
     engine.addSystem(audio);
     engine::SceneLoader::install(engine);
-    // A scripted click presses the named element of the topmost UI panel,
-    // or else a button of that name on the canvases.
+    // A scripted click presses the named element of the view manager's top
+    // view; failing that, of the topmost UI panel, or else a button of that
+    // name on the canvases.
     engine::Input::setClickHandler([&engine](const std::string& name) {
-        return engine::UiRoot::clickNamed(name) || engine::CanvasEventSystem::clickNamed(engine.world(), name);
+        return qvo::UI::UIManager::clickOnTopView(name) || engine::UiRoot::clickNamed(name) ||
+               engine::CanvasEventSystem::clickNamed(engine.world(), name);
     });
 
     engine::InputScript script;

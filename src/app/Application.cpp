@@ -2,6 +2,7 @@
 
 #include "app/WindowDeviceFactory.h"
 #include "app/demo/DemoComponents.h"
+#include "game/GameComponents.h"
 #include "platform/anim/TweenManager.h"
 #include "platform/audio/AudioComponents.h"
 #include "platform/audio/AudioSystem.h"
@@ -181,6 +182,7 @@ int Application::run()
     engine::registerRenderComponents();
     engine::registerUiComponents();
     engine::registerCanvasComponents();
+    registerGameComponents();
 
     // Systems outlive the engine: destroying the world runs destruction
     // hooks that may still reach them.

@@ -4,6 +4,7 @@
 #include "app/demo/DemoComponents.h"
 #include "framework/ui/UIManager.h"
 #include "framework/ui/ViewComponents.h"
+#include "game/GameComponents.h"
 #include "platform/anim/TweenManager.h"
 #include "platform/audio/AudioComponents.h"
 #include "platform/audio/AudioSystem.h"
@@ -184,6 +185,7 @@ int Application::run()
     engine::registerUiComponents();
     engine::registerCanvasComponents();
     qvo::UI::registerViewComponents();
+    registerGameComponents();
 
     // Systems outlive the engine: destroying the world runs destruction
     // hooks that may still reach them.

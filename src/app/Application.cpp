@@ -2,6 +2,7 @@
 
 #include "app/WindowDeviceFactory.h"
 #include "app/demo/DemoComponents.h"
+#include "localization/LocalizationComponents.h"
 #include "platform/anim/TweenManager.h"
 #include "platform/audio/AudioComponents.h"
 #include "platform/audio/AudioSystem.h"
@@ -25,6 +26,7 @@
 #include "platform/resources/SceneLoader.h"
 #include "platform/ui/UiComponents.h"
 #include "platform/ui/UiRoot.h"
+#include "widgets/WidgetComponents.h"
 
 #include <algorithm>
 #include <chrono>
@@ -181,6 +183,8 @@ int Application::run()
     engine::registerRenderComponents();
     engine::registerUiComponents();
     engine::registerCanvasComponents();
+    registerWidgetComponents();
+    registerLocalizationComponents();
 
     // Systems outlive the engine: destroying the world runs destruction
     // hooks that may still reach them.

@@ -149,3 +149,22 @@ TEST_F(CustomImageTest, BadTemplateValuesAreRefusedOrWarned)
 }
 
 } // namespace
+
+namespace {
+
+// Catches a shipped title badge missing for one of the game's languages (the
+// widget would show nothing there).
+TEST(CustomImageAssets, EveryLanguageHasItsTitleBadge)
+{
+    engine::Resources::resetRoots();
+    for (const auto& [language, code] : Language::LanguageCode()) {
+        SCOPED_TRACE(code);
+        const auto badge = engine::Resources::load<engine::Texture>("UI/" + code + "/title");
+        ASSERT_NE(badge, nullptr);
+        EXPECT_EQ(badge->width(), 240);
+        EXPECT_EQ(badge->height(), 80);
+    }
+    engine::Resources::unloadAll();
+}
+
+} // namespace

@@ -10,6 +10,7 @@
 #include "platform/core/Ref.h"
 #include "platform/core/World.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -144,7 +145,8 @@ void Toast::showWithBackground(engine::RectTransform* mCanvas, const std::string
     if (font)
         parts.label->setFont(std::move(font));
     const float width = fitWidth(parts, extraWidth);
-    const float height = heightWithText ? parts.label->preferredHeight() - extraHeight
+    // A text lower than what is taken off gives an empty box, not a negative one.
+    const float height = heightWithText ? std::max(0.0f, parts.label->preferredHeight() - extraHeight)
                                         : static_cast<float>(fontsize) + extraHeight;
     setSize(parts, {width, height});
     if (showInTop) {

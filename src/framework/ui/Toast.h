@@ -30,15 +30,15 @@ public:
                           int fontsize = 20);
     // A label on the sprite `bgPath`, on unscaled time. Nothing is shown for
     // an empty `str`. Size (preferred width + 10, heightWithText ? preferred
-    // height - 10 : fontsize + 10); the label keeps its preferred height.
-    // showInTop gives both elements a canvas of their own at sorting order
+    // height - 10, at least 0 : fontsize + 10); the label keeps its preferred
+    // height. showInTop gives both elements a canvas of their own at sorting order
     // 99, over every view below it.
     static void ShowToast(engine::RectTransform* mCanvas, const std::string& str, const glm::vec4& c,
                           const std::string& bgPath, int fontsize = 20, bool heightWithText = false,
                           bool showInTop = false);
     // As the one above, with the label's font (nullptr: the default font);
-    // size (preferred width + 100, heightWithText ? preferred height - 15 :
-    // fontsize + 15).
+    // size (preferred width + 100, heightWithText ? preferred height - 15, at
+    // least 0 : fontsize + 15).
     static void ShowToast(engine::RectTransform* mCanvas, const std::string& str, const glm::vec4& c,
                           const std::string& bgPath, std::shared_ptr<engine::Font> font, int fontsize = 24,
                           bool heightWithText = false, bool showInTop = false);

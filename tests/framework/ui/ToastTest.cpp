@@ -7,11 +7,13 @@
 #include "platform/canvas/ContentSizeFitter.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
+#include "platform/render/Font.h"
 #include "platform/render/Texture.h"
 #include "platform/resources/Resources.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -114,6 +116,8 @@ TEST_F(ToastTest, EachFormRisesFadesAndDestroysItself)
 // measured text when heightWithText is set.
 TEST_F(ToastTest, SizesFollowTheLabel)
 {
+    if (!engine::Font::defaultFont())
+        GTEST_SKIP() << "the default font is not installed: labels measure 0";
     struct Case {
         const char* name;
         std::function<void()> show;
@@ -130,6 +134,9 @@ TEST_F(ToastTest, SizesFollowTheLabel)
          [](auto&) { return 24.0f + 15; }},
         {"font, height with text", [this] { Toast::ShowToast(area, "Level 3", white, "UI/toast_bg", nullptr, 30, true); },
          100, [](const engine::CanvasText& l) { return l.preferredHeight() - 15; }},
+        // A text lower than what is taken off gives an empty box, not a negative one.
+        {"tiny text, height with text", [this] { Toast::ShowToast(area, "ok", white, "UI/toast_bg", 4, true); }, 10,
+         [](const engine::CanvasText& l) { return std::max(0.0f, l.preferredHeight() - 10); }},
         {"top message", [this] { Toast::ShowTopMsg(area, "Level 3", white, "UI/toast_bg", 30); }, 10,
          [](const engine::CanvasText& l) { return l.preferredHeight() + 10; }},
     };

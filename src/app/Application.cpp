@@ -5,6 +5,7 @@
 #include "framework/ui/UIManager.h"
 #include "framework/ui/ViewComponents.h"
 #include "game/GameComponents.h"
+#include "localization/LocalizationComponents.h"
 #include "platform/anim/TweenManager.h"
 #include "platform/audio/AudioComponents.h"
 #include "platform/audio/AudioSystem.h"
@@ -28,6 +29,7 @@
 #include "platform/resources/SceneLoader.h"
 #include "platform/ui/UiComponents.h"
 #include "platform/ui/UiRoot.h"
+#include "widgets/WidgetComponents.h"
 
 #include <algorithm>
 #include <chrono>
@@ -186,6 +188,8 @@ int Application::run()
     engine::registerCanvasComponents();
     qvo::UI::registerViewComponents();
     registerGameComponents();
+    registerWidgetComponents();
+    registerLocalizationComponents();
 
     // Systems outlive the engine: destroying the world runs destruction
     // hooks that may still reach them.

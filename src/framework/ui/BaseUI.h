@@ -1,11 +1,13 @@
 #pragma once
 #include "framework/Delegate.h"
+#include "framework/ui/Toast.h"
 #include "framework/ui/ViewTweenType.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace engine {
@@ -104,6 +106,29 @@ public:
     // The canvas found by the start sequence or a later requestFocus; absent
     // for a view without one.
     engine::Canvas* canvas() const;
+
+    // Every view can put a toast over an area of its canvas UI; see Toast for
+    // the forms, their sizes and their times.
+    void ShowToast(engine::RectTransform* mCanvas, const std::string& str, const glm::vec4& c, int fontsize = 20)
+    {
+        Toast::ShowToast(mCanvas, str, c, fontsize);
+    }
+    void ShowToast(engine::RectTransform* mCanvas, const std::string& str, const glm::vec4& c,
+                   const std::string& bgPath, int fontsize = 20, bool heightWithText = false, bool showInTop = false)
+    {
+        Toast::ShowToast(mCanvas, str, c, bgPath, fontsize, heightWithText, showInTop);
+    }
+    void ShowToast(engine::RectTransform* mCanvas, const std::string& str, const glm::vec4& c,
+                   const std::string& bgPath, std::shared_ptr<engine::Font> font, int fontsize = 24,
+                   bool heightWithText = false, bool showInTop = false)
+    {
+        Toast::ShowToast(mCanvas, str, c, bgPath, std::move(font), fontsize, heightWithText, showInTop);
+    }
+    void ShowTopMsg(engine::RectTransform* mCanvas, const std::string& str, const glm::vec4& c,
+                    const std::string& bgPath, int fontsize = 20)
+    {
+        Toast::ShowTopMsg(mCanvas, str, c, bgPath, fontsize);
+    }
 
 protected:
     void onStart() override;

@@ -1,0 +1,23 @@
+#include "localization/CustomText.h"
+
+#include "localization/Msg.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+
+#include <utility>
+
+void CustomText::flushTextKey(std::string key)
+{
+    m_msgTextKey = std::move(key);
+    if (Msg::hasKey(m_msgTextKey)) {
+        text = Msg::getMsgByKey(m_msgTextKey);
+        return;
+    }
+    text = m_msgTextKey;
+    engine::Log::warning(gameObject().name() + "->CustomText flushTextKey not found the textKey:" + m_msgTextKey);
+}
+
+void CustomText::onStart()
+{
+    flushTextKey(m_msgTextKey);
+}

@@ -32,7 +32,11 @@ public:
             std::filesystem::temp_directory_path() / ("crust-display-child-" + std::to_string(::getpid()) + ".log");
         const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
         const std::string xvfb = xvfbRun();
-        const std::string server = xvfb.empty() ? std::string() : "'" + xvfb + "' -a -s '-screen 0 1280x1024x24' ";
+        // Each child looks for a free display from a number of its own: two
+        // children started at once from the first free number may both take it.
+        const std::string firstDisplay = std::to_string(100 + ::getpid() % 20000);
+        const std::string server =
+            xvfb.empty() ? std::string() : "'" + xvfb + "' -a -n " + firstDisplay + " -s '-screen 0 1280x1024x24' ";
         const std::string command = "env " + environment + " timeout 120 " + server + "'" + self +
                                     "' --gtest_also_run_disabled_tests --gtest_filter='" + filter + "' > '" +
                                     log.string() + "' 2>&1";

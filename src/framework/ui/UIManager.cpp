@@ -236,29 +236,30 @@ BaseUI* UIManager::loadViewNow(std::shared_ptr<uiParam> param)
         return nullptr;
     clearAllViews();
     engine::Resources::unloadUnused();
-    BaseUI* view = makeView(mNextView);
-    if (!view)
-        return nullptr;
-    view->setParamSession(std::move(param));
-    view->setManager(this);
-    view->setIsFocusView(true);
-    view->m_uiType = mNextView;
-    mNextView = -1;
-    push(*view);
+    BaseUI* view = openView(mNextView, std::move(param));
+    if (view)
+        mNextView = -1;
     return view;
 }
 
 BaseUI* UIManager::loadDialogNow(std::shared_ptr<uiParam> param)
 {
-    BaseUI* view = makeView(mNextDialg);
+    BaseUI* view = openView(mNextDialg, std::move(param));
+    if (view)
+        mNextDialg = -1;
+    return view;
+}
+
+BaseUI* UIManager::openView(int viewId, std::shared_ptr<uiParam> param)
+{
+    BaseUI* view = makeView(viewId);
     if (!view)
         return nullptr;
     view->setParamSession(std::move(param));
     view->setManager(this);
     view->setIsFocusView(true);
-    view->m_uiType = mNextDialg;
+    view->m_uiType = viewId;
     push(*view);
-    mNextDialg = -1;
     return view;
 }
 

@@ -130,6 +130,8 @@ private:
     BaseUI* loadViewNow(std::shared_ptr<uiParam> param);
     BaseUI* loadDialogNow(std::shared_ptr<uiParam> param);
     BaseUI* makeView(int viewId);
+    // Makes the view, hands it its parameters and focus, and stacks it; nullptr when it cannot be made.
+    BaseUI* openView(int viewId, std::shared_ptr<uiParam> param);
     void destroyCurActived();
     void destroyView(BaseUI* view);
     void destroyTopWithType(int type, bool loop);

@@ -99,28 +99,28 @@ void UiController::apply(int index)
         auto target = s.target.lock();
         if (!target)
             continue;
-        if (s.visible)
-            target->setVisible(*s.visible);
-        if (s.position)
-            target->setPosition(*s.position);
-        if (s.alpha)
-            target->setAlpha(*s.alpha);
-        if (s.scale)
-            target->setScale(*s.scale);
-        if (s.rotation)
-            target->setRotation(*s.rotation);
-        if (s.colour) {
+        if (s.look.visible)
+            target->setVisible(*s.look.visible);
+        if (s.look.position)
+            target->setPosition(*s.look.position);
+        if (s.look.alpha)
+            target->setAlpha(*s.look.alpha);
+        if (s.look.scale)
+            target->setScale(*s.look.scale);
+        if (s.look.rotation)
+            target->setRotation(*s.look.rotation);
+        if (s.look.colour) {
             // The page's look: the tint of the kinds that have one; alpha stays the element's own.
             if (auto* image = dynamic_cast<UiImage*>(target.get()))
-                image->color = *s.colour;
+                image->color = *s.look.colour;
             else if (auto* text = dynamic_cast<UiTextField*>(target.get()))
-                text->color = *s.colour;
+                text->color = *s.look.colour;
         }
-        if (s.text) {
+        if (s.look.text) {
             if (auto* text = dynamic_cast<UiTextField*>(target.get()))
-                text->setText(*s.text);
+                text->setText(*s.look.text);
             else if (auto* button = dynamic_cast<UiButton*>(target.get()))
-                button->setTitle(*s.text);
+                button->setTitle(*s.look.text);
         }
     }
 }

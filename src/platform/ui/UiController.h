@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/ui/UiPageLook.h"
+
 #include <glm/glm.hpp>
 
 #include <cstddef>
@@ -23,13 +25,7 @@ public:
     // What one page sets on one element; absent parts stay as they are.
     struct Setting {
         std::weak_ptr<UiElement> target;
-        std::optional<bool> visible;
-        std::optional<glm::vec2> position;
-        std::optional<float> alpha;
-        std::optional<glm::vec2> scale;
-        std::optional<float> rotation;
-        std::optional<glm::vec4> colour;
-        std::optional<std::string> text;
+        UiPageLook look;
     };
     using Listener = std::function<void(UiController&)>;
 

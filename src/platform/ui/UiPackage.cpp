@@ -199,8 +199,7 @@ private:
                 if (!target)
                     continue; // the reader checked the path; a <use> may have built nothing
                 controller->addSetting(static_cast<int>(page),
-                                       UiController::Setting{target->weak_from_this(), s.visible, s.position, s.alpha,
-                                                             s.scale, s.rotation, s.colour, s.text});
+                                       UiController::Setting{target->weak_from_this(), s.look});
             }
         }
         controller->selectInitial(def.selected);

@@ -2,6 +2,7 @@
 #include "platform/anim/Easing.h"
 #include "platform/render/Font.h"
 #include "platform/ui/UiElement.h"
+#include "platform/ui/UiPageLook.h"
 #include "platform/ui/UiTextField.h"
 #include "platform/ui/UiTransition.h"
 
@@ -25,13 +26,7 @@ public:
     // What a page of a controller sets on one element.
     struct SettingDef {
         std::string target; // path of names from the controller's component; "" is the component
-        std::optional<bool> visible;
-        std::optional<glm::vec2> position;
-        std::optional<float> alpha;
-        std::optional<glm::vec2> scale;
-        std::optional<float> rotation;
-        std::optional<glm::vec4> colour;
-        std::optional<std::string> text;
+        UiPageLook look;
     };
     struct ControllerDef {
         std::string name;

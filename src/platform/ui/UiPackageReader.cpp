@@ -492,14 +492,14 @@ private:
         checkNames(e, {"target", "visible", "position", "alpha", "scale", "rotation", "color", "text"});
         UiPackage::SettingDef s;
         s.target = std::string(get(e, "target").value_or(""));
-        s.visible = boolean(e, "visible");
-        s.position = vec2(e, "position");
-        s.alpha = number(e, "alpha");
-        s.scale = vec2(e, "scale");
-        s.rotation = number(e, "rotation");
-        s.colour = colour(e, "color");
+        s.look.visible = boolean(e, "visible");
+        s.look.position = vec2(e, "position");
+        s.look.alpha = number(e, "alpha");
+        s.look.scale = vec2(e, "scale");
+        s.look.rotation = number(e, "rotation");
+        s.look.colour = colour(e, "color");
         if (auto text = get(e, "text"))
-            s.text = std::string(*text);
+            s.look.text = std::string(*text);
         return s;
     }
 

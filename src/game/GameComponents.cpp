@@ -2,12 +2,18 @@
 
 #include "game/BorderTrigger.h"
 #include "game/BrakeRoad.h"
+#include "game/CameraControl.h"
 #include "game/ChangePizzaNumber.h"
 #include "game/EndLineTrigger.h"
 #include "game/FlyFist.h"
+#include "game/GameManager.h"
+#include "game/Level.h"
 #include "game/PanDevice.h"
+#include "game/PickedPizza.h"
+#include "game/Player.h"
 #include "game/PropTrigger.h"
 #include "game/RoadBlockTrigger.h"
+#include "game/ResultTable.h"
 #include "game/RoadDown.h"
 #include "game/SpeedUpRoad.h"
 #include "game/TriggerType.h"
@@ -86,4 +92,44 @@ void registerGameComponents()
     ComponentRegistry::add<BorderTrigger>("BorderTrigger");
     ComponentRegistry::add<RoadBlockTrigger>("RoadBlockTrigger");
     ComponentRegistry::add<EndLineTrigger>("EndLineTrigger");
+
+    // The run. Only the fields a template stores are registered.
+    ComponentRegistry::add<GameManager>("GameManager");
+    ComponentRegistry::add<CameraControl>("CameraControl");
+    ComponentRegistry::add<Player>("Player")
+        .field("mCheckEdge", &Player::mCheckEdge)
+        .field("mUseSpeed", &Player::mUseSpeed)
+        .field("mChangeScale", &Player::mChangeScale)
+        .field("mMaxRotateSpeed", &Player::mMaxRotateSpeed)
+        .field("mPizzaHight", &Player::mPizzaHight)
+        .field("mPzDropMinRange", &Player::mPzDropMinRange)
+        .field("mPzDropMaxRange", &Player::mPzDropMaxRange)
+        .field("mPzDropLostTime", &Player::mPzDropLostTime)
+        .field("mDriftTime", &Player::mDriftTime)
+        .field("mDropLost", &Player::mDropLost);
+    ComponentRegistry::add<PickedPizza>("PickedPizza")
+        .field("mMoveUpDir", &PickedPizza::mMoveUpDir)
+        .field("mUpCapFromTablePizza", &PickedPizza::mUpCapFromTablePizza)
+        .field("mFlyToUpBaseSpeed", &PickedPizza::mFlyToUpBaseSpeed)
+        .field("mFlyToUpTime", &PickedPizza::mFlyToUpTime)
+        .field("mMoveToPointDir", &PickedPizza::mMoveToPointDir)
+        .field("mFlyToPointSpeed", &PickedPizza::mFlyToPointSpeed)
+        .field("mDropToCap", &PickedPizza::mDropToCap)
+        .field("mPizzaBlockDownMass", &PickedPizza::mPizzaBlockDownMass);
+    ComponentRegistry::add<ResultTable>("ResultTable")
+        .field("mPizzaPointLs", &ResultTable::mPizzaPointLs)
+        .field("mUpDistance", &ResultTable::mUpDistance)
+        .field("mUpSpeed", &ResultTable::mUpSpeed);
+    ComponentRegistry::add<Level>("Level")
+        .field("mResultTableLs", &Level::mResultTableLs)
+        .field("mEndFollowPoint", &Level::mEndFollowPoint)
+        .field("mMoveDir", &Level::mMoveDir)
+        .field("mSpeed", &Level::mSpeed)
+        .field("mDriftEndTf", &Level::mDriftEndTf)
+        .field("mStopMoveCap", &Level::mStopMoveCap)
+        .field("mBeginDropCap", &Level::mBeginDropCap)
+        .field("mBeginTableUpCap", &Level::mBeginTableUpCap)
+        .field("mDirectorShowPizzaCount", &Level::mDirectorShowPizzaCount)
+        .field("mDirectorShowPizzaTime", &Level::mDirectorShowPizzaTime)
+        .field("mReBirthParent", &Level::mReBirthParent);
 }

@@ -1,0 +1,43 @@
+#pragma once
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+
+#include <glm/glm.hpp>
+
+// The camera rig. The game manager adds it at run time to its own object,
+// which carries the game camera; each physics step the rig eases that object
+// towards the followed object plus an offset turned with it (3 × step per
+// step, at most 1), and looks at it with world up.
+//
+// - init(player): follow `player`; measures the offset mCap (camera − player).
+// - init(player, isRestart): follow `player` again, keeping mCap.
+// - physics-step hook: followPlayer(), then followEndPoint().
+class CameraControl : public engine::Component {
+public:
+    engine::Ref<engine::GameObject> mPlayerTf;
+    glm::vec3 mCap{0.0f};
+    bool mStopFollowPlayer = false;
+    bool mBenginFollowEndPoint = false;
+    engine::Ref<engine::GameObject> mEndFollowPoint;
+    glm::vec3 mCameraPos{0.0f};
+
+    engine::GameObject* PlayerTf() const { return mPlayerTf.get(); }
+    void setPlayerTf(engine::GameObject* player) { mPlayerTf = player; }
+    glm::vec3 Cap() const { return mCap; }
+    void setCap(glm::vec3 cap) { mCap = cap; }
+    bool StopFollowPlayer() const { return mStopFollowPlayer; }
+    void setStopFollowPlayer(bool stop) { mStopFollowPlayer = stop; }
+    bool BenginFollowEndPoint() const { return mBenginFollowEndPoint; }
+    void setBenginFollowEndPoint(bool follow) { mBenginFollowEndPoint = follow; }
+    engine::GameObject* EndFollowPoint() const { return mEndFollowPoint.get(); }
+    void setEndFollowPoint(engine::GameObject* point) { mEndFollowPoint = point; }
+
+    void init(engine::GameObject& player);
+    void init(engine::GameObject& player, bool isRestart);
+
+    void followPlayer();
+    void followEndPoint();
+    void follow(engine::GameObject& tf);
+
+    void onPhysicsStep() override;
+};

@@ -1,0 +1,51 @@
+#pragma once
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+
+#include <glm/glm.hpp>
+
+namespace engine {
+class Transform;
+}
+
+// The component on every pizza: those the level places on the track and the
+// "Prefabs/prop/pisa" copies a pizza-count gate makes. On the track it is a
+// trigger without gravity; the player's body picking it up makes it part of
+// the player's tower (Player::addPizza), and after the end line it flies to
+// its table point (the delivery operations below, driven by the player's
+// physics step).
+//
+// - trigger-enter hook: broadcasts CheckPickUp (the collider that entered,
+//   this pizza's transform); the game manager keeps only the player's body.
+class PickedPizza : public engine::Component {
+public:
+    engine::Ref<engine::GameObject> mPizza; // this pizza's own object; set when it joins the stack
+    bool mIsFlyToUp = false;                 // first flight phase running
+    glm::vec3 mMoveUpDir{0.0f, 1.0f, 1.0f};  // stored in the template: first phase direction, own axes
+    float mUpCapFromTablePizza = 100.0f;     // stored in the template: waiting height above the table point
+    float mFlyToUpBaseSpeed = 3.0f;          // stored in the template: first phase base speed
+    float mFlyToUpSpeed = 0.0f;              // first phase speed, base × (stack index + 1)
+    float mFlyToUpTime = 2.0f;               // stored in the template: first phase seconds
+    float mFlyToUpAccumateTime = 0.0f;       // seconds flown in the first phase
+    glm::vec3 mTablePointPos{0.0f};          // the table point this pizza goes to
+    bool mIsFlytoPoint = false;              // descent running
+    glm::vec3 mMoveToPointDir{0.0f, -1.0f, 0.0f}; // stored in the template: descent direction, own axes
+    float mFlyToPointSpeed = 30.0f;          // stored in the template: descent speed
+    float mDropToCap = 1.0f;                 // stored in the template: snap height above the table top
+    int mPizzaIndex = 0;                     // stack index when the delivery began = table point index
+    int mPizzaBlockDownMass = 10;            // stored in the template: mass once knocked off
+
+    // false: local Euler angles (0, 0, 0); true: world Euler angles = the
+    // delivery area's (GameManager::getResultParentEulerAngles).
+    void resetAngles(bool isResult = false);
+
+    // The delivery, see Player::beginPizzaFlyToTableUp and dropPizzaToTable.
+    void setBeforeMove(glm::vec3 pizzaPointVector, int pzIndex);
+    void beginFlyUp(glm::vec3 pizzaPointVector, int pzIndex);
+    void flyToTableUp();
+    void setFlytoTablePointStartPos();
+    void flyToTablePoint();
+    void setToTablePoint();
+
+    void onTriggerEnter(engine::Collider& other) override;
+};

@@ -1,0 +1,109 @@
+#pragma once
+#include "game/TriggerType.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+
+#include <glm/glm.hpp>
+#include <vector>
+
+namespace engine {
+class Animator;
+class Collider;
+} // namespace engine
+class GameManager;
+class PickedPizza;
+class PropTrigger;
+
+// The rider at the root of "Prefabs/player/player". It waits for the first
+// tap, then runs forward on its own and turns with the first touch's
+// sideways drag; props brake it, speed it up, change its stack or push it.
+// Past the end line it drifts to the level's drift end point and hands its
+// pizzas to the delivery. The run is not a physics motion: position and
+// heading are set each physics step; the rigid body acts only in a fall or
+// under a flying fist.
+//
+// The template holds, on the root: this component, an animator with the
+// bools "isDrift" and "isDead", a rigid body with gravity off and the body
+// collider; as children "FixPoint" (the bottom of the tower) and the
+// edge-check point mCheckEdge (a collider the borders watch).
+//
+// - start hook: finds the animator and "FixPoint"; mOriginalSpeed = mUseSpeed.
+// - physics-step hook, in this order, nothing while the game is paused:
+//   move(), flyToTable(), speedUpMultipleDamp(), driftMove(), correctPizza().
+class Player : public engine::Component {
+public:
+    engine::Ref<GameManager> mGameManger;
+    engine::Ref<engine::GameObject> mCheckEdge; // stored in the template
+    glm::vec3 mMoveDir{0.0f, 0.0f, 1.0f};
+    float mUseSpeed = 0.0f;        // stored in the template: forward speed; at run time the effective speed
+    float mOriginalSpeed = 0.0f;
+    float mChangeScale = 10.0f;    // stored in the template: degrees per second per pixel of drag
+    float mMaxRotateSpeed = 600.0f; // stored in the template
+    float mRotateSpeed = 0.0f;
+    glm::vec3 mRotateDir{0.0f};
+    engine::Ref<engine::Animator> mAnimator;
+    std::vector<engine::Ref<PickedPizza>> mPizzaLs; // bottom first
+    engine::Ref<engine::GameObject> mFixTransform;
+    float mPizzaHight = 0.4f;      // stored in the template
+    glm::vec3 mPzDropScale{1.0f};
+    int mPzDropMinRange = 500;     // stored in the template
+    int mPzDropMaxRange = 10000;   // stored in the template: exclusive
+    float mPzDropLostTime = 3.0f;  // stored in the template
+    bool mIsReachEndPoint = false;
+    float mCurBrakePercent = 1.0f;
+    float mCurSpeedUpMultiple = 1.0f;
+    float mSpeedUpMultipleDampValue = 0.0f;
+    int mSpeedUpMultipleDampTime = 0;
+    float mSpeedUpDampAccumulateTime = 0.0f;
+    glm::vec3 mDriftEndPos{0.0f};
+    glm::vec3 mDriftCap{0.0f};
+    float mDriftTime = 2.0f;       // stored in the template
+    float mDrifAccumulateTime = 0.0f;
+    bool mIsBeginDrift = false;
+    float mDropLost = 3.0f;        // stored in the template
+    engine::Ref<engine::GameObject> mFirstPizza;
+    bool mIsDead = false;
+
+    GameManager* getGameManager() const { return mGameManger.get(); }
+    void setGameManager(GameManager* manager) { mGameManger = manager; }
+    bool IsReachEndPoint() const { return mIsReachEndPoint; }
+    void setIsReachEndPoint(bool reached) { mIsReachEndPoint = reached; }
+    float CurBrakePercent() const { return mCurBrakePercent; }
+    void setCurBrakePercent(float percent) { mCurBrakePercent = percent; }
+    float CurSpeedUpMultiple() const { return mCurSpeedUpMultiple; }
+    void setCurSpeedUpMultiple(float multiple) { mCurSpeedUpMultiple = multiple; }
+    bool IsDead() const { return mIsDead; }
+    void setIsDead(bool dead) { mIsDead = dead; }
+
+    // Steering and movement.
+    void move();
+    bool checkTouchPos() const;
+    void speedUpMultipleDamp();
+    void reachEndPoint();
+    void driftMove();
+    void fall();
+
+    // Props: dispatch on the kind; a prop whose class is not the one `tt`
+    // names is ignored with an error naming its object.
+    void dealEnterProp(PropTrigger* pt, TriggerType tt);
+    void dealEixtProp(PropTrigger* pt, TriggerType tt);
+
+    // The tower.
+    void pickUpPizza(engine::GameObject& pizza);
+    void addPizza(engine::GameObject& pizza);
+    bool isHave(const engine::GameObject& pizza) const;
+    void calcPizzaFixPos(engine::GameObject& pizza);
+    void setOnePizzaFixPos(engine::GameObject& pizza, int index);
+    void setPizzaJoint(engine::GameObject& trs);
+    void removeJointComponentByIndex(int idx);
+    void blockPizza(engine::Collider* cd);
+    void correctPizza();
+
+    // The delivery.
+    void beginPizzaFlyToTableUp();
+    void flyToTable();
+    void dropPizzaToTable(int pizzaPointIndex);
+
+    void onStart() override;
+    void onPhysicsStep() override;
+};

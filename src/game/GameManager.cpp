@@ -6,25 +6,36 @@
 
 engine::Ref<GameManager> GameManager::mInstance;
 
-// Scaffold: the bodies arrive with the game manager.
-void GameManager::stopGame() {}
-void GameManager::resumeGame() {}
+// The level forwards are whole; the rest is a scaffold until the game
+// manager arrives.
+void GameManager::stopGame() { mIsStopGame = true; }
+void GameManager::resumeGame() { mIsStopGame = false; }
 void GameManager::showFailedView() {}
 void GameManager::calsulateRebirthPoint(glm::vec3) {}
 void GameManager::setEndPizzaCount(int) {}
 void GameManager::calcLevelScore(int) {}
-void GameManager::dealDropPizzaToTable(int) {}
+void GameManager::dealDropPizzaToTable(int pizzaPointIndex)
+{
+    if (Player* player = mPlayer.get())
+        player->dropPizzaToTable(pizzaPointIndex);
+}
 void GameManager::nextLevel() {}
 bool GameManager::isLastLevel() const { return false; }
 void GameManager::GameRestart() {}
 void GameManager::GameContiune() {}
 void GameManager::showInterstitialAds() {}
-glm::vec3 GameManager::getTablePizzaPos(int) const { return glm::vec3(0.0f); }
-float GameManager::getTableUpDistance() const { return 0.0f; }
-glm::vec3 GameManager::getDrftEndPoint() const { return glm::vec3(0.0f); }
-int GameManager::getDirectorShowPizzaCount() const { return 0; }
-float GameManager::getDirectorShowPizzaTime() const { return 0.0f; }
-glm::vec3 GameManager::getResultParentEulerAngles() const { return glm::vec3(0.0f); }
+glm::vec3 GameManager::getTablePizzaPos(int pizzaPointIndex) const
+{
+    return mLevel ? mLevel->getTablePizzaPos(pizzaPointIndex) : glm::vec3(0.0f);
+}
+float GameManager::getTableUpDistance() const { return mLevel ? mLevel->getTableUpDistance() : 0.0f; }
+glm::vec3 GameManager::getDrftEndPoint() const { return mLevel ? mLevel->getDrftEndPoint() : glm::vec3(0.0f); }
+int GameManager::getDirectorShowPizzaCount() const { return mLevel ? mLevel->DirectorShowPizzaCount() : 0; }
+float GameManager::getDirectorShowPizzaTime() const { return mLevel ? mLevel->DirectorShowPizzaTime() : 0.0f; }
+glm::vec3 GameManager::getResultParentEulerAngles() const
+{
+    return mLevel ? mLevel->getResultParentEulerAngles() : glm::vec3(0.0f);
+}
 void GameManager::checkEdge(engine::Collider*) {}
 void GameManager::pickUp(engine::Collider*, engine::Transform*) {}
 void GameManager::block(engine::Collider*) {}
@@ -35,6 +46,15 @@ void GameManager::collectRoadDown(RoadDown*) {}
 void GameManager::GameVictory() {}
 void GameManager::GameFaild() {}
 void GameManager::showBlast(int) {}
-void GameManager::onCreate() {}
+void GameManager::onCreate()
+{
+    mInstance = this;
+    mGameManager = getComponent<GameManager>();
+    isGameStart = false;
+}
 void GameManager::onStart() {}
-void GameManager::onDestroy() {}
+void GameManager::onDestroy()
+{
+    if (mInstance.get() == this)
+        mInstance.reset();
+}

@@ -32,6 +32,8 @@ constexpr float sliceLength = 1.0f;
 constexpr float planSeconds = 2.0f;
 // The sharpest heading, from the road's direction, the driver asks for.
 constexpr float maxHeadingDegrees = 55.0f;
+// Frames between two plans; in between the player follows the last line.
+constexpr int replanFrames = 3;
 // Share of the heading error closed by one physics step's turn.
 constexpr float steerGain = 0.8f;
 // Room kept between the rider and what it avoids, and how deep it aims
@@ -218,6 +220,7 @@ bool AutoplayDriver::footprint(const engine::BoxCollider& box, glm::vec2& along,
 void AutoplayDriver::scan(Player& player)
 {
     items_.clear();
+    framesToReplan_ = 0;
     const engine::GameObject& playerObject = player.gameObject();
     for (const auto& root : world_.roots())
         scanObject(*root, playerObject);
@@ -254,11 +257,16 @@ void AutoplayDriver::scan(Player& player)
         if (item.kind == Kind::EndLine)
             endAlong_ = std::min(endAlong_, item.along.x);
         if (item.kind == Kind::Border) {
+            // A border across the road (behind the start, say) is only itself;
+            // one beside the road closes off everything beyond it.
             const float middle = (item.lateral.x + item.lateral.y) * 0.5f;
-            item.outside = middle < playerLateral ? -1.0f : 1.0f;
+            if (item.lateral.x <= playerLateral && playerLateral <= item.lateral.y)
+                item.outside = 0.0f;
+            else
+                item.outside = middle < playerLateral ? -1.0f : 1.0f;
             if (item.outside < 0.0f)
                 left = std::min(left, item.lateral.y);
-            else
+            else if (item.outside > 0.0f)
                 right = std::max(right, item.lateral.x);
         } else if (item.kind != Kind::EndLine) {
             spanLeft = std::min(spanLeft, item.lateral.x);
@@ -343,10 +351,44 @@ float AutoplayDriver::steer(Player& player)
                                   AutoplayPlanner::maxSlices);
     const float frameSeconds = std::max(engine::Time::deltaTime(), 1e-4f);
 
+    if (--framesToReplan_ <= 0) {
+        framesToReplan_ = replanFrames;
+        plan(player, along, lateral, speed, slices);
+    }
+    // The target: the line one slice ahead of where the player is now.
+    const float ahead = (along + sliceLength - plannedAlong_) / sliceLength - 1.0f;
+    const float clamped = std::clamp(ahead, 0.0f, static_cast<float>(planner_.slices() - 1));
+    const int below = static_cast<int>(std::floor(clamped));
+    const int above = std::min(below + 1, planner_.slices() - 1);
+    const float share = clamped - static_cast<float>(below);
+    const float target = planner_.lineAt(below) * (1.0f - share) + planner_.lineAt(above) * share;
+    const float desired = std::clamp(degrees(std::atan2(target - lateral, sliceLength)), -maxHeadingDegrees,
+                                     maxHeadingDegrees);
+    const float current = degrees(std::atan2(glm::dot(heading, right_), glm::dot(heading, forward_)));
+    const float error = wrapDegrees(desired - current);
+
+    decision_.steering = true;
+    decision_.targetLateral = target;
+    decision_.playerLateral = lateral;
+    decision_.headingError = error;
+    if (player.mChangeScale <= 0.0f)
+        return 0.0f;
+    // The steps of this frame all turn at the rate the drag sets.
+    const float fixed = std::max(engine::Time::fixedDeltaTime(), 1e-4f);
+    const float steps = std::max(1.0f, std::round(frameSeconds / fixed));
+    const float maxRate = std::max(player.mMaxRotateSpeed, 0.0f);
+    const float rate = std::clamp(steerGain * error / (steps * fixed), -maxRate, maxRate);
+    return std::round(rate / player.mChangeScale);
+}
+
+void AutoplayDriver::plan(const Player& player, float along, float lateral, float speed, int slices)
+{
+    const double now = engine::Time::time();
     int carried = 0;
     for (const auto& held : player.mPizzaLs)
         carried += held ? 1 : 0;
 
+    plannedAlong_ = along;
     planner_.begin(along, lateral, roadLeft_, roadRight_, slices, sliceLength);
     const float horizon = along + static_cast<float>(slices + 1) * sliceLength;
     for (Tracked& item : items_) {
@@ -359,13 +401,16 @@ float AutoplayDriver::steer(Player& player)
         glm::vec2 itemLateral = item.lateral;
         if (PanDevice* mover = item.mover.get()) {
             // Where it will be when the rider gets there, give or take a
-            // little: its motion of the last frame carried on.
+            // little: its motion since the last plan carried on.
             footprint(*item.box, item.along, item.lateral);
             itemAlong = item.along;
             itemLateral = item.lateral;
             const glm::vec2 position = flat(mover->transform().position());
-            const glm::vec2 velocity = item.moverSeen ? (position - item.lastMoverPosition) / frameSeconds : glm::vec2(0.0f);
+            const float since = static_cast<float>(now - item.lastMoverTime);
+            const glm::vec2 velocity =
+                item.moverSeen && since > 0.0f ? (position - item.lastMoverPosition) / since : glm::vec2(0.0f);
             item.lastMoverPosition = position;
+            item.lastMoverTime = now;
             item.moverSeen = true;
             const float arrival = std::max(0.0f, item.along.x - along) / speed;
             const glm::vec2 drift(glm::dot(velocity, forward_), glm::dot(velocity, right_));
@@ -387,30 +432,11 @@ float AutoplayDriver::steer(Player& player)
             // Everything beyond a border is off the road.
             if (item.outside < 0.0f)
                 laid.lateral.x = -1e6f;
-            else
+            else if (item.outside > 0.0f)
                 laid.lateral.y = 1e6f;
         }
         laid.value = value;
         planner_.add(laid);
     }
-
-    const int look = 1;
-    const float target = planner_.plan(look);
-    const float desired = std::clamp(degrees(std::atan2(target - lateral, static_cast<float>(look) * sliceLength)),
-                                     -maxHeadingDegrees, maxHeadingDegrees);
-    const float current = degrees(std::atan2(glm::dot(heading, right_), glm::dot(heading, forward_)));
-    const float error = wrapDegrees(desired - current);
-
-    decision_.steering = true;
-    decision_.targetLateral = target;
-    decision_.playerLateral = lateral;
-    decision_.headingError = error;
-    if (player.mChangeScale <= 0.0f)
-        return 0.0f;
-    // The steps of this frame all turn at the rate the drag sets.
-    const float fixed = std::max(engine::Time::fixedDeltaTime(), 1e-4f);
-    const float steps = std::max(1.0f, std::round(frameSeconds / fixed));
-    const float maxRate = std::max(player.mMaxRotateSpeed, 0.0f);
-    const float rate = std::clamp(steerGain * error / (steps * fixed), -maxRate, maxRate);
-    return std::round(rate / player.mChangeScale);
+    planner_.plan(1);
 }

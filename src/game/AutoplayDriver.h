@@ -75,8 +75,9 @@ private:
         glm::vec2 along{0.0f};        // footprint, refreshed each frame for movers
         glm::vec2 lateral{0.0f};
         glm::vec2 lastMoverPosition{0.0f};
+        double lastMoverTime = 0.0;
         bool moverSeen = false;
-        float outside = 0.0f; // borders: -1 left of the road, +1 right
+        float outside = 0.0f; // borders: -1 left of the road, +1 right, 0 across it
     };
 
     void press(engine::TouchTracker& tracker, glm::vec2 position, const char* why);
@@ -90,6 +91,8 @@ private:
     float itemValue(const Tracked& item, const Player& player, int carried) const;
     // The drag, in pixels, that turns the player towards the plan's target.
     float steer(Player& player);
+    // Lays what lies ahead of the player onto the planner and plans a line.
+    void plan(const Player& player, float along, float lateral, float speed, int slices);
 
     engine::World& world_;
     std::mt19937 random_;
@@ -109,6 +112,10 @@ private:
     float roadRight_ = 4.0f;
     float endAlong_ = 1e9f;
     float riderHalfWidth_ = 0.4f;
+    // Where the player was when the last line was planned, and the frames
+    // until the next plan.
+    float plannedAlong_ = 0.0f;
+    int framesToReplan_ = 0;
 
     // The finger.
     bool down_ = false;

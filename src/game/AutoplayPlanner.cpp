@@ -125,8 +125,9 @@ float AutoplayPlanner::plan(int lookSlices)
         }
     }
     planValue_ = top;
-    const int look = std::clamp(lookSlices, 1, slices_);
-    for (int k = 0; k + 1 < look; ++k)
+    for (int k = 0; k < slices_; ++k) {
+        line_[static_cast<std::size_t>(k)] = cellLateral(cell);
         cell += next_[static_cast<std::size_t>(k)][static_cast<std::size_t>(cell)];
-    return cellLateral(cell);
+    }
+    return line_[static_cast<std::size_t>(std::clamp(lookSlices, 1, slices_) - 1)];
 }

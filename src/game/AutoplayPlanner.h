@@ -36,8 +36,10 @@ public:
     // cell nearest its middle.
     void add(const Item& item);
     // The best line's lateral position `lookSlices` slices ahead (1 to the
-    // number of slices).
+    // number of slices). The whole line is kept for line().
     float plan(int lookSlices);
+    // The last plan's line: its lateral position at each slice (sliceAlong).
+    float lineAt(int slice) const { return line_[static_cast<std::size_t>(slice)]; }
 
     // Sideways reach of the line per unit driven (the tangent of the
     // sharpest heading it may take).
@@ -65,4 +67,5 @@ private:
     std::array<std::array<float, maxCells>, maxSlices> value_{};
     std::array<std::array<float, maxCells>, maxSlices> best_{};
     std::array<std::array<signed char, maxCells>, maxSlices> next_{};
+    std::array<float, maxSlices> line_{};
 };

@@ -1,9 +1,10 @@
 // The first level played headless by the --autoplay driver, from the start
 // of the run to its outcome, by the real application loop: game seconds per
 // wall second, against the same number of frames of an empty scene run by
-// the same loop in the same process (the loop's own cost), and the heap
-// allocations per frame while the player rides (from one second after the
-// start tap to the end line) against the empty scene's.
+// the same loop in the same process (the loop's own cost); the same for the
+// ride alone (from one second after the start tap to the end line); and the
+// heap allocations per frame while the player rides, against the empty
+// scene's over the same frames.
 #include "AllocationCounter.h"
 #include "app/Application.h"
 #include "app/CommandLine.h"
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -28,6 +30,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+// Processor time of the process, seconds: unlike the wall clock it does not
+// grow while other programs hold the machine.
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 // Where the run is, as the bus tells it.
 struct Outcome {
@@ -60,8 +71,11 @@ struct RunFigures {
     std::int64_t frames = 0;
     double gameSeconds = 0.0;
     double wallSeconds = 0.0;
+    double cpuSeconds = 0.0;
     double ridingAllocationsPerFrame = -1.0;
     std::int64_t ridingFrames = 0;
+    double ridingGameSeconds = 0.0;
+    double ridingWallSeconds = 0.0;
 };
 
 const fs::path& benchRoot()
@@ -94,27 +108,37 @@ RunFigures runLoop(const std::vector<std::string>& extra, const std::string& dat
 
     RunFigures figures;
     Clock::time_point firstFrame;
+    double firstCpu = 0.0;
     std::uint64_t allocationsFrom = 0;
     std::uint64_t allocationsTo = 0;
     std::int64_t from = -1;
     std::int64_t to = -1;
+    Clock::time_point fromClock, toClock;
+    double fromGame = 0.0, toGame = 0.0;
     Application application(options);
     application.setFrameObserver([&](const engine::Engine& engine) {
         const std::int64_t frame = engine.frameTimes().frames();
-        if (frame == 1)
+        if (frame == 1) {
             firstFrame = Clock::now();
+            firstCpu = cpuSeconds();
+        }
         figures.frames = frame;
         figures.gameSeconds = engine::Time::time();
         figures.wallSeconds = std::chrono::duration<double>(Clock::now() - firstFrame).count();
+        figures.cpuSeconds = cpuSeconds() - firstCpu;
         const std::int64_t wantFrom = ridingFrom >= 0 ? ridingFrom : (outcome.startFrame >= 0 ? outcome.startFrame + 60 : -1);
         if (from < 0 && wantFrom >= 0 && frame >= wantFrom) {
             from = frame;
             allocationsFrom = bench::allocationCount();
+            fromClock = Clock::now();
+            fromGame = engine::Time::time();
         }
         const bool ended = ridingTo >= 0 ? frame >= ridingTo : outcome.endLineFrame >= 0;
         if (from >= 0 && to < 0 && ended) {
             to = frame;
             allocationsTo = bench::allocationCount();
+            toClock = Clock::now();
+            toGame = engine::Time::time();
         }
     });
     figures.exitCode = application.run();
@@ -122,6 +146,8 @@ RunFigures runLoop(const std::vector<std::string>& extra, const std::string& dat
         figures.ridingFrames = to - from;
         figures.ridingAllocationsPerFrame =
             static_cast<double>(allocationsTo - allocationsFrom) / static_cast<double>(to - from);
+        figures.ridingGameSeconds = toGame - fromGame;
+        figures.ridingWallSeconds = std::chrono::duration<double>(toClock - fromClock).count();
     }
     return figures;
 }
@@ -163,8 +189,16 @@ void BM_RunLevel1Autoplay(benchmark::State& state)
     state.counters["game_s_per_wall_s"] = runRate;
     state.counters["empty_game_s_per_wall_s"] = emptyRate;
     state.counters["ratio_vs_empty"] = emptyRate > 0.0 ? runRate / emptyRate : 0.0;
+    state.counters["game_s_per_cpu_s"] = run.cpuSeconds > 0.0 ? run.gameSeconds / run.cpuSeconds : 0.0;
+    state.counters["empty_game_s_per_cpu_s"] = empty.cpuSeconds > 0.0 ? empty.gameSeconds / empty.cpuSeconds : 0.0;
     state.counters["riding_frames"] = static_cast<double>(run.ridingFrames);
     state.counters["riding_allocs_per_frame"] = run.ridingAllocationsPerFrame;
+    // The ride alone, without the first uses of sounds and templates at the
+    // start and the finale's confetti.
+    const double ridingRate = run.ridingWallSeconds > 0.0 ? run.ridingGameSeconds / run.ridingWallSeconds : 0.0;
+    const double emptyRidingRate = empty.ridingWallSeconds > 0.0 ? empty.ridingGameSeconds / empty.ridingWallSeconds : 0.0;
+    state.counters["riding_game_s_per_wall_s"] = ridingRate;
+    state.counters["riding_ratio_vs_empty"] = emptyRidingRate > 0.0 ? ridingRate / emptyRidingRate : 0.0;
     state.counters["empty_allocs_per_frame"] = empty.ridingAllocationsPerFrame;
 }
 

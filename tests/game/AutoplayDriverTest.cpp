@@ -457,6 +457,62 @@ TEST_F(AutoplayDriverTest, AvoidsAMovingObstacleWhereItWillBe)
     EXPECT_GT(closest, 0.75f + 0.3f) << "closest " << closest;
 }
 
+// Catches a finger dragged off the screen: on a narrow screen a hard turn
+// runs out of room, and the driver lifts the finger and puts it down again
+// in the middle instead of moving it past the edge.
+TEST_F(AutoplayDriverTest, PutsTheFingerBackInTheMiddleAtTheScreenEdge)
+{
+    engine::Input::setScreenSize(120, 960);
+    makeManager(true);
+    makeRider();
+    borders(6.0f);
+    place<PickedPizza>("pizza", {-5.0f, 0.2f, 6.0f}, {0.6f, 0.2f, 0.6f});
+    AutoplayDriver driver(world());
+    input.setTouchSource(&driver);
+    int presses = 0;
+    int lifts = 0;
+    for (int i = 0; i < 40; ++i) {
+        engine.runFrame(frame);
+        for (const engine::Touch& t : engine::Input::touches()) {
+            EXPECT_GE(t.position.x, 0.0f) << "frame " << i;
+            EXPECT_LE(t.position.x, 120.0f) << "frame " << i;
+            if (t.phase == engine::TouchPhase::Began) {
+                ++presses;
+                EXPECT_FLOAT_EQ(t.position.x, 60.0f);
+            }
+            lifts += t.phase == engine::TouchPhase::Ended ? 1 : 0;
+        }
+    }
+    EXPECT_GE(lifts, 1);
+    EXPECT_GE(presses, 2);
+}
+
+// Catches a driver that stops after a continue: the game manager's new
+// player (at the rebirth point, the run already started) is steered at once.
+TEST_F(AutoplayDriverTest, SteersTheNewPlayerAfterAContinue)
+{
+    makeManager(true);
+    makeRider();
+    borders(3.0f);
+    place<EndLineTrigger>("end", {0.0f, 0.5f, 100.0f}, {6.0f, 1.0f, 0.5f});
+    AutoplayDriver driver(world());
+    input.setTouchSource(&driver);
+    drags(10);
+    player->mIsDead = true;
+    manager->isGameEnd = true;
+    drags(10);
+    ASSERT_EQ(engine::Input::touchCount(), 0);
+    // The continue: a new player further on, heading off to the right.
+    engine::GameObject* old = rider;
+    makeRider({0.0f, 0.0f, 20.0f});
+    rider->transform().setEulerAngles({0.0f, 30.0f, 0.0f});
+    old->setActive(false);
+    manager->isGameEnd = false;
+    const std::vector<float> moved = drags(10);
+    ASSERT_FALSE(moved.empty());
+    EXPECT_LT(moved[0], 0.0f) << "turns back towards the road's direction";
+}
+
 // Catches a driver that keeps its finger on the screen through a pause or
 // after the run is over.
 TEST_F(AutoplayDriverTest, LiftsTheFingerWhenPausedOrOver)

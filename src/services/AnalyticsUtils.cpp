@@ -58,7 +58,10 @@ void AnalyticsUtils::onStart()
         // Messages logged on other threads are not ours to send.
         if (!engine::MainThreadQueue::isMainThread())
             return;
-        engine::Analytics::onEvent("ErrorMessage", {{"msg", stackTrace}});
+        // An assertion comes without a stack trace of its own: the stack it
+        // was logged from stands for it.
+        engine::Analytics::onEvent("ErrorMessage",
+                                   {{"msg", stackTrace.empty() ? engine::Log::currentStackTrace() : stackTrace}});
     });
 }
 

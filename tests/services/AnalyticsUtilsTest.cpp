@@ -96,6 +96,7 @@ TEST_F(AnalyticsUtilsTest, ExceptionsAndAssertionsReachAnalyticsWithTheirStackTr
     EXPECT_EQ(lastEvent().find("it broke"), std::string::npos);
     engine::Log::assertion("assumed wrong");
     EXPECT_EQ(events().size(), before + 2);
+    EXPECT_EQ(lastEvent().find("\"msg\":\"\""), std::string::npos) << "an assertion sent without a stack";
     // Messages from another thread are not delivered.
     std::thread([] { engine::Log::exception("elsewhere", "trace"); }).join();
     runFrames(1);

@@ -624,3 +624,53 @@ TEST_F(PlayerTest, TheStackFollowsTheFixPointUntilTheDriftEnds)
 }
 
 } // namespace
+
+namespace {
+
+using player_test::PlayerScene;
+using track_test::step;
+
+class PlayerTowerTest : public PlayerScene {};
+
+// Catches a tower that comes apart or is flung out of its column when the
+// player turns as hard as it can: the bottom held on the fix point, the
+// joints relinked, rotation frozen and every pizza turned with the player.
+TEST_F(PlayerTowerTest, ThirtyPizzasStayStackedWhileThePlayerTurnsAtTheMaximumRate)
+{
+    Player& player = makePlayer();
+    run();
+    startRun();
+    auto pizzas = stack(player, 30);
+    press(100, 640);
+    run();
+    const engine::Transform& fix = player.gameObject().findChild("FixPoint")->transform();
+    std::vector<float> worst(30, 0.0f);
+    float worstSpacing = 0.0f;
+    float turned = 0.0f;
+    for (int f = 0; f < 300; ++f) {
+        moveTo(100.0f + 60.0f * static_cast<float>(f + 1), 640);
+        const float yaw = player.transform().eulerAngles().y;
+        run();
+        turned += std::abs(std::fmod(player.transform().eulerAngles().y - yaw + 540.0f, 360.0f) - 180.0f);
+        for (std::size_t i = 0; i < pizzas.size(); ++i)
+            worst[i] = std::max(worst[i], player_test::horizontalDistance(pizzas[i]->transform().position(), fix.position()));
+        for (std::size_t i = 1; i < pizzas.size(); ++i)
+            worstSpacing = std::max(worstSpacing, std::abs(glm::distance(pizzas[i]->transform().position(),
+                                                                         pizzas[i - 1]->transform().position()) - 0.4f));
+    }
+    EXPECT_NEAR(turned, 3600.0f, 1.0f) << "12 degrees a step, 6 s";
+    // Linked: no pizza is more than a quarter of the spacing away from the
+    // 0.4 it keeps to the one below (a joint that let go grows without end).
+    EXPECT_LT(worstSpacing, 0.1f);
+    // In the column: each pizza within a 20 degree lean over the fix point
+    // (the joints would allow 45), plus 0.3 for the fix point's own move in
+    // a step (0.2 at 10 units/s) and the pull of the tower on the bottom.
+    for (std::size_t i = 0; i < worst.size(); ++i) {
+        const float bound = 0.3f + 0.4f * static_cast<float>(i) * std::tan(glm::radians(20.0f));
+        EXPECT_LT(worst[i], bound) << "pizza " << i;
+    }
+    const float height = pizzas.back()->transform().position().y - pizzas.front()->transform().position().y;
+    EXPECT_NEAR(height, 29 * 0.4f, 0.5f) << "standing, not folded";
+}
+
+} // namespace

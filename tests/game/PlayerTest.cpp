@@ -1,6 +1,7 @@
 #include "game/BrakeRoad.h"
 #include "game/ChangePizzaNumber.h"
 #include "game/FlyFist.h"
+#include "game/MyEvent.h"
 #include "game/RoadDown.h"
 #include "game/SpeedUpRoad.h"
 
@@ -671,6 +672,77 @@ TEST_F(PlayerTowerTest, ThirtyPizzasStayStackedWhileThePlayerTurnsAtTheMaximumRa
     }
     const float height = pizzas.back()->transform().position().y - pizzas.front()->transform().position().y;
     EXPECT_NEAR(height, 29 * 0.4f, 0.5f) << "standing, not folded";
+}
+
+} // namespace
+
+namespace {
+
+using player_test::PlayerScene;
+using track_test::step;
+
+// Hands the player the prop contacts of its body, as the game manager does.
+struct PropForwarder {
+    Player* player;
+    engine::Collider* body;
+    PropForwarder(Player& p) : player(&p), body(p.getComponent<engine::BoxCollider>())
+    {
+        MyEvent::AddListener(EventId::CheckEnterProp, this, &PropForwarder::enter);
+        MyEvent::AddListener(EventId::CheckExitProp, this, &PropForwarder::exit);
+    }
+    ~PropForwarder()
+    {
+        MyEvent::RemoveListener(EventId::CheckEnterProp, this, &PropForwarder::enter);
+        MyEvent::RemoveListener(EventId::CheckExitProp, this, &PropForwarder::exit);
+    }
+    PropForwarder(const PropForwarder&) = delete;
+    PropForwarder& operator=(const PropForwarder&) = delete;
+    void enter(PropTrigger* prop, engine::Collider* other, TriggerType type)
+    {
+        if (other == body)
+            player->dealEnterProp(prop, type);
+    }
+    void exit(PropTrigger* prop, engine::Collider* other, TriggerType type)
+    {
+        if (other == body)
+            player->dealEixtProp(prop, type);
+    }
+};
+
+class PlayerOnTrackTest : public PlayerScene {};
+
+// Catches gates that act more than once, pizzas destroyed at once from
+// inside the physics step's trigger reports that upset the reports still to
+// come, and a brake road that is not undone when the player rides out.
+TEST_F(PlayerOnTrackTest, RidingThroughGatesAndABrakeRoadOnTheRealTrack)
+{
+    writePizzaPrefab();
+    auto& takeTwo = volume<ChangePizzaNumber>("takeTwo", {0, 0, 3}, {4, 1, 1});
+    takeTwo.mChangeNumber = -2;
+    auto& addFour = volume<ChangePizzaNumber>("addFour", {0, 0, 6}, {4, 1, 1});
+    addFour.mChangeNumber = 4;
+    volume<BrakeRoad>("brake", {0, 0, 10}, {4, 1, 2});
+    Player& player = makePlayer();
+    run();
+    PropForwarder forward(player);
+    startRun();
+    stack(player, 3);
+    std::vector<float> brakeSeen;
+    for (int f = 0; f < 80; ++f) {
+        run();
+        brakeSeen.push_back(player.CurBrakePercent());
+    }
+    EXPECT_GT(player.transform().position().z, 13.0f);
+    EXPECT_EQ(player.mPizzaLs.size(), 5u) << "3 - 2 + 4";
+    EXPECT_EQ(world().find("takeTwo"), nullptr);
+    EXPECT_EQ(world().find("addFour"), nullptr);
+    EXPECT_EQ(world().find("p1"), nullptr);
+    EXPECT_EQ(world().find("p2"), nullptr);
+    EXPECT_NE(std::find(brakeSeen.begin(), brakeSeen.end(), 0.5f), brakeSeen.end());
+    EXPECT_FLOAT_EQ(brakeSeen.back(), 1.0f);
+    for (std::size_t i = 1; i < player.mPizzaLs.size(); ++i)
+        EXPECT_EQ(player.mPizzaLs[i]->getComponent<engine::SwingJoint>()->connectedBody(),
+                  player.mPizzaLs[i - 1]->getComponent<engine::RigidBody>());
 }
 
 } // namespace

@@ -58,6 +58,19 @@ TEST_F(GameManagerTest, TheStartBuildsTheLevelThePlayerAndTheCameraRig)
     setLevels(3);
     qvo::Common::GameConfigData::m_levelDatas[1].mPrefab = "Prefabs/level/other";
     writeFile("Prefabs/level/other.prefab", run_test::levelPrefab);
+    const std::vector<EventId> handled{EventId::CheckEdge,     EventId::CheckPickUp,    EventId::CheckBlock,
+                                       EventId::CheckEndPoint, EventId::DropPizzaToTable, EventId::CheckEnterProp,
+                                       EventId::CheckExitProp, EventId::BornRoadDown,   EventId::GameVictory,
+                                       EventId::GameFailed,    EventId::Restart,        EventId::Contiune,
+                                       EventId::ShowBlast};
+    const auto handlers = [](EventId id) {
+        const auto& all = MyEvent::Listeners();
+        const auto it = all.find(id);
+        return it == all.end() ? std::size_t{0} : it->second.size();
+    };
+    std::vector<std::size_t> before;
+    for (const EventId id : handled)
+        before.push_back(handlers(id));
     GameManager* gm = startGame();
     ASSERT_NE(gm, nullptr);
     ASSERT_TRUE(gm->mLevel);
@@ -81,14 +94,10 @@ TEST_F(GameManagerTest, TheStartBuildsTheLevelThePlayerAndTheCameraRig)
     ASSERT_TRUE(AudioManager::m_weatherPlayer);
     EXPECT_NE(AudioManager::m_weatherPlayer.get(), music);
 
-    // Every handler is in place: a road-down announced after the start
-    // reaches the level.
-    for (const EventId id : {EventId::CheckEdge, EventId::CheckPickUp, EventId::CheckBlock, EventId::CheckEndPoint,
-                             EventId::DropPizzaToTable, EventId::CheckEnterProp, EventId::CheckExitProp,
-                             EventId::BornRoadDown, EventId::GameVictory, EventId::GameFailed, EventId::Restart,
-                             EventId::Contiune, EventId::ShowBlast}) {
-        SCOPED_TRACE(eventIdName(id));
-        EXPECT_FALSE(MyEvent::Listeners().at(id).empty());
+    // One handler of the manager on each of its thirteen events.
+    for (std::size_t i = 0; i < handled.size(); ++i) {
+        SCOPED_TRACE(eventIdName(handled[i]));
+        EXPECT_EQ(handlers(handled[i]), before[i] + 1);
     }
 }
 

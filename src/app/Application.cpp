@@ -28,6 +28,8 @@
 #include "platform/render/RenderComponents.h"
 #include "platform/resources/Resources.h"
 #include "platform/resources/SceneLoader.h"
+#include "platform/sdk/BuildSettings.h"
+#include "platform/sdk/MainThreadQueue.h"
 #include "platform/ui/UiComponents.h"
 #include "platform/ui/UiRoot.h"
 #include "widgets/WidgetComponents.h"
@@ -44,7 +46,7 @@ namespace {
 
 constexpr int badArguments = 2;
 constexpr int dataError = 3;
-const char* const firstScene = "Demo";
+const char* const firstScene = "Game";
 
 volatile std::sig_atomic_t stopRequested = 0;
 
@@ -191,14 +193,19 @@ int Application::run()
     registerGameComponents();
     registerWidgetComponents();
     registerLocalizationComponents();
+    // The build's service keys; without them ads and analytics stay off.
+    engine::BuildSettings::load();
 
     // Systems outlive the engine: destroying the world runs destruction
     // hooks that may still reach them.
+    engine::MainThreadQueue mainThreadWork;
     engine::InputSystem input;
     engine::PhysicsWorld physics;
     engine::TweenManager tweens;
     engine::AudioSystem audio;
     engine::Engine engine;
+    // Work other threads handed over runs first in each frame, before input.
+    engine.addSystem(mainThreadWork);
     engine.addSystem(input);
     engine.addSystem(physics);
     engine.addSystem(tweens);

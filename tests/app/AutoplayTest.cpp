@@ -88,4 +88,93 @@ TEST_F(AutoplayTest, AScriptWithTouchesIsRefused)
     EXPECT_EQ(result.exitCode, 0) << result.errors;
 }
 
+// The trace without what a fresh data folder takes from the wall clock: the
+// new installation's key (its value, and the size of the save file that
+// holds it) reads "" and 0.
+std::string withoutInstallationKey(std::string trace)
+{
+    const auto blank = [&trace](const std::string& key, char end, const char* with) {
+        for (std::size_t at = trace.find(key); at != std::string::npos; at = trace.find(key, at + 1)) {
+            const std::size_t from = at + key.size();
+            const std::size_t to = trace.find(end, from);
+            if (to == std::string::npos)
+                break;
+            trace.replace(from, to - from, with);
+        }
+    };
+    blank("\"kind\":\"pref\",\"key\":\"VerificationKey\",\"value\":\"", '"', "");
+    blank("\"kind\":\"save\",\"file\":\"gamedata.assets\",\"level\":0,\"bytes\":", ',', "0");
+    return trace;
+}
+
+// Where `needle` first appears in `trace`, or npos.
+std::size_t lineOf(const std::string& trace, const std::string& needle)
+{
+    return trace.find(needle);
+}
+
+// Play is allowed once the main screen has started; these runs need it.
+bool mainScreenIsThere()
+{
+    return fs::exists(fs::path(CRUST_SOURCE_DIR) / "assets/Resources/Prefabs/ui/ui_main.prefab");
+}
+
+// Catches a driver that cannot win the first level from a fresh start (a
+// fall, a run that never starts, one that never reaches the end line), a
+// victory that does not bring up the settlement dialog, and a run whose
+// touches depend on anything but the seed: the second run from another
+// fresh folder writes the same trace.
+TEST_F(AutoplayTest, WinsTheFirstLevelFromAFreshStartTheSameWayTwice)
+{
+    if (!mainScreenIsThere())
+        GTEST_SKIP() << "no main screen (Prefabs/ui/ui_main) in the resources: play is never allowed";
+    const std::vector<std::string> arguments{"--headless", "--autoplay", "--seconds", "120",
+                                             "--trace",    "t.jsonl",    "--data-dir", "data"};
+    const Result first = run("first", arguments);
+    ASSERT_EQ(first.exitCode, 0) << first.errors;
+    const std::string trace = readFile(folder_ / "first/t.jsonl");
+
+    const std::size_t tap = lineOf(trace, "\"kind\":\"autoplay\",\"op\":\"down\"");
+    const std::size_t started = lineOf(trace, "\"kind\":\"bus\",\"id\":\"HideStartGroup\"");
+    const std::size_t endLine = lineOf(trace, "\"kind\":\"bus\",\"id\":\"CheckEndPoint\"");
+    const std::size_t victory = lineOf(trace, "\"kind\":\"bus\",\"id\":\"GameVictory\"");
+    const std::size_t dialog = lineOf(trace, "\"kind\":\"view\",\"id\":2,\"name\":\"ui_settlement\",\"op\":\"open\"");
+    ASSERT_NE(tap, std::string::npos) << trace;
+    ASSERT_NE(started, std::string::npos) << "the start tap did not start the run";
+    ASSERT_NE(endLine, std::string::npos) << "never reached the end line";
+    ASSERT_NE(victory, std::string::npos) << "no victory";
+    ASSERT_NE(dialog, std::string::npos) << "no settlement dialog";
+    EXPECT_LT(tap, started);
+    EXPECT_LT(started, endLine);
+    EXPECT_LT(endLine, victory);
+    EXPECT_LT(victory, dialog);
+    EXPECT_EQ(trace.find("\"id\":\"GameFailed\""), std::string::npos) << "it fell on the way";
+
+    const Result second = run("second", arguments);
+    ASSERT_EQ(second.exitCode, 0) << second.errors;
+    EXPECT_EQ(withoutInstallationKey(readFile(folder_ / "second/t.jsonl")), withoutInstallationKey(trace));
+}
+
+// Catches an --input script that cannot go with the driver: the driver wins
+// and the script's click presses the settlement dialog's next button.
+TEST_F(AutoplayTest, AScriptClicksTheSettlementDialogAfterTheDriverWon)
+{
+    if (!mainScreenIsThere())
+        GTEST_SKIP() << "no main screen (Prefabs/ui/ui_main) in the resources: play is never allowed";
+    const fs::path script = folder_ / "next.txt";
+    std::ofstream(script) << "# the driver wins at about 36 s\n45 click btn_next\n";
+    const Result result = run("next", {"--headless", "--autoplay", "--seconds", "46", "--input", script.string(),
+                                       "--trace", "t.jsonl", "--data-dir", "data"});
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    const std::string trace = readFile(folder_ / "next/t.jsonl");
+    const std::size_t victory = trace.find("\"kind\":\"bus\",\"id\":\"GameVictory\"");
+    const std::size_t pressed = trace.find("\"kind\":\"ui_click\",\"name\":\"btn_next\"");
+    ASSERT_NE(victory, std::string::npos) << trace;
+    ASSERT_NE(pressed, std::string::npos) << trace;
+    EXPECT_LT(victory, pressed);
+    const std::size_t lineEnd = trace.find('\n', pressed);
+    EXPECT_NE(trace.substr(pressed, lineEnd - pressed).find("\"result\":\"pressed\""), std::string::npos)
+        << trace.substr(pressed, lineEnd - pressed);
+}
+
 } // namespace

@@ -29,6 +29,7 @@
 #include "platform/resources/SceneLoader.h"
 #include "platform/ui/UiComponents.h"
 #include "platform/ui/UiRoot.h"
+#include "screens/ScreenComponents.h"
 #include "widgets/WidgetComponents.h"
 
 #include <algorithm>
@@ -187,6 +188,7 @@ int Application::run()
     engine::registerUiComponents();
     engine::registerCanvasComponents();
     qvo::UI::registerViewComponents();
+    registerScreenComponents();
     registerGameComponents();
     registerWidgetComponents();
     registerLocalizationComponents();

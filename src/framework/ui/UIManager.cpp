@@ -243,6 +243,21 @@ void UIManager::push(BaseUI& view)
 {
     m_views.emplace_back(&view);
     traceView(view.m_uiType, "open");
+    // A view whose object goes another way (the scene unloading before the
+    // manager, a destroy from outside) leaves the stack, and is traced as
+    // closed, as it goes. Views the manager closes are off the stack by then.
+    engine::Ref<UIManager> self(this);
+    view.addExitListener([self](BaseUI& gone) {
+        UIManager* m = self.get();
+        if (!m)
+            return;
+        auto it = std::find_if(m->m_views.begin(), m->m_views.end(),
+                               [&](const engine::Ref<BaseUI>& r) { return r.get() == &gone; });
+        if (it == m->m_views.end())
+            return;
+        m->m_views.erase(it);
+        traceView(gone.m_uiType, "close");
+    });
 }
 
 BaseUI* UIManager::loadViewNow(std::shared_ptr<uiParam> param)

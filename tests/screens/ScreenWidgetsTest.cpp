@@ -1,6 +1,8 @@
 #include "ScreenFixture.h"
 
 #include "platform/ui/UiButton.h"
+#include "platform/ui/UiController.h"
+#include "platform/ui/UiTransition.h"
 #include "screens/ui_main.h"
 #include "screens/ui_setting.h"
 #include "screens/ui_settlement.h"
@@ -140,6 +142,68 @@ TEST_F(ScreenWidgetsTest, CloseWithoutTheResumeLabelResumesAtOnce)
     ASSERT_TRUE(click("btn_contiune"));
     EXPECT_FALSE(gm->IsStopGame());
     EXPECT_TRUE(errorSays({"Panels/ui_setting.xml", "resumeGame"})) << errors();
+}
+
+// Catches an edit of a shipped package that drops a name the screens or
+// the view base rely on: a child, a controller page, a transition or one of
+// its labels.
+TEST(ShippedScreenPackages, HoldEveryNameTheScreensUse)
+{
+    engine::Resources::resetRoots();
+    engine::UiPackages::clear();
+    struct Need {
+        const char* package;
+        std::vector<std::string> children;
+        std::vector<std::string> pages;              // of the controller "state"
+        std::vector<std::pair<std::string, std::string>> transitions; // (owner path, name)
+        std::vector<std::pair<std::string, std::string>> labels;      // (transition, label)
+    };
+    const std::vector<Need> needs = {
+        {"Panels/ui_main",
+         {"btn_ads", "btn_setting", "text_topcoin", "text_num", "text_level", "slider_progress", "group_ads",
+          "group_slider", "group_topcoin", "Logo", "text_level_badge"},
+         {"idle", "start"},
+         {{"", "adsHide"}, {"", "open"}, {"Logo", "showLogo1"}},
+         {{"adsHide", "openClick"}}},
+        {"Panels/ui_setting",
+         {"btn_contiunewin", "btn_back", "btn_contiune", "btn_shock", "slider_music", "slider_sound",
+          "group_contiunewin", "group_back", "group_contiune", "full_bg"},
+         {},
+         {{"", "open"}, {"", "close"}},
+         {{"close", "resumeGame"}}},
+        {"Panels/ui_settlement",
+         {"btn_ads5", "btn_next", "btn_restart", "btn_back", "text_wincoin", "ads_tip_bg", "text_ads_tip", "full_bg"},
+         {"success", "fail"},
+         {{"", "open"}, {"", "close"}, {"", "adsTip"}},
+         {}},
+    };
+    for (const Need& need : needs) {
+        SCOPED_TRACE(need.package);
+        ASSERT_NE(engine::UiPackages::addPackage(need.package), nullptr);
+        const std::shared_ptr<engine::UiElement> root = engine::UiPackages::createObject(need.package);
+        ASSERT_NE(root, nullptr);
+        for (const std::string& name : need.children)
+            EXPECT_NE(root->findDescendant(name), nullptr) << name;
+        if (!need.pages.empty()) {
+            ASSERT_NE(root->controller("state"), nullptr);
+            for (const std::string& page : need.pages)
+                EXPECT_TRUE(root->controller("state")->hasPage(page)) << page;
+        }
+        for (const auto& [owner, name] : need.transitions) {
+            const engine::UiElement* o = owner.empty() ? root.get() : root->findDescendant(owner);
+            ASSERT_NE(o, nullptr) << owner;
+            EXPECT_NE(o->transition(name), nullptr) << name;
+        }
+        for (const auto& [transition, label] : need.labels) {
+            ASSERT_NE(root->transition(transition), nullptr) << transition;
+            EXPECT_TRUE(root->transition(transition)->hasLabel(label)) << label;
+        }
+        // The full-screen backdrops are direct children, where the view base looks.
+        if (std::find(need.children.begin(), need.children.end(), "full_bg") != need.children.end()) {
+            EXPECT_NE(root->child("full_bg"), nullptr);
+        }
+    }
+    engine::UiPackages::clear();
 }
 
 } // namespace

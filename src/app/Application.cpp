@@ -44,7 +44,7 @@ namespace {
 
 constexpr int badArguments = 2;
 constexpr int dataError = 3;
-const char* const firstScene = "Demo";
+const char* const firstScene = "Game";
 
 volatile std::sig_atomic_t stopRequested = 0;
 

@@ -1,0 +1,75 @@
+#include "game/GameLoader.h"
+
+#include "data/PlayerData.h"
+#include "framework/Global.h"
+#include "framework/common/DataError.h"
+#include "framework/common/GameConfigData.h"
+#include "framework/common/GameXmlLoader.h"
+#include "localization/Language.h"
+#include "localization/Msg.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Platform.h"
+#include "services/AdsScript.h"
+
+namespace qvo::Common {
+
+namespace {
+
+bool isPhoneOrEditor(engine::RuntimePlatform platform)
+{
+    using engine::RuntimePlatform;
+    return platform == RuntimePlatform::Android || platform == RuntimePlatform::IPhonePlayer ||
+           platform == RuntimePlatform::WindowsEditor || platform == RuntimePlatform::OSXEditor;
+}
+
+// The platforms whose save file lives in the persistent data folder; the
+// others keep it in the working folder.
+bool savesInPersistentFolder(engine::RuntimePlatform platform)
+{
+    using engine::RuntimePlatform;
+    return platform == RuntimePlatform::Android || platform == RuntimePlatform::IPhonePlayer ||
+           platform == RuntimePlatform::WindowsEditor || platform == RuntimePlatform::WindowsPlayer ||
+           platform == RuntimePlatform::OSXEditor;
+}
+
+bool runEnding()
+{
+    const engine::Engine* engine = engine::Engine::current();
+    return engine && engine->quitRequested() && engine->exitCode() != 0;
+}
+
+} // namespace
+
+bool GameLoader::initData()
+{
+    Global::mInitRes = true;
+
+    const engine::RuntimePlatform platform = engine::Platform::platform();
+    Language::init(isPhoneOrEditor(platform) ? engine::SystemLanguage::English : engine::Platform::systemLanguage());
+
+    // Service start-up seam (Android): the ad network's SDK is started here
+    // with the application key from the build settings, before the write
+    // path is chosen. Wired in with the ad layer.
+    if (savesInPersistentFolder(platform))
+        Global::mWritePath = engine::Platform::persistentDataPath().string() + "/";
+
+    Msg::init("xmlData/msg_" + Language::getLanguageCode());
+
+    // Without a level table no level can be built, and reading the save
+    // file would be for nothing.
+    if (!GameXmlLoader::parserLevelData(GameConfigData::m_levelDatas)) {
+        engine::Platform::quitWithStatus(DataError::kExitStatus);
+        return false;
+    }
+
+    PlayerData::loadFromFile();
+
+    // Service seam: the analytics object (a scene object kept across scene
+    // loads, named after its AnalyticsUtils component) is created here.
+    // Wired in with the analytics layer.
+
+    AdsScript::initAds();
+    return !runEnding();
+}
+
+} // namespace qvo::Common

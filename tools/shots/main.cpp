@@ -1,16 +1,21 @@
 // crust_shots WIDTHxHEIGHT SECONDS OUT.png [--scene NAME] [--input FILE]
-//             [--resources DIR] [--data-dir DIR]
+//             [--resources DIR] [--data-dir DIR] [--victory-at S]
 //
 // Runs the game as crust-courier does, in a window of the given size, and
 // writes the frame at game time SECONDS to OUT.png through the window
 // device's own screenshot, then ends. The game's --screenshot always opens
 // its window at the phone size; this is for the other shapes (a wide
-// desktop window). Exit 0 when the picture was written, 2 for bad
+// desktop window). --victory-at sends the level's victory event on the bus
+// at game time S, so the settlement card after a win can be pictured
+// without playing the level through. Exit 0 when the picture was written, 2 for bad
 // arguments, 3 when the window, the scene or the script could not be had.
 #include "app/demo/DemoComponents.h"
 #include "framework/ui/UIManager.h"
 #include "framework/ui/ViewComponents.h"
+#include "game/EventId.h"
 #include "game/GameComponents.h"
+#include "game/GameManager.h"
+#include "game/MyEvent.h"
 #include "localization/LocalizationComponents.h"
 #include "platform/anim/TweenManager.h"
 #include "platform/audio/AudioComponents.h"
@@ -19,6 +24,7 @@
 #include "platform/canvas/CanvasEventSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Platform.h"
+#include "platform/core/Time.h"
 #include "platform/device/SdlDevice.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
@@ -43,7 +49,7 @@ namespace {
 int usage()
 {
     std::cerr << "usage: crust_shots WIDTHxHEIGHT SECONDS OUT.png [--scene NAME] [--input FILE] "
-                 "[--resources DIR] [--data-dir DIR]\n";
+                 "[--resources DIR] [--data-dir DIR] [--victory-at S]\n";
     return 2;
 }
 
@@ -67,6 +73,7 @@ int main(int argc, char** argv)
         return usage();
     const std::string out = std::filesystem::absolute(argv[3]).string();
     std::string scene = "Game", inputFile, resources, dataDir;
+    double victoryAt = -1.0;
     for (int i = 4; i + 1 < argc; i += 2) {
         const std::string option = argv[i], value = argv[i + 1];
         if (option == "--scene")
@@ -77,6 +84,13 @@ int main(int argc, char** argv)
             resources = std::filesystem::absolute(value).string();
         else if (option == "--data-dir")
             dataDir = std::filesystem::absolute(value).string();
+        else if (option == "--victory-at") {
+            try {
+                victoryAt = std::stod(value);
+            } catch (...) {
+                return usage();
+            }
+        }
         else
             return usage();
     }
@@ -145,6 +159,10 @@ int main(int argc, char** argv)
     }
     while (!engine.quitRequested() && device->pollEvents()) {
         engine.runFrame(device->frameDelta());
+        if (victoryAt >= 0.0 && engine::Time::time() >= victoryAt && GameManager::Instance()) {
+            victoryAt = -1.0;
+            MyEvent::Broadcast(EventId::GameVictory);
+        }
         device->present();
         if (device->finished())
             break;

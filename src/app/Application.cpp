@@ -31,6 +31,7 @@
 #include "platform/sdk/MainThreadQueue.h"
 #include "platform/ui/UiComponents.h"
 #include "platform/ui/UiRoot.h"
+#include "screens/ScreenComponents.h"
 #include "widgets/WidgetComponents.h"
 
 #include <algorithm>
@@ -189,6 +190,7 @@ int Application::run()
     engine::registerUiComponents();
     engine::registerCanvasComponents();
     qvo::UI::registerViewComponents();
+    registerScreenComponents();
     registerGameComponents();
     registerWidgetComponents();
     registerLocalizationComponents();

@@ -146,7 +146,7 @@ TEST_F(AdsScriptTest, RewardAndCloseInEitherOrderPayOnceOnTheSecond)
         EXPECT_TRUE(music->mute()) << "the music is muted while the video shows";
         for (std::size_t i = 0; i < c.events.size(); ++i) {
             if (c.events[i] == Rewarded)
-                engine::Ads::raiseRewardedVideoAdRewarded("DefaultRewardedVideo");
+                engine::Ads::raiseRewardedVideoAdRewarded("house_video");
             else
                 engine::Ads::raiseRewardedVideoAdClosed();
             if (i == 0) {
@@ -176,7 +176,7 @@ TEST_F(AdsScriptTest, SecondTapWhileRunningIsIgnoredAndALeftoverHandlerIsDropped
 
     ASSERT_TRUE(pressContinue());
     EXPECT_EQ(AdsScript::mVideoCallback.size(), 1u) << "the leftover was dropped, only the new handler is there";
-    engine::Ads::raiseRewardedVideoAdRewarded("DefaultRewardedVideo");
+    engine::Ads::raiseRewardedVideoAdRewarded("house_video");
     engine::Ads::raiseRewardedVideoAdClosed();
     EXPECT_EQ(results, (std::vector<Result>{{true, "ironsource"}}));
 }
@@ -186,10 +186,10 @@ TEST_F(AdsScriptTest, SecondTapWhileRunningIsIgnoredAndALeftoverHandlerIsDropped
 TEST_F(AdsScriptTest, ARepeatedEndEventDoesNotPayAgain)
 {
     ASSERT_TRUE(pressContinue());
-    engine::Ads::raiseRewardedVideoAdRewarded("DefaultRewardedVideo");
+    engine::Ads::raiseRewardedVideoAdRewarded("house_video");
     engine::Ads::raiseRewardedVideoAdClosed();
     engine::Ads::raiseRewardedVideoAdClosed();
-    engine::Ads::raiseRewardedVideoAdRewarded("DefaultRewardedVideo");
+    engine::Ads::raiseRewardedVideoAdRewarded("house_video");
     EXPECT_EQ(results, (std::vector<Result>{{true, "ironsource"}}));
 }
 
@@ -351,7 +351,7 @@ TEST_F(AdsScriptTest, CountersWithEmptyListsStoreABar)
         ASSERT_TRUE(pressContinue());
         engine::Ads::raiseRewardedVideoAdClosed();
     }
-    engine::Ads::raiseRewardedVideoAdClicked("DefaultRewardedVideo");
+    engine::Ads::raiseRewardedVideoAdClicked("house_video");
     EXPECT_EQ(AdsScript::getVideoShowNum("ironsource"), 3);
     EXPECT_EQ(AdsScript::getVideoClickNum("ironsource"), 1);
     EXPECT_EQ(AdsScript::getVideoShowNum("admob"), 0);
@@ -562,7 +562,7 @@ TEST_F(AdsScriptTest, VideoShownOutsideTheNetworkReportsThroughTt)
 TEST_F(AdsScriptTest, InitAdsTwiceCountsOnce)
 {
     AdsScript::initAds();
-    engine::Ads::raiseRewardedVideoAdClicked("DefaultRewardedVideo");
+    engine::Ads::raiseRewardedVideoAdClicked("house_video");
     EXPECT_EQ(AdsScript::getVideoClickNum("ironsource"), 1);
 }
 

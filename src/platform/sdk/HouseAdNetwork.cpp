@@ -1,6 +1,7 @@
 #include "platform/sdk/HouseAdNetwork.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Platform.h"
 #include "platform/core/Trace.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
@@ -54,15 +55,24 @@ void HouseAdNetwork::start(const std::string&)
     started_ = true;
 }
 
+bool HouseAdNetwork::serving() const
+{
+    return started_ || Platform::platform() != RuntimePlatform::Android;
+}
+
 bool HouseAdNetwork::isRewardedVideoAvailable()
 {
-    return fill_ != Fill::NoFill && showing_ == Showing::None;
+    return serving() && fill_ != Fill::NoFill && showing_ == Showing::None;
 }
 
 void HouseAdNetwork::showRewardedVideo()
 {
     if (showing_ != Showing::None) {
         queue([] { Ads::raiseRewardedVideoAdShowFailed("an ad is already showing"); });
+        return;
+    }
+    if (!serving()) {
+        queue([] { Ads::raiseRewardedVideoAdShowFailed("the ad network has not been started"); });
         return;
     }
     if (fill_ == Fill::NoFill) {
@@ -82,7 +92,7 @@ void HouseAdNetwork::showRewardedVideo()
 
 bool HouseAdNetwork::isInterstitialReady()
 {
-    return interstitialLoaded_ && fill_ != Fill::NoFill && showing_ == Showing::None;
+    return serving() && interstitialLoaded_ && fill_ != Fill::NoFill && showing_ == Showing::None;
 }
 
 void HouseAdNetwork::showInterstitial()
@@ -287,7 +297,8 @@ void HouseAdNetwork::record(DrawList2D& list, float width, float height) const
     }
     list.fillRoundedRect(close, close.width * 0.5f, glm::vec4(0.0f, 0.0f, 0.0f, 0.55f));
     list.text(close, "X", close.height * 0.5f, white, TextAlign::Center, VerticalAlign::Middle);
-    list.text({card.x + unit * 0.5f, card.y + unit * 0.5f, unit * 3.0f, unit * 1.2f}, "AD", unit * 0.8f, white);
+    list.text({card.x + unit * 0.5f, card.y + unit * 0.5f, unit * 3.0f, unit * 1.2f}, "AD", unit * 0.8f,
+              showing_ == Showing::RewardedVideo ? white : crust);
 }
 
 void HouseAdNetwork::recordCurrent()

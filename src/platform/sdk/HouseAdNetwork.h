@@ -24,6 +24,9 @@ class DrawList2D;
 //   start (house ads need no download); a show uses it up and a load makes
 //   it ready again.
 // - Tapping a card outside its close button is a click on the ad.
+// - On Android the network serves only once started with a key, as the
+//   phone's would (no key in the build settings: no ads); elsewhere it
+//   serves from the start.
 // - With `closesItself` (headless runs) a rewarded video closes itself when
 //   its count-down ends and an interstitial after `interstitialSeconds`;
 //   in a window the player closes them.
@@ -47,7 +50,7 @@ public:
     static constexpr float interstitialSeconds = 3.0f;
     static constexpr float closedEarlySeconds = 1.0f;
     static constexpr int sortingOrder = 1000000;
-    static constexpr const char* placement = "DefaultRewardedVideo";
+    static constexpr const char* placement = "house_video";
 
     // The network registers itself for the input script's "ad" lines and
     // for drawing; one network at a time, the newest wins.
@@ -97,6 +100,7 @@ public:
 
 private:
     static void recordCurrent();
+    bool serving() const;
     void queue(std::function<void()> event);
     void finishRewarded();
     void finishInterstitial();

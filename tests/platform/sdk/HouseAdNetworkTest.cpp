@@ -1,6 +1,7 @@
 #include "platform/sdk/HouseAdNetwork.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/Platform.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
@@ -47,6 +48,7 @@ protected:
     {
         engine::Ads::events() = {};
         engine::Input::reset();
+        engine::Platform::setPlatform(engine::RuntimePlatform::LinuxPlayer);
     }
 
     // A network for this test, driven by the loop.
@@ -285,6 +287,23 @@ TEST_F(HouseAdNetworkTest, CardIsDrawnOnlyWhileShowingAndCountsDown)
     EXPECT_TRUE(contains(texts().second, "Reward earned!"));
     ads.pressClose();
     EXPECT_TRUE(texts().first);
+}
+
+// Catches an Android run serving ads although the network was never started
+// (no key in the build settings), or refusing them once it was.
+TEST_F(HouseAdNetworkTest, OnAndroidServesOnlyOnceStarted)
+{
+    HouseAdNetwork& ads = network(true);
+    engine::Platform::setPlatform(engine::RuntimePlatform::Android);
+    EXPECT_FALSE(engine::Ads::isRewardedVideoAvailable());
+    EXPECT_FALSE(engine::Ads::isInterstitialReady());
+    engine::Ads::showRewardedVideo();
+    frames(1);
+    EXPECT_EQ(log, (Events{"failed: the ad network has not been started"}));
+    engine::Ads::start("0a1b2c3d4");
+    EXPECT_TRUE(ads.started());
+    EXPECT_TRUE(engine::Ads::isRewardedVideoAvailable());
+    EXPECT_TRUE(engine::Ads::isInterstitialReady());
 }
 
 // Catches the network staying installed (a dangling pointer) after it is gone.

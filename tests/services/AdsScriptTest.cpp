@@ -103,7 +103,7 @@ protected:
     {
         if (!AdsScript::canplayVideo())
             return false;
-        AdsScript::mVideoCallback += [this](bool ok, std::string network) { results.emplace_back(ok, network); };
+        AdsScript::mVideoCallback += [this](bool ok, std::string served) { results.emplace_back(ok, served); };
         AdsScript::RequestVideo("");
         return true;
     }

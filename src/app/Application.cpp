@@ -28,10 +28,13 @@
 #include "platform/render/RenderComponents.h"
 #include "platform/resources/Resources.h"
 #include "platform/resources/SceneLoader.h"
+#include "platform/sdk/Ads.h"
 #include "platform/sdk/BuildSettings.h"
+#include "platform/sdk/HouseAdNetwork.h"
 #include "platform/sdk/MainThreadQueue.h"
 #include "platform/ui/UiComponents.h"
 #include "platform/ui/UiRoot.h"
+#include "screens/ScreenComponents.h"
 #include "widgets/WidgetComponents.h"
 
 #include <algorithm>
@@ -190,6 +193,7 @@ int Application::run()
     engine::registerUiComponents();
     engine::registerCanvasComponents();
     qvo::UI::registerViewComponents();
+    registerScreenComponents();
     registerGameComponents();
     registerWidgetComponents();
     registerLocalizationComponents();
@@ -254,6 +258,11 @@ int Application::run()
         // Without --headless the player asked for a game in real time.
         device = std::make_unique<engine::HeadlessDevice>(1.0f / 60.0f, !options_.headless);
     }
+    // House ads, drawn over everything; headless, nobody is there to close
+    // them, so they close themselves. The script's "ad" lines steer them.
+    engine::HouseAdNetwork houseAds(device->isHeadless());
+    engine.addSystem(houseAds);
+    engine::Ads::install(&houseAds);
     // The sound device opens after the first frame is on screen: with no
     // sound card (Xvfb, CI) trying the real drivers takes longer than the
     // whole frame. Until then the mixer runs headless, by real frame time,

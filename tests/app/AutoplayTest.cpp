@@ -113,12 +113,6 @@ std::size_t lineOf(const std::string& trace, const std::string& needle)
     return trace.find(needle);
 }
 
-// Play is allowed once the main screen has started; these runs need it.
-bool mainScreenIsThere()
-{
-    return fs::exists(fs::path(CRUST_SOURCE_DIR) / "assets/Resources/Prefabs/ui/ui_main.prefab");
-}
-
 // Catches a driver that cannot win the first level from a fresh start (a
 // fall, a run that never starts, one that never reaches the end line), a
 // victory that does not bring up the settlement dialog, and a run whose
@@ -126,8 +120,6 @@ bool mainScreenIsThere()
 // fresh folder writes the same trace.
 TEST_F(AutoplayTest, WinsTheFirstLevelFromAFreshStartTheSameWayTwice)
 {
-    if (!mainScreenIsThere())
-        GTEST_SKIP() << "no main screen (Prefabs/ui/ui_main) in the resources: play is never allowed";
     const std::vector<std::string> arguments{"--headless", "--autoplay", "--seconds", "120",
                                              "--trace",    "t.jsonl",    "--data-dir", "data"};
     const Result first = run("first", arguments);
@@ -159,8 +151,6 @@ TEST_F(AutoplayTest, WinsTheFirstLevelFromAFreshStartTheSameWayTwice)
 // and the script's click presses the settlement dialog's next button.
 TEST_F(AutoplayTest, AScriptClicksTheSettlementDialogAfterTheDriverWon)
 {
-    if (!mainScreenIsThere())
-        GTEST_SKIP() << "no main screen (Prefabs/ui/ui_main) in the resources: play is never allowed";
     const fs::path script = folder_ / "next.txt";
     std::ofstream(script) << "# the driver wins at about 36 s\n45 click btn_next\n";
     const Result result = run("next", {"--headless", "--autoplay", "--seconds", "46", "--input", script.string(),

@@ -579,6 +579,49 @@ TEST_F(Level1, RebirthPointsStandClearOnTheRoad)
     }
 }
 
+// Catches a gap in the borders: a stretch of road edge, from behind the
+// start to the end line, where a courier steering off the road would fall
+// for ever without the run failing.
+TEST_F(Level1, BordersCatchTheCourierAlongBothEdgesAndBehindTheStart)
+{
+    std::vector<Box> borders;
+    for (auto* b : all<BorderTrigger>())
+        borders.push_back(worldBox(*b->gameObject().getComponent<engine::BoxCollider>()));
+    const auto ends = all<EndLineTrigger>();
+    ASSERT_EQ(ends.size(), 1u);
+    const float endZ = ends.front()->transform().position().z;
+    const float edgeY = place("Prefabs/player/player")->getComponent<Player>()->mCheckEdge->transform().position().y;
+    auto caught = [&](glm::vec3 p) {
+        return std::any_of(borders.begin(), borders.end(), [&](const Box& b) {
+            return b.containsXZ(p) && p.y > b.min.y && p.y < b.max.y;
+        });
+    };
+    // Off each edge of the road (every solid box, the road-down sections
+    // included) from the start to the end line.
+    std::vector<Box> solid;
+    for (auto* box : all<engine::BoxCollider>()) {
+        if (!box->isTrigger())
+            solid.push_back(worldBox(*box));
+    }
+    float startZ = 1e30f;
+    for (const Box& b : solid)
+        startZ = std::min(startZ, b.min.z);
+    for (float z = startZ + 0.25f; z < endZ; z += 0.5f) {
+        float left = 1e30f, right = -1e30f;
+        for (const Box& b : solid) {
+            if (b.min.z <= z && z <= b.max.z) {
+                left = std::min(left, b.min.x);
+                right = std::max(right, b.max.x);
+            }
+        }
+        ASSERT_LT(left, right) << "no road at z " << z;
+        for (const float x : {left - 0.3f, right + 0.3f})
+            EXPECT_TRUE(caught(glm::vec3(x, edgeY, z))) << "no border at x " << x << ", z " << z;
+    }
+    for (float x = -2.75f; x < 3.0f; x += 0.5f)
+        EXPECT_TRUE(caught(glm::vec3(x, edgeY, startZ - 0.3f))) << "no border behind the start at x " << x;
+}
+
 // What the courier's colliders touch, sorted by what they touched.
 class Touches : public engine::Component {
 public:

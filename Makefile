@@ -7,7 +7,10 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRUST_WERROR=ON
 # AddressSanitizer and UndefinedBehaviorSanitizer; Bullet without its pool so
 # its frees are seen. The benchmarks are left out (they replace malloc).
-ASAN_CMAKE_FLAGS ?= $(CMAKE_FLAGS) -DCRUST_SANITIZE=ON -DCRUST_BULLET_POOL=OFF -DCRUST_BUILD_BENCH=OFF
+# Built at -O1 with line tables only: the build is the slowest step of the
+# CI, and the reports still name file and line.
+ASAN_CMAKE_FLAGS ?= $(CMAKE_FLAGS) -DCRUST_SANITIZE=ON -DCRUST_BULLET_POOL=OFF -DCRUST_BUILD_BENCH=OFF \
+	-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 CLANG_CMAKE_FLAGS ?= $(CMAKE_FLAGS) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 CTEST_ARGS ?= --output-on-failure --timeout 300
 GAME_ARGS ?=

@@ -158,7 +158,8 @@ std::optional<double> startOnce(Run run, bool coldDriverCache, int index)
     } else {
         const fs::path trace = folder / "trace.json";
         if (!runProcess(gameBinary().string(),
-                        {"--seconds", "0.001", "--data-dir", (folder / "data").string(), "--trace", trace.string()},
+                        {"--seconds", "0.001", "--scene", "Demo", "--data-dir", (folder / "data").string(), "--trace",
+                         trace.string()},
                         environment, started))
             return std::nullopt;
         swapped = numberIn(trace, "\"kind\":\"first_frame\"", "clock");

@@ -1,29 +1,211 @@
 #include "game/GameManager.h"
 
+#include "audio/AudioManager.h"
+#include "data/PlayerData.h"
+#include "framework/Global.h"
+#include "framework/common/DataError.h"
+#include "framework/common/GameConfigData.h"
 #include "game/CameraControl.h"
+#include "game/GameLoader.h"
 #include "game/Level.h"
+#include "game/MyEvent.h"
 #include "game/Player.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Platform.h"
+#include "platform/core/Trace.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/Camera.h"
+#include "platform/resources/Resources.h"
+#include "platform/resources/Template.h"
+#include "platform/ui/UiPackages.h"
+#include "screens/ui_main.h"
+#include "screens/ui_settlement.h"
+#include "services/AdsScript.h"
+
+#include <glm/geometric.hpp>
+
+namespace {
+
+constexpr const char* kLevelTable = "xmlData/level.xml";
+
+std::function<void()>& interstitialRequester()
+{
+    static std::function<void()> requester;
+    return requester;
+}
+
+void tracePosition(engine::Trace::Record& record, const glm::vec3& p)
+{
+    record.field("x", p.x).field("y", p.y).field("z", p.z);
+}
+
+void endRun()
+{
+    engine::Platform::quitWithStatus(qvo::Common::DataError::kExitStatus);
+}
+
+} // namespace
 
 engine::Ref<GameManager> GameManager::mInstance;
 
-// The level forwards are whole; the rest is a scaffold until the game
-// manager arrives.
+void GameManager::setInterstitialRequester(std::function<void()> requester)
+{
+    interstitialRequester() = std::move(requester);
+}
+
 void GameManager::stopGame() { mIsStopGame = true; }
 void GameManager::resumeGame() { mIsStopGame = false; }
-void GameManager::showFailedView() {}
-void GameManager::calsulateRebirthPoint(glm::vec3) {}
-void GameManager::setEndPizzaCount(int) {}
-void GameManager::calcLevelScore(int) {}
+
+void GameManager::showFailedView()
+{
+    engine::Trace::record("fall").field("cause", "road-down").write();
+    if (isGameEnd)
+        return;
+    if (Level* level = mLevel.get())
+        level->clearPlayer();
+    MyEvent::Broadcast(EventId::GameFailed);
+    isGameEnd = true;
+}
+
+void GameManager::calsulateRebirthPoint(glm::vec3 desPoint)
+{
+    Level* level = mLevel.get();
+    if (!level)
+        return;
+    mRebirthChosen = true;
+    const int count = level->getRebirthTransCount();
+    int chosen = -1;
+    float best = 0.0f;
+    for (int i = 0; i < count; ++i) {
+        const engine::GameObject* point = level->getRebirthTrans(i);
+        if (!point)
+            continue;
+        const float d = glm::distance(desPoint, point->transform().position());
+        if (chosen < 0 || d < best) {
+            chosen = i;
+            best = d;
+        }
+    }
+    auto record = engine::Trace::record("rebirth");
+    record.field("index", chosen);
+    if (chosen >= 0) {
+        engine::GameObject* point = level->getRebirthTrans(chosen);
+        level->setRebirthTrans(point);
+        tracePosition(record, point->transform().position());
+    } else {
+        // Reported at init; the continue goes back to the player's start.
+        level->setRebirthTrans(nullptr);
+        tracePosition(record, mStartPos);
+    }
+    record.write();
+}
+
+void GameManager::setEndPizzaCount(int pizzaCount)
+{
+    if (Level* level = mLevel.get())
+        level->setEndPizzaCount(pizzaCount);
+    calcLevelScore(pizzaCount);
+}
+
+int GameManager::levelScore(int pzCount)
+{
+    if (pzCount <= 0)
+        return 0;
+    const int pairs = pzCount / 2;
+    int sum = 0;
+    for (int k = 1; k <= pairs; ++k)
+        sum += k <= 10 ? 20 * k : 200;
+    if (pzCount % 2 == 1)
+        sum += pzCount <= 19 ? pairs * 10 + 10 : 100;
+    return sum;
+}
+
+void GameManager::calcLevelScore(int pzCount)
+{
+    const int added = levelScore(pzCount);
+    mCurLevelScore += added;
+    engine::Trace::record("score")
+        .field("pizzas", pzCount)
+        .field("added", added)
+        .field("total", mCurLevelScore)
+        .write();
+}
+
 void GameManager::dealDropPizzaToTable(int pizzaPointIndex)
 {
     if (Player* player = mPlayer.get())
         player->dropPizzaToTable(pizzaPointIndex);
 }
-void GameManager::nextLevel() {}
-bool GameManager::isLastLevel() const { return false; }
-void GameManager::GameRestart() {}
-void GameManager::GameContiune() {}
-void GameManager::showInterstitialAds() {}
+
+bool GameManager::isLastLevel() const
+{
+    const auto rows = static_cast<std::int64_t>(qvo::Common::GameConfigData::m_levelDatas.size());
+    return static_cast<std::int64_t>(PlayerData::mCurLevel) + 1 >= rows;
+}
+
+void GameManager::loadGameScene()
+{
+    if (engine::Engine* engine = engine::Engine::current())
+        engine->loadScene(kGameScene);
+}
+
+void GameManager::nextLevel()
+{
+    // The last level is played again; the saved index never passes the
+    // last row.
+    if (!isLastLevel()) {
+        PlayerData::mCurLevel += 1;
+        PlayerData::saveToFile();
+    }
+    loadGameScene();
+}
+
+void GameManager::GameRestart() { loadGameScene(); }
+
+void GameManager::GameContiune()
+{
+    Level* level = mLevel.get();
+    engine::GameObject* point = level ? level->RebirthTrans() : nullptr;
+    if (!level || (!point && !mRebirthChosen)) {
+        engine::Log::warning("GameManager: a continue before any failure has no rebirth point; ignored");
+        return;
+    }
+    MyEvent::Broadcast(EventId::DestroyView);
+    isGameEnd = false;
+    if (Player* old = mPlayer.get())
+        world().destroy(old->gameObject());
+    mPlayer.reset();
+
+    const glm::vec3 position = point ? point->transform().position() : mStartPos;
+    const glm::quat rotation = point ? point->transform().rotation() : mStartRot;
+    engine::GameObject* player = makePlayer(&position, &rotation);
+    auto record = engine::Trace::record("continue");
+    record.field("ok", player != nullptr);
+    tracePosition(record, position);
+    record.write();
+    if (!player)
+        return;
+    if (CameraControl* camera = mCameraControl.get())
+        camera->init(*player, true);
+    level->setPlay(*player);
+}
+
+void GameManager::showInterstitialAds()
+{
+    const int index = PlayerData::mCurLevel;
+    if (index != 2 && index < 4)
+        return;
+    if (interstitialRequester())
+        interstitialRequester()();
+    else
+        AdsScript::RequestInterstitial();
+}
+
 glm::vec3 GameManager::getTablePizzaPos(int pizzaPointIndex) const
 {
     return mLevel ? mLevel->getTablePizzaPos(pizzaPointIndex) : glm::vec3(0.0f);
@@ -36,25 +218,281 @@ glm::vec3 GameManager::getResultParentEulerAngles() const
 {
     return mLevel ? mLevel->getResultParentEulerAngles() : glm::vec3(0.0f);
 }
-void GameManager::checkEdge(engine::Collider*) {}
-void GameManager::pickUp(engine::Collider*, engine::Transform*) {}
-void GameManager::block(engine::Collider*) {}
-void GameManager::dealEndPoint(engine::Collider*) {}
-void GameManager::dealEnterProp(PropTrigger*, engine::Collider*, TriggerType) {}
-void GameManager::dealEixtProp(PropTrigger*, engine::Collider*, TriggerType) {}
-void GameManager::collectRoadDown(RoadDown*) {}
-void GameManager::GameVictory() {}
-void GameManager::GameFaild() {}
-void GameManager::showBlast(int) {}
+
+// The player's own body: the collider on the player's root object. Its
+// edge-check point, its pizzas and a falling road section are not it.
+bool GameManager::isPlayerBody(const engine::Collider* cd) const
+{
+    const Player* player = mPlayer.get();
+    return cd && player && &cd->gameObject() == &player->gameObject();
+}
+
+void GameManager::checkEdge(engine::Collider* cd)
+{
+    Player* player = mPlayer.get();
+    if (!cd || !player || !player->mCheckEdge || &cd->gameObject() != player->mCheckEdge.get() ||
+        player->IsReachEndPoint())
+        return;
+    calsulateRebirthPoint(cd->transform().position());
+    engine::Trace::record("fall").field("cause", "edge").write();
+    player->fall();
+    if (!isGameEnd) {
+        MyEvent::Broadcast(EventId::GameFailed);
+        isGameEnd = true;
+    }
+    if (CameraControl* camera = mCameraControl.get())
+        camera->setStopFollowPlayer(true);
+}
+
+void GameManager::pickUp(engine::Collider* cd, engine::Transform* tf)
+{
+    if (tf && isPlayerBody(cd))
+        mPlayer->pickUpPizza(tf->gameObject());
+}
+
+void GameManager::block(engine::Collider* cd)
+{
+    if (Player* player = mPlayer.get())
+        player->blockPizza(cd);
+}
+
+void GameManager::dealEndPoint(engine::Collider* cd)
+{
+    if (!isPlayerBody(cd) || mPlayer->IsDead())
+        return;
+    mPlayer->reachEndPoint();
+    CameraControl* camera = mCameraControl.get();
+    Level* level = mLevel.get();
+    if (camera && level) {
+        camera->setEndFollowPoint(level->mEndFollowPoint.get());
+        camera->setStopFollowPlayer(true);
+        camera->setBenginFollowEndPoint(true);
+    }
+}
+
+void GameManager::dealEnterProp(PropTrigger* pt, engine::Collider* cd, TriggerType tt)
+{
+    if (isPlayerBody(cd) && !mPlayer->IsReachEndPoint())
+        mPlayer->dealEnterProp(pt, tt);
+}
+
+void GameManager::dealEixtProp(PropTrigger* pt, engine::Collider* cd, TriggerType tt)
+{
+    if (isPlayerBody(cd))
+        mPlayer->dealEixtProp(pt, tt);
+}
+
+void GameManager::collectRoadDown(RoadDown* rd)
+{
+    if (Level* level = mLevel.get())
+        level->collectRoadDown(rd);
+}
+
+void GameManager::GameVictory()
+{
+    isVictory = true;
+    engine::Trace::record("outcome")
+        .field("result", "victory")
+        .field("level", PlayerData::mCurLevel)
+        .field("score", mCurLevelScore)
+        .write();
+    ui_settlement::showDialog(2);
+    schedule("showInterstitialAds", 2.0f, [this] { showInterstitialAds(); });
+}
+
+void GameManager::GameFaild()
+{
+    isVictory = false;
+    engine::Trace::record("outcome")
+        .field("result", "failure")
+        .field("level", PlayerData::mCurLevel)
+        .field("score", mCurLevelScore)
+        .write();
+    ui_settlement::showDialog(2);
+    schedule("showInterstitialAds", 2.0f, [this] { showInterstitialAds(); });
+}
+
+void GameManager::showBlast(int pizzaIndex)
+{
+    // Points 2k and 2k + 1 are table k's: its confetti goes off once.
+    if (pizzaIndex < 0 || pizzaIndex % 2 != 0)
+        return;
+    Level* level = mLevel.get();
+    if (!level)
+        return;
+    const int table = pizzaIndex / 2;
+    const std::array<glm::vec3, 2> positions = level->getBlastPos(table);
+    for (std::size_t j = 0; j < positions.size(); ++j) {
+        const std::string path = kConfettiTemplate + std::to_string(j);
+        const auto confetti = engine::Resources::load<engine::Template>(path);
+        if (!confetti) {
+            engine::Log::warning("GameManager: no confetti template " + path);
+            continue;
+        }
+        confetti->instantiate(world(), positions[j], glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    }
+    level->enableAllAnimator(table);
+}
+
 void GameManager::onCreate()
 {
     mInstance = this;
-    mGameManager = getComponent<GameManager>();
+    if (!qvo::Global::mInitRes) {
+        qvo::Global::mIsShowLogo = true;
+        qvo::Common::GameLoader::initData();
+        if (PlayerData::mIsNewPlayer) {
+            PlayerData::mIsNewPlayer = false;
+            PlayerData::saveToFile();
+        }
+    }
+
+    engine::AudioSource* music = nullptr;
+    if (engine::Camera* camera = engine::Camera::main()) {
+        music = camera->getComponent<engine::AudioSource>();
+        if (!music)
+            music = camera->gameObject().addComponent<engine::AudioSource>();
+    }
+    if (music)
+        music->setVolume(PlayerData::m_musicVolume);
+    AudioManager::m_defaultPlayer = music;
+    AudioManager::m_weatherPlayer = gameObject().addComponent<engine::AudioSource>();
+
+    mGameManager = this;
     isGameStart = false;
+    engine::UiPackages::addPackage(kCommonPackage);
 }
-void GameManager::onStart() {}
+
+engine::GameObject* GameManager::makePlayer(const glm::vec3* position, const glm::quat* rotation)
+{
+    const auto prefab = engine::Resources::load<engine::Template>(kPlayerTemplate);
+    if (!prefab) {
+        qvo::Common::DataError::report(std::string(kPlayerTemplate) + ".prefab",
+                                       engine::Resources::exists(kPlayerTemplate, engine::Template::fileExtensions())
+                                           ? "the player template cannot be read"
+                                           : "the player template does not exist");
+        endRun();
+        return nullptr;
+    }
+    engine::GameObject* object = position ? prefab->instantiate(world(), *position, *rotation) : prefab->instantiate(world());
+    Player* player = object ? object->getComponent<Player>() : nullptr;
+    if (!player) {
+        qvo::Common::DataError::report(std::string(kPlayerTemplate) + ".prefab",
+                                       "the player template has no Player component at its root");
+        if (object)
+            world().destroy(*object);
+        endRun();
+        return nullptr;
+    }
+    mPlayer = player;
+    player->setGameManager(mGameManager.get());
+    return object;
+}
+
+bool GameManager::buildLevel()
+{
+    const int index = PlayerData::mCurLevel;
+    const auto& table = qvo::Common::GameConfigData::m_levelDatas;
+    const auto row = table.find(index);
+    if (row == table.end()) {
+        qvo::Common::DataError::report(kLevelTable, "no level row with id " + std::to_string(index) +
+                                                        " for the saved level index (" + PlayerData::saveFilePath() +
+                                                        "); the table has " + std::to_string(table.size()) + " rows");
+        endRun();
+        return false;
+    }
+    const std::string& path = row->second.mPrefab;
+    const std::string file = path + ".prefab";
+    const std::string which = " (level id " + std::to_string(index) + " in " + kLevelTable + ")";
+    const auto prefab = engine::Resources::load<engine::Template>(path);
+    if (!prefab) {
+        qvo::Common::DataError::report(file, (engine::Resources::exists(path, engine::Template::fileExtensions())
+                                                  ? "the level template cannot be read"
+                                                  : "the level template does not exist") +
+                                                 which);
+        endRun();
+        return false;
+    }
+    engine::GameObject* object = prefab->instantiate(world());
+    Level* level = object ? object->getComponent<Level>() : nullptr;
+    if (!level) {
+        qvo::Common::DataError::report(file, "the level template has no Level component at its root" + which);
+        if (object)
+            world().destroy(*object);
+        endRun();
+        return false;
+    }
+    mLevel = level;
+    level->mSourceName = file;
+    level->init();
+    return true;
+}
+
+void GameManager::onStart()
+{
+    // A boot that ended the run leaves nothing to build.
+    if (const engine::Engine* engine = engine::Engine::current(); engine && engine->quitRequested())
+        return;
+
+    ui_main::showView(0);
+    if (!buildLevel())
+        return;
+    engine::GameObject* player = makePlayer(nullptr, nullptr);
+    if (!player)
+        return;
+    mStartPos = player->transform().position();
+    mStartRot = player->transform().rotation();
+    mLevel->setPlay(*player);
+
+    CameraControl* camera = gameObject().addComponent<CameraControl>();
+    camera->init(*player);
+    mCameraControl = camera;
+
+    subscribe();
+}
+
+// The order of subscription is the order in which handlers of one event
+// run; the road-down props announce themselves after this start hook.
+void GameManager::subscribe()
+{
+    MyEvent::AddListener(EventId::CheckEdge, this, &GameManager::checkEdge);
+    MyEvent::AddListener(EventId::CheckPickUp, this, &GameManager::pickUp);
+    MyEvent::AddListener(EventId::CheckBlock, this, &GameManager::block);
+    MyEvent::AddListener(EventId::CheckEndPoint, this, &GameManager::dealEndPoint);
+    MyEvent::AddListener(EventId::DropPizzaToTable, this, &GameManager::dealDropPizzaToTable);
+    MyEvent::AddListener(EventId::CheckEnterProp, this, &GameManager::dealEnterProp);
+    MyEvent::AddListener(EventId::CheckExitProp, this, &GameManager::dealEixtProp);
+    MyEvent::AddListener(EventId::BornRoadDown, this, &GameManager::collectRoadDown);
+    MyEvent::AddListener(EventId::GameVictory, this, &GameManager::GameVictory);
+    MyEvent::AddListener(EventId::GameFailed, this, &GameManager::GameFaild);
+    MyEvent::AddListener(EventId::Restart, this, &GameManager::GameRestart);
+    MyEvent::AddListener(EventId::Contiune, this, &GameManager::GameContiune);
+    MyEvent::AddListener(EventId::ShowBlast, this, &GameManager::showBlast);
+    mSubscribed = true;
+}
+
+void GameManager::unsubscribe()
+{
+    if (!mSubscribed)
+        return;
+    MyEvent::RemoveListener(EventId::CheckEdge, this, &GameManager::checkEdge);
+    MyEvent::RemoveListener(EventId::CheckPickUp, this, &GameManager::pickUp);
+    MyEvent::RemoveListener(EventId::CheckBlock, this, &GameManager::block);
+    MyEvent::RemoveListener(EventId::CheckEndPoint, this, &GameManager::dealEndPoint);
+    MyEvent::RemoveListener(EventId::DropPizzaToTable, this, &GameManager::dealDropPizzaToTable);
+    MyEvent::RemoveListener(EventId::CheckEnterProp, this, &GameManager::dealEnterProp);
+    MyEvent::RemoveListener(EventId::CheckExitProp, this, &GameManager::dealEixtProp);
+    MyEvent::RemoveListener(EventId::BornRoadDown, this, &GameManager::collectRoadDown);
+    MyEvent::RemoveListener(EventId::GameVictory, this, &GameManager::GameVictory);
+    MyEvent::RemoveListener(EventId::GameFailed, this, &GameManager::GameFaild);
+    MyEvent::RemoveListener(EventId::Restart, this, &GameManager::GameRestart);
+    MyEvent::RemoveListener(EventId::Contiune, this, &GameManager::GameContiune);
+    MyEvent::RemoveListener(EventId::ShowBlast, this, &GameManager::showBlast);
+    mSubscribed = false;
+}
+
 void GameManager::onDestroy()
 {
+    unsubscribe();
     if (mInstance.get() == this)
         mInstance.reset();
 }

@@ -4,7 +4,10 @@
 #include "platform/core/Ref.h"
 
 #include <array>
+#include <functional>
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <string>
 
 namespace engine {
 class Collider;
@@ -26,6 +29,12 @@ class RoadDown;
 // - start hook: the main screen, the level of the saved index, the player,
 //   the camera rig, then the bus handlers.
 // - destruction hook: removes its handlers; clears Instance if it is this.
+//   A pending interstitial request is dropped with it.
+//
+// A start that cannot build its level (no level row for the saved index, a
+// level or player template that cannot be loaded) reports one error naming
+// the file and the row through DataError and ends the run with status 3.
+// Restart and next level on the last level reload it at the same index.
 class GameManager : public engine::Component {
 public:
     static engine::Ref<GameManager> mInstance;
@@ -52,18 +61,45 @@ public:
     int CurLevelScore() const { return mCurLevelScore; }
     void setCurLevelScore(int score) { mCurLevelScore = score; }
 
+    // The scene that restart and next level load again.
+    static constexpr const char* kGameScene = "Game";
+    static constexpr const char* kPlayerTemplate = "Prefabs/player/player";
+    static constexpr const char* kConfettiTemplate = "Prefabs/effect/ConfettiBlast";
+    static constexpr const char* kCommonPackage = "Panels/common";
+
+    // Pause / resume (the main screen's settings button, the settings dialog).
     void stopGame();
     void resumeGame();
+    // The failure by a road-down trap (called by the player): once per
+    // failure, clears the level's player and broadcasts GameFailed.
     void showFailedView();
+    // Picks the rebirth point nearest desPoint (3D; ties keep the earlier)
+    // into Level::RebirthTrans. A level without points falls back to the
+    // player's start.
     void calsulateRebirthPoint(glm::vec3 desPoint);
+    // Called by the player at the end line with the pizzas it carries.
     void setEndPizzaCount(int pizzaCount);
+    // Adds the score of pzCount pizzas to mCurLevelScore.
     void calcLevelScore(int pzCount);
     void dealDropPizzaToTable(int pizzaPointIndex);
+    // Next button: advances and saves the level index, then reloads the
+    // scene; on the last level reloads it at the same index, saving nothing.
     void nextLevel();
     bool isLastLevel() const;
+    // Back buttons: reloads the scene at the same level; never saves.
     void GameRestart();
+    // After a rewarded video: closes the dialog and puts a new player at the
+    // chosen rebirth point. Before any failure there is none: a warning and
+    // nothing else.
     void GameContiune();
+    // 2 s after an outcome: an interstitial on level indexes 2 and >= 4.
     void showInterstitialAds();
+    // The score of one end line for pzCount pizzas (integer arithmetic).
+    static int levelScore(int pzCount);
+
+    // Who is asked for the interstitial; AdsScript::RequestInterstitial
+    // unless a test puts a recorder in (an empty function restores it).
+    static void setInterstitialRequester(std::function<void()> requester);
 
     glm::vec3 getTablePizzaPos(int pizzaPointIndex) const;
     float getTableUpDistance() const;
@@ -71,6 +107,11 @@ public:
     int getDirectorShowPizzaCount() const;
     float getDirectorShowPizzaTime() const;
     glm::vec3 getResultParentEulerAngles() const;
+
+    // The contacts the handlers keep: a collider on the current player's own
+    // object (its body). The edge-check point, pizzas, props and a falling
+    // road section are not the player; nullptr is not either.
+    bool isPlayerBody(const engine::Collider* cd) const;
 
     // Bus handlers.
     void checkEdge(engine::Collider* cd);
@@ -87,4 +128,20 @@ public:
     void onCreate() override;
     void onStart() override;
     void onDestroy() override;
+
+private:
+    // False (reported, the run ending) when the level cannot be built.
+    bool buildLevel();
+    engine::GameObject* makePlayer(const glm::vec3* position, const glm::quat* rotation);
+    void subscribe();
+    void unsubscribe();
+    void loadGameScene();
+
+    // Where the first player of this load stood: the rebirth point of a
+    // level without any.
+    glm::vec3 mStartPos{0.0f};
+    glm::quat mStartRot{1.0f, 0.0f, 0.0f, 0.0f};
+    // A failure has chosen where a continue puts the player.
+    bool mRebirthChosen = false;
+    bool mSubscribed = false;
 };

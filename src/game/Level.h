@@ -4,6 +4,7 @@
 
 #include <array>
 #include <glm/glm.hpp>
+#include <string>
 #include <vector>
 
 class ResultTable;
@@ -13,10 +14,15 @@ class RoadDown;
 // tables, the end-follow point, the drift end point and the rebirth points.
 // The game manager instantiates it, calls init() and tells it the player.
 //
-// - physics-step hook: the end approach (after setEndPizzaCount the
-//   end-follow point moves on, tables rise, pizzas are released, and the
-//   victory is broadcast 2 s after it stops), then the road-down check
-//   (sections fall as the player comes near).
+// - physics-step hook, in this order: the end approach (after
+//   setEndPizzaCount the end-follow point moves on, tables rise, pizzas are
+//   released, and the victory is broadcast 2 s after it stops), then the
+//   road-down check (sections fall as the player comes near; none while the
+//   run is failed or no player is on the track).
+//
+// Template faults found by init (a table without pizza points, no rebirth
+// points) are logged as errors naming mSourceName and the object; the level
+// still plays.
 class Level : public engine::Component {
 public:
     std::vector<engine::Ref<ResultTable>> mResultTableLs;   // stored in the template
@@ -44,6 +50,9 @@ public:
     engine::Ref<engine::GameObject> mReBirthParent;         // stored in the template
     std::vector<engine::Ref<engine::GameObject>> mRebirthTransArray;
     engine::Ref<engine::GameObject> mRebirthTrans;
+    // The level's template file, for messages ("Prefabs/level/level1.prefab");
+    // set by the game manager before init. Empty: the object's name is used.
+    std::string mSourceName;
 
     int DirectorShowPizzaCount() const { return mDirectorShowPizzaCount; }
     void setDirectorShowPizzaCount(int count) { mDirectorShowPizzaCount = count; }
@@ -52,20 +61,37 @@ public:
     engine::GameObject* RebirthTrans() const { return mRebirthTrans.get(); }
     void setRebirthTrans(engine::GameObject* point) { mRebirthTrans = point; }
 
+    // Called once by the game manager right after instantiation: captures
+    // the table pizza points (before the tables rise) and the rebirth points.
     void init();
+    // The current player (at start and after a continue) / none (a failure
+    // by road-down): road-downs watch only a present player.
     void setPlay(engine::GameObject& tf);
     void clearPlayer();
+    // The player crossed the end line carrying pizzaCount pizzas: starts the
+    // end approach, filling at most one pizza point per pizza. A level
+    // without pizza points stops the approach at once.
     void setEndPizzaCount(int pizzaCount);
     void collectRoadDown(RoadDown* rd);
     glm::vec3 getTablePizzaPos(int pizzaPointIndex) const;
     float getTableUpDistance() const;
     glm::vec3 getDrftEndPoint() const;
+    // Two zero vectors for an index that names no table.
     std::array<glm::vec3, 2> getBlastPos(int resultTableIndex) const;
+    // Nothing for an index that names no table.
     void enableAllAnimator(int resultTableIndex);
+    // nullptr when out of range.
     engine::GameObject* getRebirthTrans(int index) const;
     int getRebirthTransCount() const;
     glm::vec3 getResultParentEulerAngles() const;
+    // Broadcasts GameVictory; scheduled under this name 2 s after the end
+    // approach stops.
     void BroadGameVictory();
 
     void onPhysicsStep() override;
+
+private:
+    void followEndPointMove();
+    void checkRoadDown();
+    std::string sourceName() const;
 };

@@ -71,7 +71,8 @@ protected:
 // byte), and a relative --trace path resolved against the data folder.
 TEST_F(ApplicationTest, HeadlessRunsGiveIdenticalTraces)
 {
-    const std::vector<std::string> arguments{"--headless", "--seconds", "2", "--trace", "t.jsonl", "--data-dir", "data"};
+    const std::vector<std::string> arguments{"--headless", "--seconds", "2", "--trace", "t.jsonl", "--data-dir", "data",
+                                             "--scene", "Demo"};
     const Result first = run("first", arguments);
     const Result second = run("second", arguments);
     ASSERT_EQ(first.exitCode, 0) << first.errors;
@@ -97,7 +98,7 @@ TEST_F(ApplicationTest, InputScriptIsPlayedIntoTheTrace)
         std::ofstream(folder_ / "moves.txt") << "0.5 down 270 480\n0.6 move 300 480\n1.0 up\n";
     }
     const Result result = run("run", {"--headless", "--seconds", "1.5", "--input", "../moves.txt", "--trace",
-                                      "t.jsonl", "--data-dir", "data"});
+                                      "t.jsonl", "--data-dir", "data", "--scene", "Demo"});
     ASSERT_EQ(result.exitCode, 0) << result.errors;
     const std::string trace = readFile(folder_ / "run/t.jsonl");
     EXPECT_NE(trace.find("\"kind\":\"input\",\"verb\":\"down\",\"arg0\":\"270\",\"arg1\":\"480\""), std::string::npos)
@@ -111,7 +112,8 @@ TEST_F(ApplicationTest, InputScriptIsPlayedIntoTheTrace)
 // which would break identical traces).
 TEST_F(ApplicationTest, PerfReportsTheFramesAndStepsOfTheRun)
 {
-    const Result result = run("perf", {"--headless", "--seconds", "2", "--perf", "--trace", "t.jsonl", "--data-dir", "data"});
+    const Result result = run("perf", {"--headless", "--seconds", "2", "--perf", "--trace", "t.jsonl", "--data-dir", "data",
+                                       "--scene", "Demo"});
     ASSERT_EQ(result.exitCode, 0) << result.errors;
     EXPECT_NE(result.output.find("perf: 120 frames; frame time p50 "), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("; 100 physics steps; 0.0 draw calls per frame"), std::string::npos) << result.output;
@@ -119,7 +121,8 @@ TEST_F(ApplicationTest, PerfReportsTheFramesAndStepsOfTheRun)
     EXPECT_NE(trace.find("\"kind\":\"perf\",\"frames\":120,\"p50_ms\":"), std::string::npos) << trace;
     EXPECT_NE(trace.find("\"physics_steps\":100,\"draw_calls\":0}"), std::string::npos) << trace;
 
-    const Result plain = run("plain", {"--headless", "--seconds", "2", "--trace", "t.jsonl", "--data-dir", "data"});
+    const Result plain = run("plain", {"--headless", "--seconds", "2", "--trace", "t.jsonl", "--data-dir", "data",
+                                       "--scene", "Demo"});
     ASSERT_EQ(plain.exitCode, 0) << plain.errors;
     EXPECT_EQ(plain.output.find("perf:"), std::string::npos);
     EXPECT_EQ(readFile(folder_ / "plain/t.jsonl").find("\"kind\":\"perf\""), std::string::npos);
@@ -293,7 +296,8 @@ TEST_F(ApplicationTest, ATraceThatCannotBeWrittenFailsTheRun)
 {
     if (!fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full on this machine";
-    const Result result = run("run", {"--headless", "--seconds", "1", "--trace", "/dev/full", "--data-dir", "data"});
+    const Result result =
+        run("run", {"--headless", "--seconds", "1", "--trace", "/dev/full", "--data-dir", "data", "--scene", "Demo"});
     EXPECT_EQ(result.exitCode, 3) << result.errors;
     EXPECT_NE(result.errors.find("cannot write the trace file /dev/full: "), std::string::npos) << result.errors;
 }
@@ -313,7 +317,7 @@ TEST_F(ApplicationTest, AnAbortedRunLeavesEveryLineItTraced)
         ::freopen("/dev/null", "w", stderr);
         const std::string data = (where / "data").string();
         ::execl(binary, binary, "--headless", "--seconds", "86400", "--trace", trace.c_str(), "--data-dir",
-                data.c_str(), static_cast<char*>(nullptr));
+                data.c_str(), "--scene", "Demo", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     // Waits for the scene line (not a measure of speed: a cap so that a
@@ -356,6 +360,78 @@ TEST_F(ApplicationTest, VersionAndHelpPrintAndExitZero)
     const Result help = run("run", {"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.output.find("--headless"), std::string::npos) << help.output;
+}
+
+// A small game of the test's own, layered over the built-in resources with
+// --resources ../game: the game scene (camera and game manager), a level
+// table of one row, its level and a player.
+void writeSmallGame(const fs::path& root, const std::string& levelTable)
+{
+    const auto write = [&root](const std::string& path, const std::string& text) {
+        fs::create_directories((root / path).parent_path());
+        std::ofstream(root / path, std::ios::binary) << text;
+    };
+    write("Scenes/Game.scene", "<scene><object name=\"Main Camera\" position=\"0 5 -8\">"
+                               "<component type=\"Camera\"/><component type=\"AudioSource\"/>"
+                               "<component type=\"GameManager\"/></object></scene>\n");
+    write("xmlData/level.xml", levelTable);
+    write("Prefabs/level/one.prefab", "<template><object name=\"level\"><component type=\"Level\""
+                                      " mReBirthParent=\"level/rebirth\"/>"
+                                      "<object name=\"rebirth\"><object name=\"r0\"/></object></object></template>\n");
+    write("Prefabs/player/player.prefab", "<template><object name=\"player\"><component type=\"BoxCollider\"/>"
+                                          "<component type=\"Player\"/></object></template>\n");
+}
+
+const char* const oneLevel = "<levelData><level id=\"0\" name=\"One\" prefab=\"Prefabs/level/one\"/></levelData>\n";
+
+// Catches a start that is not the game scene, or a first boot that does not
+// write the new installation's save file (in the data folder, which is the
+// working folder).
+TEST_F(ApplicationTest, TheGameSceneIsTheFirstScene)
+{
+    writeSmallGame(folder_ / "game", oneLevel);
+    const Result result =
+        run("run", {"--headless", "--seconds", "1", "--resources", "../game", "--trace", "t.jsonl", "--data-dir", "data"});
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    const std::string trace = readFile(folder_ / "run/t.jsonl");
+    EXPECT_NE(trace.find("\"kind\":\"scene\",\"name\":\"Game\""), std::string::npos) << trace;
+    EXPECT_NE(trace.find("\"kind\":\"save\",\"file\":\"gamedata.assets\",\"level\":0"), std::string::npos) << trace;
+    EXPECT_TRUE(fs::exists(folder_ / "run/data/gamedata.assets"));
+}
+
+// Catches a start that plays on (or crashes) when it cannot read its save
+// file or build its level: exit 3 with one line naming the file, and the
+// save file left as it was.
+TEST_F(ApplicationTest, AStartThatCannotLoadItsProgressOrLevelExitsWithThree)
+{
+    const struct {
+        const char* what;
+        std::string levelTable;
+        bool saveIsAFolder;
+        const char* named;
+    } cases[] = {
+        {"a save file that cannot be read", oneLevel, true, "gamedata.assets: cannot be read"},
+        {"a missing level template",
+         "<levelData><level id=\"0\" name=\"One\" prefab=\"Prefabs/level/none\"/></levelData>\n", false,
+         "Prefabs/level/none.prefab: the level template does not exist"},
+        {"a malformed level table", "<levelData><level id=\"zero\" name=\"One\" prefab=\"Prefabs/level/one\"/></levelData>\n",
+         false, "level.xml:1: "},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "case" + std::to_string(n++);
+        writeSmallGame(folder_ / (name + "-game"), c.levelTable);
+        if (c.saveIsAFolder)
+            fs::create_directories(folder_ / name / "data/gamedata.assets");
+        const Result result =
+            run(name, {"--headless", "--seconds", "1", "--resources", "../" + name + "-game", "--data-dir", "data"});
+        EXPECT_EQ(result.exitCode, 3);
+        EXPECT_NE(result.errors.find(c.named), std::string::npos) << result.errors;
+        if (c.saveIsAFolder) {
+            EXPECT_TRUE(fs::is_directory(folder_ / name / "data/gamedata.assets"));
+        }
+    }
 }
 
 } // namespace

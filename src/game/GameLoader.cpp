@@ -1,0 +1,78 @@
+#include "game/GameLoader.h"
+
+#include "data/PlayerData.h"
+#include "framework/Global.h"
+#include "framework/common/DataError.h"
+#include "framework/common/GameConfigData.h"
+#include "framework/common/GameXmlLoader.h"
+#include "localization/Language.h"
+#include "localization/Msg.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Platform.h"
+#include "platform/sdk/BuildSettings.h"
+#include "services/AdsScript.h"
+#include "services/AnalyticsUtils.h"
+
+namespace qvo::Common {
+
+namespace {
+
+bool isPhoneOrEditor(engine::RuntimePlatform platform)
+{
+    using engine::RuntimePlatform;
+    return platform == RuntimePlatform::Android || platform == RuntimePlatform::IPhonePlayer ||
+           platform == RuntimePlatform::WindowsEditor || platform == RuntimePlatform::OSXEditor;
+}
+
+// The platforms whose save file lives in the persistent data folder; the
+// others keep it in the working folder.
+bool savesInPersistentFolder(engine::RuntimePlatform platform)
+{
+    using engine::RuntimePlatform;
+    return platform == RuntimePlatform::Android || platform == RuntimePlatform::IPhonePlayer ||
+           platform == RuntimePlatform::WindowsEditor || platform == RuntimePlatform::WindowsPlayer ||
+           platform == RuntimePlatform::OSXEditor;
+}
+
+bool runEnding()
+{
+    const engine::Engine* engine = engine::Engine::current();
+    return engine && engine->quitRequested() && engine->exitCode() != 0;
+}
+
+} // namespace
+
+bool GameLoader::initData()
+{
+    Global::mInitRes = true;
+
+    const engine::RuntimePlatform platform = engine::Platform::platform();
+    Language::init(isPhoneOrEditor(platform) ? engine::SystemLanguage::English : engine::Platform::systemLanguage());
+
+    // On Android the ad network starts with the build's application key,
+    // before the write path is chosen.
+    if (platform == engine::RuntimePlatform::Android)
+        AdsScript::initSdk(engine::BuildSettings::adAppKey());
+    if (savesInPersistentFolder(platform))
+        Global::mWritePath = engine::Platform::persistentDataPath().string() + "/";
+
+    Msg::init("xmlData/msg_" + Language::getLanguageCode());
+
+    // Without a level table no level can be built, and reading the save
+    // file would be for nothing.
+    if (!GameXmlLoader::parserLevelData(GameConfigData::m_levelDatas)) {
+        engine::Platform::quitWithStatus(DataError::kExitStatus);
+        return false;
+    }
+
+    PlayerData::loadFromFile();
+
+    // The analytics object: a scene object kept across scene loads, named
+    // after its AnalyticsUtils component.
+    AnalyticsUtils::bootCreate();
+
+    AdsScript::initAds();
+    return !runEnding();
+}
+
+} // namespace qvo::Common

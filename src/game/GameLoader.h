@@ -1,0 +1,25 @@
+#pragma once
+
+namespace qvo::Common {
+
+// The once-per-process boot, run from the game manager's creation hook on
+// the first load of the game scene (the caller checks Global::mInitRes).
+// It sits with the game rather than in the framework because it reaches the
+// text table, the saved progress and the services above the framework.
+//
+// Steps, in order: mark the boot done; the text language (English on the
+// phones and in the editors, the device language elsewhere); the write path
+// of the save file; the text table; the level table; the saved progress
+// (PlayerData::loadFromFile, which needs a current Engine: it may end the
+// run with status 3); the services (the ad manager's subscriptions).
+class GameLoader {
+public:
+    // False when the run cannot go on: the level table is missing or
+    // malformed (reported through DataError, the application ends with
+    // status 3 and the saved progress is not read), or the saved progress
+    // refused this run (PlayerData has already reported it and asked to
+    // end). The steps after a failed level table are skipped.
+    static bool initData();
+};
+
+} // namespace qvo::Common

@@ -1,0 +1,120 @@
+#include "game/CameraControl.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+
+#include <cmath>
+
+namespace {
+
+constexpr float step = 0.02f;
+
+class CameraControlTest : public ::testing::Test {
+protected:
+    engine::Engine engine;
+    engine::GameObject& cameraObject = engine.world().createObject("camera");
+    engine::GameObject& player = engine.world().createObject("player");
+    CameraControl* rig = nullptr;
+
+    CameraControlTest()
+    {
+        cameraObject.transform().setPosition({0, 5, -8});
+        player.transform().setPosition({0, 0.5f, 0});
+        rig = cameraObject.addComponent<CameraControl>();
+        rig->init(player);
+    }
+
+    void run(int frames)
+    {
+        for (int i = 0; i < frames; ++i)
+            engine.runFrame(step);
+    }
+    glm::vec3 cameraPos() const { return cameraObject.transform().position(); }
+    // The angle between the camera's forward axis and the way to `at`.
+    float aimError(const glm::vec3& at) const
+    {
+        const glm::vec3 to = glm::normalize(at - cameraPos());
+        return std::acos(std::clamp(glm::dot(cameraObject.transform().forward(), to), -1.0f, 1.0f));
+    }
+};
+
+// Catches a wrong offset or an approach that is not the 6 % of the rest per
+// 0.02 s step (3 × step): after n steps the gap is 0.94^n of the first one.
+TEST_F(CameraControlTest, TheCameraEasesTowardsTheOffsetAndLooksAtThePlayer)
+{
+    EXPECT_EQ(rig->Cap(), glm::vec3(0, 4.5f, -8));
+    player.transform().setPosition({0, 0.5f, 10});
+    const glm::vec3 target(0, 5, 2);
+    const float gap = glm::distance(cameraPos(), target);
+    run(1);
+    EXPECT_EQ(rig->mCameraPos, target);
+    EXPECT_NEAR(glm::distance(cameraPos(), target), gap * 0.94f, 1e-4f);
+    run(9);
+    EXPECT_NEAR(glm::distance(cameraPos(), target), gap * std::pow(0.94f, 10.0f), 1e-3f);
+    EXPECT_LT(aimError(player.transform().position()), 1e-4f);
+}
+
+// Catches an offset applied in world axes: a player turned 90 degrees to the
+// right puts the camera behind it again, 8 units to its left-hand... its back
+// being -x.
+TEST_F(CameraControlTest, ThePlayerTurnedNinetyDegreesTurnsTheOffset)
+{
+    player.transform().setEulerAngles({0, 90, 0}); // forward is now +x
+    run(1);
+    EXPECT_NEAR(rig->mCameraPos.x, -8.0f, 1e-4f);
+    EXPECT_NEAR(rig->mCameraPos.y, 5.0f, 1e-4f);
+    EXPECT_NEAR(rig->mCameraPos.z, 0.0f, 1e-4f);
+    run(300);
+    EXPECT_NEAR(glm::distance(cameraPos(), glm::vec3(-8, 5, 0)), 0.0f, 1e-3f);
+    EXPECT_LT(aimError(player.transform().position()), 1e-4f);
+}
+
+// Catches a camera that moves or turns after a border fall (it stays), and
+// one that follows the end point without the same offset in that point's
+// own axes.
+TEST_F(CameraControlTest, AfterAFallItStandsAndAfterTheEndLineItFollowsTheGuide)
+{
+    run(50);
+    rig->setStopFollowPlayer(true);
+    const glm::vec3 pos = cameraPos();
+    const glm::quat rot = cameraObject.transform().rotation();
+    player.transform().setPosition({3, -10, 4});
+    run(20);
+    EXPECT_EQ(cameraPos(), pos);
+    EXPECT_EQ(cameraObject.transform().rotation(), rot);
+
+    engine::GameObject& guide = engine.world().createObject("guide");
+    guide.transform().setPosition({0, 0, 100});
+    guide.transform().setEulerAngles({0, 180, 0});
+    rig->setEndFollowPoint(&guide);
+    rig->setBenginFollowEndPoint(true);
+    run(400);
+    EXPECT_NEAR(glm::distance(cameraPos(), glm::vec3(0, 4.5f, 108)), 0.0f, 1e-3f);
+    EXPECT_LT(aimError(guide.transform().position()), 1e-4f);
+}
+
+// Catches a continue that measures the offset again from wherever the
+// camera stands: the restart form keeps the level's first offset and
+// follows again.
+TEST_F(CameraControlTest, TheRestartFormKeepsTheFirstOffset)
+{
+    rig->setStopFollowPlayer(true);
+    rig->setBenginFollowEndPoint(true);
+    cameraObject.transform().setPosition({40, 40, 40});
+    engine::GameObject& reborn = engine.world().createObject("reborn");
+    reborn.transform().setPosition({0, 0.5f, 30});
+    rig->init(reborn, true);
+    EXPECT_EQ(rig->Cap(), glm::vec3(0, 4.5f, -8));
+    EXPECT_FALSE(rig->StopFollowPlayer());
+    EXPECT_FALSE(rig->BenginFollowEndPoint());
+    const float gap = glm::distance(cameraPos(), glm::vec3(0, 5, 22));
+    run(1);
+    EXPECT_NEAR(glm::distance(cameraPos(), glm::vec3(0, 5, 22)), gap * 0.94f, 1e-3f) << "a smooth approach";
+}
+
+} // namespace

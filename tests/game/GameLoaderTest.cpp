@@ -1,0 +1,193 @@
+#include "game/GameLoader.h"
+
+#include "RunScene.h"
+
+#include "localization/Msg.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using run_test::RunScene;
+
+const char* const twoLevels = "<levelData><level id=\"0\" name=\"One\" prefab=\"Prefabs/level/test\"/>"
+                              "<level id=\"1\" name=\"Two\" prefab=\"Prefabs/level/test\"/></levelData>";
+
+// A save file as the game writes it, with this key and level.
+std::string saveBytes(const std::string& key, std::int32_t level)
+{
+    std::string out;
+    const auto text = [&out](const std::string& s) {
+        out.push_back(static_cast<char>(s.size()));
+        out += s;
+    };
+    text("1.0");
+    text(key);
+    out.push_back('\0');
+    out.append(4, '\0');
+    out.append(8, '\0');
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>((level >> (8 * i)) & 0xff));
+    return out;
+}
+
+// The boot as the first load of the game scene runs it: the save file goes
+// to the persistent folder (a Windows player), or to the working folder,
+// which is the test's own folder.
+class GameLoaderTest : public RunScene {
+protected:
+    fs::path previousFolder = fs::current_path();
+
+    GameLoaderTest()
+    {
+        qvo::Global::mInitRes = false;
+        qvo::Global::mIsShowLogo = false;
+        qvo::Global::mWritePath.clear();
+        qvo::Common::GameConfigData::m_levelDatas.clear();
+        engine::Platform::setPlatform(engine::RuntimePlatform::WindowsPlayer);
+        writeFile("xmlData/level.xml", twoLevels);
+        fs::create_directories(root / "work");
+        fs::current_path(root / "work");
+    }
+    ~GameLoaderTest() override
+    {
+        fs::current_path(previousFolder);
+        engine::Platform::setPlatform(engine::RuntimePlatform::LinuxPlayer);
+        engine::Platform::clearLanguageOverride();
+        qvo::Global::mInitRes = true;
+    }
+
+    fs::path persistentSave() const { return root / "persistent" / "gamedata.assets"; }
+};
+
+// Catches a boot that runs again on a second load of the scene (the level
+// table read again, the save file written again), and a new installation
+// whose first save file is not written at the end of its first boot.
+TEST_F(GameLoaderTest, TheBootRunsOncePerProcess)
+{
+    ASSERT_NE(startGame(), nullptr);
+    EXPECT_TRUE(qvo::Global::mInitRes);
+    EXPECT_TRUE(qvo::Global::mIsShowLogo);
+    EXPECT_EQ(qvo::Common::GameConfigData::m_levelDatas.size(), 2u);
+    EXPECT_TRUE(fs::exists(persistentSave())) << "the first save file of a new installation";
+    EXPECT_FALSE(PlayerData::mIsNewPlayer);
+    EXPECT_TRUE(GameManager::Instance()->mLevel);
+
+    fs::remove(persistentSave());
+    writeFile("xmlData/level.xml", "<levelData><level id=\"0\" name=\"One\" prefab=\"Prefabs/level/test\"/>"
+                                   "<level id=\"1\" name=\"Two\" prefab=\"Prefabs/level/test\"/>"
+                                   "<level id=\"2\" name=\"Three\" prefab=\"Prefabs/level/test\"/></levelData>");
+    qvo::Global::mIsShowLogo = false;
+    GameManager::Instance()->GameRestart();
+    run(2);
+    ASSERT_NE(GameManager::Instance(), nullptr);
+    EXPECT_EQ(qvo::Common::GameConfigData::m_levelDatas.size(), 2u) << "the table is not read again";
+    EXPECT_FALSE(fs::exists(persistentSave())) << "nor the save file written again";
+    EXPECT_FALSE(qvo::Global::mIsShowLogo);
+}
+
+// Catches the wrong text language or write path per platform: the phones
+// and the editors read English texts whatever the device says (and so does
+// the Windows player, by the text tables' own rule); only the
+// Linux and macOS players keep the save file in the working folder.
+TEST_F(GameLoaderTest, TheLanguageAndTheWritePathFollowThePlatform)
+{
+    using engine::RuntimePlatform;
+    const std::string persistent = (root / "persistent").string() + "/";
+    const struct {
+        RuntimePlatform platform;
+        const char* messages;
+        std::string writePath;
+    } cases[] = {
+        {RuntimePlatform::Android, "xmlData/msg_en", persistent},
+        {RuntimePlatform::IPhonePlayer, "xmlData/msg_en", persistent},
+        {RuntimePlatform::WindowsEditor, "xmlData/msg_en", persistent},
+        {RuntimePlatform::OSXEditor, "xmlData/msg_en", persistent},
+        {RuntimePlatform::WindowsPlayer, "xmlData/msg_en", persistent}, // the text tables' own rule
+        {RuntimePlatform::LinuxPlayer, "xmlData/msg_zh_CN", ""},
+        {RuntimePlatform::OSXPlayer, "xmlData/msg_zh_CN", ""},
+    };
+    engine::Platform::setSystemLanguage(engine::SystemLanguage::ChineseSimplified);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(engine::Platform::platformName(c.platform));
+        engine::Platform::setPlatform(c.platform);
+        qvo::Global::mInitRes = false;
+        qvo::Global::mWritePath.clear();
+        qvo::Common::GameConfigData::m_levelDatas.clear();
+        engine::Preferences::reload();
+        EXPECT_TRUE(qvo::Common::GameLoader::initData());
+        EXPECT_EQ(Msg::currentFileName(), c.messages);
+        EXPECT_EQ(qvo::Global::mWritePath, c.writePath);
+        EXPECT_EQ(PlayerData::saveFilePath(), c.writePath + "gamedata.assets");
+    }
+}
+
+// Catches a boot that goes on without a level table (reading and maybe
+// writing the save file, building a level): it ends with status 3 and one
+// line naming the table.
+TEST_F(GameLoaderTest, ABrokenLevelTableEndsTheRunBeforeTheSaveFileIsRead)
+{
+    const struct {
+        const char* what;
+        std::string text; // "" removes the file
+    } cases[] = {
+        {"missing", ""},
+        {"malformed", "<levelData><level id=\"0\" name=\"One\"/></levelData>"},
+        {"not XML", "<levelData"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Engine fresh;
+        engine::SceneLoader::install(fresh);
+        qvo::Global::mInitRes = false;
+        qvo::Common::GameConfigData::m_levelDatas.clear();
+        qvo::Common::DataError::clear();
+        fs::remove(root / "xmlData/level.xml");
+        fs::remove(persistentSave());
+        if (!c.text.empty())
+            writeFile("xmlData/level.xml", c.text);
+        else
+            engine::Resources::setRoots({root.path()}); // the built-in table is out of reach too
+        PlayerData::mCurLevel = 7;
+        ASSERT_TRUE(fresh.loadSceneNow("Game"));
+        fresh.runFrame(run_test::step);
+        EXPECT_EQ(fresh.exitCode(), 3);
+        EXPECT_NE(qvo::Common::DataError::message().find("level"), std::string::npos)
+            << qvo::Common::DataError::message();
+        EXPECT_EQ(PlayerData::mCurLevel, 7) << "the save file was not read";
+        EXPECT_FALSE(fs::exists(persistentSave())) << "nor written";
+        ASSERT_NE(GameManager::Instance(), nullptr);
+        EXPECT_FALSE(GameManager::Instance()->mLevel);
+        fresh.world().destroyAllExceptKept();
+        engine::Resources::resetRoots();
+        engine::Resources::addRoot(root.path());
+    }
+}
+
+// Catches a save file of another installation that lets the run go on (a
+// level built, the file overwritten): status 3, the file as it was.
+TEST_F(GameLoaderTest, ASaveFileOfAnotherInstallationEndsTheRunUntouched)
+{
+    fs::create_directories(root / "persistent");
+    engine::Preferences::setString("VerificationKey", "1766469600123.46");
+    ASSERT_TRUE(engine::Preferences::flush());
+    engine::Preferences::reload();
+    const std::string bytes = saveBytes("1700000000000.5", 1);
+    {
+        std::ofstream(persistentSave(), std::ios::binary) << bytes;
+    }
+    startGame();
+    EXPECT_EQ(engine.exitCode(), 3);
+    EXPECT_NE(qvo::Common::DataError::message().find("gamedata.assets"), std::string::npos)
+        << qvo::Common::DataError::message();
+    ASSERT_NE(GameManager::Instance(), nullptr);
+    EXPECT_FALSE(GameManager::Instance()->mLevel);
+    EXPECT_EQ(readFile(persistentSave()), bytes);
+}
+
+} // namespace

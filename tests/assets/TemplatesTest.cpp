@@ -498,8 +498,12 @@ TEST_F(Level1, RoadDownSectionsHangFreeUntilTheyFall)
 // direct children, a missing confetti point, tables out of the guide's
 // order or off its path (their pizzas would never drop), tables rising by
 // different heights (pizzas land at the first table's rise), a table that
-// does not come up level with the floor, and a first table so close that
-// its drop comes before the pizzas have left the stack.
+// does not come up level with the floor, one that bobs through its pizzas
+// while the guide is near (the level sets it rising every step; it snaps
+// back only once more than 0.5 above its top), confetti points that are
+// still under the floor when the table takes them (as it wakes), and a
+// first table so close that its drop comes before the pizzas have left the
+// stack.
 TEST_F(Level1, DeliveryTablesLineTheGuidesPath)
 {
     const auto tables = all<ResultTable>();
@@ -527,6 +531,7 @@ TEST_F(Level1, DeliveryTablesLineTheGuidesPath)
         SCOPED_TRACE(t->gameObject().name());
         EXPECT_FLOAT_EQ(t->mUpDistance, rise);
         EXPECT_NEAR(t->transform().position().y + t->mUpDistance, floorY, 0.01f);
+        EXPECT_GT(t->mUpSpeed * step, 0.5f) << "a risen table bobs up to 0.5 while the guide is near";
         ASSERT_EQ(t->mPizzaPointLs.size(), 2u);
         for (const auto& point : t->mPizzaPointLs) {
             ASSERT_NE(point.get(), nullptr);
@@ -542,6 +547,7 @@ TEST_F(Level1, DeliveryTablesLineTheGuidesPath)
             const engine::GameObject* f = t->gameObject().find(name);
             ASSERT_NE(f, nullptr) << name;
             EXPECT_EQ(f->parent(), &t->gameObject());
+            EXPECT_GT(f->transform().position().y, floorY + 0.5f) << name << " bursts under the floor";
         }
         EXPECT_FALSE(t->gameObject().getComponentsInChildren<engine::Animator>(true).empty())
             << "nothing plays when the pizzas land";

@@ -94,6 +94,10 @@ TEST_F(GameManagerTest, TheStartBuildsTheLevelThePlayerAndTheCameraRig)
     ASSERT_TRUE(AudioManager::m_weatherPlayer);
     EXPECT_NE(AudioManager::m_weatherPlayer.get(), music);
 
+    // The level's road-down announces itself from its own start hook, after
+    // the manager's: the subscription is there by then.
+    EXPECT_EQ(gm->mLevel->mRoadDownLs.size(), 1u);
+
     // One handler of the manager on each of its thirteen events.
     for (std::size_t i = 0; i < handled.size(); ++i) {
         SCOPED_TRACE(eventIdName(handled[i]));

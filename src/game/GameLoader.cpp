@@ -9,7 +9,9 @@
 #include "localization/Msg.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Platform.h"
+#include "platform/sdk/BuildSettings.h"
 #include "services/AdsScript.h"
+#include "services/AnalyticsUtils.h"
 
 namespace qvo::Common {
 
@@ -47,9 +49,10 @@ bool GameLoader::initData()
     const engine::RuntimePlatform platform = engine::Platform::platform();
     Language::init(isPhoneOrEditor(platform) ? engine::SystemLanguage::English : engine::Platform::systemLanguage());
 
-    // Service start-up seam (Android): the ad network's SDK is started here
-    // with the application key from the build settings, before the write
-    // path is chosen. Wired in with the ad layer.
+    // On Android the ad network starts with the build's application key,
+    // before the write path is chosen.
+    if (platform == engine::RuntimePlatform::Android)
+        AdsScript::initSdk(engine::BuildSettings::adAppKey());
     if (savesInPersistentFolder(platform))
         Global::mWritePath = engine::Platform::persistentDataPath().string() + "/";
 
@@ -64,9 +67,9 @@ bool GameLoader::initData()
 
     PlayerData::loadFromFile();
 
-    // Service seam: the analytics object (a scene object kept across scene
-    // loads, named after its AnalyticsUtils component) is created here.
-    // Wired in with the analytics layer.
+    // The analytics object: a scene object kept across scene loads, named
+    // after its AnalyticsUtils component.
+    AnalyticsUtils::bootCreate();
 
     AdsScript::initAds();
     return !runEnding();

@@ -1,11 +1,119 @@
 #include "game/PickedPizza.h"
 
-// Scaffold: the bodies arrive with the tower and the delivery.
-void PickedPizza::resetAngles(bool) {}
-void PickedPizza::setBeforeMove(glm::vec3, int) {}
-void PickedPizza::beginFlyUp(glm::vec3, int) {}
-void PickedPizza::flyToTableUp() {}
-void PickedPizza::setFlytoTablePointStartPos() {}
-void PickedPizza::flyToTablePoint() {}
-void PickedPizza::setToTablePoint() {}
-void PickedPizza::onTriggerEnter(engine::Collider&) {}
+#include "game/GameManager.h"
+#include "game/MyEvent.h"
+#include "platform/anim/Animator.h"
+#include "platform/anim/Tweens.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+
+namespace {
+
+// Directly shown pizzas are the first getDirectorShowPizzaCount() of the stack.
+bool directlyShown(int pizzaIndex)
+{
+    const GameManager* manager = GameManager::Instance();
+    return manager && pizzaIndex < manager->getDirectorShowPizzaCount();
+}
+
+float tableUpDistance()
+{
+    const GameManager* manager = GameManager::Instance();
+    return manager ? manager->getTableUpDistance() : 0.0f;
+}
+
+} // namespace
+
+void PickedPizza::resetAngles(bool isResult)
+{
+    if (!isResult) {
+        transform().setLocalEulerAngles(glm::vec3(0.0f));
+        return;
+    }
+    const GameManager* manager = GameManager::Instance();
+    transform().setEulerAngles(manager ? manager->getResultParentEulerAngles() : glm::vec3(0.0f));
+}
+
+void PickedPizza::setBeforeMove(glm::vec3 pizzaPointVector, int pzIndex)
+{
+    mPizzaIndex = pzIndex;
+    mTablePointPos = pizzaPointVector;
+    transform().setParent(nullptr, true);
+    resetAngles(true);
+}
+
+void PickedPizza::beginFlyUp(glm::vec3 pizzaPointVector, int pzIndex)
+{
+    setBeforeMove(pizzaPointVector, pzIndex);
+    mIsFlyToUp = true;
+    mFlyToUpSpeed = mFlyToUpBaseSpeed * static_cast<float>(mPizzaIndex + 1);
+}
+
+void PickedPizza::flyToTableUp()
+{
+    if (!mIsFlyToUp)
+        return;
+    if (directlyShown(mPizzaIndex)) {
+        mIsFlyToUp = false;
+        if (!mHasTablePoint)
+            gameObject().setActive(false);
+        return;
+    }
+    const float step = engine::Time::fixedDeltaTime();
+    transform().translate(mMoveUpDir * mFlyToUpSpeed * step, engine::Space::Self);
+    mFlyToUpAccumateTime += step;
+    if (mFlyToUpAccumateTime > mFlyToUpTime) {
+        mIsFlyToUp = false;
+        if (mHasTablePoint)
+            transform().setPosition(mTablePointPos + glm::vec3(0.0f, mUpCapFromTablePizza, 0.0f));
+        else
+            gameObject().setActive(false);
+    }
+}
+
+void PickedPizza::setFlytoTablePointStartPos()
+{
+    if (!directlyShown(mPizzaIndex)) {
+        transform().setPosition(mTablePointPos + glm::vec3(0.0f, mUpCapFromTablePizza, 0.0f));
+        return;
+    }
+    // Out of sight until the timer places it.
+    transform().setPosition(mTablePointPos + glm::vec3(0.0f, mUpCapFromTablePizza * 10.0f, 0.0f));
+    const GameManager* manager = GameManager::Instance();
+    const float seconds = manager ? manager->getDirectorShowPizzaTime() : 0.0f;
+    engine::Tweens::scaleTo(transform(), glm::vec3(1.0f), seconds).setOwner(*this).onComplete([this] {
+        setToTablePoint();
+    });
+}
+
+void PickedPizza::flyToTablePoint()
+{
+    if (!mIsFlytoPoint)
+        return;
+    if (directlyShown(mPizzaIndex)) {
+        mIsFlytoPoint = false;
+        return;
+    }
+    transform().translate(mMoveToPointDir * mFlyToPointSpeed * engine::Time::fixedDeltaTime(), engine::Space::Self);
+    if (transform().position().y < tableUpDistance() + mTablePointPos.y + mDropToCap) {
+        setToTablePoint();
+        mIsFlytoPoint = false;
+    }
+}
+
+void PickedPizza::setToTablePoint()
+{
+    mTablePointPos.y += tableUpDistance();
+    transform().setPosition(mTablePointPos);
+    if (engine::GameObject* look = gameObject().findChild("pisa 1")) {
+        if (auto* animator = look->getComponent<engine::Animator>())
+            animator->setEnabled(true);
+    }
+    MyEvent::Broadcast(EventId::ShowBlast, mPizzaIndex);
+}
+
+void PickedPizza::onTriggerEnter(engine::Collider& other)
+{
+    MyEvent::Broadcast(EventId::CheckPickUp, &other, &transform());
+}

@@ -34,12 +34,19 @@ public:
     float mDropToCap = 1.0f;                 // stored in the template: snap height above the table top
     int mPizzaIndex = 0;                     // stack index when the delivery began = table point index
     int mPizzaBlockDownMass = 10;            // stored in the template: mass once knocked off
+    // Set when the delivery begins: false for a pizza beyond the level's
+    // table points, which is put away (deactivated) after its first phase
+    // instead of landing anywhere.
+    bool mHasTablePoint = true;
 
     // false: local Euler angles (0, 0, 0); true: world Euler angles = the
     // delivery area's (GameManager::getResultParentEulerAngles).
     void resetAngles(bool isResult = false);
 
     // The delivery, see Player::beginPizzaFlyToTableUp and dropPizzaToTable.
+    // A directly shown pizza (index below the level's directly-shown count)
+    // skips both flights: it is hidden high above its point when its drop
+    // comes and placed on it by a timer of getDirectorShowPizzaTime().
     void setBeforeMove(glm::vec3 pizzaPointVector, int pzIndex);
     void beginFlyUp(glm::vec3 pizzaPointVector, int pzIndex);
     void flyToTableUp();

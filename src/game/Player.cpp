@@ -1,28 +1,513 @@
 #include "game/Player.h"
 
+#include "audio/AudioManager.h"
+#include "framework/Global.h"
+#include "game/BrakeRoad.h"
+#include "game/ChangePizzaNumber.h"
+#include "game/FlyFist.h"
 #include "game/GameManager.h"
+#include "game/Level.h"
+#include "game/MyEvent.h"
 #include "game/PickedPizza.h"
+#include "game/RoadDown.h"
+#include "game/SpeedUpRoad.h"
+#include "platform/anim/Animator.h"
+#include "platform/anim/Tweens.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
+#include "platform/core/Trace.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/physics/SwingJoint.h"
+#include "platform/resources/Resources.h"
+#include "platform/resources/Template.h"
 
-// Scaffold: the bodies arrive with the player.
-void Player::move() {}
-bool Player::checkTouchPos() const { return false; }
-void Player::speedUpMultipleDamp() {}
-void Player::reachEndPoint() {}
-void Player::driftMove() {}
-void Player::fall() {}
-void Player::dealEnterProp(PropTrigger*, TriggerType) {}
-void Player::dealEixtProp(PropTrigger*, TriggerType) {}
-void Player::pickUpPizza(engine::GameObject&) {}
-void Player::addPizza(engine::GameObject&) {}
-bool Player::isHave(const engine::GameObject&) const { return false; }
-void Player::calcPizzaFixPos(engine::GameObject&) {}
-void Player::setOnePizzaFixPos(engine::GameObject&, int) {}
-void Player::setPizzaJoint(engine::GameObject&) {}
-void Player::removeJointComponentByIndex(int) {}
-void Player::blockPizza(engine::Collider*) {}
-void Player::correctPizza() {}
-void Player::beginPizzaFlyToTableUp() {}
-void Player::flyToTable() {}
-void Player::dropPizzaToTable(int) {}
-void Player::onStart() {}
-void Player::onPhysicsStep() {}
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+constexpr const char* pizzaTemplate = "Prefabs/prop/pisa";
+// Mass of the bottom pizza: heavy enough that the pizzas hanging on it do
+// not pull it off the fix point between two corrections.
+constexpr float firstPizzaMass = 10.0f;
+
+void tracePizza(const char* op, const engine::GameObject& pizza, std::size_t stack)
+{
+    engine::Trace::record("pizza")
+        .field("op", op)
+        .field("name", pizza.name())
+        .field("stack", static_cast<std::int64_t>(stack))
+        .write();
+}
+
+} // namespace
+
+void Player::onStart()
+{
+    mAnimator = getComponent<engine::Animator>();
+    mFixTransform = gameObject().findChild("FixPoint");
+    mOriginalSpeed = mUseSpeed;
+}
+
+// One physics step of the player, in this order:
+//   1. nothing at all while the game manager has the game stopped;
+//   2. move(): the first tap, or steering and the forward run;
+//   3. flyToTable(): the delivered pizzas' flights;
+//   4. speedUpMultipleDamp(): the speed-up decay;
+//   5. driftMove(): the drift past the end line, which hands the stack to
+//      the delivery when it ends;
+//   6. correctPizza(): the bottom pizza back onto the fix point, after the
+//      player has moved, so the simulation that follows sees them together.
+void Player::onPhysicsStep()
+{
+    GameManager* manager = GameManager::Instance();
+    if (manager && manager->IsStopGame())
+        return;
+    move();
+    flyToTable();
+    speedUpMultipleDamp();
+    driftMove();
+    correctPizza();
+}
+
+void Player::move()
+{
+    if (!qvo::Global::mIsCanOperate || mIsReachEndPoint)
+        return;
+    GameManager* manager = GameManager::Instance();
+    if (!manager)
+        return;
+
+    if (!manager->IsGameStart()) {
+        if (engine::Input::touchCount() > 0 && engine::Input::getTouch(0).phase == engine::TouchPhase::Began &&
+            checkTouchPos()) {
+            MyEvent::Broadcast(EventId::HideStartGroup);
+            manager->setIsGameStart(true);
+        }
+        return;
+    }
+
+    mRotateSpeed = 0.0f;
+    if (engine::Input::touchCount() > 0) {
+        const engine::Touch first = engine::Input::getTouch(0);
+        if (first.phase == engine::TouchPhase::Moved)
+            mRotateSpeed = std::clamp(first.deltaPosition.x * mChangeScale, -mMaxRotateSpeed, mMaxRotateSpeed);
+    }
+    const float step = engine::Time::fixedDeltaTime();
+    mUseSpeed = mOriginalSpeed * mCurBrakePercent * mCurSpeedUpMultiple;
+    transform().translate(mMoveDir * mUseSpeed * step, engine::Space::Self);
+    mRotateDir.y = mRotateSpeed * step;
+    transform().rotate(mRotateDir, engine::Space::Self);
+}
+
+bool Player::checkTouchPos() const
+{
+    if (engine::Input::touchCount() <= 0)
+        return false;
+    const float y = engine::Input::getTouch(0).position.y;
+    const float height = static_cast<float>(engine::Input::screenHeight());
+    return y < (height * 5.0f) / 6.0f && y > height * 0.0625f;
+}
+
+void Player::speedUpMultipleDamp()
+{
+    if (mSpeedUpMultipleDampTime < 1)
+        return;
+    mSpeedUpDampAccumulateTime += engine::Time::fixedDeltaTime();
+    if (mSpeedUpDampAccumulateTime <= 1.0f)
+        return;
+    mCurSpeedUpMultiple -= mSpeedUpMultipleDampValue;
+    mSpeedUpMultipleDampTime -= 1;
+    mSpeedUpDampAccumulateTime = 0.0f;
+    if (mCurSpeedUpMultiple < 1.0f || mSpeedUpMultipleDampTime <= 0) {
+        mCurSpeedUpMultiple = 1.0f;
+        mSpeedUpMultipleDampTime = 0;
+    }
+}
+
+void Player::reachEndPoint()
+{
+    AudioManager::playAudio("finish_line");
+    mIsReachEndPoint = true;
+    GameManager* manager = GameManager::Instance();
+    const glm::vec3 here = transform().position();
+    mDriftEndPos = manager ? manager->getDrftEndPoint() : here;
+    mDriftEndPos.y = here.y;
+    mDriftCap = mDriftEndPos - here;
+    mIsBeginDrift = true;
+    if (engine::Animator* animator = mAnimator.get())
+        animator->setBool("isDrift", true);
+    if (manager)
+        manager->setEndPizzaCount(static_cast<int>(livePizzas()));
+}
+
+void Player::driftMove()
+{
+    if (!mIsBeginDrift)
+        return;
+    const float step = engine::Time::fixedDeltaTime();
+    mDrifAccumulateTime += step;
+    // A drift time of 0 (or less) ends the drift in this step, on the point.
+    if (mDriftTime > 0.0f)
+        transform().setPosition(transform().position() + mDriftCap / (mDriftTime / step));
+    if (mDrifAccumulateTime > mDriftTime) {
+        mIsBeginDrift = false;
+        transform().setPosition(mDriftEndPos);
+        beginPizzaFlyToTableUp();
+    }
+}
+
+void Player::fall()
+{
+    mIsDead = true;
+    if (auto* body = getComponent<engine::RigidBody>())
+        body->setUseGravity(true);
+    if (engine::Animator* animator = mAnimator.get())
+        animator->setBool("isDead", true);
+    engine::Trace::record("player")
+        .field("op", "fall")
+        .field("stack", static_cast<std::int64_t>(livePizzas()))
+        .write();
+
+    // The scale tween only times the fall.
+    engine::Transform& self = transform();
+    engine::Tweens::scaleTo(self, self.localScale(), mDropLost).setOwner(*this).onComplete([this] {
+        if (engine::Animator* animator = mAnimator.get())
+            animator->setEnabled(false);
+        gameObject().setActive(false);
+    });
+
+    for (const engine::Ref<PickedPizza>& ref : mPizzaLs) {
+        PickedPizza* pizza = ref.get();
+        if (!pizza)
+            continue;
+        engine::GameObject& object = pizza->gameObject();
+        if (auto* box = object.getComponent<engine::BoxCollider>())
+            box->setTrigger(false);
+        if (auto* body = object.getComponent<engine::RigidBody>())
+            body->setUseGravity(true);
+        object.transform().setParent(nullptr, true);
+    }
+}
+
+template <class Prop>
+Prop* Player::propAs(PropTrigger* pt, TriggerType tt) const
+{
+    auto* prop = dynamic_cast<Prop*>(pt);
+    if (!prop)
+        engine::Log::error("Player: the prop \"" + pt->gameObject().name() + "\" is reported as a " +
+                           triggerTypeName(tt) + " but is not one; ignored");
+    return prop;
+}
+
+void Player::dealEnterProp(PropTrigger* pt, TriggerType tt)
+{
+    if (!pt)
+        return;
+    switch (tt) {
+    case TriggerType::BrakeRoad:
+        if (auto* brake = propAs<BrakeRoad>(pt, tt))
+            mCurBrakePercent = brake->mPercent;
+        break;
+    case TriggerType::SpeedUpRoad:
+        if (auto* speedUp = propAs<SpeedUpRoad>(pt, tt)) {
+            mCurSpeedUpMultiple = speedUp->mMultiple;
+            // With no decay ticks the amount is never used; leave it finite.
+            mSpeedUpMultipleDampValue = speedUp->mMultipleDampTime > 0
+                                            ? speedUp->mMultiple / static_cast<float>(speedUp->mMultipleDampTime)
+                                            : 0.0f;
+            mSpeedUpMultipleDampTime = speedUp->mMultipleDampTime;
+        }
+        break;
+    case TriggerType::ChangePizzaNumber:
+        if (auto* gate = propAs<ChangePizzaNumber>(pt, tt)) {
+            changePizzaNumber(gate->mChangeNumber);
+            world().destroy(gate->gameObject());
+        }
+        break;
+    case TriggerType::FlyFist:
+        if (auto* fist = propAs<FlyFist>(pt, tt)) {
+            if (auto* body = getComponent<engine::RigidBody>()) {
+                body->addForce(fist->mForceDir);
+                body->setUseGravity(true);
+            }
+        }
+        break;
+    case TriggerType::RoadDown:
+        if (propAs<RoadDown>(pt, tt)) {
+            GameManager* manager = GameManager::Instance();
+            if (manager)
+                manager->calsulateRebirthPoint(transform().position());
+            fall();
+            if (manager)
+                manager->showFailedView();
+        }
+        break;
+    }
+}
+
+void Player::dealEixtProp(PropTrigger*, TriggerType tt)
+{
+    if (tt == TriggerType::BrakeRoad)
+        mCurBrakePercent = 1.0f;
+}
+
+void Player::changePizzaNumber(int change)
+{
+    if (change > 0) {
+        auto prefab = engine::Resources::load<engine::Template>(pizzaTemplate);
+        if (!prefab) {
+            engine::Log::error(std::string("Player: the pizza template ") + pizzaTemplate + " did not load");
+            return;
+        }
+        for (int i = 0; i < change; ++i) {
+            engine::GameObject* pizza = prefab->instantiate(world());
+            if (!pizza)
+                return;
+            if (joinStack(*pizza))
+                tracePizza("gate_add", *pizza, mPizzaLs.size());
+        }
+        return;
+    }
+    pruneDead();
+    // -change in 64 bits: the smallest int has no positive counterpart.
+    const std::int64_t wanted = -static_cast<std::int64_t>(change);
+    auto count = static_cast<std::int64_t>(std::min<std::int64_t>(wanted, static_cast<std::int64_t>(mPizzaLs.size())));
+    for (; count > 0; --count) {
+        PickedPizza* top = mPizzaLs.back().get();
+        mPizzaLs.pop_back();
+        engine::GameObject& object = top->gameObject();
+        object.transform().setParent(nullptr, true);
+        tracePizza("gate_remove", object, mPizzaLs.size());
+        world().destroyImmediate(object);
+    }
+}
+
+void Player::pickUpPizza(engine::GameObject& pizza)
+{
+    AudioManager::playAudio("get_pizza");
+    if (joinStack(pizza))
+        tracePizza("pick_up", pizza, mPizzaLs.size());
+}
+
+void Player::addPizza(engine::GameObject& pizza)
+{
+    joinStack(pizza);
+}
+
+bool Player::joinStack(engine::GameObject& pizza)
+{
+    pruneDead();
+    if (isHave(pizza))
+        return false;
+    auto* picked = pizza.getComponent<PickedPizza>();
+    if (!picked) {
+        engine::Log::error("Player: \"" + pizza.name() + "\" has no PickedPizza and cannot be stacked");
+        return false;
+    }
+    picked->mIsFlyToUp = false;
+    picked->mIsFlytoPoint = false;
+    picked->mPizza = pizza;
+    mPizzaLs.emplace_back(picked);
+    picked->resetAngles(false);
+    calcPizzaFixPos(pizza);
+    setPizzaJoint(pizza);
+    return true;
+}
+
+bool Player::isHave(const engine::GameObject& pizza) const
+{
+    return std::any_of(mPizzaLs.begin(), mPizzaLs.end(), [&pizza](const engine::Ref<PickedPizza>& ref) {
+        const PickedPizza* carried = ref.get();
+        return carried && carried->mPizza.get() == &pizza;
+    });
+}
+
+void Player::calcPizzaFixPos(engine::GameObject& pizza)
+{
+    if (mPizzaLs.size() == 1) {
+        pizza.transform().setPosition(fixPosition());
+        return;
+    }
+    setOnePizzaFixPos(pizza, static_cast<int>(mPizzaLs.size()) - 1);
+}
+
+void Player::setOnePizzaFixPos(engine::GameObject& pizza, int index)
+{
+    if (index < 1 || index >= static_cast<int>(mPizzaLs.size()))
+        return;
+    const PickedPizza* below = mPizzaLs[static_cast<std::size_t>(index - 1)].get();
+    if (!below)
+        return;
+    pizza.transform().setPosition(below->transform().position() + glm::vec3(0.0f, mPizzaHight, 0.0f));
+}
+
+void Player::setPizzaJoint(engine::GameObject& trs)
+{
+    if (auto* body = trs.getComponent<engine::RigidBody>())
+        body->setFreezeRotation(true);
+    if (mPizzaLs.empty())
+        return;
+    if (!mFirstPizza) {
+        engine::GameObject& bottom = mPizzaLs.front()->gameObject();
+        mFirstPizza = bottom;
+        if (auto* body = bottom.getComponent<engine::RigidBody>())
+            body->setMass(firstPizzaMass);
+    }
+    for (std::size_t idx = mPizzaLs.size() - 1; idx >= 1; --idx) {
+        engine::GameObject& object = mPizzaLs[idx]->gameObject();
+        auto* joint = object.getComponent<engine::SwingJoint>();
+        if (!joint)
+            joint = object.addComponent<engine::SwingJoint>();
+        joint->setConnectedBody(mPizzaLs[idx - 1]->getComponent<engine::RigidBody>());
+    }
+}
+
+void Player::removeJointComponentByIndex(int idx)
+{
+    if (idx < 0 || idx >= static_cast<int>(mPizzaLs.size()))
+        return;
+    PickedPizza* pizza = mPizzaLs[static_cast<std::size_t>(idx)].get();
+    if (!pizza)
+        return;
+    if (auto* joint = pizza->getComponent<engine::SwingJoint>()) {
+        joint->setConnectedBody(nullptr);
+        // Disabled first: it lets go in this step, not at the end of the frame.
+        joint->setEnabled(false);
+        world().destroy(*joint);
+    }
+}
+
+void Player::blockPizza(engine::Collider* cd)
+{
+    AudioManager::playAudio("lose_pizza");
+    if (!cd)
+        return;
+    pruneDead();
+    const engine::GameObject* touched = &cd->gameObject();
+    auto hit = std::find_if(mPizzaLs.begin(), mPizzaLs.end(),
+                            [touched](const engine::Ref<PickedPizza>& ref) { return &ref->gameObject() == touched; });
+    if (hit == mPizzaLs.end())
+        return;
+    const float h = (*hit)->transform().position().y;
+    for (int i = static_cast<int>(mPizzaLs.size()) - 1; i >= 0; --i) {
+        PickedPizza* pizza = mPizzaLs[static_cast<std::size_t>(i)].get();
+        if (pizza->transform().position().y < h)
+            continue;
+        engine::GameObject& object = pizza->gameObject();
+        if (auto* box = object.getComponent<engine::BoxCollider>())
+            box->setTrigger(false);
+        removeJointComponentByIndex(i);
+        if (auto* body = object.getComponent<engine::RigidBody>()) {
+            body->setMass(static_cast<float>(pizza->mPizzaBlockDownMass));
+            body->setUseGravity(true);
+            const int b = engine::Random::range(mPzDropMinRange, mPzDropMaxRange);
+            const int c = engine::Random::range(mPzDropMinRange, mPzDropMaxRange);
+            const int d = engine::Random::range(mPzDropMinRange, mPzDropMaxRange);
+            body->addForce({-mMoveDir.x * static_cast<float>(b), static_cast<float>(d),
+                            -mMoveDir.z * static_cast<float>(c)});
+        }
+        object.transform().setParent(nullptr, true);
+        engine::Ref<engine::GameObject> lost = object;
+        engine::Tweens::scaleTo(object.transform(), mPzDropScale, mPzDropLostTime).onComplete([lost] {
+            if (engine::GameObject* gone = lost.get())
+                gone->world().destroy(*gone);
+        });
+        mPizzaLs.erase(mPizzaLs.begin() + i);
+        tracePizza("knock_off", object, mPizzaLs.size());
+    }
+}
+
+void Player::correctPizza()
+{
+    if (mIsReachEndPoint && !mIsBeginDrift)
+        return;
+    pruneDead();
+    if (!mPizzaLs.empty())
+        mPizzaLs.front()->transform().setPosition(fixPosition());
+    const glm::quat heading = transform().rotation();
+    for (const engine::Ref<PickedPizza>& pizza : mPizzaLs)
+        pizza->transform().setRotation(heading);
+}
+
+void Player::beginPizzaFlyToTableUp()
+{
+    if (!mIsReachEndPoint)
+        return;
+    pruneDead();
+    GameManager* manager = GameManager::Instance();
+    const Level* level = manager ? manager->mLevel.get() : nullptr;
+    const std::size_t points = level ? level->mTablePizzaPointLs.size() : 0;
+    for (std::size_t i = 0; i < mPizzaLs.size(); ++i) {
+        PickedPizza* pizza = mPizzaLs[i].get();
+        removeJointComponentByIndex(static_cast<int>(i));
+        pizza->resetAngles(true);
+        engine::GameObject& object = pizza->gameObject();
+        // Disabled first so that they leave the simulation in this step.
+        if (auto* body = object.getComponent<engine::RigidBody>()) {
+            body->setEnabled(false);
+            world().destroy(*body);
+        }
+        if (auto* box = object.getComponent<engine::BoxCollider>()) {
+            box->setEnabled(false);
+            world().destroy(*box);
+        }
+        pizza->mHasTablePoint = i < points;
+        const int index = static_cast<int>(i);
+        pizza->beginFlyUp(manager ? manager->getTablePizzaPos(index) : glm::vec3(0.0f), index);
+    }
+}
+
+void Player::flyToTable()
+{
+    for (std::size_t i = 0; i < mPizzaLs.size(); ++i) {
+        // A landing may broadcast, and a listener may change the stack.
+        if (i >= mPizzaLs.size())
+            break;
+        if (PickedPizza* pizza = mPizzaLs[i].get()) {
+            pizza->flyToTableUp();
+            pizza->flyToTablePoint();
+        }
+    }
+}
+
+void Player::dropPizzaToTable(int pizzaPointIndex)
+{
+    if (pizzaPointIndex < 0 || pizzaPointIndex > static_cast<int>(mPizzaLs.size()) - 1)
+        return;
+    PickedPizza* pizza = mPizzaLs[static_cast<std::size_t>(pizzaPointIndex)].get();
+    // A pizza without a table point has been put away; there is nothing to land on.
+    if (!pizza || !pizza->mHasTablePoint)
+        return;
+    GameManager* manager = GameManager::Instance();
+    pizza->mIsFlyToUp = false;
+    pizza->setBeforeMove(manager ? manager->getTablePizzaPos(pizzaPointIndex) : glm::vec3(0.0f), pizzaPointIndex);
+    pizza->setFlytoTablePointStartPos();
+    pizza->mIsFlytoPoint = true;
+}
+
+glm::vec3 Player::fixPosition() const
+{
+    const engine::GameObject* fix = mFixTransform.get();
+    return fix ? fix->transform().position() : transform().position();
+}
+
+std::size_t Player::livePizzas() const
+{
+    return static_cast<std::size_t>(
+        std::count_if(mPizzaLs.begin(), mPizzaLs.end(), [](const engine::Ref<PickedPizza>& ref) { return ref.isAlive(); }));
+}
+
+void Player::pruneDead()
+{
+    mPizzaLs.erase(std::remove_if(mPizzaLs.begin(), mPizzaLs.end(),
+                                  [](const engine::Ref<PickedPizza>& ref) { return !ref.isAlive(); }),
+                   mPizzaLs.end());
+}

@@ -3,6 +3,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 
+#include <cstddef>
 #include <glm/glm.hpp>
 #include <vector>
 
@@ -106,4 +107,19 @@ public:
 
     void onStart() override;
     void onPhysicsStep() override;
+
+private:
+    // The prop as the class `tt` names, or nullptr (logged) when it is not one.
+    template <class Prop>
+    Prop* propAs(PropTrigger* pt, TriggerType tt) const;
+    // A pizza-count gate: n copies of "Prefabs/prop/pisa" on top, or -n
+    // pizzas off the top, destroyed at once.
+    void changePizzaNumber(int change);
+    // addPizza; false when the pizza was carried already or is no pizza.
+    bool joinStack(engine::GameObject& pizza);
+    // The fix point's world position; the player's own without one.
+    glm::vec3 fixPosition() const;
+    std::size_t livePizzas() const;
+    // Drops the entries of pizzas destroyed by someone else.
+    void pruneDead();
 };

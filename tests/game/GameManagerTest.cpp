@@ -482,14 +482,17 @@ TEST_F(GameManagerTest, ALevelThatCannotBeBuiltEndsTheRunWithThree)
     }
 }
 
-// Catches a missing player template taken for a run without a player.
-TEST_F(GameManagerTest, AMissingPlayerTemplateEndsTheRunWithThree)
+// Catches a player template without a player taken for a run without a
+// player. (The built-in root under the test's always has a real one, so the
+// test's root shadows it with a template of the wrong kind.)
+TEST_F(GameManagerTest, APlayerTemplateWithoutAPlayerEndsTheRunWithThree)
 {
-    std::filesystem::remove(root / "Prefabs/player/player.prefab");
+    writeFile("Prefabs/player/player.prefab", "<template><object name=\"player\"/></template>");
     engine::Resources::unloadAll();
     startGame();
     EXPECT_EQ(engine.exitCode(), 3);
-    EXPECT_NE(qvo::Common::DataError::message().find("Prefabs/player/player.prefab: the player template does not exist"),
+    EXPECT_NE(qvo::Common::DataError::message().find(
+                  "Prefabs/player/player.prefab: the player template has no Player component at its root"),
               std::string::npos)
         << qvo::Common::DataError::message();
 }

@@ -189,7 +189,9 @@ TEST_F(LevelTest, SevenPizzasFillTheSixPointsAndTheVictoryFollowsTheStop)
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
         EXPECT_TRUE(table(k)->gameObject().activeSelf());
-        EXPECT_TRUE(table(k)->IsBeginUp());
+        // Rising, or risen and settled on its top.
+        EXPECT_TRUE(table(k)->IsBeginUp() ||
+                    glm::length(table(k)->transform().position() - table(k)->mUpToPos) < 1e-4f);
     }
 
     const glm::vec3 stoppedAt = level->mEndFollowPoint->transform().position();

@@ -38,6 +38,31 @@ void traceView(int id, std::string_view op)
     engine::Trace::record("view").field("id", id).field("name", UIManager::viewName(id)).field("op", op).write();
 }
 
+enum class Closing { AtFrameEnd, Immediately };
+
+// Pops every view, top first, skipping views already gone, and destroys its
+// object without exit animation. At the frame's end (clearAllViews) each
+// view first loses the focus; immediately (the manager's destruction) the
+// views are not told, and objects already on their way out are left to it.
+void closeEvery(std::vector<engine::Ref<BaseUI>>& views, Closing how)
+{
+    while (!views.empty()) {
+        engine::Ref<BaseUI> ref = views.back();
+        views.pop_back();
+        BaseUI* v = ref.get();
+        if (!v)
+            continue;
+        if (how == Closing::AtFrameEnd)
+            v->setIsFocusView(false);
+        traceView(v->m_uiType, "close");
+        engine::GameObject& object = v->gameObject();
+        if (how == Closing::AtFrameEnd)
+            object.world().destroy(object);
+        else if (!object.isDestroying())
+            object.world().destroyImmediate(object);
+    }
+}
+
 // The manager for an operation that needs one; logs when there is none.
 UIManager* required(const char* operation)
 {
@@ -170,17 +195,7 @@ void UIManager::onCreate()
 
 void UIManager::onDestroy()
 {
-    while (!m_views.empty()) {
-        engine::Ref<BaseUI> view = m_views.back();
-        m_views.pop_back();
-        BaseUI* v = view.get();
-        if (!v)
-            continue;
-        traceView(v->m_uiType, "close");
-        engine::GameObject& object = v->gameObject();
-        if (!object.isDestroying())
-            object.world().destroyImmediate(object);
-    }
+    closeEvery(m_views, Closing::Immediately);
     if (instance.get() == this || !instance)
         instance.reset();
     m_maxCanvasSortLayer = 0;
@@ -228,6 +243,21 @@ void UIManager::push(BaseUI& view)
 {
     m_views.emplace_back(&view);
     traceView(view.m_uiType, "open");
+    // A view whose object goes another way (the scene unloading before the
+    // manager, a destroy from outside) leaves the stack, and is traced as
+    // closed, as it goes. Views the manager closes are off the stack by then.
+    engine::Ref<UIManager> self(this);
+    view.addExitListener([self](BaseUI& gone) {
+        UIManager* m = self.get();
+        if (!m)
+            return;
+        auto it = std::find_if(m->m_views.begin(), m->m_views.end(),
+                               [&](const engine::Ref<BaseUI>& r) { return r.get() == &gone; });
+        if (it == m->m_views.end())
+            return;
+        m->m_views.erase(it);
+        traceView(gone.m_uiType, "close");
+    });
 }
 
 BaseUI* UIManager::loadViewNow(std::shared_ptr<uiParam> param)
@@ -433,16 +463,7 @@ void UIManager::destroyAllByType(int type)
 void UIManager::clearAllViews()
 {
     m_maxCanvasSortLayer = 0;
-    while (!m_views.empty()) {
-        engine::Ref<BaseUI> ref = m_views.back();
-        m_views.pop_back();
-        BaseUI* v = ref.get();
-        if (!v)
-            continue;
-        v->setIsFocusView(false);
-        traceView(v->m_uiType, "close");
-        v->world().destroy(v->gameObject());
-    }
+    closeEvery(m_views, Closing::AtFrameEnd);
 }
 
 void UIManager::setToTop(BaseUI* bui)

@@ -388,4 +388,33 @@ TEST_F(UIManagerTest, OpeningAndClosingIsTraced)
                      }));
 }
 
+// Catches a view whose object goes another way (destroyed from outside, or
+// by the scene unloading before the manager) left on the stack as a dead
+// entry with no close line, or closed twice.
+TEST_F(UIManagerTest, ViewsDestroyedFromOutsideAreClosedOnce)
+{
+    const std::filesystem::path file = root / "trace.jsonl";
+    ASSERT_TRUE(engine::Trace::open(file.string()));
+    UIManager& m = makeManager();
+    UIManager::loadView(0);
+    runFrames(1);
+    BaseUI* dialog = UIManager::LoadDialg(1);
+    ASSERT_NE(dialog, nullptr);
+    runFrames(1);
+    world().destroyImmediate(dialog->gameObject());
+    EXPECT_EQ(m.views().size(), 1u);
+    world().destroyAllExceptKept();
+    engine::Trace::close();
+    std::ifstream in(file);
+    std::vector<std::string> closes;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("\"kind\":\"view\"") != std::string::npos && line.find("\"op\":\"close\"") != std::string::npos)
+            closes.push_back(line.substr(line.find("\"id\"")));
+    }
+    EXPECT_EQ(closes, (std::vector<std::string>{
+                          "\"id\":1,\"name\":\"dialog\",\"op\":\"close\"}",
+                          "\"id\":0,\"name\":\"main\",\"op\":\"close\"}",
+                      }));
+}
+
 } // namespace

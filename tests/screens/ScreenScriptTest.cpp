@@ -1,0 +1,234 @@
+// The screens on the whole game, headless, through the application itself:
+// a script of clicks, touches and keys drives every button of every screen,
+// and the trace shows the views and the clicks.
+#include "support/TempFolder.h"
+#include "support/TestFiles.h"
+
+#include "app/Application.h"
+#include "app/CommandLine.h"
+#include "data/PlayerData.h"
+#include "framework/Global.h"
+#include "framework/common/DataError.h"
+#include "framework/common/GameConfigData.h"
+#include "framework/ui/UIManager.h"
+#include "game/EventId.h"
+#include "game/GameManager.h"
+#include "game/MyEvent.h"
+#include "game/Player.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+#include "platform/prefs/Preferences.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/UiPackages.h"
+#include "platform/ui/UiRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ScreenScriptTest : public ::testing::Test {
+protected:
+    // Runs the game headless for `seconds` with `script`; `observer` sees
+    // every frame. The process-wide state is as a fresh start of the
+    // program leaves it.
+    int play(const std::string& script, double seconds,
+             std::function<void(const engine::Engine&)> observer = {})
+    {
+        qvo::Global::mInitRes = false;
+        qvo::Global::mIsShowLogo = false;
+        qvo::Global::mIsCanOperate = false;
+        qvo::Global::mWritePath.clear();
+        qvo::Common::GameConfigData::m_levelDatas.clear();
+        qvo::Common::DataError::clear();
+        qvo::UI::UIManager::resetForTests();
+        engine::Resources::resetRoots();
+        engine::Resources::unloadAll();
+        engine::UiPackages::clear();
+        engine::UiRoot::reset();
+        engine::Input::reset();
+        engine::Preferences::reload();
+        PlayerData::mCurLevel = 0;
+        std::ofstream(folder / "script.txt") << script;
+        CommandLine options;
+        std::string error;
+        EXPECT_TRUE(options.parse({"--headless", "--seconds", std::to_string(seconds), "--data-dir",
+                                   (folder / "data").string(), "--input", (folder / "script.txt").string(),
+                                   "--trace", (folder / "trace.jsonl").string()},
+                                  error))
+            << error;
+        Application application(options);
+        if (observer)
+            application.setFrameObserver(std::move(observer));
+        return application.run();
+    }
+
+    // The trace lines that contain every one of `parts`, in order.
+    std::vector<std::string> traced(std::initializer_list<std::string> parts) const
+    {
+        std::vector<std::string> out;
+        std::istringstream lines(readFile(folder / "trace.jsonl"));
+        for (std::string line; std::getline(lines, line);) {
+            bool all = true;
+            for (const std::string& p : parts)
+                all = all && line.find(p) != std::string::npos;
+            if (all)
+                out.push_back(line);
+        }
+        return out;
+    }
+    // "name op" of each view line, in order.
+    std::vector<std::string> viewLines() const
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : traced({"\"kind\":\"view\""})) {
+            const auto field = [&](const std::string& key) {
+                const std::size_t at = line.find("\"" + key + "\":\"") + key.size() + 4;
+                return line.substr(at, line.find('"', at) - at);
+            };
+            out.push_back(field("name") + " " + field("op"));
+        }
+        return out;
+    }
+    std::size_t pressed(const std::string& button, const std::string& view) const
+    {
+        return traced({"\"kind\":\"button\"", "\"name\":\"" + button + "\"", "\"view\":\"" + view + "\""}).size();
+    }
+
+    TempFolder folder;
+};
+
+// Catches a screen button that a player could not press from a script, one
+// that does the wrong thing, a pause that does not stop the player or a
+// continue that does not let it go on, and views or presses missing from
+// the trace: the home settings, the pause during the run, the failure's
+// settlement card with its continue (no video here: the tip) and replay,
+// and the restart from the pause.
+TEST_F(ScreenScriptTest, EveryButtonOfTheFailurePathFromAScript)
+{
+    const std::string script =
+        "0.30 click btn_setting\n"     // hidden while the first logo plays: refused
+        "1.20 down 270 480\n"          // the run starts
+        "1.25 up\n"
+        "2.00 click btn_setting\n"     // paused
+        "2.50 click btn_contiunewin\n" // resumes at the close's label
+        "3.00 click btn_setting\n"
+        "3.20 key escape down\n"       // Esc continues as the button would
+        "3.25 key escape up\n"
+        "12.00 click btn_next\n"       // the failure's card: next is not offered
+        "12.20 click btn_restart\n"    // the continue: no video, the tip
+        "13.00 click btn_back\n"       // replay: the scene again
+        "13.50 click btn_setting\n"    // home: the settings dialog
+        "13.70 click btn_shock\n"
+        "13.90 click btn_contiune\n"
+        "14.50 down 270 480\n"
+        "14.55 up\n"
+        "15.50 click btn_setting\n"
+        "16.00 click btn_back\n"       // restart from the pause
+        "17.00 click btn_setting\n"    // home again; Esc closes it
+        "17.50 key escape down\n"
+        "17.55 key escape up\n";
+    struct Sample {
+        double t;
+        bool stopped;
+        float z;
+    };
+    std::vector<Sample> samples;
+    const int status = play(script, 18.5, [&](const engine::Engine&) {
+        const GameManager* gm = GameManager::Instance();
+        const Player* player = gm ? gm->mPlayer.get() : nullptr;
+        if (player)
+            samples.push_back({engine::Time::time(), gm->IsStopGame(), player->transform().position().z});
+    });
+    ASSERT_EQ(status, 0) << readFile(folder / "trace.jsonl");
+
+    EXPECT_EQ(viewLines(), (std::vector<std::string>{
+                               "ui_main open",
+                               "ui_setting open", "ui_setting close",              // pause, continue
+                               "ui_setting open", "ui_setting close",              // pause, Esc
+                               "ui_settlement open",                               // the fall
+                               "ui_settlement close", "ui_main close",             // replay
+                               "ui_main open",
+                               "ui_setting open", "ui_setting close",              // home settings
+                               "ui_setting open", "ui_setting close", "ui_main close", // restart from the pause
+                               "ui_main open",
+                               "ui_setting open", "ui_setting close",
+                           }));
+    EXPECT_EQ(pressed("btn_setting", "ui_main"), 5u); // the first, at 0.3 s, was refused
+    EXPECT_EQ(traced({"\"kind\":\"ui_click\"", "\"name\":\"btn_setting\"", "hidden"}).size(), 1u);
+    EXPECT_EQ(pressed("btn_shock", "ui_setting"), 1u);
+    EXPECT_EQ(pressed("btn_contiune", "ui_setting"), 1u);
+    EXPECT_EQ(pressed("btn_contiunewin", "ui_setting"), 1u);
+    EXPECT_EQ(pressed("btn_back", "ui_setting"), 1u);
+    EXPECT_EQ(pressed("btn_restart", "ui_settlement"), 1u);
+    EXPECT_EQ(pressed("btn_back", "ui_settlement"), 1u);
+    EXPECT_EQ(pressed("btn_next", "ui_settlement"), 0u);
+    EXPECT_EQ(traced({"\"kind\":\"ui_click\"", "\"name\":\"btn_next\"", "refused"}).size(), 1u);
+    EXPECT_EQ(traced({"\"kind\":\"outcome\"", "failure"}).size(), 1u);
+    EXPECT_EQ(traced({"\"kind\":\"scene\"", "\"name\":\"Game\""}).size(), 3u);
+    EXPECT_TRUE(traced({"\"kind\":\"bus\"", "Contiune"}).empty());
+
+    // Paused from 2.0 s to the close's label: the player stands still, and
+    // it moves again after.
+    float pausedAt = -1.0f;
+    bool movedWhilePaused = false, stoppedSeen = false, movedAfter = false;
+    for (const Sample& s : samples) {
+        if (s.t > 2.05 && s.t < 2.45) {
+            stoppedSeen = stoppedSeen || s.stopped;
+            if (pausedAt < 0.0f)
+                pausedAt = s.z;
+            movedWhilePaused = movedWhilePaused || s.z != pausedAt;
+        }
+        if (s.t > 2.9 && s.t < 2.95)
+            movedAfter = s.z > pausedAt + 0.1f;
+    }
+    EXPECT_TRUE(stoppedSeen);
+    EXPECT_FALSE(movedWhilePaused);
+    EXPECT_TRUE(movedAfter);
+}
+
+// Catches the victory's card without its next button, a next that does not
+// load the scene again, or Esc on the card doing something else: the level
+// is won here by the event the level sends, as soon as the run starts.
+TEST_F(ScreenScriptTest, VictoryCardGoesOnWithNextAndWithEsc)
+{
+    const std::string script =
+        "0.50 down 270 480\n"
+        "0.55 up\n"
+        "2.00 click btn_restart\n" // the video is not offered after a victory
+        "2.20 click btn_next\n"
+        "3.00 down 270 480\n"
+        "3.05 up\n"
+        "4.50 key escape down\n"
+        "4.55 key escape up\n";
+    int victories = 0;
+    const int status = play(script, 6.0, [&](const engine::Engine&) {
+        const double t = engine::Time::time();
+        const bool due = (victories == 0 && t >= 1.0) || (victories == 1 && t >= 3.5);
+        if (due && GameManager::Instance()) {
+            ++victories;
+            MyEvent::Broadcast(EventId::GameVictory);
+        }
+    });
+    ASSERT_EQ(status, 0) << readFile(folder / "trace.jsonl");
+    EXPECT_EQ(victories, 2);
+    EXPECT_EQ(viewLines(), (std::vector<std::string>{
+                               "ui_main open",
+                               "ui_settlement open", "ui_settlement close", "ui_main close",
+                               "ui_main open",
+                               "ui_settlement open", "ui_settlement close", "ui_main close",
+                               "ui_main open",
+                           }));
+    EXPECT_EQ(pressed("btn_next", "ui_settlement"), 1u);
+    EXPECT_EQ(pressed("btn_restart", "ui_settlement"), 0u);
+    EXPECT_EQ(traced({"\"kind\":\"scene\"", "\"name\":\"Game\""}).size(), 3u);
+}
+
+} // namespace

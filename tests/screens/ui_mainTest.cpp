@@ -1,0 +1,131 @@
+#include "ScreenFixture.h"
+
+#include "game/EventId.h"
+#include "game/MyEvent.h"
+#include "platform/ui/UiButton.h"
+#include "platform/ui/UiController.h"
+#include "platform/ui/UiTransition.h"
+#include "screens/ui_main.h"
+#include "screens/ui_setting.h"
+
+namespace {
+
+class ui_mainTest : public ScreenFixture {
+protected:
+    ui_main& open(bool firstOfProcess)
+    {
+        qvo::Global::mIsShowLogo = firstOfProcess;
+        ui_main* view = ui_main::showView();
+        EXPECT_NE(view, nullptr);
+        runFrames(1);
+        return *view;
+    }
+};
+
+// Catches the logo played on a later home screen (or not on the first), the
+// settings button shown while the logo plays, groups the package shows left
+// visible, or input not released to the player.
+TEST_F(ui_mainTest, HomeScreenShowsTheLogoOncePerProcess)
+{
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first);
+        ui_main& v = open(first);
+        ASSERT_NE(v.MainView(), nullptr);
+        ASSERT_NE(v.mUiState, nullptr);
+        EXPECT_EQ(v.mUiState->selectedPage(), "idle");
+        ASSERT_NE(v.btn_setting, nullptr);
+        EXPECT_EQ(v.btn_setting->visible(), !first);
+        ASSERT_NE(v.mLogo, nullptr);
+        EXPECT_TRUE(v.mLogo->visibleInTree());
+        EXPECT_EQ(v.mLogo->transition("showLogo1")->playing(), first);
+        EXPECT_FALSE(qvo::Global::mIsShowLogo);
+        for (engine::UiElement* g : {v.group_ads, v.group_slider, v.group_topcoin}) {
+            ASSERT_NE(g, nullptr);
+            EXPECT_FALSE(g->visible()) << g->name();
+        }
+        EXPECT_TRUE(qvo::Global::mIsCanOperate);
+        world().destroyImmediate(v.gameObject());
+        // A new load of the scene brings a new music source.
+        AudioManager::stopMusic(AudioManager::m_defaultPlayer);
+    }
+    EXPECT_EQ(traced({"\"kind\":\"audio\"", "\"op\":\"play\"", "\"clip\":\"bgm_home\""}).size(), 2u);
+    EXPECT_TRUE(logs.of(engine::LogLevel::Error).empty()) << logs.of(engine::LogLevel::Error).front();
+}
+
+// Catches the run's page not selected, the logo left over the run, the ads
+// button enabled before "openClick" (or never again), the start effect
+// missing, or the game music started at once instead of 2.5 s later.
+TEST_F(ui_mainTest, StartOfTheRunSwitchesToTheOverlay)
+{
+    ui_main& v = open(true);
+    MyEvent::Broadcast(EventId::HideStartGroup);
+    EXPECT_EQ(v.mUiState->selectedPage(), "start");
+    EXPECT_TRUE(v.btn_setting->visible());
+    EXPECT_FALSE(v.mLogo->visible());
+    EXPECT_FALSE(v.btn_ads->enabled());
+    EXPECT_EQ(traced({"\"op\":\"oneshot\"", "\"clip\":\"game_start\""}).size(), 1u);
+    EXPECT_EQ(traced({"\"op\":\"stop\"", "\"source\":\"Main Camera\""}).size(), 1u);
+    engine::UiTransition* adsHide = v.MainView()->transition("adsHide");
+    ASSERT_NE(adsHide, nullptr);
+    EXPECT_TRUE(adsHide->playing());
+    runFrames(30); // 0.5 s, before the label
+    EXPECT_FALSE(v.btn_ads->enabled());
+    runFrames(60);
+    EXPECT_TRUE(v.btn_ads->enabled());
+    EXPECT_TRUE(traced({"\"clip\":\"bgm_game\""}).empty());
+    runFrames(70); // past 2.5 s
+    EXPECT_EQ(traced({"\"op\":\"play\"", "\"clip\":\"bgm_game\""}).size(), 1u);
+}
+
+// Catches the settings button not pausing the run or opening the dialog
+// under the main screen, or its click missing from the trace.
+TEST_F(ui_mainTest, SettingsButtonPausesAndOpensTheDialog)
+{
+    ui_main& v = open(false);
+    ASSERT_TRUE(click("btn_setting"));
+    EXPECT_TRUE(gm->IsStopGame());
+    const auto views = openViews();
+    ASSERT_EQ(views.size(), 2u);
+    EXPECT_NE(dynamic_cast<ui_setting*>(views.back()), nullptr);
+    EXPECT_FALSE(v.IsFocusView());
+    EXPECT_EQ(traced({"\"kind\":\"button\"", "\"name\":\"btn_setting\"", "\"view\":\"ui_main\""}).size(), 1u);
+    EXPECT_EQ(traced({"\"kind\":\"view\"", "\"name\":\"ui_setting\"", "\"op\":\"open\""}).size(), 1u);
+}
+
+// Catches Esc doing something at home, not pausing during the run, or
+// pausing while the settings button is disabled (the end approach).
+TEST_F(ui_mainTest, BackKeyPausesOnlyWhenTheSettingsButtonCould)
+{
+    ui_main& v = open(false);
+    EXPECT_TRUE(qvo::UI::UIManager::BackKey());
+    EXPECT_FALSE(gm->IsStopGame());
+    EXPECT_EQ(openViews().size(), 1u);
+
+    MyEvent::Broadcast(EventId::HideStartGroup);
+    v.disablesSettingButton();
+    qvo::UI::UIManager::BackKey();
+    EXPECT_FALSE(gm->IsStopGame());
+    EXPECT_EQ(openViews().size(), 1u);
+    EXPECT_FALSE(click("btn_setting") && gm->IsStopGame()); // refused, still visible
+
+    v.enableSettingButton();
+    qvo::UI::UIManager::BackKey();
+    EXPECT_TRUE(gm->IsStopGame());
+    EXPECT_EQ(openViews().size(), 2u);
+}
+
+// Catches a screen that stays on the bus after it is gone (a later start of
+// the run would reach freed memory) or keeps its package registered.
+TEST_F(ui_mainTest, DestructionLeavesTheBusAndRemovesThePackage)
+{
+    ui_main& v = open(false);
+    EXPECT_NE(engine::UiPackages::find("Panels/ui_main"), nullptr);
+    world().destroyImmediate(v.gameObject());
+    EXPECT_EQ(engine::UiPackages::find("Panels/ui_main"), nullptr);
+    MyEvent::Broadcast(EventId::HideStartGroup);
+    runFrames(200);
+    EXPECT_TRUE(traced({"\"clip\":\"game_start\""}).empty());
+    EXPECT_TRUE(traced({"\"clip\":\"bgm_game\""}).empty());
+}
+
+} // namespace

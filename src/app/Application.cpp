@@ -18,6 +18,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/core/Trace.h"
+#include "platform/core/WallClock.h"
 #include "platform/device/HeadlessDevice.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
@@ -185,6 +186,10 @@ int Application::run()
         std::cerr << "crust-courier: " << error << "\n";
         return badArguments;
     }
+
+    // Headless runs stamp dates from the game clock, so that the same input
+    // gives the same trace and the same save file.
+    engine::WallClock::setDeterministic(options_.headless);
 
     engine::registerPhysicsComponents();
     engine::registerAudioComponents();

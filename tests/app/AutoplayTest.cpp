@@ -88,25 +88,6 @@ TEST_F(AutoplayTest, AScriptWithTouchesIsRefused)
     EXPECT_EQ(result.exitCode, 0) << result.errors;
 }
 
-// The trace without what a fresh data folder takes from the wall clock: the
-// new installation's key (its value, and the size of the save file that
-// holds it) reads "" and 0.
-std::string withoutInstallationKey(std::string trace)
-{
-    const auto blank = [&trace](const std::string& key, char end, const char* with) {
-        for (std::size_t at = trace.find(key); at != std::string::npos; at = trace.find(key, at + 1)) {
-            const std::size_t from = at + key.size();
-            const std::size_t to = trace.find(end, from);
-            if (to == std::string::npos)
-                break;
-            trace.replace(from, to - from, with);
-        }
-    };
-    blank("\"kind\":\"pref\",\"key\":\"VerificationKey\",\"value\":\"", '"', "");
-    blank("\"kind\":\"save\",\"file\":\"gamedata.assets\",\"level\":0,\"bytes\":", ',', "0");
-    return trace;
-}
-
 // Where `needle` first appears in `trace`, or npos.
 std::size_t lineOf(const std::string& trace, const std::string& needle)
 {
@@ -117,7 +98,9 @@ std::size_t lineOf(const std::string& trace, const std::string& needle)
 // fall, a run that never starts, one that never reaches the end line), a
 // victory that does not bring up the settlement dialog, and a run whose
 // touches depend on anything but the seed: the second run from another
-// fresh folder writes the same trace.
+// fresh folder writes the same trace, byte for byte (the new installation's
+// key included: headless runs take their dates from the game clock), and the
+// same save file.
 TEST_F(AutoplayTest, WinsTheFirstLevelFromAFreshStartTheSameWayTwice)
 {
     const std::vector<std::string> arguments{"--headless", "--autoplay", "--seconds", "120",
@@ -144,7 +127,8 @@ TEST_F(AutoplayTest, WinsTheFirstLevelFromAFreshStartTheSameWayTwice)
 
     const Result second = run("second", arguments);
     ASSERT_EQ(second.exitCode, 0) << second.errors;
-    EXPECT_EQ(withoutInstallationKey(readFile(folder_ / "second/t.jsonl")), withoutInstallationKey(trace));
+    EXPECT_EQ(readFile(folder_ / "second/t.jsonl"), trace);
+    EXPECT_EQ(readFile(folder_ / "second/data/gamedata.assets"), readFile(folder_ / "first/data/gamedata.assets"));
 }
 
 // Catches an --input script that cannot go with the driver: the driver wins

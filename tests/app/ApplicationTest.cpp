@@ -1,3 +1,4 @@
+#include "support/GameProcess.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
 #include <gtest/gtest.h>
@@ -22,15 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const binary = CRUST_TEST_BINARY_DIR "/src/app/crust-courier";
-
-std::string quoted(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
+using game_process::binary;
 
 // Runs the real game binary in a fresh temporary folder (its working
 // folder and, through --data-dir, its persistent data folder).
@@ -40,27 +33,12 @@ protected:
     {
     }
 
-    struct Result {
-        int exitCode = -1;
-        std::string output;
-        std::string errors;
-    };
+    using Result = game_process::Result;
 
     // Runs in `workingFolder` (under the test folder) with these arguments.
     Result run(const std::string& workingFolder, const std::vector<std::string>& arguments)
     {
-        const fs::path where = folder_ / workingFolder;
-        fs::create_directories(where);
-        std::string command = "cd " + quoted(where.string()) + " && " + quoted(binary);
-        for (const std::string& argument : arguments)
-            command += " " + quoted(argument);
-        command += " >" + quoted((where / "stdout.txt").string()) + " 2>" + quoted((where / "stderr.txt").string());
-        const int status = std::system(command.c_str());
-        Result result;
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.output = readFile(where / "stdout.txt");
-        result.errors = readFile(where / "stderr.txt");
-        return result;
+        return game_process::run(folder_ / workingFolder, arguments);
     }
 
     TempFolder folder_;

@@ -27,6 +27,10 @@
 #include "platform/render/RenderComponents.h"
 #include "platform/resources/Resources.h"
 #include "platform/resources/SceneLoader.h"
+#include "platform/sdk/Ads.h"
+#include "platform/sdk/BuildSettings.h"
+#include "platform/sdk/HouseAdNetwork.h"
+#include "platform/sdk/MainThreadQueue.h"
 #include "platform/ui/UiComponents.h"
 #include "platform/ui/UiRoot.h"
 #include "screens/ScreenComponents.h"
@@ -192,14 +196,19 @@ int Application::run()
     registerGameComponents();
     registerWidgetComponents();
     registerLocalizationComponents();
+    // The build's service keys; without them ads and analytics stay off.
+    engine::BuildSettings::load();
 
     // Systems outlive the engine: destroying the world runs destruction
     // hooks that may still reach them.
+    engine::MainThreadQueue mainThreadWork;
     engine::InputSystem input;
     engine::PhysicsWorld physics;
     engine::TweenManager tweens;
     engine::AudioSystem audio;
     engine::Engine engine;
+    // Work other threads handed over runs first in each frame, before input.
+    engine.addSystem(mainThreadWork);
     engine.addSystem(input);
     engine.addSystem(physics);
     engine.addSystem(tweens);
@@ -234,6 +243,11 @@ int Application::run()
         // Without --headless the player asked for a game in real time.
         device = std::make_unique<engine::HeadlessDevice>(1.0f / 60.0f, !options_.headless);
     }
+    // House ads, drawn over everything; headless, nobody is there to close
+    // them, so they close themselves. The script's "ad" lines steer them.
+    engine::HouseAdNetwork houseAds(device->isHeadless());
+    engine.addSystem(houseAds);
+    engine::Ads::install(&houseAds);
     if (options_.autoplay)
         engine::Log::warning("--autoplay: this scene has no driver to steer yet; it plays by itself");
     // The sound device opens after the first frame is on screen: with no

@@ -18,6 +18,7 @@
 #include "game/SpeedUpRoad.h"
 #include "game/TriggerType.h"
 #include "platform/core/ComponentRegistry.h"
+#include "services/IOSBrige.h"
 
 #include <string>
 
@@ -92,6 +93,9 @@ void registerGameComponents()
     ComponentRegistry::add<BorderTrigger>("BorderTrigger");
     ComponentRegistry::add<RoadBlockTrigger>("RoadBlockTrigger");
     ComponentRegistry::add<EndLineTrigger>("EndLineTrigger");
+
+    // The iPhone bridge, for a scene that places one.
+    ComponentRegistry::add<IOSBrige>("IOSBrige");
 
     // The run. Only the fields a template stores are registered.
     ComponentRegistry::add<GameManager>("GameManager");

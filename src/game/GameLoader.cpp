@@ -10,6 +10,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Platform.h"
 #include "services/AdsScript.h"
+#include "services/AnalyticsUtils.h"
 
 namespace qvo::Common {
 
@@ -64,9 +65,9 @@ bool GameLoader::initData()
 
     PlayerData::loadFromFile();
 
-    // Service seam: the analytics object (a scene object kept across scene
-    // loads, named after its AnalyticsUtils component) is created here.
-    // Wired in with the analytics layer.
+    // The analytics object: a scene object kept across scene loads, named
+    // after its AnalyticsUtils component.
+    AnalyticsUtils::bootCreate();
 
     AdsScript::initAds();
     return !runEnding();

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <sstream>
 
 namespace engine {
@@ -152,9 +153,10 @@ bool InputScript::parse(const std::string& text, const std::string& sourceName, 
             if (count != 2 || (event.arguments[1] != "down" && event.arguments[1] != "up"))
                 return fail("'key' takes a key name and down or up");
         } else if (event.verb == "ad") {
-            if (count != 1 || (event.arguments[0] != "fill" && event.arguments[0] != "nofill" &&
-                               event.arguments[0] != "closed"))
-                return fail("'ad' takes fill, nofill or closed");
+            static const std::set<std::string> adWords = {"fill",        "nofill", "closed", "reward-first",
+                                                          "close-first", "click",  "close"};
+            if (count != 1 || !adWords.contains(event.arguments[0]))
+                return fail("'ad' takes fill, nofill or closed, reward-first or close-first, click or close");
         } else {
             return fail("unknown event " + shown(event.verb) + " (down, move, up, click, key, ad)");
         }

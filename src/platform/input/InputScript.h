@@ -12,7 +12,9 @@ namespace engine {
 //   1.00 up                release finger 0
 //   2.00 click btn_next    press the UI object of that name on the top view
 //   2.50 key escape down   hold a key (down/up)
-//   3.00 ad nofill         the next ad request's outcome (fill, nofill, closed)
+//   3.00 ad nofill         how ads go from then on (fill, nofill, closed,
+//                          reward-first, close-first), or the player's tap on
+//                          the ad showing (click, close)
 // Blank lines and lines starting with '#' are ignored. Events run in the
 // first frame whose game time has reached them, in file order. See
 // docs/input-scripts.md.

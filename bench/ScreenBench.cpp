@@ -22,8 +22,9 @@
 // transition, 1,000 times after 50 to warm up.
 // Counters: objects_growth (scene objects), packages_growth (registered UI
 // packages), heap_growth_bytes (bytes in use on the heap, from the
-// allocator), all between the end of the warm-up and the end (target 0),
-// and allocs_per_cycle.
+// allocator), all between the end of the warm-up and the end (target 0);
+// heap_growth_second_half_bytes over the last 500 cycles alone, which tells
+// a few bytes kept once from a leak; and allocs_per_cycle.
 #include "AllocationCounter.h"
 
 #include "app/demo/DemoComponents.h"
@@ -250,7 +251,7 @@ void BM_SettlementOpenClose(benchmark::State& state)
     constexpr int warmUp = 50, cycles = 1000;
     std::size_t objects0 = 0, packages0 = 0, heap0 = 0;
     std::uint64_t allocs0 = 0;
-    std::size_t objects1 = 0, packages1 = 0, heap1 = 0;
+    std::size_t objects1 = 0, packages1 = 0, heap1 = 0, heapHalf = 0;
     std::uint64_t allocs1 = 0;
     for (auto _ : state) {
         for (int i = 0; i < warmUp; ++i)
@@ -259,8 +260,11 @@ void BM_SettlementOpenClose(benchmark::State& state)
         packages0 = engine::UiPackages::paths().size();
         heap0 = heapInUse();
         allocs0 = bench::allocationCount();
-        for (int i = 0; i < cycles; ++i)
+        for (int i = 0; i < cycles; ++i) {
             cycle();
+            if (i + 1 == cycles / 2)
+                heapHalf = heapInUse();
+        }
         allocs1 = bench::allocationCount();
         heap1 = heapInUse();
         objects1 = game->engine.world().objectCount();
@@ -270,6 +274,7 @@ void BM_SettlementOpenClose(benchmark::State& state)
     state.counters["objects_growth"] = static_cast<double>(objects1) - static_cast<double>(objects0);
     state.counters["packages_growth"] = static_cast<double>(packages1) - static_cast<double>(packages0);
     state.counters["heap_growth_bytes"] = static_cast<double>(heap1) - static_cast<double>(heap0);
+    state.counters["heap_growth_second_half_bytes"] = static_cast<double>(heap1) - static_cast<double>(heapHalf);
     state.counters["allocs_per_cycle"] = static_cast<double>(allocs1 - allocs0) / cycles;
 }
 

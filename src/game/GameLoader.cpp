@@ -9,6 +9,7 @@
 #include "localization/Msg.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Platform.h"
+#include "platform/sdk/BuildSettings.h"
 #include "services/AdsScript.h"
 #include "services/AnalyticsUtils.h"
 
@@ -48,9 +49,10 @@ bool GameLoader::initData()
     const engine::RuntimePlatform platform = engine::Platform::platform();
     Language::init(isPhoneOrEditor(platform) ? engine::SystemLanguage::English : engine::Platform::systemLanguage());
 
-    // Service start-up seam (Android): the ad network's SDK is started here
-    // with the application key from the build settings, before the write
-    // path is chosen. Wired in with the ad layer.
+    // On Android the ad network starts with the build's application key,
+    // before the write path is chosen.
+    if (platform == engine::RuntimePlatform::Android)
+        AdsScript::initSdk(engine::BuildSettings::adAppKey());
     if (savesInPersistentFolder(platform))
         Global::mWritePath = engine::Platform::persistentDataPath().string() + "/";
 

@@ -8,10 +8,12 @@ namespace qvo::Common {
 // text table, the saved progress and the services above the framework.
 //
 // Steps, in order: mark the boot done; the text language (English on the
-// phones and in the editors, the device language elsewhere); the write path
-// of the save file; the text table; the level table; the saved progress
+// phones and in the editors, the device language elsewhere); on Android the
+// ad network's start with the build's application key; the write path of
+// the save file; the text table; the level table; the saved progress
 // (PlayerData::loadFromFile, which needs a current Engine: it may end the
-// run with status 3); the services (the ad manager's subscriptions).
+// run with status 3); the analytics object (kept across scene loads); the
+// ad manager's subscriptions.
 class GameLoader {
 public:
     // False when the run cannot go on: the level table is missing or

@@ -434,4 +434,34 @@ TEST_F(ApplicationTest, AStartThatCannotLoadItsProgressOrLevelExitsWithThree)
     }
 }
 
+// Catches a game run that depends on the clock, the machine or chance: with
+// the same saved progress and the same taps, the shipped game writes the
+// same trace twice, through a fall, a continue and the end line. (A first
+// start makes an installation key from the clock, so both runs start from
+// the data folder of one earlier run.)
+TEST_F(ApplicationTest, TheGameGivesIdenticalTracesFromTheSameProgress)
+{
+    {
+        std::ofstream(folder_ / "taps.txt") << "1.0 down 270 480\n1.1 up\n9.0 click btn_restart\n";
+    }
+    const Result first = run("install", {"--headless", "--seconds", "1", "--data-dir", "data"});
+    ASSERT_EQ(first.exitCode, 0) << first.errors;
+    for (const char* copy : {"a", "b"}) {
+        fs::create_directories(folder_ / copy);
+        fs::copy(folder_ / "install/data", folder_ / copy / "data", fs::copy_options::recursive);
+    }
+    const std::vector<std::string> arguments{"--headless", "--seconds", "40", "--input", "../taps.txt",
+                                             "--trace", "t.jsonl", "--data-dir", "data"};
+    const Result a = run("a", arguments);
+    const Result b = run("b", arguments);
+    ASSERT_EQ(a.exitCode, 0) << a.errors;
+    ASSERT_EQ(b.exitCode, 0) << b.errors;
+    const std::string trace = readFile(folder_ / "a/t.jsonl");
+    EXPECT_EQ(trace, readFile(folder_ / "b/t.jsonl"));
+    for (const char* kind : {"\"kind\":\"scene\",\"name\":\"Game\"", "\"kind\":\"fall\"", "\"kind\":\"continue\"",
+                             "\"kind\":\"score\""}) {
+        EXPECT_NE(trace.find(kind), std::string::npos) << kind << "\n" << trace;
+    }
+}
+
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "RunScene.h"
 
+#include "game/BrakeRoad.h"
+#include "game/RoadDown.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
@@ -94,6 +96,10 @@ TEST_F(GameManagerTest, TheStartBuildsTheLevelThePlayerAndTheCameraRig)
     ASSERT_TRUE(AudioManager::m_weatherPlayer);
     EXPECT_NE(AudioManager::m_weatherPlayer.get(), music);
 
+    // The level's road-down announces itself from its own start hook, after
+    // the manager's: the subscription is there by then.
+    EXPECT_EQ(gm->mLevel->mRoadDownLs.size(), 1u);
+
     // One handler of the manager on each of its thirteen events.
     for (std::size_t i = 0; i < handled.size(); ++i) {
         SCOPED_TRACE(eventIdName(handled[i]));
@@ -137,6 +143,49 @@ TEST_F(GameManagerTest, OnlyThePlayersOwnColliderIsItsBody)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(gm->isPlayerBody(c.collider), c.body);
     }
+}
+
+// Catches a prop contact of something other than the player's body handed
+// to the player: a pizza in a brake road slows nothing, a road-down trap
+// that reports its own falling section fails nothing; after the end line a
+// prop is no longer entered, but leaving a brake road still counts.
+TEST_F(GameManagerTest, PropsActOnlyOnThePlayersBody)
+{
+    GameManager* gm = startGame();
+    ASSERT_NE(gm, nullptr);
+    Player& player = *gm->mPlayer;
+    BrakeRoad& brake = *world().createObject("brake").addComponent<BrakeRoad>();
+    brake.setPercent(0.5f);
+    engine::GameObject& pizza = world().createObject("pizza");
+    auto* pizzaBox = pizza.addComponent<engine::BoxCollider>();
+
+    MyEvent::Broadcast(EventId::CheckEnterProp, static_cast<PropTrigger*>(&brake), static_cast<engine::Collider*>(pizzaBox),
+                       TriggerType::BrakeRoad);
+    EXPECT_FLOAT_EQ(player.CurBrakePercent(), 1.0f);
+    MyEvent::Broadcast(EventId::CheckEnterProp, static_cast<PropTrigger*>(&brake), bodyOf(*gm), TriggerType::BrakeRoad);
+    EXPECT_FLOAT_EQ(player.CurBrakePercent(), 0.5f);
+    MyEvent::Broadcast(EventId::CheckExitProp, static_cast<PropTrigger*>(&brake), static_cast<engine::Collider*>(pizzaBox),
+                       TriggerType::BrakeRoad);
+    EXPECT_FLOAT_EQ(player.CurBrakePercent(), 0.5f);
+    player.setIsReachEndPoint(true);
+    MyEvent::Broadcast(EventId::CheckExitProp, static_cast<PropTrigger*>(&brake), bodyOf(*gm), TriggerType::BrakeRoad);
+    EXPECT_FLOAT_EQ(player.CurBrakePercent(), 1.0f);
+    MyEvent::Broadcast(EventId::CheckEnterProp, static_cast<PropTrigger*>(&brake), bodyOf(*gm), TriggerType::BrakeRoad);
+    EXPECT_FLOAT_EQ(player.CurBrakePercent(), 1.0f) << "no prop after the end line";
+    player.setIsReachEndPoint(false);
+
+    RoadDown* trap = gm->mLevel->mRoadDownLs.at(0).get();
+    ASSERT_NE(trap, nullptr);
+    auto* section = trap->DownTf()->getComponent<engine::Collider>();
+    OutcomeRecorder bus;
+    MyEvent::Broadcast(EventId::CheckEnterProp, static_cast<PropTrigger*>(trap), section, TriggerType::RoadDown);
+    EXPECT_TRUE(bus.lines.empty()) << "the falling section is not the player";
+    EXPECT_FALSE(gm->IsGameEnd());
+    MyEvent::Broadcast(EventId::CheckEnterProp, static_cast<PropTrigger*>(trap), bodyOf(*gm), TriggerType::RoadDown);
+    MyEvent::Broadcast(EventId::CheckEnterProp, static_cast<PropTrigger*>(trap), bodyOf(*gm), TriggerType::RoadDown);
+    EXPECT_EQ(bus.lines, std::vector<std::string>{"GameFailed"});
+    EXPECT_TRUE(gm->IsGameEnd());
+    EXPECT_FALSE(gm->mLevel->mIsPlayerIn);
 }
 
 // Catches a second settlement screen from a second edge contact, a failure

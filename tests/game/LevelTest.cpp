@@ -1,11 +1,15 @@
 #include "game/Level.h"
 
 #include "RunScene.h"
+#include "screens/ScreenFixture.h"
 
 #include "game/ResultTable.h"
 #include "game/RoadDown.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/ui/UiButton.h"
+#include "screens/ui_main.h"
+#include "screens/ui_setting.h"
 
 #include <gtest/gtest.h>
 
@@ -291,6 +295,49 @@ TEST_F(LevelTest, ARoadSectionDropsOnceNearThePlayerAndIsRemovedAfterThreeSecond
     run(3);
     EXPECT_FALSE(second->DownTf()->getComponent<engine::RigidBody>()->useGravity());
     GameManager::mInstance.reset();
+}
+
+// The end approach with the real screens: the shipped view table and
+// packages, a view manager, the main screen.
+class LevelOverScreensTest : public ScreenFixture {
+protected:
+    TempFolder levels;
+
+    Level& make()
+    {
+        engine::registerPhysicsComponents();
+        engine::Resources::addRoot(levels.path());
+        std::filesystem::create_directories(levels / "Prefabs/level");
+        std::ofstream(levels / "Prefabs/level/under_test.prefab") << levelText(1);
+        auto prefab = engine::Resources::load<engine::Template>("Prefabs/level/under_test");
+        EXPECT_NE(prefab, nullptr);
+        Level* level = prefab->instantiate(world())->getComponent<Level>();
+        level->init();
+        return *level;
+    }
+};
+
+// Catches a finale whose settings button still pauses it, and a dialog on
+// top taken for the main screen.
+TEST_F(LevelOverScreensTest, TheApproachDisablesTheMainScreensSettingsButtonOnly)
+{
+    ui_main* main = ui_main::showView();
+    ASSERT_NE(main, nullptr);
+    runFrames(1);
+    ASSERT_NE(main->btn_setting, nullptr);
+    ASSERT_TRUE(main->btn_setting->enabled());
+
+    Level& level = make();
+    ASSERT_NE(ui_setting::showDialog(), nullptr);
+    runFrames(1);
+    level.setEndPizzaCount(1);
+    runFrames(6);
+    ASSERT_TRUE(level.mIsFollowEndPointMove);
+    EXPECT_TRUE(main->btn_setting->enabled()) << "the dialog is on top";
+
+    qvo::UI::UIManager::DestoryCurActived();
+    runFrames(6);
+    EXPECT_FALSE(main->btn_setting->enabled());
 }
 
 } // namespace

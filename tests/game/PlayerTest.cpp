@@ -418,15 +418,26 @@ TEST_F(PlayerTest, AFlyingFistPushesTheBodyOnceAndSwitchesGravityOn)
     EXPECT_NEAR(glm::length(body->velocity() - once), 0.0f, 1e-3f) << "one step only";
 }
 
-// Catches a road-down entry that does not fail the run by falling.
-TEST_F(PlayerTest, EnteringAFallenRoadDownMakesThePlayerFall)
+// Catches a road-down entry that does not fail the run by falling, that
+// picks the rebirth point from somewhere else than the player's position
+// (or after the fall has moved it), and a second entry that fails the run
+// again.
+TEST_F(PlayerTest, EnteringAFallenRoadDownFailsTheRunOnceFromWhereThePlayerIs)
 {
     auto& trap = prop<RoadDown>("trap");
-    Player& player = makePlayer();
+    for (float z : {0.0f, 20.0f, 40.0f}) {
+        engine::GameObject& point = world().createObject("rebirth");
+        point.transform().setPosition({0, 0, z});
+        level->mRebirthTransArray.emplace_back(point);
+    }
+    Player& player = makePlayer({1, 0, 23});
     run();
     player.dealEnterProp(&trap, TriggerType::RoadDown);
     EXPECT_TRUE(player.IsDead());
     EXPECT_TRUE(player.getComponent<engine::RigidBody>()->useGravity());
+    EXPECT_EQ(level->RebirthTrans(), level->mRebirthTransArray[1].get());
+    player.dealEnterProp(&trap, TriggerType::RoadDown);
+    EXPECT_EQ(traceLines("\"id\":\"GameFailed\"").size(), 1u);
 }
 
 // Catches a gate that adds pizzas elsewhere than each 0.4 above the top,
@@ -743,6 +754,67 @@ TEST_F(PlayerOnTrackTest, RidingThroughGatesAndABrakeRoadOnTheRealTrack)
     for (std::size_t i = 1; i < player.mPizzaLs.size(); ++i)
         EXPECT_EQ(player.mPizzaLs[i]->getComponent<engine::SwingJoint>()->connectedBody(),
                   player.mPizzaLs[i - 1]->getComponent<engine::RigidBody>());
+}
+
+} // namespace
+
+namespace {
+
+using player_test::PlayerScene;
+using track_test::step;
+
+class PlayerRealTemplatesTest : public PlayerScene {};
+
+// Catches a player template the player cannot run with (no fix point, no
+// animator, the speed not read), a tower that touches the courier's own
+// body (each touch would be a pickup again), and a tower of real pizzas that
+// comes apart while the courier weaves.
+TEST_F(PlayerRealTemplatesTest, TheCourierCarriesWeavesWithAndLosesRealPizzas)
+{
+    engine::GameObject* rider = place("Prefabs/player/player");
+    ASSERT_NE(rider, nullptr);
+    Player& player = *rider->getComponent<Player>();
+    manager->mPlayer = &player;
+    run();
+    ASSERT_NE(player.mFixTransform.get(), nullptr);
+    ASSERT_NE(player.mAnimator.get(), nullptr);
+    EXPECT_FLOAT_EQ(player.mOriginalSpeed, 12.0f);
+    startRun();
+    std::vector<engine::GameObject*> pizzas;
+    for (int i = 0; i < 8; ++i) {
+        engine::GameObject* pizza = place("Prefabs/prop/pisa");
+        ASSERT_NE(pizza, nullptr);
+        pizza->transform().setPosition({0, 0, -50.0f - static_cast<float>(i)});
+        player.pickUpPizza(*pizza);
+        pizzas.push_back(pizza);
+    }
+    const engine::Transform& fix = player.mFixTransform->transform();
+    press(300, 640);
+    run();
+    float x = 300;
+    float worstSpacing = 0;
+    float worstTop = 0;
+    for (int f = 0; f < 150; ++f) {
+        x += (f / 25) % 2 == 0 ? 20.0f : -20.0f; // 200 degrees a second, one way then the other
+        moveTo(x, 640);
+        run();
+        for (std::size_t i = 1; i < pizzas.size(); ++i)
+            worstSpacing = std::max(worstSpacing, std::abs(glm::distance(pizzas[i]->transform().position(),
+                                                                         pizzas[i - 1]->transform().position()) - 0.4f));
+        worstTop = std::max(worstTop, player_test::horizontalDistance(pizzas.back()->transform().position(), fix.position()));
+    }
+    EXPECT_GT(glm::length(player.transform().position()), 10.0f) << "it ran";
+    EXPECT_LT(worstSpacing, 0.1f);
+    EXPECT_LT(worstTop, 0.3f + 7 * 0.4f * std::tan(glm::radians(20.0f)));
+    EXPECT_TRUE(traceLines("\"id\":\"CheckPickUp\"").empty()) << "the tower never touches the courier";
+
+    player.blockPizza(pizzas[5]->getComponent<engine::BoxCollider>());
+    EXPECT_EQ(player.mPizzaLs.size(), 5u);
+    player.fall();
+    run(149);
+    EXPECT_TRUE(rider->activeSelf());
+    run(2);
+    EXPECT_FALSE(rider->activeSelf());
 }
 
 } // namespace

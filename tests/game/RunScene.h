@@ -96,7 +96,8 @@ inline const char* const playerPrefab =
     "</object></template>";
 
 // A level: two tables of two pizza points each along +z, three rebirth
-// points, the end-follow point under a turned parent, the drift end.
+// points, the end-follow point under a parent, the drift end, and a
+// road-down section far down the road.
 inline const char* const levelPrefab =
     "<template><object name=\"level\">"
     "<component type=\"Level\" mResultTableLs=\"level/tables/table0; level/tables/table1\""
@@ -113,6 +114,11 @@ inline const char* const levelPrefab =
     "<object name=\"driftEnd\" position=\"0 0 85\"/>"
     "<object name=\"rebirth\">"
     "<object name=\"r0\" position=\"0 0 10\"/><object name=\"r1\" position=\"0 0 30\"/><object name=\"r2\" position=\"0 0 50\"/>"
+    "</object>"
+    "<object name=\"down\" position=\"0 0 200\">"
+    "<component type=\"RoadDown\" mTriggerType=\"4\" mDownTf=\"level/down/section\"/>"
+    "<component type=\"BoxCollider\" isTrigger=\"true\" enabled=\"false\"/>"
+    "<object name=\"section\"><component type=\"BoxCollider\"/><component type=\"RigidBody\" useGravity=\"false\"/></object>"
     "</object>"
     "</object></template>";
 

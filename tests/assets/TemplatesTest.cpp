@@ -498,8 +498,12 @@ TEST_F(Level1, RoadDownSectionsHangFreeUntilTheyFall)
 // direct children, a missing confetti point, tables out of the guide's
 // order or off its path (their pizzas would never drop), tables rising by
 // different heights (pizzas land at the first table's rise), a table that
-// does not come up level with the floor, and a first table so close that
-// its drop comes before the pizzas have left the stack.
+// does not come up level with the floor, one that bobs through its pizzas
+// while the guide is near (the level sets it rising every step; it snaps
+// back only once more than 0.5 above its top), confetti points that are
+// still under the floor when the table takes them (as it wakes), and a
+// first table so close that its drop comes before the pizzas have left the
+// stack.
 TEST_F(Level1, DeliveryTablesLineTheGuidesPath)
 {
     const auto tables = all<ResultTable>();
@@ -527,6 +531,7 @@ TEST_F(Level1, DeliveryTablesLineTheGuidesPath)
         SCOPED_TRACE(t->gameObject().name());
         EXPECT_FLOAT_EQ(t->mUpDistance, rise);
         EXPECT_NEAR(t->transform().position().y + t->mUpDistance, floorY, 0.01f);
+        EXPECT_GT(t->mUpSpeed * step, 0.5f) << "a risen table bobs up to 0.5 while the guide is near";
         ASSERT_EQ(t->mPizzaPointLs.size(), 2u);
         for (const auto& point : t->mPizzaPointLs) {
             ASSERT_NE(point.get(), nullptr);
@@ -542,6 +547,7 @@ TEST_F(Level1, DeliveryTablesLineTheGuidesPath)
             const engine::GameObject* f = t->gameObject().find(name);
             ASSERT_NE(f, nullptr) << name;
             EXPECT_EQ(f->parent(), &t->gameObject());
+            EXPECT_GT(f->transform().position().y, floorY + 0.5f) << name << " bursts under the floor";
         }
         EXPECT_FALSE(t->gameObject().getComponentsInChildren<engine::Animator>(true).empty())
             << "nothing plays when the pizzas land";
@@ -577,6 +583,49 @@ TEST_F(Level1, RebirthPointsStandClearOnTheRoad)
         for (const Box& h : hazards)
             EXPECT_FALSE(courier.overlaps(h));
     }
+}
+
+// Catches a gap in the borders: a stretch of road edge, from behind the
+// start to the end line, where a courier steering off the road would fall
+// for ever without the run failing.
+TEST_F(Level1, BordersCatchTheCourierAlongBothEdgesAndBehindTheStart)
+{
+    std::vector<Box> borders;
+    for (auto* b : all<BorderTrigger>())
+        borders.push_back(worldBox(*b->gameObject().getComponent<engine::BoxCollider>()));
+    const auto ends = all<EndLineTrigger>();
+    ASSERT_EQ(ends.size(), 1u);
+    const float endZ = ends.front()->transform().position().z;
+    const float edgeY = place("Prefabs/player/player")->getComponent<Player>()->mCheckEdge->transform().position().y;
+    auto caught = [&](glm::vec3 p) {
+        return std::any_of(borders.begin(), borders.end(), [&](const Box& b) {
+            return b.containsXZ(p) && p.y > b.min.y && p.y < b.max.y;
+        });
+    };
+    // Off each edge of the road (every solid box, the road-down sections
+    // included) from the start to the end line.
+    std::vector<Box> solid;
+    for (auto* box : all<engine::BoxCollider>()) {
+        if (!box->isTrigger())
+            solid.push_back(worldBox(*box));
+    }
+    float startZ = 1e30f;
+    for (const Box& b : solid)
+        startZ = std::min(startZ, b.min.z);
+    for (float z = startZ + 0.25f; z < endZ; z += 0.5f) {
+        float left = 1e30f, right = -1e30f;
+        for (const Box& b : solid) {
+            if (b.min.z <= z && z <= b.max.z) {
+                left = std::min(left, b.min.x);
+                right = std::max(right, b.max.x);
+            }
+        }
+        ASSERT_LT(left, right) << "no road at z " << z;
+        for (const float x : {left - 0.3f, right + 0.3f})
+            EXPECT_TRUE(caught(glm::vec3(x, edgeY, z))) << "no border at x " << x << ", z " << z;
+    }
+    for (float x = -2.75f; x < 3.0f; x += 0.5f)
+        EXPECT_TRUE(caught(glm::vec3(x, edgeY, startZ - 0.3f))) << "no border behind the start at x " << x;
 }
 
 // What the courier's colliders touch, sorted by what they touched.

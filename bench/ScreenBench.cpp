@@ -106,12 +106,11 @@ public:
     Game()
     {
         registerEverything();
-        const std::filesystem::path data =
-            std::filesystem::temp_directory_path() / ("crust-bench-screens-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(data);
-        engine::Platform::setPersistentDataPath(data);
         std::error_code ec;
-        std::filesystem::current_path(data, ec);
+        previousFolder_ = std::filesystem::current_path(ec);
+        std::filesystem::create_directories(data_);
+        engine::Platform::setPersistentDataPath(data_);
+        std::filesystem::current_path(data_, ec);
         engine.addSystem(input);
         engine.addSystem(physics);
         engine.addSystem(tweens);
@@ -119,6 +118,14 @@ public:
         engine::SceneLoader::install(engine);
         engine::Input::setScreenSize(540, 960);
         input.setScript(&script);
+    }
+
+    ~Game()
+    {
+        engine.world().destroyAllExceptKept();
+        std::error_code ec;
+        std::filesystem::current_path(previousFolder_, ec);
+        std::filesystem::remove_all(data_, ec);
     }
 
     // Loads the scene again and shows `views`; with `tap` the run starts.
@@ -190,6 +197,9 @@ public:
     ui_settlement* settlement = nullptr;
 
 private:
+    const std::filesystem::path data_ =
+        std::filesystem::temp_directory_path() / ("crust-bench-screens-" + std::to_string(::getpid()));
+    std::filesystem::path previousFolder_;
     double musicAt_ = -1.0;
     bool startEffectPlayed_ = false;
 };

@@ -4,6 +4,7 @@
 #include "app/demo/DemoComponents.h"
 #include "framework/ui/UIManager.h"
 #include "framework/ui/ViewComponents.h"
+#include "game/AutoplayDriver.h"
 #include "game/GameComponents.h"
 #include "localization/LocalizationComponents.h"
 #include "platform/anim/TweenManager.h"
@@ -17,6 +18,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/core/Trace.h"
+#include "platform/core/WallClock.h"
 #include "platform/device/HeadlessDevice.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
@@ -185,6 +187,10 @@ int Application::run()
         return badArguments;
     }
 
+    // Headless runs stamp dates from the game clock, so that the same input
+    // gives the same trace and the same save file.
+    engine::WallClock::setDeterministic(options_.headless);
+
     engine::registerPhysicsComponents();
     engine::registerAudioComponents();
     registerDemoComponents();
@@ -230,6 +236,20 @@ int Application::run()
         }
         input.setScript(&script);
     }
+    // With --autoplay the driver makes every touch; a script adds clicks,
+    // keys and ad outcomes, and its own touches would fight the driver's.
+    std::unique_ptr<AutoplayDriver> driver;
+    if (options_.autoplay) {
+        for (const engine::InputScript::Event& event : script.events()) {
+            if (event.verb == "down" || event.verb == "move" || event.verb == "up") {
+                engine::Log::error(options_.inputFile + ":" + std::to_string(event.line) + ": '" + event.verb +
+                                   "' cannot go with --autoplay, which makes the touches itself");
+                return finish(badArguments);
+            }
+        }
+        driver = std::make_unique<AutoplayDriver>(engine.world(), options_.seed);
+        input.setTouchSource(driver.get());
+    }
 
     std::unique_ptr<engine::Device> device;
     if (!options_.headless)
@@ -248,8 +268,6 @@ int Application::run()
     engine::HouseAdNetwork houseAds(device->isHeadless());
     engine.addSystem(houseAds);
     engine::Ads::install(&houseAds);
-    if (options_.autoplay)
-        engine::Log::warning("--autoplay: this scene has no driver to steer yet; it plays by itself");
     // The sound device opens after the first frame is on screen: with no
     // sound card (Xvfb, CI) trying the real drivers takes longer than the
     // whole frame. Until then the mixer runs headless, by real frame time,

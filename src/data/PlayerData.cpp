@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
 #include "platform/core/Trace.h"
+#include "platform/core/WallClock.h"
 #include "platform/prefs/Preferences.h"
 
 #include <algorithm>
@@ -72,14 +73,11 @@ std::string PlayerData::formatInstallationKey(double milliseconds)
 
 std::string PlayerData::makeInstallationKey()
 {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    const auto now = engine::WallClock::now();
     // Elapsed time to the local wall clock, in units of 100 nanoseconds.
     const std::int64_t ticks =
         std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count() / 100 +
-        static_cast<std::int64_t>(local.tm_gmtoff) * 10'000'000;
+        static_cast<std::int64_t>(engine::WallClock::utcOffsetSeconds(now)) * 10'000'000;
     return formatInstallationKey(static_cast<double>(ticks) * 0.0001);
 }
 

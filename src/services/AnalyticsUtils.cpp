@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
 #include "platform/core/Utf8Text.h"
+#include "platform/core/WallClock.h"
 #include "platform/core/World.h"
 #include "platform/sdk/BuildSettings.h"
 #include "platform/sdk/MainThreadQueue.h"
@@ -184,7 +185,7 @@ std::string AnalyticsUtils::orderIdAt(double secondsSinceEpoch)
 
 std::string AnalyticsUtils::newOrderId()
 {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto now = engine::WallClock::now().time_since_epoch();
     return orderIdAt(std::chrono::duration<double>(now).count());
 }
 

@@ -197,7 +197,10 @@ bool CanvasEventSystem::ownsTouch(int fingerId)
 void CanvasEventSystem::onFrame()
 {
     track();
-    const std::vector<Touch> touches = Input::tracker().touches();
+    // A copy, in case a handler's input changes the tracker; kept between
+    // frames so that a held finger costs no allocation.
+    std::vector<Touch>& touches = frameTouches_;
+    touches.assign(Input::tracker().touches().begin(), Input::tracker().touches().end());
     for (const Touch& touch : touches) {
         Pointer* p = pointer(touch.fingerId);
         if (!p)

@@ -76,6 +76,7 @@ private:
     void endPointer(Pointer& p, const Touch& touch, bool cancelled);
 
     std::vector<Pointer> pointers_;
+    std::vector<Touch> frameTouches_; // onFrame's copy of the frame's touches
     std::uint64_t trackedFrame_ = ~std::uint64_t{0};
 };
 

@@ -3,6 +3,8 @@
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
+#include "platform/input/TouchSource.h"
+#include "platform/input/TouchTracker.h"
 
 namespace engine {
 
@@ -10,6 +12,8 @@ void InputSystem::readInput()
 {
     if (script_)
         script_->applyDue(Time::time());
+    if (source_)
+        source_->feedTouches(Input::tracker());
     Input::advanceFrame();
 }
 

@@ -89,8 +89,11 @@ void TouchTracker::cancelAll()
 void TouchTracker::advanceFrame()
 {
     touches_.clear();
-    std::vector<Pointer> next;
-    std::vector<Pointer> pressedAgain;
+    // The lists are kept between frames, so a held finger costs no allocation.
+    std::vector<Pointer>& next = next_;
+    std::vector<Pointer>& pressedAgain = pressedAgain_;
+    next.clear();
+    pressedAgain.clear();
     for (Pointer& p : pointers_) {
         Touch touch;
         touch.fingerId = p.fingerId;
@@ -130,7 +133,7 @@ void TouchTracker::advanceFrame()
     }
     // A finger pressed again began after every finger still held.
     next.insert(next.end(), pressedAgain.begin(), pressedAgain.end());
-    pointers_ = std::move(next);
+    pointers_.swap(next);
 }
 
 } // namespace engine

@@ -45,6 +45,9 @@ private:
 
     std::vector<Pointer> pointers_;
     std::vector<Touch> touches_;
+    // Scratch lists of advanceFrame.
+    std::vector<Pointer> next_;
+    std::vector<Pointer> pressedAgain_;
 };
 
 } // namespace engine

@@ -41,9 +41,15 @@ std::size_t MainThreadQueue::drain()
 {
     if (!isMainThread())
         return 0;
+    State& s = state();
+    {
+        // Most frames have nothing to run; making the batch would allocate.
+        std::lock_guard lock(s.mutex);
+        if (s.work.empty())
+            return 0;
+    }
     std::deque<std::function<void()>> batch;
     {
-        State& s = state();
         std::lock_guard lock(s.mutex);
         batch.swap(s.work);
     }

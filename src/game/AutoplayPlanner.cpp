@@ -1,0 +1,133 @@
+#include "game/AutoplayPlanner.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A small price on every sideways step, growing with its square, so that of
+// two lines to the same place the straighter one wins, and a move across is
+// spread over the slices before it rather than left to the last moment.
+constexpr float turnCostPerUnit = 0.3f;
+// Later slices count a little less: what is near is surer.
+constexpr float discount = 0.97f;
+
+} // namespace
+
+void AutoplayPlanner::begin(float playerAlong, float playerLateral, float lateralMin, float lateralMax, int slices,
+                            float sliceLength)
+{
+    playerAlong_ = playerAlong;
+    playerLateral_ = playerLateral;
+    sliceLength_ = std::max(sliceLength, 0.05f);
+    slices_ = std::clamp(slices, 1, maxSlices);
+    if (!(lateralMax > lateralMin)) {
+        const float middle = std::isfinite(lateralMin) ? lateralMin : 0.0f;
+        lateralMin = middle - 0.5f;
+        lateralMax = middle + 0.5f;
+    }
+    lateralMin_ = lateralMin;
+    const float span = lateralMax - lateralMin;
+    cells_ = std::clamp(static_cast<int>(std::floor(span / 0.25f)) + 1, 2, maxCells);
+    cellWidth_ = span / static_cast<float>(cells_ - 1);
+    reach_ = std::clamp(static_cast<int>(std::floor(sliceLength_ * maxSlope / cellWidth_)), 1, 127);
+    for (int k = 0; k < slices_; ++k)
+        std::fill_n(value_[static_cast<std::size_t>(k)].begin(), cells_, 0.0f);
+    planValue_ = 0.0f;
+}
+
+int AutoplayPlanner::nearestCell(float lateral) const
+{
+    const int cell = static_cast<int>(std::lround((lateral - lateralMin_) / cellWidth_));
+    return std::clamp(cell, 0, cells_ - 1);
+}
+
+void AutoplayPlanner::add(const Item& item)
+{
+    // Slices whose line crosses the area, each taken by its middle and half a
+    // slice either way, so no item falls between two slices.
+    const float half = sliceLength_ * 0.5f;
+    int firstSlice = static_cast<int>(std::ceil((item.along.x - half - playerAlong_) / sliceLength_)) - 1;
+    int lastSlice = static_cast<int>(std::floor((item.along.y + half - playerAlong_) / sliceLength_)) - 1;
+    firstSlice = std::max(firstSlice, 0);
+    lastSlice = std::min(lastSlice, slices_ - 1);
+    if (firstSlice > lastSlice)
+        return;
+    const float right = lateralMin_ + static_cast<float>(cells_ - 1) * cellWidth_;
+    if (item.lateral.y < lateralMin_ - cellWidth_ * 0.5f || item.lateral.x > right + cellWidth_ * 0.5f)
+        return;
+    int firstCell = static_cast<int>(std::ceil((item.lateral.x - lateralMin_) / cellWidth_));
+    int lastCell = static_cast<int>(std::floor((item.lateral.y - lateralMin_) / cellWidth_));
+    firstCell = std::max(firstCell, 0);
+    lastCell = std::min(lastCell, cells_ - 1);
+    if (firstCell > lastCell)
+        firstCell = lastCell = nearestCell((item.lateral.x + item.lateral.y) * 0.5f);
+    const float perSlice =
+        item.value > 0.0f ? item.value / static_cast<float>(lastSlice - firstSlice + 1) : item.value;
+    for (int k = firstSlice; k <= lastSlice; ++k) {
+        auto& row = value_[static_cast<std::size_t>(k)];
+        for (int j = firstCell; j <= lastCell; ++j)
+            row[static_cast<std::size_t>(j)] += perSlice;
+    }
+}
+
+float AutoplayPlanner::plan(int lookSlices)
+{
+    // From the far end back: best_[k][j] is what the best line from cell j
+    // of slice k onwards collects, next_ the step it takes. Candidate steps
+    // are tried straight first, then ever wider, and only a strictly better
+    // one replaces the last, so ties keep the straighter line.
+    const auto stepCost = [this](int d) {
+        const float across = static_cast<float>(d) * cellWidth_;
+        return turnCostPerUnit * across * across;
+    };
+    const std::size_t last = static_cast<std::size_t>(slices_ - 1);
+    for (int j = 0; j < cells_; ++j) {
+        best_[last][static_cast<std::size_t>(j)] = value_[last][static_cast<std::size_t>(j)];
+        next_[last][static_cast<std::size_t>(j)] = 0;
+    }
+    for (int k = slices_ - 2; k >= 0; --k) {
+        const auto& after = best_[static_cast<std::size_t>(k + 1)];
+        for (int j = 0; j < cells_; ++j) {
+            float top = after[static_cast<std::size_t>(j)];
+            int step = 0;
+            for (int d = 1; d <= reach_; ++d) {
+                for (const int s : {-d, d}) {
+                    const int to = j + s;
+                    if (to < 0 || to >= cells_)
+                        continue;
+                    const float v = after[static_cast<std::size_t>(to)] - stepCost(s);
+                    if (v > top) {
+                        top = v;
+                        step = s;
+                    }
+                }
+            }
+            best_[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)] =
+                value_[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)] + discount * top;
+            next_[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)] = static_cast<signed char>(step);
+        }
+    }
+    // The first slice is reached from where the rider is.
+    const int from = nearestCell(playerLateral_);
+    int cell = from;
+    float top = best_[0][static_cast<std::size_t>(from)];
+    for (int d = 1; d <= reach_; ++d) {
+        for (const int s : {-d, d}) {
+            const int to = from + s;
+            if (to < 0 || to >= cells_)
+                continue;
+            const float v = best_[0][static_cast<std::size_t>(to)] - stepCost(s);
+            if (v > top) {
+                top = v;
+                cell = to;
+            }
+        }
+    }
+    planValue_ = top;
+    for (int k = 0; k < slices_; ++k) {
+        line_[static_cast<std::size_t>(k)] = cellLateral(cell);
+        cell += next_[static_cast<std::size_t>(k)][static_cast<std::size_t>(cell)];
+    }
+    return line_[static_cast<std::size_t>(std::clamp(lookSlices, 1, slices_) - 1)];
+}

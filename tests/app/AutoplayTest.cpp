@@ -1,0 +1,154 @@
+// The game binary played by its built-in driver (--autoplay).
+#include "support/TempFolder.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const binary = CRUST_TEST_BINARY_DIR "/src/app/crust-courier";
+
+std::string quoted(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+class AutoplayTest : public ::testing::Test {
+protected:
+    struct Result {
+        int exitCode = -1;
+        std::string output;
+        std::string errors;
+    };
+
+    // Runs the game in `workingFolder` (under the test folder, made fresh).
+    Result run(const std::string& workingFolder, const std::vector<std::string>& arguments)
+    {
+        const fs::path where = folder_ / workingFolder;
+        fs::create_directories(where);
+        std::string command = "cd " + quoted(where.string()) + " && " + quoted(binary);
+        for (const std::string& argument : arguments)
+            command += " " + quoted(argument);
+        command += " >" + quoted((where / "stdout.txt").string()) + " 2>" + quoted((where / "stderr.txt").string());
+        const int status = std::system(command.c_str());
+        Result result;
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.output = readFile(where / "stdout.txt");
+        result.errors = readFile(where / "stderr.txt");
+        return result;
+    }
+
+    TempFolder folder_;
+};
+
+// Catches a script whose touches would fight the driver's being played
+// anyway: with --autoplay a script may click, press keys and give ad
+// outcomes, and a touch event in it is refused with its line, exit status 2.
+TEST_F(AutoplayTest, AScriptWithTouchesIsRefused)
+{
+    struct Case {
+        const char* verb;
+        const char* script;
+        int line;
+    };
+    const Case cases[] = {
+        {"down", "0.5 key escape down\n0.6 key escape up\n1.0 down 270 480\n", 3},
+        {"move", "# a comment\n0.5 move 10 10\n", 2},
+        {"up", "0.5 up\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.verb);
+        const fs::path script = folder_ / (std::string(c.verb) + ".txt");
+        std::ofstream(script) << c.script;
+        const Result result =
+            run(c.verb, {"--headless", "--autoplay", "--seconds", "1", "--input", script.string(), "--data-dir", "data"});
+        EXPECT_EQ(result.exitCode, 2) << result.errors;
+        EXPECT_NE(result.errors.find(script.string() + ":" + std::to_string(c.line) + ": '" + c.verb + "'"),
+                  std::string::npos)
+            << result.errors;
+    }
+    // Clicks, keys and ad outcomes go with it.
+    const fs::path fine = folder_ / "fine.txt";
+    std::ofstream(fine) << "0.5 key escape down\n0.6 key escape up\n";
+    const Result result = run("fine", {"--headless", "--autoplay", "--seconds", "1", "--input", fine.string(), "--data-dir", "data"});
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+}
+
+// Where `needle` first appears in `trace`, or npos.
+std::size_t lineOf(const std::string& trace, const std::string& needle)
+{
+    return trace.find(needle);
+}
+
+// Catches a driver that cannot win the first level from a fresh start (a
+// fall, a run that never starts, one that never reaches the end line), a
+// victory that does not bring up the settlement dialog, and a run whose
+// touches depend on anything but the seed: the second run from another
+// fresh folder writes the same trace, byte for byte (the new installation's
+// key included: headless runs take their dates from the game clock), and the
+// same save file.
+TEST_F(AutoplayTest, WinsTheFirstLevelFromAFreshStartTheSameWayTwice)
+{
+    const std::vector<std::string> arguments{"--headless", "--autoplay", "--seconds", "120",
+                                             "--trace",    "t.jsonl",    "--data-dir", "data"};
+    const Result first = run("first", arguments);
+    ASSERT_EQ(first.exitCode, 0) << first.errors;
+    const std::string trace = readFile(folder_ / "first/t.jsonl");
+
+    const std::size_t tap = lineOf(trace, "\"kind\":\"autoplay\",\"op\":\"down\"");
+    const std::size_t started = lineOf(trace, "\"kind\":\"bus\",\"id\":\"HideStartGroup\"");
+    const std::size_t endLine = lineOf(trace, "\"kind\":\"bus\",\"id\":\"CheckEndPoint\"");
+    const std::size_t victory = lineOf(trace, "\"kind\":\"bus\",\"id\":\"GameVictory\"");
+    const std::size_t dialog = lineOf(trace, "\"kind\":\"view\",\"id\":2,\"name\":\"ui_settlement\",\"op\":\"open\"");
+    ASSERT_NE(tap, std::string::npos) << trace;
+    ASSERT_NE(started, std::string::npos) << "the start tap did not start the run";
+    ASSERT_NE(endLine, std::string::npos) << "never reached the end line";
+    ASSERT_NE(victory, std::string::npos) << "no victory";
+    ASSERT_NE(dialog, std::string::npos) << "no settlement dialog";
+    EXPECT_LT(tap, started);
+    EXPECT_LT(started, endLine);
+    EXPECT_LT(endLine, victory);
+    EXPECT_LT(victory, dialog);
+    EXPECT_EQ(trace.find("\"id\":\"GameFailed\""), std::string::npos) << "it fell on the way";
+
+    const Result second = run("second", arguments);
+    ASSERT_EQ(second.exitCode, 0) << second.errors;
+    EXPECT_EQ(readFile(folder_ / "second/t.jsonl"), trace);
+    EXPECT_EQ(readFile(folder_ / "second/data/gamedata.assets"), readFile(folder_ / "first/data/gamedata.assets"));
+}
+
+// Catches an --input script that cannot go with the driver: the driver wins
+// and the script's click presses the settlement dialog's next button.
+TEST_F(AutoplayTest, AScriptClicksTheSettlementDialogAfterTheDriverWon)
+{
+    const fs::path script = folder_ / "next.txt";
+    std::ofstream(script) << "# the driver wins at about 36 s\n45 click btn_next\n";
+    const Result result = run("next", {"--headless", "--autoplay", "--seconds", "46", "--input", script.string(),
+                                       "--trace", "t.jsonl", "--data-dir", "data"});
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    const std::string trace = readFile(folder_ / "next/t.jsonl");
+    const std::size_t victory = trace.find("\"kind\":\"bus\",\"id\":\"GameVictory\"");
+    const std::size_t pressed = trace.find("\"kind\":\"ui_click\",\"name\":\"btn_next\"");
+    ASSERT_NE(victory, std::string::npos) << trace;
+    ASSERT_NE(pressed, std::string::npos) << trace;
+    EXPECT_LT(victory, pressed);
+    const std::size_t lineEnd = trace.find('\n', pressed);
+    EXPECT_NE(trace.substr(pressed, lineEnd - pressed).find("\"result\":\"pressed\""), std::string::npos)
+        << trace.substr(pressed, lineEnd - pressed);
+}
+
+} // namespace

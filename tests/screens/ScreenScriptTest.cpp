@@ -11,9 +11,7 @@
 #include "framework/common/DataError.h"
 #include "framework/common/GameConfigData.h"
 #include "framework/ui/UIManager.h"
-#include "game/EventId.h"
 #include "game/GameManager.h"
-#include "game/MyEvent.h"
 #include "game/Player.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -40,7 +38,7 @@ protected:
     // every frame. The process-wide state is as a fresh start of the
     // program leaves it.
     int play(const std::string& script, double seconds,
-             std::function<void(const engine::Engine&)> observer = {})
+             std::function<void(const engine::Engine&)> observer = {}, bool autoplay = false)
     {
         qvo::Global::mInitRes = false;
         qvo::Global::mIsShowLogo = false;
@@ -59,11 +57,12 @@ protected:
         std::ofstream(folder / "script.txt") << script;
         CommandLine options;
         std::string error;
-        EXPECT_TRUE(options.parse({"--headless", "--seconds", std::to_string(seconds), "--data-dir",
-                                   (folder / "data").string(), "--input", (folder / "script.txt").string(),
-                                   "--trace", (folder / "trace.jsonl").string()},
-                                  error))
-            << error;
+        std::vector<std::string> arguments{"--headless", "--seconds", std::to_string(seconds), "--data-dir",
+                                           (folder / "data").string(), "--input", (folder / "script.txt").string(),
+                                           "--trace", (folder / "trace.jsonl").string()};
+        if (autoplay)
+            arguments.push_back("--autoplay");
+        EXPECT_TRUE(options.parse(arguments, error)) << error;
         Application application(options);
         if (observer)
             application.setFrameObserver(std::move(observer));
@@ -211,31 +210,21 @@ TEST_F(ScreenScriptTest, EveryButtonOfTheFailurePathFromAScript)
     EXPECT_TRUE(movedAfter);
 }
 
-// Catches the victory's card without its next button, a next that does not
-// load the scene again, or Esc on the card doing something else: the level
-// is won here by the event the level sends, as soon as the run starts.
+// Catches the victory's card without its next button (or with the paid
+// continue), a next that does not load the scene again, the score not on
+// the card, or Esc on the card doing something else. The autoplay driver
+// rides level 1 to its tables; the script only clicks and presses keys.
 TEST_F(ScreenScriptTest, VictoryCardGoesOnWithNextAndWithEsc)
 {
     const std::string script =
-        "0.50 down 270 480\n"
-        "0.55 up\n"
-        "2.00 click btn_restart\n" // the video is not offered after a victory
-        "2.20 click btn_next\n"
-        "3.00 down 270 480\n"
-        "3.05 up\n"
-        "4.50 key escape down\n"
-        "4.55 key escape up\n";
-    int victories = 0;
-    const int status = play(script, 6.0, [&](const engine::Engine&) {
-        const double t = engine::Time::time();
-        const bool due = (victories == 0 && t >= 1.0) || (victories == 1 && t >= 3.5);
-        if (due && GameManager::Instance()) {
-            ++victories;
-            MyEvent::Broadcast(EventId::GameVictory);
-        }
-    });
+        "37.00 click btn_restart\n" // the video is not offered after a victory
+        "37.50 click btn_next\n"
+        "76.00 key escape down\n"   // the second victory's card: Esc as next
+        "76.05 key escape up\n";
+    const int status = play(script, 77.0, {}, true);
     ASSERT_EQ(status, 0) << readFile(folder / "trace.jsonl");
-    EXPECT_EQ(victories, 2);
+    const auto victories = traced({"\"kind\":\"outcome\"", "\"result\":\"victory\""});
+    ASSERT_EQ(victories.size(), 2u) << readFile(folder / "trace.jsonl");
     EXPECT_EQ(viewLines(), (std::vector<std::string>{
                                "ui_main open",
                                "ui_settlement open", "ui_settlement close", "ui_main close",
@@ -245,7 +234,9 @@ TEST_F(ScreenScriptTest, VictoryCardGoesOnWithNextAndWithEsc)
                            }));
     EXPECT_EQ(pressed("btn_next", "ui_settlement"), 1u);
     EXPECT_EQ(pressed("btn_restart", "ui_settlement"), 0u);
+    EXPECT_EQ(traced({"\"kind\":\"ui_click\"", "\"name\":\"btn_restart\"", "hidden"}).size(), 1u);
     EXPECT_EQ(traced({"\"kind\":\"analytics\"", "missionCompleted", "mission:0"}).size(), 2u);
+    EXPECT_EQ(traced({"\"kind\":\"audio\"", "\"op\":\"oneshot\"", "\"clip\":\"victory\""}).size(), 2u);
     EXPECT_TRUE(traced({"\"kind\":\"ad\"", "showRewardedVideo"}).empty());
     EXPECT_EQ(traced({"\"kind\":\"scene\"", "\"name\":\"Game\""}).size(), 3u);
 }

@@ -167,6 +167,10 @@ void ui_settlement::adsRewardCallBack(bool, std::string) {}
 
 void ui_settlement::onBackKey()
 {
+    // While a video plays over the card, the key is the video's: a replay
+    // now would throw away the reward being watched for.
+    if (AdsScript::m_hasVideo)
+        return;
     if (isVictory)
         NextButtonEvent();
     else

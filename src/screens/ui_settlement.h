@@ -24,7 +24,7 @@ class UiTextField;
 //   rewarded video; rewarded, it reports "Relive" and broadcasts Contiune;
 //   not available, it shows the tip ("adsTip") and stays open.
 // - Esc: after a victory as next, after a failure as back; a key never
-//   starts a video.
+//   starts a video, and does nothing while one plays.
 // - destruction hook: tells the exit listeners, removes the package, leaves
 //   the bus.
 class ui_settlement : public qvo::UI::PackageBaseUI {

@@ -132,6 +132,13 @@ protected:
         return m ? m->views() : std::vector<qvo::UI::BaseUI*>{};
     }
 
+    // The top view, or nullptr with none open.
+    qvo::UI::BaseUI* topView() const
+    {
+        const auto views = openViews();
+        return views.empty() ? nullptr : views.back();
+    }
+
     TempFolder data;
     engine::InputSystem input;
     engine::TweenManager tweens;

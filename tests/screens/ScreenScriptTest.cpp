@@ -11,9 +11,7 @@
 #include "framework/common/DataError.h"
 #include "framework/common/GameConfigData.h"
 #include "framework/ui/UIManager.h"
-#include "game/EventId.h"
 #include "game/GameManager.h"
-#include "game/MyEvent.h"
 #include "game/Player.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -40,7 +38,7 @@ protected:
     // every frame. The process-wide state is as a fresh start of the
     // program leaves it.
     int play(const std::string& script, double seconds,
-             std::function<void(const engine::Engine&)> observer = {})
+             std::function<void(const engine::Engine&)> observer = {}, bool autoplay = false)
     {
         qvo::Global::mInitRes = false;
         qvo::Global::mIsShowLogo = false;
@@ -59,11 +57,12 @@ protected:
         std::ofstream(folder / "script.txt") << script;
         CommandLine options;
         std::string error;
-        EXPECT_TRUE(options.parse({"--headless", "--seconds", std::to_string(seconds), "--data-dir",
-                                   (folder / "data").string(), "--input", (folder / "script.txt").string(),
-                                   "--trace", (folder / "trace.jsonl").string()},
-                                  error))
-            << error;
+        std::vector<std::string> arguments{"--headless", "--seconds", std::to_string(seconds), "--data-dir",
+                                           (folder / "data").string(), "--input", (folder / "script.txt").string(),
+                                           "--trace", (folder / "trace.jsonl").string()};
+        if (autoplay)
+            arguments.push_back("--autoplay");
+        EXPECT_TRUE(options.parse(arguments, error)) << error;
         Application application(options);
         if (observer)
             application.setFrameObserver(std::move(observer));
@@ -107,10 +106,12 @@ protected:
 
 // Catches a screen button that a player could not press from a script, one
 // that does the wrong thing, a pause that does not stop the player or a
-// continue that does not let it go on, and views or presses missing from
-// the trace: the home settings, the pause during the run, the failure's
-// settlement card with its continue (no video here: the tip) and replay,
-// and the restart from the pause.
+// continue that does not let it go on, and views, presses or reports
+// missing from the trace. In order: the pause during the run (continue,
+// then Esc), the failure's card with its continue when no video can be
+// shown (the tip), when the video is closed early (nothing) and when it
+// pays (the run goes on), the restart from the pause, the settings at home,
+// the replay from the card, Esc at home.
 TEST_F(ScreenScriptTest, EveryButtonOfTheFailurePathFromAScript)
 {
     const std::string script =
@@ -122,26 +123,31 @@ TEST_F(ScreenScriptTest, EveryButtonOfTheFailurePathFromAScript)
         "3.00 click btn_setting\n"
         "3.20 key escape down\n"       // Esc continues as the button would
         "3.25 key escape up\n"
-        "12.00 click btn_next\n"       // the failure's card: next is not offered
-        "12.20 click btn_restart\n"    // the continue: no video, the tip
-        "13.00 click btn_back\n"       // replay: the scene again
-        "13.50 click btn_setting\n"    // home: the settings dialog
-        "13.70 click btn_shock\n"
-        "13.90 click btn_contiune\n"
-        "14.50 down 270 480\n"
-        "14.55 up\n"
-        "15.50 click btn_setting\n"
-        "16.00 click btn_back\n"       // restart from the pause
-        "17.00 click btn_setting\n"    // home again; Esc closes it
-        "17.50 key escape down\n"
-        "17.55 key escape up\n";
+        "12.00 click btn_next\n"       // the failure's card (open since the fall): next is not offered
+        "12.10 ad nofill\n"
+        "12.20 click btn_restart\n"    // no video: the tip
+        "12.50 ad closed\n"
+        "12.60 click btn_restart\n"    // closed before the reward: nothing
+        "14.00 ad fill\n"
+        "14.10 click btn_restart\n"    // rewarded 5 s later: the run goes on
+        "20.00 click btn_setting\n"
+        "20.50 click btn_back\n"       // restart from the pause
+        "21.50 click btn_setting\n"    // home: the settings dialog
+        "21.70 click btn_shock\n"
+        "21.90 click btn_contiune\n"
+        "22.50 down 270 480\n"
+        "22.55 up\n"
+        "30.00 click btn_back\n"       // the card after the second fall: replay
+        "31.00 click btn_setting\n"    // home again; Esc closes it
+        "31.50 key escape down\n"
+        "31.55 key escape up\n";
     struct Sample {
         double t;
         bool stopped;
         float z;
     };
     std::vector<Sample> samples;
-    const int status = play(script, 18.5, [&](const engine::Engine&) {
+    const int status = play(script, 32.0, [&](const engine::Engine&) {
         const GameManager* gm = GameManager::Instance();
         const Player* player = gm ? gm->mPlayer.get() : nullptr;
         if (player)
@@ -151,29 +157,39 @@ TEST_F(ScreenScriptTest, EveryButtonOfTheFailurePathFromAScript)
 
     EXPECT_EQ(viewLines(), (std::vector<std::string>{
                                "ui_main open",
-                               "ui_setting open", "ui_setting close",              // pause, continue
-                               "ui_setting open", "ui_setting close",              // pause, Esc
-                               "ui_settlement open",                               // the fall
-                               "ui_settlement close", "ui_main close",             // replay
-                               "ui_main open",
-                               "ui_setting open", "ui_setting close",              // home settings
+                               "ui_setting open", "ui_setting close",                  // pause, continue
+                               "ui_setting open", "ui_setting close",                  // pause, Esc
+                               "ui_settlement open", "ui_settlement close",            // the fall; the paid continue
                                "ui_setting open", "ui_setting close", "ui_main close", // restart from the pause
                                "ui_main open",
-                               "ui_setting open", "ui_setting close",
+                               "ui_setting open", "ui_setting close",                  // home settings
+                               "ui_settlement open", "ui_settlement close", "ui_main close", // the fall; replay
+                               "ui_main open",
+                               "ui_setting open", "ui_setting close",                  // Esc at home
                            }));
-    EXPECT_EQ(pressed("btn_setting", "ui_main"), 5u); // the first, at 0.3 s, was refused
     EXPECT_EQ(traced({"\"kind\":\"ui_click\"", "\"name\":\"btn_setting\"", "hidden"}).size(), 1u);
-    EXPECT_EQ(pressed("btn_shock", "ui_setting"), 1u);
-    EXPECT_EQ(pressed("btn_contiune", "ui_setting"), 1u);
+    EXPECT_EQ(pressed("btn_setting", "ui_main"), 5u);
     EXPECT_EQ(pressed("btn_contiunewin", "ui_setting"), 1u);
     EXPECT_EQ(pressed("btn_back", "ui_setting"), 1u);
-    EXPECT_EQ(pressed("btn_restart", "ui_settlement"), 1u);
-    EXPECT_EQ(pressed("btn_back", "ui_settlement"), 1u);
+    EXPECT_EQ(pressed("btn_shock", "ui_setting"), 1u);
+    EXPECT_EQ(pressed("btn_contiune", "ui_setting"), 1u);
     EXPECT_EQ(pressed("btn_next", "ui_settlement"), 0u);
-    EXPECT_EQ(traced({"\"kind\":\"ui_click\"", "\"name\":\"btn_next\"", "refused"}).size(), 1u);
-    EXPECT_EQ(traced({"\"kind\":\"outcome\"", "failure"}).size(), 1u);
+    EXPECT_EQ(traced({"\"kind\":\"ui_click\"", "\"name\":\"btn_next\"", "hidden"}).size(), 1u);
+    EXPECT_EQ(pressed("btn_restart", "ui_settlement"), 3u);
+    EXPECT_EQ(pressed("btn_back", "ui_settlement"), 1u);
+
+    // The three continues: one video asked for after the no-fill (none
+    // available, so none shown), two shown, one paid.
+    EXPECT_EQ(traced({"\"kind\":\"ad\"", "\"call\":\"showRewardedVideo\""}).size(), 2u);
+    EXPECT_EQ(traced({"\"kind\":\"analytics\"", "\"name\":\"Relive\""}).size(), 1u);
+    EXPECT_EQ(traced({"\"kind\":\"bus\"", "\"id\":\"Contiune\""}).size(), 1u);
+    EXPECT_EQ(traced({"\"kind\":\"continue\"", "\"ok\":true"}).size(), 1u);
+
+    // What analytics heard: two starts, two lost levels, one give-up.
+    EXPECT_EQ(traced({"\"kind\":\"analytics\"", "missionBegin", "mission:0"}).size(), 2u);
+    EXPECT_EQ(traced({"\"kind\":\"analytics\"", "missionFailed", "\"cause\":\"Lose_level_0\""}).size(), 2u);
+    EXPECT_EQ(traced({"\"kind\":\"analytics\"", "missionFailed", "\"cause\":\"player giveup!\""}).size(), 1u);
     EXPECT_EQ(traced({"\"kind\":\"scene\"", "\"name\":\"Game\""}).size(), 3u);
-    EXPECT_TRUE(traced({"\"kind\":\"bus\"", "Contiune"}).empty());
 
     // Paused from 2.0 s to the close's label: the player stands still, and
     // it moves again after.
@@ -194,31 +210,21 @@ TEST_F(ScreenScriptTest, EveryButtonOfTheFailurePathFromAScript)
     EXPECT_TRUE(movedAfter);
 }
 
-// Catches the victory's card without its next button, a next that does not
-// load the scene again, or Esc on the card doing something else: the level
-// is won here by the event the level sends, as soon as the run starts.
+// Catches the victory's card without its next button (or with the paid
+// continue), a next that does not load the scene again, the score not on
+// the card, or Esc on the card doing something else. The autoplay driver
+// rides level 1 to its tables; the script only clicks and presses keys.
 TEST_F(ScreenScriptTest, VictoryCardGoesOnWithNextAndWithEsc)
 {
     const std::string script =
-        "0.50 down 270 480\n"
-        "0.55 up\n"
-        "2.00 click btn_restart\n" // the video is not offered after a victory
-        "2.20 click btn_next\n"
-        "3.00 down 270 480\n"
-        "3.05 up\n"
-        "4.50 key escape down\n"
-        "4.55 key escape up\n";
-    int victories = 0;
-    const int status = play(script, 6.0, [&](const engine::Engine&) {
-        const double t = engine::Time::time();
-        const bool due = (victories == 0 && t >= 1.0) || (victories == 1 && t >= 3.5);
-        if (due && GameManager::Instance()) {
-            ++victories;
-            MyEvent::Broadcast(EventId::GameVictory);
-        }
-    });
+        "37.00 click btn_restart\n" // the video is not offered after a victory
+        "37.50 click btn_next\n"
+        "76.00 key escape down\n"   // the second victory's card: Esc as next
+        "76.05 key escape up\n";
+    const int status = play(script, 77.0, {}, true);
     ASSERT_EQ(status, 0) << readFile(folder / "trace.jsonl");
-    EXPECT_EQ(victories, 2);
+    const auto victories = traced({"\"kind\":\"outcome\"", "\"result\":\"victory\""});
+    ASSERT_EQ(victories.size(), 2u) << readFile(folder / "trace.jsonl");
     EXPECT_EQ(viewLines(), (std::vector<std::string>{
                                "ui_main open",
                                "ui_settlement open", "ui_settlement close", "ui_main close",
@@ -228,6 +234,10 @@ TEST_F(ScreenScriptTest, VictoryCardGoesOnWithNextAndWithEsc)
                            }));
     EXPECT_EQ(pressed("btn_next", "ui_settlement"), 1u);
     EXPECT_EQ(pressed("btn_restart", "ui_settlement"), 0u);
+    EXPECT_EQ(traced({"\"kind\":\"ui_click\"", "\"name\":\"btn_restart\"", "hidden"}).size(), 1u);
+    EXPECT_EQ(traced({"\"kind\":\"analytics\"", "missionCompleted", "mission:0"}).size(), 2u);
+    EXPECT_EQ(traced({"\"kind\":\"audio\"", "\"op\":\"oneshot\"", "\"clip\":\"victory\""}).size(), 2u);
+    EXPECT_TRUE(traced({"\"kind\":\"ad\"", "showRewardedVideo"}).empty());
     EXPECT_EQ(traced({"\"kind\":\"scene\"", "\"name\":\"Game\""}).size(), 3u);
 }
 

@@ -71,7 +71,7 @@ TEST_F(ScreenWidgetsTest, TemplateNamingAMissingPackageShowsNothingAndStillClose
     ui_main::showView();
     runFrames(1);
     ASSERT_TRUE(click("btn_setting"));
-    auto* dialog = dynamic_cast<ui_setting*>(openViews().back());
+    auto* dialog = dynamic_cast<ui_setting*>(topView());
     ASSERT_NE(dialog, nullptr);
     runFrames(2);
     EXPECT_EQ(dialog->MainView(), nullptr);

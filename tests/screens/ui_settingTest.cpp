@@ -22,7 +22,7 @@ protected:
         if (beforeDialog)
             beforeDialog();
         EXPECT_TRUE(click("btn_setting"));
-        auto* dialog = dynamic_cast<ui_setting*>(openViews().back());
+        auto* dialog = dynamic_cast<ui_setting*>(topView());
         EXPECT_NE(dialog, nullptr);
         runFrames(1);
         return *dialog;
@@ -111,7 +111,7 @@ TEST_F(ui_settingTest, SlidersSetTheVolumesAtOnceAndKeepThem)
 
     // Opened again, the sliders show what was set.
     ASSERT_TRUE(click("btn_setting"));
-    auto* again = dynamic_cast<ui_setting*>(openViews().back());
+    auto* again = dynamic_cast<ui_setting*>(topView());
     ASSERT_NE(again, nullptr);
     runFrames(1);
     EXPECT_NEAR(again->slider_music->value(), 50.0f, 1.0f);
@@ -146,7 +146,7 @@ TEST_F(ui_settingTest, VibrationButtonOnlyClicks)
     ASSERT_TRUE(click("btn_shock"));
     runFrames(30);
     EXPECT_TRUE(gm->IsStopGame());
-    EXPECT_EQ(openViews().back(), &d);
+    EXPECT_EQ(topView(), &d);
     EXPECT_EQ(traced({"\"op\":\"oneshot\"", "\"clip\":\"btn_click\""}).size(), 2u); // the settings button's, and this one
     EXPECT_EQ(traced({"\"kind\":\"button\"", "\"name\":\"btn_shock\"", "\"view\":\"ui_setting\"", "\"id\":1"}).size(), 1u);
 }

@@ -97,7 +97,7 @@ TEST_F(ui_settlementTest, ContinueWithoutAVideoShowsTheTip)
     EXPECT_FALSE(AdsScript::mVideoCallback);
     EXPECT_TRUE(traced({"\"kind\":\"bus\"", "Contiune"}).empty());
     runFrames(200);
-    EXPECT_EQ(openViews().back(), &s);
+    EXPECT_EQ(topView(), &s);
     // The tip has gone again, and a second press shows it again.
     EXPECT_FALSE(s.mAdsTipBg->visible());
     ASSERT_TRUE(click("btn_restart"));
@@ -141,9 +141,23 @@ TEST_F(ui_settlementTest, AdsButtonDoesNothing)
     s.btn_ads5->setVisible(true);
     ASSERT_TRUE(click("btn_ads5"));
     runFrames(5);
-    EXPECT_EQ(openViews().back(), &s);
+    EXPECT_EQ(topView(), &s);
     EXPECT_FALSE(AdsScript::mVideoCallback);
     EXPECT_TRUE(traced({"\"clip\":\"btn_click\""}).empty());
+}
+
+// Catches Esc replaying the level under a video that is playing for the
+// continue (the reward being watched for would be lost).
+TEST_F(ui_settlementTest, BackKeyWaitsWhileAVideoPlays)
+{
+    ui_settlement& s = open(false, 0);
+    AdsScript::m_hasVideo = true;
+    EXPECT_TRUE(qvo::UI::UIManager::BackKey());
+    AdsScript::m_hasVideo = false;
+    EXPECT_TRUE(traced({"\"clip\":\"btn_click\""}).empty());
+    runFrames(2);
+    ASSERT_FALSE(openViews().empty());
+    EXPECT_EQ(topView(), &s);
 }
 
 } // namespace

@@ -27,20 +27,15 @@
 // a few bytes kept once from a leak; and allocs_per_cycle.
 #include "AllocationCounter.h"
 
-#include "app/demo/DemoComponents.h"
+#include "app/AppComponents.h"
 #include "audio/AudioManager.h"
 #include "framework/ui/UIManager.h"
-#include "framework/ui/ViewComponents.h"
 #include "game/EventId.h"
-#include "game/GameComponents.h"
 #include "game/GameManager.h"
 #include "game/MyEvent.h"
-#include "localization/LocalizationComponents.h"
 #include "platform/anim/TweenManager.h"
-#include "platform/audio/AudioComponents.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/canvas/CanvasComponents.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Platform.h"
 #include "platform/core/Time.h"
@@ -49,18 +44,13 @@
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
-#include "platform/physics/PhysicsComponents.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/render/RenderComponents.h"
 #include "platform/resources/SceneLoader.h"
-#include "platform/ui/UiComponents.h"
 #include "platform/ui/UiElement.h"
 #include "platform/ui/UiPackages.h"
 #include "platform/ui/UiTransition.h"
-#include "screens/ScreenComponents.h"
 #include "screens/ui_main.h"
 #include "screens/ui_settlement.h"
-#include "widgets/WidgetComponents.h"
 
 #include <benchmark/benchmark.h>
 
@@ -84,17 +74,7 @@ void registerEverything()
     if (done)
         return;
     done = true;
-    engine::registerPhysicsComponents();
-    engine::registerAudioComponents();
-    registerDemoComponents();
-    engine::registerRenderComponents();
-    engine::registerUiComponents();
-    engine::registerCanvasComponents();
-    qvo::UI::registerViewComponents();
-    registerScreenComponents();
-    registerGameComponents();
-    registerWidgetComponents();
-    registerLocalizationComponents();
+    registerAppComponents();
 }
 
 // The application's systems and loop, headless, on the game scene in a

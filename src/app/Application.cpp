@@ -1,16 +1,11 @@
 #include "app/Application.h"
 
+#include "app/AppComponents.h"
 #include "app/WindowDeviceFactory.h"
-#include "app/demo/DemoComponents.h"
 #include "framework/ui/UIManager.h"
-#include "framework/ui/ViewComponents.h"
 #include "game/AutoplayDriver.h"
-#include "game/GameComponents.h"
-#include "localization/LocalizationComponents.h"
 #include "platform/anim/TweenManager.h"
-#include "platform/audio/AudioComponents.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/canvas/CanvasComponents.h"
 #include "platform/canvas/CanvasEventSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -23,20 +18,15 @@
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
-#include "platform/physics/PhysicsComponents.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/Preferences.h"
-#include "platform/render/RenderComponents.h"
 #include "platform/resources/Resources.h"
 #include "platform/resources/SceneLoader.h"
 #include "platform/sdk/Ads.h"
 #include "platform/sdk/BuildSettings.h"
 #include "platform/sdk/HouseAdNetwork.h"
 #include "platform/sdk/MainThreadQueue.h"
-#include "platform/ui/UiComponents.h"
 #include "platform/ui/UiRoot.h"
-#include "screens/ScreenComponents.h"
-#include "widgets/WidgetComponents.h"
 
 #include <algorithm>
 #include <chrono>
@@ -191,17 +181,7 @@ int Application::run()
     // gives the same trace and the same save file.
     engine::WallClock::setDeterministic(options_.headless);
 
-    engine::registerPhysicsComponents();
-    engine::registerAudioComponents();
-    registerDemoComponents();
-    engine::registerRenderComponents();
-    engine::registerUiComponents();
-    engine::registerCanvasComponents();
-    qvo::UI::registerViewComponents();
-    registerScreenComponents();
-    registerGameComponents();
-    registerWidgetComponents();
-    registerLocalizationComponents();
+    registerAppComponents();
     // The build's service keys; without them ads and analytics stay off.
     engine::BuildSettings::load();
 

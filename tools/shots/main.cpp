@@ -9,18 +9,13 @@
 // at game time S, so the settlement card after a win can be pictured
 // without playing the level through. Exit 0 when the picture was written, 2 for bad
 // arguments, 3 when the window, the scene or the script could not be had.
-#include "app/demo/DemoComponents.h"
+#include "app/AppComponents.h"
 #include "framework/ui/UIManager.h"
-#include "framework/ui/ViewComponents.h"
 #include "game/EventId.h"
-#include "game/GameComponents.h"
 #include "game/GameManager.h"
 #include "game/MyEvent.h"
-#include "localization/LocalizationComponents.h"
 #include "platform/anim/TweenManager.h"
-#include "platform/audio/AudioComponents.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/canvas/CanvasComponents.h"
 #include "platform/canvas/CanvasEventSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Platform.h"
@@ -29,15 +24,10 @@
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
-#include "platform/physics/PhysicsComponents.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/render/RenderComponents.h"
 #include "platform/resources/Resources.h"
 #include "platform/resources/SceneLoader.h"
-#include "platform/ui/UiComponents.h"
 #include "platform/ui/UiRoot.h"
-#include "screens/ScreenComponents.h"
-#include "widgets/WidgetComponents.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -106,17 +96,7 @@ int main(int argc, char** argv)
         std::filesystem::current_path(dataDir, ec);
     }
 
-    engine::registerPhysicsComponents();
-    engine::registerAudioComponents();
-    registerDemoComponents();
-    engine::registerRenderComponents();
-    engine::registerUiComponents();
-    engine::registerCanvasComponents();
-    qvo::UI::registerViewComponents();
-    registerScreenComponents();
-    registerGameComponents();
-    registerWidgetComponents();
-    registerLocalizationComponents();
+    registerAppComponents();
 
     engine::InputSystem input;
     engine::PhysicsWorld physics;

@@ -17,6 +17,23 @@ std::string ScreenWidgets::packageFile(const qvo::UI::PackageBaseUI& screen)
     return panel ? panel->packagePath() + ".xml" : screen.gameObject().name();
 }
 
+std::string ScreenWidgets::packageName(const qvo::UI::PackageBaseUI& screen)
+{
+    const auto* panel = screen.getComponent<engine::UiPanel>();
+    return panel ? panel->packageName() : std::string();
+}
+
+engine::UiElement* ScreenWidgets::takeMainView(qvo::UI::PackageBaseUI& screen)
+{
+    if (auto* panel = screen.getComponent<engine::UiPanel>())
+        screen.setMainView(panel->uiShared());
+    engine::UiElement* root = screen.MainView();
+    if (!root)
+        engine::Log::error(packageFile(screen) + ": the package could not be built; " + viewLabel(screen) +
+                           " shows nothing");
+    return root;
+}
+
 std::string ScreenWidgets::viewLabel(const qvo::UI::PackageBaseUI& screen)
 {
     std::string name = qvo::UI::UIManager::viewName(screen.m_uiType);

@@ -24,6 +24,12 @@ public:
     // The package file of a screen's panel, "Panels/ui_main.xml", for
     // messages; the view object's name when it has no panel.
     static std::string packageFile(const qvo::UI::PackageBaseUI& screen);
+    // The package name of the screen's panel ("ui_main"); "" without a panel.
+    static std::string packageName(const qvo::UI::PackageBaseUI& screen);
+    // Makes the tree its panel shows the screen's main view and returns its
+    // root; nullptr, with the error "<package file>: the package could not
+    // be built; <view> shows nothing", when there is none.
+    static engine::UiElement* takeMainView(qvo::UI::PackageBaseUI& screen);
     // The name the trace gives the screen: its view table name, or its
     // object's name before the manager has pushed it.
     static std::string viewLabel(const qvo::UI::PackageBaseUI& screen);

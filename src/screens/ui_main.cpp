@@ -6,13 +6,11 @@
 #include "framework/ui/UIManager.h"
 #include "game/GameManager.h"
 #include "game/MyEvent.h"
-#include "platform/core/Log.h"
 #include "platform/core/Routine.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiController.h"
 #include "platform/ui/UiElement.h"
 #include "platform/ui/UiPackages.h"
-#include "platform/ui/UiPanel.h"
 #include "platform/ui/UiSlider.h"
 #include "platform/ui/UiTextField.h"
 #include "platform/ui/UiTransition.h"
@@ -37,21 +35,14 @@ ui_main* ui_main::showDialog(int viewid)
 void ui_main::onCreate()
 {
     PackageBaseUI::onCreate();
-    if (auto* panel = getComponent<engine::UiPanel>())
-        mPackageName = panel->packageName();
+    mPackageName = ScreenWidgets::packageName(*this);
 }
 
 void ui_main::initView(std::shared_ptr<qvo::UI::uiParam> param) { PackageBaseUI::initView(std::move(param)); }
 
 void ui_main::onStart()
 {
-    auto* panel = getComponent<engine::UiPanel>();
-    if (panel)
-        setMainView(panel->uiShared());
-    engine::UiElement* root = MainView();
-    if (!root)
-        engine::Log::error(ScreenWidgets::packageFile(*this) + ": the package could not be built; " +
-                           ScreenWidgets::viewLabel(*this) + " shows nothing");
+    engine::UiElement* root = ScreenWidgets::takeMainView(*this);
 
     btn_ads = ScreenWidgets::bind<engine::UiButton>(*this, root, "btn_ads", "button");
     btn_setting = ScreenWidgets::bind<engine::UiButton>(*this, root, "btn_setting", "button");

@@ -10,7 +10,6 @@
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiElement.h"
 #include "platform/ui/UiPackages.h"
-#include "platform/ui/UiPanel.h"
 #include "platform/ui/UiSlider.h"
 #include "platform/ui/UiTransition.h"
 #include "screens/ScreenWidgets.h"
@@ -42,20 +41,14 @@ ui_setting* ui_setting::showDialog(int viewid)
 void ui_setting::onCreate()
 {
     PackageBaseUI::onCreate();
-    if (auto* panel = getComponent<engine::UiPanel>())
-        mPackageName = panel->packageName();
+    mPackageName = ScreenWidgets::packageName(*this);
 }
 
 void ui_setting::initView(std::shared_ptr<qvo::UI::uiParam> param) { PackageBaseUI::initView(std::move(param)); }
 
 void ui_setting::onStart()
 {
-    if (auto* panel = getComponent<engine::UiPanel>())
-        setMainView(panel->uiShared());
-    engine::UiElement* root = MainView();
-    if (!root)
-        engine::Log::error(ScreenWidgets::packageFile(*this) + ": the package could not be built; " +
-                           ScreenWidgets::viewLabel(*this) + " shows nothing");
+    engine::UiElement* root = ScreenWidgets::takeMainView(*this);
 
     btn_contiunewin = ScreenWidgets::bind<engine::UiButton>(*this, root, "btn_contiunewin", "button");
     btn_back = ScreenWidgets::bind<engine::UiButton>(*this, root, "btn_back", "button");

@@ -5,13 +5,11 @@
 #include "framework/ui/UIManager.h"
 #include "game/GameManager.h"
 #include "game/MyEvent.h"
-#include "platform/core/Log.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiController.h"
 #include "platform/ui/UiElement.h"
 #include "platform/ui/UiPackages.h"
-#include "platform/ui/UiPanel.h"
 #include "platform/ui/UiTextField.h"
 #include "platform/ui/UiTransition.h"
 #include "screens/ScreenWidgets.h"
@@ -37,8 +35,7 @@ ui_settlement* ui_settlement::showDialog(int viewid)
 void ui_settlement::onCreate()
 {
     PackageBaseUI::onCreate();
-    if (auto* panel = getComponent<engine::UiPanel>())
-        mPackageName = panel->packageName();
+    mPackageName = ScreenWidgets::packageName(*this);
     if (const GameManager* gm = GameManager::Instance())
         isVictory = gm->IsVictory();
 }
@@ -47,12 +44,7 @@ void ui_settlement::initView(std::shared_ptr<qvo::UI::uiParam> param) { PackageB
 
 void ui_settlement::onStart()
 {
-    if (auto* panel = getComponent<engine::UiPanel>())
-        setMainView(panel->uiShared());
-    engine::UiElement* root = MainView();
-    if (!root)
-        engine::Log::error(ScreenWidgets::packageFile(*this) + ": the package could not be built; " +
-                           ScreenWidgets::viewLabel(*this) + " shows nothing");
+    engine::UiElement* root = ScreenWidgets::takeMainView(*this);
 
     btn_ads5 = ScreenWidgets::bind<engine::UiButton>(*this, root, "btn_ads5", "button");
     btn_next = ScreenWidgets::bind<engine::UiButton>(*this, root, "btn_next", "button");

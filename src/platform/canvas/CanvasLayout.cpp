@@ -201,10 +201,21 @@ void CanvasLayout::draw(const std::function<DrawList2D&(int sortingOrder)>& list
             state.pushed = e.clipped;
             state.rect = e.clip;
         }
+        // A world canvas draws each element in its own units, scaled to its
+        // projected size: that size changes as the camera moves, and text
+        // laid out at its own font size keeps its layout while it does.
+        const bool scaled = world_ && e.unitScale > 0.0f && e.unitScale != 1.0f;
+        const Rect2D local = scaled ? Rect2D{e.screen.x, e.screen.y, e.screen.width / e.unitScale,
+                                             e.screen.height / e.unitScale}
+                                    : e.screen;
+        if (scaled)
+            state.list->pushTransform(Transform2D::scaling(glm::vec2(e.unitScale), glm::vec2(e.screen.x, e.screen.y)));
         for (const auto& component : e.object->components()) {
             if (auto* g = dynamic_cast<const CanvasGraphic*>(component.get()); g && g->enabled() && !g->isRemoved())
-                g->draw(*state.list, e.screen, e.unitScale);
+                g->draw(*state.list, local, scaled ? 1.0f : e.unitScale);
         }
+        if (scaled)
+            state.list->popTransform();
     }
     for (ClipState& state : clips) {
         if (state.pushed)

@@ -4,7 +4,7 @@
 // the same loop in the same process (the loop's own cost); the same for the
 // ride alone (from one second after the start tap to the end line); and the
 // heap allocations per frame while the player rides, against the empty
-// scene's over the same frames.
+// scene's over the same frames, and how many of those frames allocate at all.
 #include "AllocationCounter.h"
 #include "app/Application.h"
 #include "app/CommandLine.h"
@@ -74,6 +74,9 @@ struct RunFigures {
     double cpuSeconds = 0.0;
     double ridingAllocationsPerFrame = -1.0;
     std::int64_t ridingFrames = 0;
+    // Frames of the ride that allocated at all: the steady ride allocates
+    // nothing, events (a gate's pizzas, a pickup's joint) do.
+    std::int64_t ridingAllocatingFrames = 0;
     double ridingGameSeconds = 0.0;
     double ridingWallSeconds = 0.0;
 };
@@ -115,6 +118,7 @@ RunFigures runLoop(const std::vector<std::string>& extra, const std::string& dat
     std::int64_t to = -1;
     Clock::time_point fromClock, toClock;
     double fromGame = 0.0, toGame = 0.0;
+    std::uint64_t lastAllocations = 0;
     Application application(options);
     application.setFrameObserver([&](const engine::Engine& engine) {
         const std::int64_t frame = engine.frameTimes().frames();
@@ -130,8 +134,15 @@ RunFigures runLoop(const std::vector<std::string>& extra, const std::string& dat
         if (from < 0 && wantFrom >= 0 && frame >= wantFrom) {
             from = frame;
             allocationsFrom = bench::allocationCount();
+            lastAllocations = allocationsFrom;
             fromClock = Clock::now();
             fromGame = engine::Time::time();
+        }
+        if (from >= 0 && to < 0 && frame > from) {
+            const std::uint64_t now = bench::allocationCount();
+            if (now != lastAllocations)
+                ++figures.ridingAllocatingFrames;
+            lastAllocations = now;
         }
         const bool ended = ridingTo >= 0 ? frame >= ridingTo : outcome.endLineFrame >= 0;
         if (from >= 0 && to < 0 && ended) {
@@ -200,6 +211,8 @@ void BM_RunLevel1Autoplay(benchmark::State& state)
     state.counters["riding_game_s_per_wall_s"] = ridingRate;
     state.counters["riding_ratio_vs_empty"] = emptyRidingRate > 0.0 ? ridingRate / emptyRidingRate : 0.0;
     state.counters["empty_allocs_per_frame"] = empty.ridingAllocationsPerFrame;
+    state.counters["riding_allocating_frames"] = static_cast<double>(run.ridingAllocatingFrames);
+    state.counters["empty_allocating_frames"] = static_cast<double>(empty.ridingAllocatingFrames);
 }
 
 } // namespace

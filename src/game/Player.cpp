@@ -54,6 +54,12 @@ void Player::onStart()
     mAnimator = getComponent<engine::Animator>();
     mFixTransform = gameObject().findChild("FixPoint");
     mOriginalSpeed = mUseSpeed;
+    // The clips the run plays, loaded with the level rather than at their
+    // first play in the middle of the ride.
+    if (AudioManager::m_soundEnable) {
+        for (const char* clip : {"finish_line", "get_pizza", "lose_pizza"})
+            AudioManager::addClip(clip);
+    }
 }
 
 // One physics step of the player, in this order:

@@ -6,12 +6,15 @@
 #include "game/SpeedUpRoad.h"
 
 #include "PlayerScene.h"
+#include "platform/audio/WavBytes.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -641,6 +644,37 @@ namespace {
 
 using player_test::PlayerScene;
 using track_test::step;
+
+// Catches the run's clips loaded at their first play, mid-ride: the player
+// loads them when it starts, and loads nothing while sound is off.
+TEST_F(PlayerTest, TheRunsClipsAreLoadedWhenThePlayerStarts)
+{
+    const std::vector<const char*> clips{"finish_line", "get_pizza", "lose_pizza"};
+    for (const char* clip : clips) {
+        const std::filesystem::path file = root / "audios" / (std::string(clip) + ".wav");
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << wavbytes::pcmFile(std::vector<double>(480, 0.1), 1, 48000);
+    }
+    for (const bool soundOn : {false, true}) {
+        SCOPED_TRACE(soundOn ? "sound on" : "sound off");
+        reset();
+        AudioManager::mDicAudio.clear();
+        AudioManager::m_soundEnable = soundOn;
+        makePlayer();
+        run();
+        for (const char* clip : clips) {
+            SCOPED_TRACE(clip);
+            const auto found = AudioManager::mDicAudio.find(clip);
+            if (!soundOn) {
+                EXPECT_EQ(found, AudioManager::mDicAudio.end());
+                continue;
+            }
+            ASSERT_NE(found, AudioManager::mDicAudio.end());
+            ASSERT_TRUE(found->second);
+            EXPECT_EQ(found->second->name(), clip);
+        }
+    }
+}
 
 class PlayerTowerTest : public PlayerScene {};
 

@@ -79,6 +79,7 @@ void CanvasLayout::build(const Canvas& root, glm::vec2 screen)
     Element element;
     element.object = &root.gameObject();
     element.screen = toScreen(frame, rect.min, rect.size, element.unitScale);
+    element.size = glm::abs(rect.size);
     element.batch = 0;
     elements_.push_back(element);
     batches_[0].elements.push_back(0);
@@ -120,6 +121,7 @@ void CanvasLayout::visit(GameObject& object, const Frame& parentFrame, glm::vec2
     Element element;
     element.object = &object;
     element.screen = toScreen(frame, rect.min, rect.size, element.unitScale);
+    element.size = glm::abs(rect.size);
     element.batch = batch;
     if (clip) {
         element.clip = *clip;
@@ -201,10 +203,20 @@ void CanvasLayout::draw(const std::function<DrawList2D&(int sortingOrder)>& list
             state.pushed = e.clipped;
             state.rect = e.clip;
         }
+        // A world canvas draws each element in its own units, mapped onto
+        // its projected rectangle: that rectangle changes as the camera
+        // moves, and text laid out at its own font size keeps its layout.
+        const bool scaled = world_ && e.unitScale > 0.0f && e.size.x > 0.0f && e.size.y > 0.0f;
+        const Rect2D local = scaled ? Rect2D{e.screen.x, e.screen.y, e.size.x, e.size.y} : e.screen;
+        if (scaled)
+            state.list->pushTransform(Transform2D::scaling(glm::vec2(e.screen.width / e.size.x, e.screen.height / e.size.y),
+                                                           glm::vec2(e.screen.x, e.screen.y)));
         for (const auto& component : e.object->components()) {
             if (auto* g = dynamic_cast<const CanvasGraphic*>(component.get()); g && g->enabled() && !g->isRemoved())
-                g->draw(*state.list, e.screen, e.unitScale);
+                g->draw(*state.list, local, scaled ? 1.0f : e.unitScale);
         }
+        if (scaled)
+            state.list->popTransform();
     }
     for (ClipState& state : clips) {
         if (state.pushed)

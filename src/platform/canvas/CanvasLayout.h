@@ -29,6 +29,8 @@ public:
         bool clipped = false;
         // Screen pixels per unit of the element (text sizes, slice borders).
         float unitScale = 1.0f;
+        // The element's width and height in its own units.
+        glm::vec2 size{0.0f};
         std::size_t batch = 0;
     };
     struct Batch {

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 namespace engine {
@@ -350,11 +352,33 @@ struct PhysicsWorld::Impl {
         queue(c);
     }
 
+    // The component as a collider, or nullptr. Remembered per dynamic type
+    // (a type never changes its bases, so nothing needs invalidating when
+    // components come and go) in a small direct-mapped table: the walks over
+    // a moved subtree meet the same few visual types every step, and a
+    // failed dynamic_cast on each of them costs far more than the look-up.
+    // Types that share a slot just ask dynamic_cast again.
+    static Collider* asCollider(Component& component)
+    {
+        struct Slot {
+            const std::type_info* type = nullptr;
+            bool collider = false;
+        };
+        static Slot slots[64];
+        const std::type_info* type = &typeid(component);
+        Slot& slot = slots[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 63u];
+        if (slot.type == type)
+            return slot.collider ? static_cast<Collider*>(&component) : nullptr;
+        Collider* collider = dynamic_cast<Collider*>(&component);
+        slot = {type, collider != nullptr};
+        return collider;
+    }
+
     // Works out every collider in the subtree again in the next step.
     void unsettleSubtree(GameObject& object)
     {
         for (const auto& component : object.components()) {
-            if (auto* collider = dynamic_cast<Collider*>(component.get()); collider && collider->record_)
+            if (Collider* collider = asCollider(*component); collider && collider->record_)
                 unsettle(*collider->record_);
         }
         for (const auto& child : object.children())
@@ -366,7 +390,7 @@ struct PhysicsWorld::Impl {
     static void queueMoved(GameObject& object)
     {
         for (const auto& component : object.components()) {
-            if (auto* collider = dynamic_cast<Collider*>(component.get()); collider && collider->record_)
+            if (Collider* collider = asCollider(*component); collider && collider->record_)
                 collider->physics_->impl_->queue(*collider->record_);
         }
         for (const auto& child : object.children())

@@ -4,6 +4,7 @@
 #include "platform/canvas/CanvasImage.h"
 #include "platform/canvas/CanvasText.h"
 #include "platform/canvas/ContentSizeFitter.h"
+#include "platform/render/Camera.h"
 #include "platform/render/DrawList2D.h"
 #include "platform/render/Font.h"
 
@@ -120,6 +121,68 @@ TEST_F(CanvasTextTest, AlphaTweenFadesTheLabel)
     EXPECT_EQ(t.colour(), glm::vec4(1, 0.5f, 0, 0));
     runFrames(1);
     EXPECT_TRUE(engine::Canvas2D::layers().empty()); // nothing left to see
+}
+
+// Catches a world-space label laid out again every frame because its
+// projected size changes as the camera moves (wrapping or not): the block
+// keeps its layout at the label's own font size and width, and the draw
+// transform maps it onto the projected rectangle.
+TEST_F(CanvasTextTest, AWorldLabelKeepsItsLayoutWhileItsProjectedSizeChanges)
+{
+    for (const bool wrap : {false, true}) {
+        SCOPED_TRACE(wrap ? "wrapping" : "not wrapping");
+        engine::GameObject& sign = world().createObject("sign");
+        auto* canvas = sign.addComponent<engine::Canvas>();
+        canvas->renderMode = engine::Canvas::RenderMode::World;
+        sign.addComponent<engine::RectTransform>()->sizeDelta = {260, 100};
+        sign.transform().setLocalScale(glm::vec3(0.01f));
+        sign.transform().setLocalPosition({0, 0, 10});
+        engine::GameObject& labelObject = element("label", sign, {260, 100}).gameObject();
+        auto* t = labelObject.addComponent<engine::CanvasText>();
+        t->text = "+5";
+        t->fontSize = 84.0f;
+        t->align = 1;
+        t->wrap = wrap;
+        engine::GameObject& camera = world().createObject("camera");
+        camera.addComponent<engine::Camera>();
+
+        // Not held: the list lays a block out afresh when someone else holds it.
+        const engine::TextBlock* first = nullptr;
+        std::uint64_t layouts = 0;
+        float lastHeight = 0.0f;
+        for (const float z : {0.0f, 1.5f, 3.0f, 4.5f}) {
+            SCOPED_TRACE("camera at z " + std::to_string(z));
+            camera.transform().setLocalPosition({0.3f, 0.2f, z});
+            runFrames(1);
+            const auto* e = canvas->lastLayout().find(labelObject);
+            ASSERT_NE(e, nullptr);
+            const auto& c = engine::Canvas2D::layers().at(0).second->commands().at(0);
+            ASSERT_EQ(c.kind, engine::DrawCommand2D::Kind::Text);
+            ASSERT_TRUE(c.text);
+            EXPECT_EQ(c.text->fontSize(), 84.0f);
+            // Drawn at the projected size, over the projected rectangle.
+            ASSERT_TRUE(c.transformed);
+            EXPECT_NEAR(c.text->fontSize() * c.transform.linear[1][1], 84.0f * e->unitScale, 1e-3f);
+            const engine::Rect2D drawn = c.windowBounds();
+            EXPECT_NEAR(drawn.y, e->screen.y, 0.01f);
+            EXPECT_NEAR(drawn.height, e->screen.height, 0.01f);
+            EXPECT_NEAR(drawn.x + drawn.width / 2, e->screen.x + e->screen.width / 2, 0.01f); // centred
+            EXPECT_GT(e->screen.height, lastHeight); // the camera comes closer
+            lastHeight = e->screen.height;
+            if (!first) {
+                first = c.text.get();
+                layouts = first->layoutCount();
+            }
+            EXPECT_EQ(c.text.get(), first);
+            EXPECT_EQ(c.text->layoutCount(), layouts);
+        }
+        t->text = "+6";
+        runFrames(1);
+        EXPECT_EQ(engine::Canvas2D::layers().at(0).second->commands().at(0).text->text(), "+6");
+        world().destroy(sign);
+        world().destroy(camera);
+        runFrames(1);
+    }
 }
 
 } // namespace

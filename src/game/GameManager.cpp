@@ -329,7 +329,12 @@ void GameManager::showBlast(int pizzaIndex)
             engine::Log::warning("GameManager: no confetti template " + path);
             continue;
         }
-        confetti->instantiate(world(), positions[j], glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+        engine::Ref<engine::GameObject> blast =
+            confetti->instantiate(world(), positions[j], glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+        schedule("clearConfetti", kConfettiSeconds, [this, blast] {
+            if (engine::GameObject* over = blast.get())
+                world().destroy(*over);
+        });
     }
     level->enableAllAnimator(table);
 }

@@ -65,6 +65,9 @@ public:
     static constexpr const char* kGameScene = "Game";
     static constexpr const char* kPlayerTemplate = "Prefabs/player/player";
     static constexpr const char* kConfettiTemplate = "Prefabs/effect/ConfettiBlast";
+    // A burst is over by then; its object is destroyed so that a long
+    // finale does not keep every burst it made.
+    static constexpr float kConfettiSeconds = 4.0f;
     static constexpr const char* kCommonPackage = "Panels/common";
 
     // Pause / resume (the main screen's settings button, the settings dialog).

@@ -459,7 +459,8 @@ TEST_F(GameManagerTest, TheEndLineTurnsTheCameraToTheGuidePoint)
 }
 
 // Catches confetti for both pizzas of a table (only the even one sets it
-// off), at the wrong places, or tables whose animations are not started.
+// off), at the wrong places, tables whose animations are not started, and
+// bursts whose objects stay for the rest of the scene.
 TEST_F(GameManagerTest, ConfettiGoesOffOncePerTableAtItsBlastPoints)
 {
     writeFile("Prefabs/effect/ConfettiBlast0.prefab", "<template><object name=\"blast0\"/></template>");
@@ -482,6 +483,12 @@ TEST_F(GameManagerTest, ConfettiGoesOffOncePerTableAtItsBlastPoints)
     ASSERT_EQ(count("blast1"), 1);
     EXPECT_EQ(world().find("blast0")->transform().position(), glm::vec3(-2, 3, 130));
     EXPECT_EQ(world().find("blast1")->transform().position(), glm::vec3(2, 3, 130));
+
+    const int framesToClear = static_cast<int>(GameManager::kConfettiSeconds / run_test::step);
+    run(framesToClear - 6);
+    EXPECT_EQ(count("blast0") + count("blast1"), 2) << "still bursting";
+    run(12);
+    EXPECT_EQ(count("blast0") + count("blast1"), 0);
 }
 
 // Catches a start that crashes, builds half a run or goes on without its

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <numbers>
 
 namespace engine {
@@ -38,6 +40,65 @@ float dot(const float* row, const float* in, int taps)
            ((partial[4] + partial[5]) + (partial[6] + partial[7]));
 }
 
+
+// table[phase][j] weighs input frame base - half + 1 + j for an output that
+// falls phase / phases of a frame after `base`.
+std::vector<float> buildTable(double cutoff, int half)
+{
+    const int taps = 2 * half;
+    std::vector<float> table(static_cast<std::size_t>(phases + 1) * taps);
+    std::vector<double> weights(taps);
+    for (int phase = 0; phase <= phases; ++phase) {
+        const double frac = static_cast<double>(phase) / phases;
+        double sum = 0.0;
+        float* row = &table[static_cast<std::size_t>(phase) * taps];
+        for (int j = 0; j < taps; ++j) {
+            const double x = (j - half + 1) - frac;
+            const double w = std::abs(x) >= half ? 0.0
+                                                 : 0.42 + 0.5 * std::cos(std::numbers::pi * x / half) +
+                                                       0.08 * std::cos(2.0 * std::numbers::pi * x / half);
+            weights[j] = cutoff * sinc(cutoff * x) * w;
+            sum += weights[j];
+        }
+        // Each row sums to one, so a constant signal stays exactly constant.
+        for (int j = 0; j < taps; ++j)
+            row[j] = static_cast<float>(weights[j] / sum);
+    }
+    return table;
+}
+
+struct CachedTable {
+    int fromRate = 0;
+    int toRate = 0;
+    std::shared_ptr<const std::vector<float>> table;
+};
+
+// The most recently used pairs first. Few, because a table for a large
+// downward ratio is big; a pair that falls off is simply built again.
+constexpr std::size_t cachedPairs = 4;
+std::mutex cacheMutex;
+std::vector<CachedTable> cache;
+std::uint64_t built = 0;
+
+// Locked, as convert may run on any thread; a table is shared, not copied,
+// and stays alive while a conversion uses it even if it leaves the cache.
+std::shared_ptr<const std::vector<float>> tableFor(int fromRate, int toRate, double cutoff, int half)
+{
+    std::lock_guard lock(cacheMutex);
+    for (auto it = cache.begin(); it != cache.end(); ++it) {
+        if (it->fromRate == fromRate && it->toRate == toRate) {
+            std::rotate(cache.begin(), it, it + 1);
+            return cache.front().table;
+        }
+    }
+    auto table = std::make_shared<const std::vector<float>>(buildTable(cutoff, half));
+    ++built;
+    if (cache.size() == cachedPairs)
+        cache.pop_back();
+    cache.insert(cache.begin(), CachedTable{fromRate, toRate, table});
+    return table;
+}
+
 } // namespace
 
 std::vector<float> Resampler::convert(const std::vector<float>& samples, int channels, int fromRate, int toRate)
@@ -54,26 +115,10 @@ std::vector<float> Resampler::convert(const std::vector<float>& samples, int cha
     const int half = static_cast<int>(std::ceil(halfTaps / scale));
     const int taps = 2 * half;
 
-    // table[phase][j] weighs input frame base - half + 1 + j for an output
-    // that falls phase / phases of a frame after `base`.
-    std::vector<float> table(static_cast<std::size_t>(phases + 1) * taps);
-    for (int phase = 0; phase <= phases; ++phase) {
-        const double frac = static_cast<double>(phase) / phases;
-        double sum = 0.0;
-        float* row = &table[static_cast<std::size_t>(phase) * taps];
-        std::vector<double> weights(taps);
-        for (int j = 0; j < taps; ++j) {
-            const double x = (j - half + 1) - frac;
-            const double w = std::abs(x) >= half ? 0.0
-                                                 : 0.42 + 0.5 * std::cos(std::numbers::pi * x / half) +
-                                                       0.08 * std::cos(2.0 * std::numbers::pi * x / half);
-            weights[j] = cutoff * sinc(cutoff * x) * w;
-            sum += weights[j];
-        }
-        // Each row sums to one, so a constant signal stays exactly constant.
-        for (int j = 0; j < taps; ++j)
-            row[j] = static_cast<float>(weights[j] / sum);
-    }
+    // A table depends only on the two rates, and a game converts every clip
+    // between the same few, so each pair's is built once.
+    const std::shared_ptr<const std::vector<float>> cached = tableFor(fromRate, toRate, cutoff, half);
+    const std::vector<float>& table = *cached;
 
     std::vector<float> out(static_cast<std::size_t>(outFrames) * channels);
     // Output frame i falls at input frame base + remainder / toRate, where
@@ -108,6 +153,16 @@ std::vector<float> Resampler::convert(const std::vector<float>& samples, int cha
         }
     }
     return out;
+}
+
+} // namespace engine
+
+namespace engine {
+
+std::uint64_t Resampler::tablesBuilt()
+{
+    std::lock_guard lock(cacheMutex);
+    return built;
 }
 
 } // namespace engine

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -13,7 +14,12 @@ public:
     // `samples` is interleaved with `channels` channels. Returns
     // round(frames * toRate / fromRate) frames; the input itself when the
     // rates are equal.
+    // Safe to call from several threads at once.
     static std::vector<float> convert(const std::vector<float>& samples, int channels, int fromRate, int toRate);
+    // How many filter tables have been built since the program started. A
+    // table is kept for each of the last few rate pairs used and reused by
+    // later conversions between the same rates.
+    static std::uint64_t tablesBuilt();
 };
 
 } // namespace engine

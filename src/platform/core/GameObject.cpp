@@ -4,11 +4,23 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 
+#include <cstdint>
+
 namespace engine {
 
 GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)), transform_(*this) {}
 
 GameObject::~GameObject() = default;
+
+GameObject::CastSlot& GameObject::castSlot(const std::type_info& type, const std::type_info& asked)
+{
+    // Per thread, so look-ups on different threads never race. Keyed by
+    // the type_info addresses, which stay put: no code is unloaded.
+    thread_local CastSlot slots[256];
+    constexpr std::uint64_t mix = 0x9E3779B97F4A7C15ull;
+    const std::uint64_t key = reinterpret_cast<std::uintptr_t>(&type) ^ reinterpret_cast<std::uintptr_t>(&asked) * mix;
+    return slots[(key * mix) >> 56];
+}
 
 void GameObject::setActive(bool active)
 {

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace engine {
@@ -82,6 +84,21 @@ private:
     void collectDepthFirst(std::vector<const GameObject*>& out, bool includeInactive) const;
     void refreshActiveInHierarchy();
 
+    // Whether components of one dynamic type convert to an asked type. A
+    // type's bases never change, so an answer holds for the whole run.
+    struct CastSlot {
+        const std::type_info* type = nullptr;
+        const std::type_info* asked = nullptr;
+        bool casts = false;
+    };
+    // The slot for this pair in a small per-thread table; it may hold
+    // another pair, which the caller then replaces.
+    static CastSlot& castSlot(const std::type_info& type, const std::type_info& asked);
+    // dynamic_cast<T*>, with failed casts remembered: the look-ups by type
+    // ask the same few questions of the same few types over and over.
+    template <class T>
+    static T* castTo(Component& component);
+
     World* world_;
     std::string name_;
     Transform transform_;
@@ -109,10 +126,33 @@ T* GameObject::addComponent()
 }
 
 template <class T>
+T* GameObject::castTo(Component& component)
+{
+    if constexpr (std::is_same_v<std::remove_cv_t<T>, Component>) {
+        return &component;
+    } else {
+        const std::type_info& type = typeid(component);
+        // Exactly T: the plain conversion is the same cast, where it compiles.
+        if constexpr (requires(Component* c) { static_cast<T*>(c); }) {
+            if (&type == &typeid(T))
+                return static_cast<T*>(&component);
+        }
+        CastSlot& slot = castSlot(type, typeid(T));
+        if (slot.type == &type && slot.asked == &typeid(T))
+            return slot.casts ? dynamic_cast<T*>(&component) : nullptr;
+        T* typed = dynamic_cast<T*>(&component);
+        slot = {&type, &typeid(T), typed != nullptr};
+        return typed;
+    }
+}
+
+template <class T>
 T* GameObject::getComponent() const
 {
     for (const auto& component : components_) {
-        if (auto* typed = dynamic_cast<T*>(component.get()); typed && !component->isRemoved())
+        if (component->isRemoved())
+            continue;
+        if (T* typed = castTo<T>(*component))
             return typed;
     }
     return nullptr;
@@ -138,7 +178,9 @@ std::vector<T*> GameObject::getComponentsInChildren(bool includeInactive) const
     std::vector<T*> found;
     for (const GameObject* object : objects) {
         for (const auto& component : object->components_) {
-            if (auto* typed = dynamic_cast<T*>(component.get()); typed && !component->isRemoved())
+            if (component->isRemoved())
+                continue;
+            if (T* typed = castTo<T>(*component))
                 found.push_back(typed);
         }
     }

@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <numbers>
+#include <string>
+#include <vector>
 
 using engine::Resampler;
 
@@ -73,4 +77,53 @@ TEST(ResamplerTest, ConvertedLoopStaysSeamless)
         largestStep = std::max(largestStep, std::abs(out[i] - out[i - 1]));
     EXPECT_LE(std::abs(out.front() - out.back()), largestStep * 1.01f);
     EXPECT_NEAR(out.front(), 0.0f, 1e-3f);
+}
+
+// Catches a filter table kept for one pair of rates being used for another
+// (a cache keyed on too little), or changed by a later conversion: every
+// conversion must give the same samples whichever pairs were converted
+// before it, in mono and stereo.
+TEST(ResamplerTest, ConversionsGiveTheSameSamplesWhateverCameBefore)
+{
+    // More pairs than are kept, so the second pass also rebuilds some.
+    const Rates pairs[] = {{44100, 48000}, {22050, 48000}, {48000, 44100}, {32000, 48000},
+                           {96000, 48000}, {8000, 48000},  {44100, 22050}};
+    auto convertAll = [&](int channels, bool reversed) {
+        std::vector<std::vector<float>> outs(std::size(pairs));
+        for (std::size_t k = 0; k < std::size(pairs); ++k) {
+            const std::size_t i = reversed ? std::size(pairs) - 1 - k : k;
+            const auto in = sine(997.0, pairs[i].from, pairs[i].from / 20 * channels);
+            outs[i] = Resampler::convert(in, channels, pairs[i].from, pairs[i].to);
+        }
+        return outs;
+    };
+    for (int channels : {1, 2}) {
+        SCOPED_TRACE(std::to_string(channels) + " channels");
+        const auto forward = convertAll(channels, false);
+        const auto backward = convertAll(channels, true);
+        for (std::size_t i = 0; i < std::size(pairs); ++i) {
+            SCOPED_TRACE(std::to_string(pairs[i].from) + " to " + std::to_string(pairs[i].to));
+            ASSERT_FALSE(forward[i].empty());
+            // Bit for bit: the same table gives exactly the same sums.
+            EXPECT_EQ(forward[i], backward[i]);
+        }
+    }
+}
+
+// Catches the filter table being built again for every clip, which made
+// loading the game's sounds a large part of its start.
+TEST(ResamplerTest, ASecondConversionAtTheSameRatesReusesTheTable)
+{
+    const auto in = sine(440.0, 44100, 4410);
+    const auto first = Resampler::convert(in, 1, 44100, 48000);
+    const std::uint64_t builtAfterFirst = Resampler::tablesBuilt();
+    const auto second = Resampler::convert(in, 1, 44100, 48000);
+    EXPECT_EQ(Resampler::tablesBuilt(), builtAfterFirst);
+    EXPECT_EQ(second, first);
+
+    // A new pair does build one, and the old pair's is still kept.
+    Resampler::convert(in, 1, 44100, 32000);
+    EXPECT_EQ(Resampler::tablesBuilt(), builtAfterFirst + 1);
+    EXPECT_EQ(Resampler::convert(in, 1, 44100, 48000), first);
+    EXPECT_EQ(Resampler::tablesBuilt(), builtAfterFirst + 1);
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -262,3 +263,114 @@ TEST_F(GameObjectTest, RenamedObjectIsFoundByItsNewName)
 }
 
 } // namespace
+
+namespace {
+
+// An interface a component can have beside Component.
+class Clickable {
+public:
+    virtual ~Clickable() = default;
+    virtual int clicks() const = 0;
+};
+
+class Button : public Marker, public Clickable {
+public:
+    int clicks() const override { return 7; }
+};
+
+// Many distinct component types, so that several (type, asked type) pairs
+// land on the same place in the look-up's table.
+template <int N>
+class Numbered : public Component {};
+
+template <int N>
+class NumberedChild : public Numbered<N> {};
+
+// Whether `object`'s first component is found as Numbered<N> and as
+// NumberedChild<N> exactly when it is of type NumberedChild<N>, N == owner.
+template <int N>
+void expectNumberedAs(const GameObject& object, int owner)
+{
+    Component* only = object.components().front().get();
+    EXPECT_EQ(object.getComponent<Numbered<N>>(), N == owner ? dynamic_cast<Numbered<N>*>(only) : nullptr)
+        << "as Numbered<" << N << ">";
+    EXPECT_EQ(object.getComponent<NumberedChild<N>>(), N == owner ? dynamic_cast<NumberedChild<N>*>(only) : nullptr)
+        << "as NumberedChild<" << N << ">";
+}
+
+template <int... N>
+void expectNumbered(const GameObject& object, int owner, std::integer_sequence<int, N...>)
+{
+    (expectNumberedAs<N>(object, owner), ...);
+}
+
+} // namespace
+
+// Catches a remembered answer given for the wrong question: a component
+// found as an unrelated type, or not found as its base or as an interface
+// it also has (with the pointer moved to that part of the object), once the
+// same question has been asked of another type. Each question is asked
+// three times, so answers that come from memory are checked too.
+TEST_F(GameObjectTest, RepeatedLookUpsByTypeKeepTheirAnswers)
+{
+    Marker* marker = a.addComponent<Marker>();
+    Button* button = b.addComponent<Button>();
+    HookRecorder* recorder = c.addComponent<HookRecorder>();
+
+    struct Case {
+        const char* name;
+        Component* found;
+        Component* expected;
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const Case cases[] = {
+            {"marker as itself", a.getComponent<Marker>(), marker},
+            {"marker as Component", a.getComponent<Component>(), marker},
+            {"marker as Button", a.getComponent<Button>(), nullptr},
+            {"marker as HookRecorder", a.getComponent<HookRecorder>(), nullptr},
+            {"button as itself", b.getComponent<Button>(), button},
+            {"button as its base Marker", b.getComponent<Marker>(), button},
+            {"button as Component", b.getComponent<Component>(), button},
+            {"button as HookRecorder", b.getComponent<HookRecorder>(), nullptr},
+            {"recorder as itself", c.getComponent<HookRecorder>(), recorder},
+            {"recorder as Marker", c.getComponent<Marker>(), nullptr},
+            {"recorder as Button", c.getComponent<Button>(), nullptr},
+        };
+        for (const Case& test : cases)
+            EXPECT_EQ(test.found, test.expected) << test.name;
+
+        // The second base: the same object, reached at a different address.
+        Clickable* clickable = b.getComponent<Clickable>();
+        ASSERT_EQ(clickable, static_cast<Clickable*>(button));
+        EXPECT_EQ(clickable->clicks(), 7);
+        EXPECT_EQ(a.getComponent<Clickable>(), nullptr);
+        EXPECT_EQ(c.getComponent<Clickable>(), nullptr);
+        EXPECT_THAT(root.getComponentsInChildren<Clickable>(true), ElementsAre(static_cast<Clickable*>(button)));
+        EXPECT_THAT(root.getComponentsInChildren<Marker>(true), ElementsAre(marker, button));
+    }
+
+    // A removed component stays unfound, though its type was found before.
+    world().destroy(*button);
+    EXPECT_EQ(b.getComponent<Button>(), nullptr);
+    EXPECT_EQ(b.getComponent<Clickable>(), nullptr);
+}
+
+// Catches two pairs that share a place in the look-up's table answering
+// each other's question: 16 types asked as 32 types, twice over.
+TEST_F(GameObjectTest, ManyTypesAskedAsManyTypesKeepTheirAnswers)
+{
+    constexpr auto numbers = std::make_integer_sequence<int, 16>{};
+    std::vector<GameObject*> objects;
+    [&]<int... N>(std::integer_sequence<int, N...>) {
+        ((objects.push_back(&world().createObject("numbered", &root)),
+          objects.back()->addComponent<NumberedChild<N>>()),
+         ...);
+    }(numbers);
+    for (int round = 0; round < 2; ++round) {
+        for (int owner = 0; owner < 16; ++owner) {
+            SCOPED_TRACE("object " + std::to_string(owner) + ", round " + std::to_string(round));
+            expectNumbered(*objects[owner], owner, numbers);
+        }
+    }
+}

@@ -111,16 +111,7 @@ protected:
     // The trace lines written so far that contain every one of `parts`.
     std::vector<std::string> traced(std::initializer_list<std::string> parts)
     {
-        std::vector<std::string> out;
-        std::istringstream lines(readFile(data / "trace.jsonl"));
-        for (std::string line; std::getline(lines, line);) {
-            bool all = true;
-            for (const std::string& p : parts)
-                all = all && line.find(p) != std::string::npos;
-            if (all)
-                out.push_back(line);
-        }
-        return out;
+        return linesContaining(data / "trace.jsonl", parts);
     }
 
     // Presses a name on the view manager's top view as a script would.

@@ -72,16 +72,7 @@ protected:
     // The trace lines that contain every one of `parts`, in order.
     std::vector<std::string> traced(std::initializer_list<std::string> parts) const
     {
-        std::vector<std::string> out;
-        std::istringstream lines(readFile(folder / "trace.jsonl"));
-        for (std::string line; std::getline(lines, line);) {
-            bool all = true;
-            for (const std::string& p : parts)
-                all = all && line.find(p) != std::string::npos;
-            if (all)
-                out.push_back(line);
-        }
-        return out;
+        return linesContaining(folder / "trace.jsonl", parts);
     }
     // "name op" of each view line, in order.
     std::vector<std::string> viewLines() const

@@ -68,15 +68,6 @@ namespace {
 
 constexpr float frameSeconds = 1.0f / 60.0f;
 
-void registerEverything()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    registerAppComponents();
-}
-
 // The application's systems and loop, headless, on the game scene in a
 // data folder of its own.
 class Game {
@@ -85,7 +76,7 @@ public:
 
     Game()
     {
-        registerEverything();
+        registerAppComponents();
         std::error_code ec;
         previousFolder_ = std::filesystem::current_path(ec);
         std::filesystem::create_directories(data_);

@@ -17,7 +17,7 @@
 #include "platform/canvas/CanvasText.h"
 #include "platform/canvas/RectTransform.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/render/DrawList2D.h"
 #include "platform/render/Texture.h"
@@ -35,10 +35,10 @@ namespace {
 constexpr float frameSeconds = 1.0f / 60.0f;
 constexpr glm::vec2 screen{1080.0f, 1920.0f};
 
-engine::RectTransform& element(engine::World& world, const std::string& name, engine::GameObject& parent,
+engine::RectTransform& element(engine::World& world, const std::string& name, engine::SceneObject& parent,
                                glm::vec2 size, glm::vec2 position)
 {
-    engine::GameObject& object = world.createObject(name, &parent);
+    engine::SceneObject& object = world.createObject(name, &parent);
     auto* rt = object.addComponent<engine::RectTransform>();
     rt->sizeDelta = size;
     rt->setAnchoredPosition(position);
@@ -51,20 +51,20 @@ void BM_CanvasScreen(benchmark::State& state)
     engine::Engine engine;
     engine::World& world = engine.world();
     auto sprite = std::make_shared<engine::Texture>(32, 32, std::vector<std::uint8_t>(32 * 32 * 4, 255));
-    engine::GameObject& root = world.createObject("screen");
+    engine::SceneObject& root = world.createObject("screen");
     auto* canvas = root.addComponent<engine::Canvas>();
     root.addComponent<engine::CanvasScaler>();
     engine::RectTransform* moving = nullptr;
     for (int i = 0; i < 20; ++i) {
         const glm::vec2 at(-200.0f + 200.0f * static_cast<float>(i % 3), -560.0f + 56.0f * static_cast<float>(i));
         auto& button = element(world, "button" + std::to_string(i), root, {180, 48}, at);
-        auto* image = button.gameObject().addComponent<engine::CanvasImage>();
+        auto* image = button.sceneObject().addComponent<engine::CanvasImage>();
         image->setSprite(sprite, "bench/button");
         image->type = engine::CanvasImage::Type::Sliced;
         image->border = glm::vec4(8.0f);
-        button.gameObject().addComponent<engine::CanvasButton>();
-        auto& label = element(world, "label", button.gameObject(), {160, 40}, {0, 0});
-        auto* text = label.gameObject().addComponent<engine::CanvasText>();
+        button.sceneObject().addComponent<engine::CanvasButton>();
+        auto& label = element(world, "label", button.sceneObject(), {160, 40}, {0, 0});
+        auto* text = label.sceneObject().addComponent<engine::CanvasText>();
         text->text = "Button " + std::to_string(i);
         text->align = 1;
         if (i == 0)
@@ -72,9 +72,9 @@ void BM_CanvasScreen(benchmark::State& state)
     }
     for (int i = 0; i < 20; ++i) {
         auto& label = element(world, "text" + std::to_string(i), root, {200, 30}, {250, -560.0f + 56.0f * i});
-        label.gameObject().addComponent<engine::CanvasText>()->text = "Score " + std::to_string(i * 10);
+        label.sceneObject().addComponent<engine::CanvasText>()->text = "Score " + std::to_string(i * 10);
         auto& icon = element(world, "icon" + std::to_string(i), root, {40, 40}, {-320, -560.0f + 56.0f * i});
-        icon.gameObject().addComponent<engine::CanvasImage>()->setSprite(sprite, "bench/icon");
+        icon.sceneObject().addComponent<engine::CanvasImage>()->setSprite(sprite, "bench/icon");
     }
     engine::Tweens::moveLocalAxisTo(moving->transform(), 0, 1.0e6f, 1.0e6f);
 

@@ -21,7 +21,7 @@
 #include "AllocationCounter.h"
 
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
@@ -93,8 +93,8 @@ const glm::vec3 borderSize{0.4f, 1, pieceLength};
 struct OurTrack {
     engine::Engine engine;
     engine::PhysicsWorld physics;
-    engine::GameObject* player = nullptr;
-    std::vector<engine::GameObject*> pizzas;
+    engine::SceneObject* player = nullptr;
+    std::vector<engine::SceneObject*> pizzas;
     Scenario scenario;
 
     explicit OurTrack(const Scenario& s) : scenario(s)
@@ -102,10 +102,10 @@ struct OurTrack {
         engine.addSystem(physics);
         engine::World& world = engine.world();
         // The track's pieces sit under the level, as templates place them.
-        engine::GameObject& level = world.createObject("Level");
-        engine::GameObject& trackRoot = world.createObject("Track", &level);
+        engine::SceneObject& level = world.createObject("Level");
+        engine::SceneObject& trackRoot = world.createObject("Track", &level);
         auto staticBox = [&](const glm::vec3& center, const glm::vec3& size, bool trigger) {
-            engine::GameObject& o = world.createObject("Static", &trackRoot);
+            engine::SceneObject& o = world.createObject("Static", &trackRoot);
             o.transform().setPosition(center);
             auto* box = o.addComponent<engine::BoxCollider>();
             box->setSize(size);
@@ -117,7 +117,7 @@ struct OurTrack {
             staticBox(borderCenter(i, 1), borderSize, true);
         }
         for (int k = 0; k < scenario.looseBoxes; ++k) {
-            engine::GameObject& o = world.createObject("Loose");
+            engine::SceneObject& o = world.createObject("Loose");
             o.transform().setPosition(looseBoxCenter(k));
             o.addComponent<engine::BoxCollider>()->setSize(glm::vec3(looseBoxSize));
             o.addComponent<engine::RigidBody>();
@@ -127,7 +127,7 @@ struct OurTrack {
         auto* body = player->addComponent<engine::RigidBody>();
         body->setUseGravity(false);
         auto child = [&](const char* name, const glm::vec3& offset, const glm::vec3& size) {
-            engine::GameObject& o = world.createObject(name, player);
+            engine::SceneObject& o = world.createObject(name, player);
             o.transform().setLocalPosition(offset);
             o.addComponent<engine::BoxCollider>()->setSize(size);
         };
@@ -135,7 +135,7 @@ struct OurTrack {
         child("EdgeCheck", {0, 0.1f, 0.6f}, {0.2f, 0.2f, 0.2f});
         engine::RigidBody* below = nullptr;
         for (int i = 0; i < scenario.towerHeight; ++i) {
-            engine::GameObject& pizza = world.createObject("Pizza");
+            engine::SceneObject& pizza = world.createObject("Pizza");
             pizza.transform().setPosition(playerPose(0).position + fixPoint +
                                           glm::vec3(0, pizzaSpacing * static_cast<float>(i), 0));
             auto* box = pizza.addComponent<engine::BoxCollider>();
@@ -161,14 +161,14 @@ struct OurTrack {
         const Pose pose = playerPose(i);
         player->transform().setPositionAndRotation(pose.position, pose.heading);
         if (scenario.fallen && i == fallStep) {
-            for (engine::GameObject* pizza : pizzas) {
+            for (engine::SceneObject* pizza : pizzas) {
                 pizza->getComponent<engine::BoxCollider>()->setTrigger(false);
                 pizza->getComponent<engine::RigidBody>()->setUseGravity(true);
             }
         }
         if (carried(i)) {
             pizzas[0]->transform().setPosition(pose.position + fixPoint);
-            for (engine::GameObject* pizza : pizzas)
+            for (engine::SceneObject* pizza : pizzas)
                 pizza->transform().setRotation(pose.heading);
         }
         physics.simulate(stepSeconds);

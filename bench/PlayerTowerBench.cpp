@@ -21,7 +21,7 @@
 #include "game/PickedPizza.h"
 #include "game/Player.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
@@ -58,7 +58,7 @@ struct OurTower {
     engine::InputSystem input;
     engine::PhysicsWorld physics;
     Player* player = nullptr;
-    std::vector<engine::GameObject*> pizzas;
+    std::vector<engine::SceneObject*> pizzas;
     float fingerX = 100.0f;
 
     OurTower()
@@ -70,17 +70,17 @@ struct OurTower {
         qvo::Global::mIsCanOperate = true;
         engine::World& world = engine.world();
 
-        engine::GameObject& managerObject = world.createObject("GameManager");
+        engine::SceneObject& managerObject = world.createObject("GameManager");
         managerObject.setActive(false); // its own hooks are not part of this
         GameManager* manager = managerObject.addComponent<GameManager>();
         GameManager::mInstance = manager;
         manager->setIsGameStart(true);
 
-        engine::GameObject& rider = world.createObject("player");
+        engine::SceneObject& rider = world.createObject("player");
         rider.addComponent<engine::RigidBody>()->setUseGravity(false);
         rider.addComponent<engine::BoxCollider>()->setSize(bodySize);
         world.createObject("FixPoint", &rider).transform().setLocalPosition(fixOffset);
-        engine::GameObject& edge = world.createObject("edge", &rider);
+        engine::SceneObject& edge = world.createObject("edge", &rider);
         edge.transform().setLocalPosition(edgeOffset);
         edge.addComponent<engine::BoxCollider>()->setSize(edgeSize);
         player = rider.addComponent<Player>();
@@ -88,7 +88,7 @@ struct OurTower {
         engine.runFrame(stepSeconds); // start hooks
 
         for (int i = 0; i < towerHeight; ++i) {
-            engine::GameObject& pizza = world.createObject("pizza");
+            engine::SceneObject& pizza = world.createObject("pizza");
             auto* box = pizza.addComponent<engine::BoxCollider>();
             box->setSize(pizzaSize);
             box->setTrigger(true);
@@ -118,7 +118,7 @@ struct OurTower {
 
     float topOffset() const
     {
-        const glm::vec3 fix = player->gameObject().findChild("FixPoint")->transform().position();
+        const glm::vec3 fix = player->sceneObject().findChild("FixPoint")->transform().position();
         const glm::vec3 top = pizzas.back()->transform().position();
         return glm::length(glm::vec2(top.x - fix.x, top.z - fix.z));
     }

@@ -4,7 +4,7 @@
 // display: run under xvfb-run, or without DISPLAY SDL's off-screen driver
 // is tried.
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/device/SdlDevice.h"

@@ -39,7 +39,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Platform.h"
 #include "platform/core/Time.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"

@@ -7,7 +7,7 @@
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
@@ -27,7 +27,7 @@ class BenchMover : public engine::Component {
 public:
     float speed = 0.0f;
     glm::vec3 offset{0.0f};
-    engine::Ref<engine::GameObject> target;
+    engine::Ref<engine::SceneObject> target;
     void onFrame() override { transform().translate(offset * speed); }
 };
 
@@ -49,22 +49,22 @@ std::string templateText()
     return text + "  </object>\n</template>\n";
 }
 
-engine::GameObject& buildByHand(engine::World& world)
+engine::SceneObject& buildByHand(engine::World& world)
 {
-    auto mover = [](engine::GameObject& object, float speed, glm::vec3 offset, engine::GameObject& target) {
+    auto mover = [](engine::SceneObject& object, float speed, glm::vec3 offset, engine::SceneObject& target) {
         auto* component = object.addComponent<BenchMover>();
         component->speed = speed;
         component->offset = offset;
-        component->target = engine::Ref<engine::GameObject>(target);
+        component->target = engine::Ref<engine::SceneObject>(target);
     };
-    engine::GameObject& root = world.createObject("root");
+    engine::SceneObject& root = world.createObject("root");
     mover(root, 1.0f, {0, 1, 0}, root);
     for (int c = 0; c < childCount; ++c) {
-        engine::GameObject& child = world.createObject("g" + std::to_string(c), &root);
+        engine::SceneObject& child = world.createObject("g" + std::to_string(c), &root);
         child.transform().setLocalPosition({static_cast<float>(c), 0, 0});
         mover(child, 2.0f, {1, 0, 0}, root);
         for (int g = 0; g < grandchildCount; ++g) {
-            engine::GameObject& grandchild = world.createObject("k" + std::to_string(g), &child);
+            engine::SceneObject& grandchild = world.createObject("k" + std::to_string(g), &child);
             grandchild.transform().setLocalPosition({0, static_cast<float>(g), 0});
             mover(grandchild, 3.0f, {0, 0, 1}, child);
         }
@@ -97,7 +97,7 @@ void BM_TemplateInstantiate(benchmark::State& state)
     std::uint64_t rounds = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        engine::GameObject* copy = parsed->instantiate(world);
+        engine::SceneObject* copy = parsed->instantiate(world);
         world.destroyImmediate(*copy);
         const auto middle = Clock::now();
         world.destroyImmediate(buildByHand(world));

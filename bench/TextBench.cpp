@@ -18,7 +18,7 @@
 #include "platform/audio/AudioComponents.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/device/SdlDevice.h"
 #include "platform/input/InputSystem.h"
@@ -56,7 +56,7 @@ struct Demo {
     engine::TweenManager tweens;
     engine::AudioSystem audio;
     engine::Engine engine;
-    engine::GameObject* labels = nullptr;
+    engine::SceneObject* labels = nullptr;
 
     Demo()
     {

@@ -10,7 +10,7 @@
 #include "platform/anim/TweenManager.h"
 #include "platform/anim/Tweens.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 
@@ -43,9 +43,9 @@ void BM_TweenUpdate(benchmark::State& state)
     plain.reserve(tweenCount);
     for (int i = 0; i < tweenCount; ++i) {
         const glm::vec3 to(static_cast<float>(i), 1.0f, -2.0f);
-        engine::GameObject& tweened = engine.world().createObject("tweened");
+        engine::SceneObject& tweened = engine.world().createObject("tweened");
         engine::Tweens::moveLocalTo(tweened.transform(), to, duration);
-        engine::GameObject& baseline = engine.world().createObject("baseline");
+        engine::SceneObject& baseline = engine.world().createObject("baseline");
         plain.push_back(PlainTween{&baseline.transform(), baseline.transform().localPosition(), to, 0.0f});
     }
     // Warm up: every tween has read its start value.
@@ -93,7 +93,7 @@ void BM_TweenFrameAllocations(benchmark::State& state)
     engine::Engine engine;
     engine.addSystem(tweens);
     for (int i = 0; i < tweenCount; ++i) {
-        engine::GameObject& tweened = engine.world().createObject("tweened");
+        engine::SceneObject& tweened = engine.world().createObject("tweened");
         engine::Tweens::moveLocalTo(tweened.transform(), glm::vec3(static_cast<float>(i)), duration);
     }
     for (int i = 0; i < 60; ++i)

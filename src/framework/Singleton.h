@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/core/Component.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 
 #include <atomic>
@@ -50,7 +50,7 @@ protected:
     void onCreate() override
     {
         if (s_instance) {
-            world().destroy(gameObject());
+            world().destroy(sceneObject());
             return;
         }
         s_instance = static_cast<T*>(this);

@@ -12,7 +12,7 @@
 #include "game/PropTrigger.h"
 #include "game/RoadBlockTrigger.h"
 #include "game/RoadDown.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/Trace.h"
 #include "platform/core/World.h"
@@ -159,7 +159,7 @@ void AutoplayDriver::scanIfChanged(GameManager& manager, Player& player)
     scan(player);
 }
 
-void AutoplayDriver::track(Kind kind, engine::Component& component, const engine::GameObject& object)
+void AutoplayDriver::track(Kind kind, engine::Component& component, const engine::SceneObject& object)
 {
     Tracked item;
     item.kind = kind;
@@ -171,7 +171,7 @@ void AutoplayDriver::track(Kind kind, engine::Component& component, const engine
     items_.push_back(item);
 }
 
-void AutoplayDriver::scanObject(const engine::GameObject& object, const engine::GameObject& playerObject)
+void AutoplayDriver::scanObject(const engine::SceneObject& object, const engine::SceneObject& playerObject)
 {
     if (&object == &playerObject || object.isDestroying())
         return;
@@ -200,7 +200,7 @@ void AutoplayDriver::scanObject(const engine::GameObject& object, const engine::
 
 bool AutoplayDriver::footprint(const engine::BoxCollider& box, glm::vec2& along, glm::vec2& lateral) const
 {
-    const glm::mat4 toWorld = box.gameObject().transform().localToWorldMatrix();
+    const glm::mat4 toWorld = box.sceneObject().transform().localToWorldMatrix();
     const engine::LocalBox local = box.localBox();
     const glm::vec3 half = local.size * 0.5f;
     along = glm::vec2(1e30f, -1e30f);
@@ -221,7 +221,7 @@ void AutoplayDriver::scan(Player& player)
 {
     items_.clear();
     framesToReplan_ = 0;
-    const engine::GameObject& playerObject = player.gameObject();
+    const engine::SceneObject& playerObject = player.sceneObject();
     for (const auto& root : world_.roots())
         scanObject(*root, playerObject);
 
@@ -234,7 +234,7 @@ void AutoplayDriver::scan(Player& player)
     for (const Tracked& item : items_) {
         if (item.kind != Kind::EndLine)
             continue;
-        const glm::vec3 centre = item.box->gameObject().transform().transformPoint(item.box->center());
+        const glm::vec3 centre = item.box->sceneObject().transform().transformPoint(item.box->center());
         const glm::vec2 toEnd = flat(centre) - playerAt;
         if (glm::length(toEnd) > 1.0f) {
             origin_ = flat(centre);
@@ -395,7 +395,7 @@ void AutoplayDriver::plan(const Player& player, float along, float lateral, floa
         engine::Component* component = item.component.get();
         if (!component || !item.box || item.kind == Kind::EndLine)
             continue;
-        if (!item.box->gameObject().activeInHierarchy())
+        if (!item.box->sceneObject().activeInHierarchy())
             continue;
         glm::vec2 itemAlong = item.along;
         glm::vec2 itemLateral = item.lateral;

@@ -12,7 +12,7 @@
 namespace engine {
 class BoxCollider;
 class Component;
-class GameObject;
+class SceneObject;
 class World;
 } // namespace engine
 class GameManager;
@@ -85,8 +85,8 @@ private:
     // Reads the level anew when the attempt (manager, player or level) changed.
     void scanIfChanged(GameManager& manager, Player& player);
     void scan(Player& player);
-    void scanObject(const engine::GameObject& object, const engine::GameObject& playerObject);
-    void track(Kind kind, engine::Component& component, const engine::GameObject& object);
+    void scanObject(const engine::SceneObject& object, const engine::SceneObject& playerObject);
+    void track(Kind kind, engine::Component& component, const engine::SceneObject& object);
     bool footprint(const engine::BoxCollider& box, glm::vec2& along, glm::vec2& lateral) const;
     float itemValue(const Tracked& item, const Player& player, int carried) const;
     // The drag, in pixels, that turns the player towards the plan's target.

@@ -1,12 +1,12 @@
 #include "game/CameraControl.h"
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 
 #include <algorithm>
 
-void CameraControl::init(engine::GameObject& player)
+void CameraControl::init(engine::SceneObject& player)
 {
     mPlayerTf = player;
     mCap = transform().position() - player.transform().position();
@@ -14,7 +14,7 @@ void CameraControl::init(engine::GameObject& player)
     mBenginFollowEndPoint = false;
 }
 
-void CameraControl::init(engine::GameObject& player, bool)
+void CameraControl::init(engine::SceneObject& player, bool)
 {
     mPlayerTf = player;
     mStopFollowPlayer = false;
@@ -23,7 +23,7 @@ void CameraControl::init(engine::GameObject& player, bool)
 
 void CameraControl::followPlayer()
 {
-    if (engine::GameObject* player = mPlayerTf.get(); player && !mStopFollowPlayer)
+    if (engine::SceneObject* player = mPlayerTf.get(); player && !mStopFollowPlayer)
         follow(*player);
 }
 
@@ -31,11 +31,11 @@ void CameraControl::followEndPoint()
 {
     if (!mPlayerTf || !mBenginFollowEndPoint)
         return;
-    if (engine::GameObject* point = mEndFollowPoint.get())
+    if (engine::SceneObject* point = mEndFollowPoint.get())
         follow(*point);
 }
 
-void CameraControl::follow(engine::GameObject& tf)
+void CameraControl::follow(engine::SceneObject& tf)
 {
     const engine::Transform& target = tf.transform();
     mCameraPos = target.rotation() * mCap + target.position();

@@ -14,30 +14,30 @@
 // - physics-step hook: followPlayer(), then followEndPoint().
 class CameraControl : public engine::Component {
 public:
-    engine::Ref<engine::GameObject> mPlayerTf;
+    engine::Ref<engine::SceneObject> mPlayerTf;
     glm::vec3 mCap{0.0f};
     bool mStopFollowPlayer = false;
     bool mBenginFollowEndPoint = false;
-    engine::Ref<engine::GameObject> mEndFollowPoint;
+    engine::Ref<engine::SceneObject> mEndFollowPoint;
     glm::vec3 mCameraPos{0.0f};
 
-    engine::GameObject* PlayerTf() const { return mPlayerTf.get(); }
-    void setPlayerTf(engine::GameObject* player) { mPlayerTf = player; }
+    engine::SceneObject* PlayerTf() const { return mPlayerTf.get(); }
+    void setPlayerTf(engine::SceneObject* player) { mPlayerTf = player; }
     glm::vec3 Cap() const { return mCap; }
     void setCap(glm::vec3 cap) { mCap = cap; }
     bool StopFollowPlayer() const { return mStopFollowPlayer; }
     void setStopFollowPlayer(bool stop) { mStopFollowPlayer = stop; }
     bool BenginFollowEndPoint() const { return mBenginFollowEndPoint; }
     void setBenginFollowEndPoint(bool follow) { mBenginFollowEndPoint = follow; }
-    engine::GameObject* EndFollowPoint() const { return mEndFollowPoint.get(); }
-    void setEndFollowPoint(engine::GameObject* point) { mEndFollowPoint = point; }
+    engine::SceneObject* EndFollowPoint() const { return mEndFollowPoint.get(); }
+    void setEndFollowPoint(engine::SceneObject* point) { mEndFollowPoint = point; }
 
-    void init(engine::GameObject& player);
-    void init(engine::GameObject& player, bool isRestart);
+    void init(engine::SceneObject& player);
+    void init(engine::SceneObject& player, bool isRestart);
 
     void followPlayer();
     void followEndPoint();
-    void follow(engine::GameObject& tf);
+    void follow(engine::SceneObject& tf);
 
     void onPhysicsStep() override;
 };

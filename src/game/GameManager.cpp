@@ -12,7 +12,7 @@
 #include "game/Player.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
 #include "platform/core/Trace.h"
@@ -82,7 +82,7 @@ void GameManager::calsulateRebirthPoint(glm::vec3 desPoint)
     int chosen = -1;
     float best = 0.0f;
     for (int i = 0; i < count; ++i) {
-        const engine::GameObject* point = level->getRebirthTrans(i);
+        const engine::SceneObject* point = level->getRebirthTrans(i);
         if (!point)
             continue;
         const float d = glm::distance(desPoint, point->transform().position());
@@ -94,7 +94,7 @@ void GameManager::calsulateRebirthPoint(glm::vec3 desPoint)
     auto record = engine::Trace::record("rebirth");
     record.field("index", chosen);
     if (chosen >= 0) {
-        engine::GameObject* point = level->getRebirthTrans(chosen);
+        engine::SceneObject* point = level->getRebirthTrans(chosen);
         level->setRebirthTrans(point);
         tracePosition(record, point->transform().position());
     } else {
@@ -170,7 +170,7 @@ void GameManager::GameRestart() { loadGameScene(); }
 void GameManager::GameContiune()
 {
     Level* level = mLevel.get();
-    engine::GameObject* point = level ? level->RebirthTrans() : nullptr;
+    engine::SceneObject* point = level ? level->RebirthTrans() : nullptr;
     if (!level || (!point && !mRebirthChosen)) {
         engine::Log::warning("GameManager: a continue before any failure has no rebirth point; ignored");
         return;
@@ -178,12 +178,12 @@ void GameManager::GameContiune()
     MyEvent::Broadcast(EventId::DestroyView);
     isGameEnd = false;
     if (Player* old = mPlayer.get())
-        world().destroy(old->gameObject());
+        world().destroy(old->sceneObject());
     mPlayer.reset();
 
     const glm::vec3 position = point ? point->transform().position() : mStartPos;
     const glm::quat rotation = point ? point->transform().rotation() : mStartRot;
-    engine::GameObject* player = makePlayer(&position, &rotation);
+    engine::SceneObject* player = makePlayer(&position, &rotation);
     auto record = engine::Trace::record("continue");
     record.field("ok", player != nullptr);
     tracePosition(record, position);
@@ -224,13 +224,13 @@ glm::vec3 GameManager::getResultParentEulerAngles() const
 bool GameManager::isPlayerBody(const engine::Collider* cd) const
 {
     const Player* player = mPlayer.get();
-    return cd && player && &cd->gameObject() == &player->gameObject();
+    return cd && player && &cd->sceneObject() == &player->sceneObject();
 }
 
 void GameManager::checkEdge(engine::Collider* cd)
 {
     Player* player = mPlayer.get();
-    if (!cd || !player || !player->mCheckEdge || &cd->gameObject() != player->mCheckEdge.get() ||
+    if (!cd || !player || !player->mCheckEdge || &cd->sceneObject() != player->mCheckEdge.get() ||
         player->IsReachEndPoint())
         return;
     calsulateRebirthPoint(cd->transform().position());
@@ -247,7 +247,7 @@ void GameManager::checkEdge(engine::Collider* cd)
 void GameManager::pickUp(engine::Collider* cd, engine::Transform* tf)
 {
     if (tf && isPlayerBody(cd))
-        mPlayer->pickUpPizza(tf->gameObject());
+        mPlayer->pickUpPizza(tf->sceneObject());
 }
 
 void GameManager::block(engine::Collider* cd)
@@ -329,10 +329,10 @@ void GameManager::showBlast(int pizzaIndex)
             engine::Log::warning("GameManager: no confetti template " + path);
             continue;
         }
-        engine::Ref<engine::GameObject> blast =
+        engine::Ref<engine::SceneObject> blast =
             confetti->instantiate(world(), positions[j], glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
         schedule("clearConfetti", kConfettiSeconds, [this, blast] {
-            if (engine::GameObject* over = blast.get())
+            if (engine::SceneObject* over = blast.get())
                 world().destroy(*over);
         });
     }
@@ -355,19 +355,19 @@ void GameManager::onCreate()
     if (engine::Camera* camera = engine::Camera::main()) {
         music = camera->getComponent<engine::AudioSource>();
         if (!music)
-            music = camera->gameObject().addComponent<engine::AudioSource>();
+            music = camera->sceneObject().addComponent<engine::AudioSource>();
     }
     if (music)
         music->setVolume(PlayerData::m_musicVolume);
     AudioManager::m_defaultPlayer = music;
-    AudioManager::m_weatherPlayer = gameObject().addComponent<engine::AudioSource>();
+    AudioManager::m_weatherPlayer = sceneObject().addComponent<engine::AudioSource>();
 
     mGameManager = this;
     isGameStart = false;
     engine::UiPackages::addPackage(kCommonPackage);
 }
 
-engine::GameObject* GameManager::makePlayer(const glm::vec3* position, const glm::quat* rotation)
+engine::SceneObject* GameManager::makePlayer(const glm::vec3* position, const glm::quat* rotation)
 {
     const auto prefab = engine::Resources::load<engine::Template>(kPlayerTemplate);
     if (!prefab) {
@@ -378,7 +378,7 @@ engine::GameObject* GameManager::makePlayer(const glm::vec3* position, const glm
         endRun();
         return nullptr;
     }
-    engine::GameObject* object = position ? prefab->instantiate(world(), *position, *rotation) : prefab->instantiate(world());
+    engine::SceneObject* object = position ? prefab->instantiate(world(), *position, *rotation) : prefab->instantiate(world());
     Player* player = object ? object->getComponent<Player>() : nullptr;
     if (!player) {
         qvo::Common::DataError::report(std::string(kPlayerTemplate) + ".prefab",
@@ -417,7 +417,7 @@ bool GameManager::buildLevel()
         endRun();
         return false;
     }
-    engine::GameObject* object = prefab->instantiate(world());
+    engine::SceneObject* object = prefab->instantiate(world());
     Level* level = object ? object->getComponent<Level>() : nullptr;
     if (!level) {
         qvo::Common::DataError::report(file, "the level template has no Level component at its root" + which);
@@ -441,14 +441,14 @@ void GameManager::onStart()
     ui_main::showView(0);
     if (!buildLevel())
         return;
-    engine::GameObject* player = makePlayer(nullptr, nullptr);
+    engine::SceneObject* player = makePlayer(nullptr, nullptr);
     if (!player)
         return;
     mStartPos = player->transform().position();
     mStartRot = player->transform().rotation();
     mLevel->setPlay(*player);
 
-    CameraControl* camera = gameObject().addComponent<CameraControl>();
+    CameraControl* camera = sceneObject().addComponent<CameraControl>();
     camera->init(*player);
     mCameraControl = camera;
 

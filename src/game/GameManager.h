@@ -135,7 +135,7 @@ public:
 private:
     // False (reported, the run ending) when the level cannot be built.
     bool buildLevel();
-    engine::GameObject* makePlayer(const glm::vec3* position, const glm::quat* rotation);
+    engine::SceneObject* makePlayer(const glm::vec3* position, const glm::quat* rotation);
     void subscribe();
     void unsubscribe();
     void loadGameScene();

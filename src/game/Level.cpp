@@ -6,7 +6,7 @@
 #include "game/RoadDown.h"
 #include "framework/ui/UIManager.h"
 #include "platform/anim/Tweens.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
@@ -29,7 +29,7 @@ constexpr float roadDownLifetime = 3.0f;
 
 std::string Level::sourceName() const
 {
-    return mSourceName.empty() ? "level '" + gameObject().name() + "'" : mSourceName;
+    return mSourceName.empty() ? "level '" + sceneObject().name() + "'" : mSourceName;
 }
 
 void Level::init()
@@ -52,7 +52,7 @@ void Level::init()
             ++points;
         }
         if (points == 0)
-            engine::Log::error(sourceName() + ": table '" + table->gameObject().name() + "' (mResultTableLs[" +
+            engine::Log::error(sourceName() + ": table '" + table->sceneObject().name() + "' (mResultTableLs[" +
                                std::to_string(t) + "]) has no pizza points; no pizza can be delivered to it");
     }
     mHaveTriggerDropLs.clear();
@@ -69,7 +69,7 @@ void Level::init()
                            ", so the level has no rebirth points; a continue puts the player back at its start");
 }
 
-void Level::setPlay(engine::GameObject& tf)
+void Level::setPlay(engine::SceneObject& tf)
 {
     mPlayerTf = tf;
     mIsPlayerIn = true;
@@ -121,7 +121,7 @@ float Level::getTableUpDistance() const
     if (mTablePizzaPointTfLs.empty() || !mTablePizzaPointTfLs.front())
         return 0.0f;
     engine::Transform* table = mTablePizzaPointTfLs.front()->transform().parent();
-    const ResultTable* owner = table ? table->gameObject().getComponent<ResultTable>() : nullptr;
+    const ResultTable* owner = table ? table->sceneObject().getComponent<ResultTable>() : nullptr;
     return owner ? owner->mUpDistance : 0.0f;
 }
 
@@ -146,7 +146,7 @@ void Level::enableAllAnimator(int resultTableIndex)
         table->enableAllAnimator(true);
 }
 
-engine::GameObject* Level::getRebirthTrans(int index) const
+engine::SceneObject* Level::getRebirthTrans(int index) const
 {
     if (index < 0 || index >= static_cast<int>(mRebirthTransArray.size()))
         return nullptr;
@@ -181,7 +181,7 @@ void Level::followEndPointMove()
     // The settings button would pause a finale that no longer waits for the
     // player; only the main screen has one.
     if (qvo::UI::UIManager::current()) {
-        if (engine::GameObject* top = qvo::UI::UIManager::GetCurrViewObj()) {
+        if (engine::SceneObject* top = qvo::UI::UIManager::GetCurrViewObj()) {
             if (ui_main* main = top->getComponent<ui_main>())
                 main->disablesSettingButton();
         }
@@ -197,8 +197,8 @@ void Level::followEndPointMove()
             }
             if (d < mBeginTableUpCap && mTablePizzaPointTfLs[at]) {
                 if (engine::Transform* holder = mTablePizzaPointTfLs[at]->transform().parent()) {
-                    holder->gameObject().setActive(true);
-                    if (ResultTable* table = holder->gameObject().getComponent<ResultTable>())
+                    holder->sceneObject().setActive(true);
+                    if (ResultTable* table = holder->sceneObject().getComponent<ResultTable>())
                         table->setIsBeginUp(true);
                 }
             }
@@ -223,7 +223,7 @@ void Level::checkRoadDown()
         RoadDown* rd = ref.get();
         if (!rd || rd->IsHaveDown())
             continue;
-        engine::GameObject* section = rd->DownTf().get();
+        engine::SceneObject* section = rd->DownTf().get();
         if (!section)
             continue;
         mRoadDownXZPos = xz(section->transform().position());
@@ -232,9 +232,9 @@ void Level::checkRoadDown()
         rd->setIsHaveDown(true);
         if (auto* body = section->getComponent<engine::RigidBody>())
             body->setUseGravity(true);
-        engine::Ref<engine::GameObject> falling(section);
+        engine::Ref<engine::SceneObject> falling(section);
         engine::Tweens::scaleTo(section->transform(), glm::vec3(1.0f), roadDownLifetime).onComplete([falling] {
-            if (engine::GameObject* o = falling.get())
+            if (engine::SceneObject* o = falling.get())
                 o->world().destroy(*o);
         });
         if (auto* trap = rd->getComponent<engine::BoxCollider>())

@@ -26,13 +26,13 @@ class RoadDown;
 class Level : public engine::Component {
 public:
     std::vector<engine::Ref<ResultTable>> mResultTableLs;   // stored in the template
-    engine::Ref<engine::GameObject> mEndFollowPoint;        // stored in the template
+    engine::Ref<engine::SceneObject> mEndFollowPoint;        // stored in the template
     glm::vec3 mMoveDir{0.0f, 0.0f, 1.0f};                   // stored in the template: own axes
     float mSpeed = 10.0f;                                   // stored in the template
-    engine::Ref<engine::GameObject> mDriftEndTf;            // stored in the template
+    engine::Ref<engine::SceneObject> mDriftEndTf;            // stored in the template
     bool mIsFollowEndPointMove = false;
     std::vector<glm::vec3> mTablePizzaPointLs;
-    std::vector<engine::Ref<engine::GameObject>> mTablePizzaPointTfLs;
+    std::vector<engine::Ref<engine::SceneObject>> mTablePizzaPointTfLs;
     glm::vec2 mEndFollowPointXZPos{0.0f};
     float mStopMoveCap = 5.0f;                              // stored in the template
     float mBeginDropCap = 5.0f;                             // stored in the template
@@ -42,14 +42,14 @@ public:
     int mCanDropPizzaTable = 0;
     std::vector<engine::Ref<RoadDown>> mRoadDownLs;
     glm::vec2 mRoadDownXZPos{0.0f};
-    engine::Ref<engine::GameObject> mPlayerTf;
+    engine::Ref<engine::SceneObject> mPlayerTf;
     bool mIsPlayerIn = false;
     glm::vec2 mPlayerXZPos{0.0f};
     int mDirectorShowPizzaCount = 2;                        // stored in the template
     float mDirectorShowPizzaTime = 1.5f;                    // stored in the template
-    engine::Ref<engine::GameObject> mReBirthParent;         // stored in the template
-    std::vector<engine::Ref<engine::GameObject>> mRebirthTransArray;
-    engine::Ref<engine::GameObject> mRebirthTrans;
+    engine::Ref<engine::SceneObject> mReBirthParent;         // stored in the template
+    std::vector<engine::Ref<engine::SceneObject>> mRebirthTransArray;
+    engine::Ref<engine::SceneObject> mRebirthTrans;
     // The level's template file, for messages ("Prefabs/level/level1.prefab");
     // set by the game manager before init. Empty: the object's name is used.
     std::string mSourceName;
@@ -58,15 +58,15 @@ public:
     void setDirectorShowPizzaCount(int count) { mDirectorShowPizzaCount = count; }
     float DirectorShowPizzaTime() const { return mDirectorShowPizzaTime; }
     void setDirectorShowPizzaTime(float seconds) { mDirectorShowPizzaTime = seconds; }
-    engine::GameObject* RebirthTrans() const { return mRebirthTrans.get(); }
-    void setRebirthTrans(engine::GameObject* point) { mRebirthTrans = point; }
+    engine::SceneObject* RebirthTrans() const { return mRebirthTrans.get(); }
+    void setRebirthTrans(engine::SceneObject* point) { mRebirthTrans = point; }
 
     // Called once by the game manager right after instantiation: captures
     // the table pizza points (before the tables rise) and the rebirth points.
     void init();
     // The current player (at start and after a continue) / none (a failure
     // by road-down): road-downs watch only a present player.
-    void setPlay(engine::GameObject& tf);
+    void setPlay(engine::SceneObject& tf);
     void clearPlayer();
     // The player crossed the end line carrying pizzaCount pizzas: starts the
     // end approach, filling at most one pizza point per pizza. A level
@@ -81,7 +81,7 @@ public:
     // Nothing for an index that names no table.
     void enableAllAnimator(int resultTableIndex);
     // nullptr when out of range.
-    engine::GameObject* getRebirthTrans(int index) const;
+    engine::SceneObject* getRebirthTrans(int index) const;
     int getRebirthTransCount() const;
     glm::vec3 getResultParentEulerAngles() const;
     // Broadcasts GameVictory; scheduled under this name 2 s after the end

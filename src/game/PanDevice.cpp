@@ -1,6 +1,6 @@
 #include "game/PanDevice.h"
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
@@ -10,11 +10,11 @@
 namespace {
 
 // "level/obstacles/pan1": the object's path from its scene root.
-std::string pathOf(const engine::GameObject& object)
+std::string pathOf(const engine::SceneObject& object)
 {
     std::string path = object.name();
     for (const engine::Transform* up = object.transform().parent(); up; up = up->parent())
-        path = up->gameObject().name() + "/" + path;
+        path = up->sceneObject().name() + "/" + path;
     return path;
 }
 
@@ -32,7 +32,7 @@ void PanDevice::onStart()
     // negative one) there is no ramp to run, and the first frame would throw
     // the object to infinity.
     if (!(displace > 0.0f)) {
-        engine::Log::error("PanDevice on '" + pathOf(gameObject()) + "': displace must be greater than 0 in " +
+        engine::Log::error("PanDevice on '" + pathOf(sceneObject()) + "': displace must be greater than 0 in " +
                            "variable mode, not " + std::to_string(displace) + "; the device stays where it is");
         mCanMove = false;
         return;

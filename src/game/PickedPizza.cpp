@@ -4,7 +4,7 @@
 #include "game/MyEvent.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/Tweens.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 
@@ -57,7 +57,7 @@ void PickedPizza::flyToTableUp()
     if (directlyShown(mPizzaIndex)) {
         mIsFlyToUp = false;
         if (!mHasTablePoint)
-            gameObject().setActive(false);
+            sceneObject().setActive(false);
         return;
     }
     const float step = engine::Time::fixedDeltaTime();
@@ -68,7 +68,7 @@ void PickedPizza::flyToTableUp()
         if (mHasTablePoint)
             transform().setPosition(mTablePointPos + glm::vec3(0.0f, mUpCapFromTablePizza, 0.0f));
         else
-            gameObject().setActive(false);
+            sceneObject().setActive(false);
     }
 }
 
@@ -106,7 +106,7 @@ void PickedPizza::setToTablePoint()
 {
     mTablePointPos.y += tableUpDistance();
     transform().setPosition(mTablePointPos);
-    if (engine::GameObject* look = gameObject().findChild("pisa 1")) {
+    if (engine::SceneObject* look = sceneObject().findChild("pisa 1")) {
         if (auto* animator = look->getComponent<engine::Animator>())
             animator->setEnabled(true);
     }

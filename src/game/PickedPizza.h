@@ -19,7 +19,7 @@ class Transform;
 //   this pizza's transform); the game manager keeps only the player's body.
 class PickedPizza : public engine::Component {
 public:
-    engine::Ref<engine::GameObject> mPizza; // this pizza's own object; set when it joins the stack
+    engine::Ref<engine::SceneObject> mPizza; // this pizza's own object; set when it joins the stack
     bool mIsFlyToUp = false;                 // first flight phase running
     glm::vec3 mMoveUpDir{0.0f, 1.0f, 1.0f};  // stored in the template: first phase direction, own axes
     float mUpCapFromTablePizza = 100.0f;     // stored in the template: waiting height above the table point

@@ -13,7 +13,7 @@
 #include "game/SpeedUpRoad.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/Tweens.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
@@ -38,7 +38,7 @@ constexpr const char* pizzaTemplate = "Prefabs/prop/pisa";
 // not pull it off the fix point between two corrections.
 constexpr float firstPizzaMass = 10.0f;
 
-void tracePizza(const char* op, const engine::GameObject& pizza, std::size_t stack)
+void tracePizza(const char* op, const engine::SceneObject& pizza, std::size_t stack)
 {
     engine::Trace::record("pizza")
         .field("op", op)
@@ -52,7 +52,7 @@ void tracePizza(const char* op, const engine::GameObject& pizza, std::size_t sta
 void Player::onStart()
 {
     mAnimator = getComponent<engine::Animator>();
-    mFixTransform = gameObject().findChild("FixPoint");
+    mFixTransform = sceneObject().findChild("FixPoint");
     mOriginalSpeed = mUseSpeed;
     // The clips the run plays, loaded with the level rather than at their
     // first play in the middle of the ride.
@@ -187,14 +187,14 @@ void Player::fall()
     engine::Tweens::scaleTo(self, self.localScale(), mDropLost).setOwner(*this).onComplete([this] {
         if (engine::Animator* animator = mAnimator.get())
             animator->setEnabled(false);
-        gameObject().setActive(false);
+        sceneObject().setActive(false);
     });
 
     for (const engine::Ref<PickedPizza>& ref : mPizzaLs) {
         PickedPizza* pizza = ref.get();
         if (!pizza)
             continue;
-        engine::GameObject& object = pizza->gameObject();
+        engine::SceneObject& object = pizza->sceneObject();
         if (auto* box = object.getComponent<engine::BoxCollider>())
             box->setTrigger(false);
         if (auto* body = object.getComponent<engine::RigidBody>())
@@ -208,7 +208,7 @@ Prop* Player::propAs(PropTrigger* pt, TriggerType tt) const
 {
     auto* prop = dynamic_cast<Prop*>(pt);
     if (!prop)
-        engine::Log::error("Player: the prop \"" + pt->gameObject().name() + "\" is reported as a " +
+        engine::Log::error("Player: the prop \"" + pt->sceneObject().name() + "\" is reported as a " +
                            triggerTypeName(tt) + " but is not one; ignored");
     return prop;
 }
@@ -235,7 +235,7 @@ void Player::dealEnterProp(PropTrigger* pt, TriggerType tt)
     case TriggerType::ChangePizzaNumber:
         if (auto* gate = propAs<ChangePizzaNumber>(pt, tt)) {
             changePizzaNumber(gate->mChangeNumber);
-            world().destroy(gate->gameObject());
+            world().destroy(gate->sceneObject());
         }
         break;
     case TriggerType::FlyFist:
@@ -274,7 +274,7 @@ void Player::changePizzaNumber(int change)
             return;
         }
         for (int i = 0; i < change; ++i) {
-            engine::GameObject* pizza = prefab->instantiate(world());
+            engine::SceneObject* pizza = prefab->instantiate(world());
             if (!pizza)
                 return;
             if (joinStack(*pizza))
@@ -289,26 +289,26 @@ void Player::changePizzaNumber(int change)
     for (; count > 0; --count) {
         PickedPizza* top = mPizzaLs.back().get();
         mPizzaLs.pop_back();
-        engine::GameObject& object = top->gameObject();
+        engine::SceneObject& object = top->sceneObject();
         object.transform().setParent(nullptr, true);
         tracePizza("gate_remove", object, mPizzaLs.size());
         world().destroyImmediate(object);
     }
 }
 
-void Player::pickUpPizza(engine::GameObject& pizza)
+void Player::pickUpPizza(engine::SceneObject& pizza)
 {
     AudioManager::playAudio("get_pizza");
     if (joinStack(pizza))
         tracePizza("pick_up", pizza, mPizzaLs.size());
 }
 
-void Player::addPizza(engine::GameObject& pizza)
+void Player::addPizza(engine::SceneObject& pizza)
 {
     joinStack(pizza);
 }
 
-bool Player::joinStack(engine::GameObject& pizza)
+bool Player::joinStack(engine::SceneObject& pizza)
 {
     pruneDead();
     if (isHave(pizza))
@@ -328,7 +328,7 @@ bool Player::joinStack(engine::GameObject& pizza)
     return true;
 }
 
-bool Player::isHave(const engine::GameObject& pizza) const
+bool Player::isHave(const engine::SceneObject& pizza) const
 {
     return std::any_of(mPizzaLs.begin(), mPizzaLs.end(), [&pizza](const engine::Ref<PickedPizza>& ref) {
         const PickedPizza* carried = ref.get();
@@ -336,7 +336,7 @@ bool Player::isHave(const engine::GameObject& pizza) const
     });
 }
 
-void Player::calcPizzaFixPos(engine::GameObject& pizza)
+void Player::calcPizzaFixPos(engine::SceneObject& pizza)
 {
     if (mPizzaLs.size() == 1) {
         pizza.transform().setPosition(fixPosition());
@@ -345,7 +345,7 @@ void Player::calcPizzaFixPos(engine::GameObject& pizza)
     setOnePizzaFixPos(pizza, static_cast<int>(mPizzaLs.size()) - 1);
 }
 
-void Player::setOnePizzaFixPos(engine::GameObject& pizza, int index)
+void Player::setOnePizzaFixPos(engine::SceneObject& pizza, int index)
 {
     if (index < 1 || index >= static_cast<int>(mPizzaLs.size()))
         return;
@@ -355,20 +355,20 @@ void Player::setOnePizzaFixPos(engine::GameObject& pizza, int index)
     pizza.transform().setPosition(below->transform().position() + glm::vec3(0.0f, mPizzaHight, 0.0f));
 }
 
-void Player::setPizzaJoint(engine::GameObject& trs)
+void Player::setPizzaJoint(engine::SceneObject& trs)
 {
     if (auto* body = trs.getComponent<engine::RigidBody>())
         body->setFreezeRotation(true);
     if (mPizzaLs.empty())
         return;
     if (!mFirstPizza) {
-        engine::GameObject& bottom = mPizzaLs.front()->gameObject();
+        engine::SceneObject& bottom = mPizzaLs.front()->sceneObject();
         mFirstPizza = bottom;
         if (auto* body = bottom.getComponent<engine::RigidBody>())
             body->setMass(firstPizzaMass);
     }
     for (std::size_t idx = mPizzaLs.size() - 1; idx >= 1; --idx) {
-        engine::GameObject& object = mPizzaLs[idx]->gameObject();
+        engine::SceneObject& object = mPizzaLs[idx]->sceneObject();
         auto* joint = object.getComponent<engine::SwingJoint>();
         if (!joint)
             joint = object.addComponent<engine::SwingJoint>();
@@ -397,9 +397,9 @@ void Player::blockPizza(engine::Collider* cd)
     if (!cd)
         return;
     pruneDead();
-    const engine::GameObject* touched = &cd->gameObject();
+    const engine::SceneObject* touched = &cd->sceneObject();
     auto hit = std::find_if(mPizzaLs.begin(), mPizzaLs.end(),
-                            [touched](const engine::Ref<PickedPizza>& ref) { return &ref->gameObject() == touched; });
+                            [touched](const engine::Ref<PickedPizza>& ref) { return &ref->sceneObject() == touched; });
     if (hit == mPizzaLs.end())
         return;
     const float h = (*hit)->transform().position().y;
@@ -407,7 +407,7 @@ void Player::blockPizza(engine::Collider* cd)
         PickedPizza* pizza = mPizzaLs[static_cast<std::size_t>(i)].get();
         if (pizza->transform().position().y < h)
             continue;
-        engine::GameObject& object = pizza->gameObject();
+        engine::SceneObject& object = pizza->sceneObject();
         if (auto* box = object.getComponent<engine::BoxCollider>())
             box->setTrigger(false);
         removeJointComponentByIndex(i);
@@ -421,9 +421,9 @@ void Player::blockPizza(engine::Collider* cd)
                             -mMoveDir.z * static_cast<float>(c)});
         }
         object.transform().setParent(nullptr, true);
-        engine::Ref<engine::GameObject> lost = object;
+        engine::Ref<engine::SceneObject> lost = object;
         engine::Tweens::scaleTo(object.transform(), mPzDropScale, mPzDropLostTime).onComplete([lost] {
-            if (engine::GameObject* gone = lost.get())
+            if (engine::SceneObject* gone = lost.get())
                 gone->world().destroy(*gone);
         });
         mPizzaLs.erase(mPizzaLs.begin() + i);
@@ -455,7 +455,7 @@ void Player::beginPizzaFlyToTableUp()
         PickedPizza* pizza = mPizzaLs[i].get();
         removeJointComponentByIndex(static_cast<int>(i));
         pizza->resetAngles(true);
-        engine::GameObject& object = pizza->gameObject();
+        engine::SceneObject& object = pizza->sceneObject();
         // Disabled first so that they leave the simulation in this step.
         if (auto* body = object.getComponent<engine::RigidBody>()) {
             body->setEnabled(false);
@@ -501,7 +501,7 @@ void Player::dropPizzaToTable(int pizzaPointIndex)
 
 glm::vec3 Player::fixPosition() const
 {
-    const engine::GameObject* fix = mFixTransform.get();
+    const engine::SceneObject* fix = mFixTransform.get();
     return fix ? fix->transform().position() : transform().position();
 }
 

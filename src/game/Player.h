@@ -34,7 +34,7 @@ class PropTrigger;
 class Player : public engine::Component {
 public:
     engine::Ref<GameManager> mGameManger;
-    engine::Ref<engine::GameObject> mCheckEdge; // stored in the template
+    engine::Ref<engine::SceneObject> mCheckEdge; // stored in the template
     glm::vec3 mMoveDir{0.0f, 0.0f, 1.0f};
     float mUseSpeed = 0.0f;        // stored in the template: forward speed; at run time the effective speed
     float mOriginalSpeed = 0.0f;
@@ -44,7 +44,7 @@ public:
     glm::vec3 mRotateDir{0.0f};
     engine::Ref<engine::Animator> mAnimator;
     std::vector<engine::Ref<PickedPizza>> mPizzaLs; // bottom first
-    engine::Ref<engine::GameObject> mFixTransform;
+    engine::Ref<engine::SceneObject> mFixTransform;
     float mPizzaHight = 0.4f;      // stored in the template
     glm::vec3 mPzDropScale{1.0f};
     int mPzDropMinRange = 500;     // stored in the template
@@ -62,7 +62,7 @@ public:
     float mDrifAccumulateTime = 0.0f;
     bool mIsBeginDrift = false;
     float mDropLost = 3.0f;        // stored in the template
-    engine::Ref<engine::GameObject> mFirstPizza;
+    engine::Ref<engine::SceneObject> mFirstPizza;
     bool mIsDead = false;
 
     GameManager* getGameManager() const { return mGameManger.get(); }
@@ -90,12 +90,12 @@ public:
     void dealEixtProp(PropTrigger* pt, TriggerType tt);
 
     // The tower.
-    void pickUpPizza(engine::GameObject& pizza);
-    void addPizza(engine::GameObject& pizza);
-    bool isHave(const engine::GameObject& pizza) const;
-    void calcPizzaFixPos(engine::GameObject& pizza);
-    void setOnePizzaFixPos(engine::GameObject& pizza, int index);
-    void setPizzaJoint(engine::GameObject& trs);
+    void pickUpPizza(engine::SceneObject& pizza);
+    void addPizza(engine::SceneObject& pizza);
+    bool isHave(const engine::SceneObject& pizza) const;
+    void calcPizzaFixPos(engine::SceneObject& pizza);
+    void setOnePizzaFixPos(engine::SceneObject& pizza, int index);
+    void setPizzaJoint(engine::SceneObject& trs);
     void removeJointComponentByIndex(int idx);
     void blockPizza(engine::Collider* cd);
     void correctPizza();
@@ -116,7 +116,7 @@ private:
     // pizzas off the top, destroyed at once.
     void changePizzaNumber(int change);
     // addPizza; false when the pizza was carried already or is no pizza.
-    bool joinStack(engine::GameObject& pizza);
+    bool joinStack(engine::SceneObject& pizza);
     // The fix point's world position; the player's own without one.
     glm::vec3 fixPosition() const;
     std::size_t livePizzas() const;

@@ -1,7 +1,7 @@
 #include "game/ResultTable.h"
 
 #include "platform/anim/Animator.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
@@ -27,15 +27,15 @@ void ResultTable::onStart()
 {
     mUpToPos = transform().position() + glm::vec3(0.0f, mUpDistance, 0.0f);
     mAnimatros.clear();
-    for (engine::Animator* animator : gameObject().getComponentsInChildren<engine::Animator>(false))
+    for (engine::Animator* animator : sceneObject().getComponentsInChildren<engine::Animator>(false))
         mAnimatros.emplace_back(animator);
     enableAllAnimator(false);
     for (int i = 0; i < 2; ++i) {
         const std::string name = "firework" + std::to_string(i + 1);
-        if (const engine::GameObject* point = gameObject().findChild(name))
+        if (const engine::SceneObject* point = sceneObject().findChild(name))
             mBlastPos[static_cast<std::size_t>(i)] = point->transform().position();
         else
-            engine::Log::warning("ResultTable \"" + gameObject().name() + "\" has no child " + name +
+            engine::Log::warning("ResultTable \"" + sceneObject().name() + "\" has no child " + name +
                                  "; its confetti goes off at the origin");
     }
 }

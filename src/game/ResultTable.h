@@ -20,7 +20,7 @@ class Animator;
 // - physics-step hook: the rise, while IsBeginUp.
 class ResultTable : public engine::Component {
 public:
-    std::vector<engine::Ref<engine::GameObject>> mPizzaPointLs; // stored in the template: in delivery order
+    std::vector<engine::Ref<engine::SceneObject>> mPizzaPointLs; // stored in the template: in delivery order
     float mUpDistance = 50.0f;           // stored in the template
     float mUpSpeed = 20.0f;              // stored in the template: units per second
     bool mIsBeginUp = false;

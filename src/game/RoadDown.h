@@ -1,6 +1,6 @@
 #pragma once
 #include "game/PropTrigger.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Ref.h"
 
 // A road section that falls away when the player comes near. The level
@@ -15,15 +15,15 @@
 class RoadDown final : public PropTrigger {
 public:
     float mWillDownDistance = 1.0f;      // stored in the template: x-z distance at which the section falls
-    engine::Ref<engine::GameObject> mDownTf; // stored in the template: the section (with a body, gravity off); absent: none
+    engine::Ref<engine::SceneObject> mDownTf; // stored in the template: the section (with a body, gravity off); absent: none
     bool mIsHaveDown = false;            // set by the level once the section has fallen
 
     RoadDown() : PropTrigger(TriggerType::RoadDown) {}
 
     float WillDownDistance() const { return mWillDownDistance; }
     void setWillDownDistance(float distance) { mWillDownDistance = distance; }
-    engine::Ref<engine::GameObject> DownTf() const { return mDownTf; }
-    void setDownTf(engine::Ref<engine::GameObject> section) { mDownTf = section; }
+    engine::Ref<engine::SceneObject> DownTf() const { return mDownTf; }
+    void setDownTf(engine::Ref<engine::SceneObject> section) { mDownTf = section; }
     bool IsHaveDown() const { return mIsHaveDown; }
     void setIsHaveDown(bool down) { mIsHaveDown = down; }
 

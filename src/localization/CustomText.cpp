@@ -1,7 +1,7 @@
 #include "localization/CustomText.h"
 
 #include "localization/Msg.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 
 #include <utility>
@@ -14,7 +14,7 @@ void CustomText::flushTextKey(std::string key)
         return;
     }
     text = m_msgTextKey;
-    engine::Log::warning(gameObject().name() + "->CustomText flushTextKey not found the textKey:" + m_msgTextKey);
+    engine::Log::warning(sceneObject().name() + "->CustomText flushTextKey not found the textKey:" + m_msgTextKey);
 }
 
 void CustomText::onStart()

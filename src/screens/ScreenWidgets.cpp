@@ -2,7 +2,7 @@
 
 #include "framework/ui/PackageBaseUI.h"
 #include "framework/ui/UIManager.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Trace.h"
@@ -14,7 +14,7 @@
 std::string ScreenWidgets::packageFile(const qvo::UI::PackageBaseUI& screen)
 {
     const auto* panel = screen.getComponent<engine::UiPanel>();
-    return panel ? panel->packagePath() + ".xml" : screen.gameObject().name();
+    return panel ? panel->packagePath() + ".xml" : screen.sceneObject().name();
 }
 
 std::string ScreenWidgets::packageName(const qvo::UI::PackageBaseUI& screen)
@@ -37,7 +37,7 @@ engine::UiElement* ScreenWidgets::takeMainView(qvo::UI::PackageBaseUI& screen)
 std::string ScreenWidgets::viewLabel(const qvo::UI::PackageBaseUI& screen)
 {
     std::string name = qvo::UI::UIManager::viewName(screen.m_uiType);
-    return name.empty() ? screen.gameObject().name() : name;
+    return name.empty() ? screen.sceneObject().name() : name;
 }
 
 void ScreenWidgets::missing(const qvo::UI::PackageBaseUI& screen, std::string_view name, std::string_view what)

@@ -1,6 +1,6 @@
 #include "services/AnalyticsUtils.h"
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
 #include "platform/core/Utf8Text.h"
@@ -25,7 +25,7 @@ AnalyticsUtils* AnalyticsUtils::bootCreate()
     engine::World* world = engine::World::current();
     if (!world)
         return nullptr;
-    engine::GameObject& object = world->createObject("AnalyticsUtils");
+    engine::SceneObject& object = world->createObject("AnalyticsUtils");
     auto* analytics = object.addComponent<AnalyticsUtils>();
     world->keepAcrossLoads(object);
     return analytics;

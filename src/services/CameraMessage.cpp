@@ -1,6 +1,6 @@
 #include "services/CameraMessage.h"
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Trace.h"
 #include "platform/render/Camera.h"
 
@@ -10,7 +10,7 @@ bool CameraMessage::send(const std::string& name, const std::string& text)
     if (!camera)
         return false;
     engine::Trace::record("message")
-        .field("target", camera->gameObject().name())
+        .field("target", camera->sceneObject().name())
         .field("name", name)
         .field("text", text)
         .write();

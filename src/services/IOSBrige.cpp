@@ -1,6 +1,6 @@
 #include "services/IOSBrige.h"
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Platform.h"
 #include "services/CameraMessage.h"
 
@@ -23,7 +23,7 @@ void IOSBrige::requestPurchase(const std::string& sku)
         CameraMessage::send("PauchesComplete", "1,1," + sku);
 }
 
-void IOSBrige::initPurches(engine::GameObject* obj, const std::string& methdName)
+void IOSBrige::initPurches(engine::SceneObject* obj, const std::string& methdName)
 {
     if (purcheInited)
         return;

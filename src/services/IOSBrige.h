@@ -5,7 +5,7 @@
 #include <string>
 
 namespace engine {
-class GameObject;
+class SceneObject;
 }
 
 // Stands for the iPhone's native layer, which this game does not have: its
@@ -26,7 +26,7 @@ public:
     // "PauchesComplete" with "1,1," + sku to the main camera's object.
     void requestPurchase(const std::string& sku);
     // Remembers where purchase results go, on the first call only.
-    void initPurches(engine::GameObject* obj, const std::string& methdName);
+    void initPurches(engine::SceneObject* obj, const std::string& methdName);
     void requestRestorePurches() {}
     void uploadScore(int score) {}
     void requestLeaboard() {}

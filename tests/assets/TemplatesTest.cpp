@@ -32,7 +32,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
@@ -84,7 +84,7 @@ struct Box {
 
 Box worldBox(const engine::BoxCollider& box)
 {
-    const glm::mat4 m = box.gameObject().transform().localToWorldMatrix();
+    const glm::mat4 m = box.sceneObject().transform().localToWorldMatrix();
     Box b{glm::vec3(1e30f), glm::vec3(-1e30f)};
     for (int i = 0; i < 8; ++i) {
         const glm::vec3 corner = box.center() + box.size() * 0.5f *
@@ -119,9 +119,9 @@ const engine::FieldValue* fieldOf(const engine::Template::ComponentNode& c, cons
     return nullptr;
 }
 
-bool isDescendantOf(const engine::GameObject* o, const engine::GameObject* ancestor)
+bool isDescendantOf(const engine::SceneObject* o, const engine::SceneObject* ancestor)
 {
-    for (const engine::GameObject* at = o ? o->parent() : nullptr; at; at = at->parent()) {
+    for (const engine::SceneObject* at = o ? o->parent() : nullptr; at; at = at->parent()) {
         if (at == ancestor)
             return true;
     }
@@ -159,7 +159,7 @@ protected:
 
     // The template at `path`, instantiated (creation hooks only: no frame
     // runs); nullptr, with the test failed, when it does not load.
-    engine::GameObject* place(const std::string& path)
+    engine::SceneObject* place(const std::string& path)
     {
         LogCapture log;
         auto prefab = engine::Resources::load<engine::Template>(path);
@@ -251,17 +251,17 @@ TEST_F(GameTemplates, GameSceneCarriesTheRunAndAChaseCamera)
 // the body, and a rigid body that falls before the run ends.
 TEST_F(GameTemplates, PlayerCarriesWhatTheRunNeeds)
 {
-    engine::GameObject* p = place("Prefabs/player/player");
+    engine::SceneObject* p = place("Prefabs/player/player");
     ASSERT_NE(p, nullptr);
     const auto* player = p->getComponent<Player>();
     ASSERT_NE(player, nullptr);
     EXPECT_GT(player->mUseSpeed, 0.0f);
 
-    engine::GameObject* fix = p->find("FixPoint");
+    engine::SceneObject* fix = p->find("FixPoint");
     ASSERT_NE(fix, nullptr);
     EXPECT_EQ(fix->parent(), p) << "FixPoint is a direct child";
 
-    engine::GameObject* edge = player->mCheckEdge.get();
+    engine::SceneObject* edge = player->mCheckEdge.get();
     ASSERT_NE(edge, nullptr) << "mCheckEdge is not set";
     EXPECT_TRUE(isDescendantOf(edge, p)) << "the edge-check point must be a child of the player";
     const auto* edgeBox = edge->getComponent<engine::BoxCollider>();
@@ -279,7 +279,7 @@ TEST_F(GameTemplates, PlayerCarriesWhatTheRunNeeds)
 
     auto pizza = engine::Resources::load<engine::Template>("Prefabs/prop/pisa");
     ASSERT_NE(pizza, nullptr);
-    engine::GameObject* pz = pizza->instantiate(world());
+    engine::SceneObject* pz = pizza->instantiate(world());
     const Box pizzaBox = worldBox(*pz->getComponent<engine::BoxCollider>());
     EXPECT_GT(fix->transform().position().y - (pizzaBox.max.y - pizzaBox.min.y) * 0.5f, b.max.y)
         << "the bottom pizza would sit inside the body and be picked up again";
@@ -297,13 +297,13 @@ TEST_F(GameTemplates, PlayerAnimatorShowsTheDriftAndTheFall)
     };
     for (const Case c : {Case{nullptr, 0.5f, 0.0f}, Case{"isDrift", 0.5f, 20.0f}, Case{"isDead", 1.0f, 60.0f}}) {
         SCOPED_TRACE(c.parameter ? c.parameter : "riding");
-        engine::GameObject* p = place("Prefabs/player/player");
+        engine::SceneObject* p = place("Prefabs/player/player");
         ASSERT_NE(p, nullptr);
         auto* animator = p->getComponent<engine::Animator>();
         ASSERT_NE(animator, nullptr);
         EXPECT_TRUE(animator->hasParameter("isDrift"));
         EXPECT_TRUE(animator->hasParameter("isDead"));
-        engine::GameObject* model = p->find("Body");
+        engine::SceneObject* model = p->find("Body");
         ASSERT_NE(model, nullptr);
         animator->update(0.1f);
         if (c.parameter)
@@ -326,7 +326,7 @@ TEST_F(GameTemplates, PlayerAnimatorShowsTheDriftAndTheFall)
 // squashed or moved off its point.
 TEST_F(GameTemplates, PizzaIsATriggerWithADisabledLandingBounce)
 {
-    engine::GameObject* pz = place("Prefabs/prop/pisa");
+    engine::SceneObject* pz = place("Prefabs/prop/pisa");
     ASSERT_NE(pz, nullptr);
     EXPECT_NE(pz->getComponent<PickedPizza>(), nullptr);
     const auto* body = pz->getComponent<engine::RigidBody>();
@@ -336,7 +336,7 @@ TEST_F(GameTemplates, PizzaIsATriggerWithADisabledLandingBounce)
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isTrigger());
 
-    engine::GameObject* model = pz->find("pisa 1");
+    engine::SceneObject* model = pz->find("pisa 1");
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->parent(), pz);
     auto* bounce = model->getComponent<engine::Animator>();
@@ -363,7 +363,7 @@ TEST_F(GameTemplates, ConfettiBurstsOnceAndIsGone)
 {
     for (const char* path : {"Prefabs/effect/ConfettiBlast0", "Prefabs/effect/ConfettiBlast1"}) {
         SCOPED_TRACE(path);
-        engine::GameObject* blast = place(path);
+        engine::SceneObject* blast = place(path);
         ASSERT_NE(blast, nullptr);
         const auto* emitter = blast->getComponent<engine::ParticleEmitter>();
         ASSERT_NE(emitter, nullptr);
@@ -378,7 +378,7 @@ TEST_F(GameTemplates, ConfettiBurstsOnceAndIsGone)
 // The level as the game builds it, with its parts gathered by kind.
 class Level1 : public GameTemplates {
 protected:
-    engine::GameObject* root = nullptr;
+    engine::SceneObject* root = nullptr;
     Level* level = nullptr;
 
     void SetUp() override
@@ -412,10 +412,10 @@ protected:
 // not on the prop's own object (the component would never hear a contact).
 TEST_F(Level1, UsesEveryPropKindEachWithItsOwnTrigger)
 {
-    std::map<std::string, std::vector<engine::GameObject*>> byKind;
+    std::map<std::string, std::vector<engine::SceneObject*>> byKind;
     auto gather = [&](const std::string& kind, auto components) {
         for (auto* c : components)
-            byKind[kind].push_back(&c->gameObject());
+            byKind[kind].push_back(&c->sceneObject());
     };
     gather("BrakeRoad", all<BrakeRoad>());
     gather("SpeedUpRoad", all<SpeedUpRoad>());
@@ -432,7 +432,7 @@ TEST_F(Level1, UsesEveryPropKindEachWithItsOwnTrigger)
         EXPECT_FALSE(objects.empty());
         if (kind == "PanDevice")
             continue;
-        for (engine::GameObject* o : objects) {
+        for (engine::SceneObject* o : objects) {
             SCOPED_TRACE(o->name());
             const auto* box = o->getComponent<engine::BoxCollider>();
             ASSERT_NE(box, nullptr);
@@ -446,8 +446,8 @@ TEST_F(Level1, UsesEveryPropKindEachWithItsOwnTrigger)
     EXPECT_GT(adding, 0);
     EXPECT_GT(removing, 0);
     for (auto* pan : all<PanDevice>()) {
-        SCOPED_TRACE(pan->gameObject().name());
-        EXPECT_NE(pan->gameObject().getComponent<RoadBlockTrigger>(), nullptr) << "a moving obstacle that does nothing";
+        SCOPED_TRACE(pan->sceneObject().name());
+        EXPECT_NE(pan->sceneObject().getComponent<RoadBlockTrigger>(), nullptr) << "a moving obstacle that does nothing";
         if (pan->moveType == PanDeviceMoveType_variable) {
             EXPECT_GT(pan->displace, 0.0f);
         }
@@ -459,8 +459,8 @@ TEST_F(Level1, UsesEveryPropKindEachWithItsOwnTrigger)
 TEST_F(Level1, EveryGateShowsTheCountItApplies)
 {
     for (auto* gate : all<ChangePizzaNumber>()) {
-        SCOPED_TRACE(gate->gameObject().name());
-        const auto labels = gate->gameObject().getComponentsInChildren<engine::CanvasText>(true);
+        SCOPED_TRACE(gate->sceneObject().name());
+        const auto labels = gate->sceneObject().getComponentsInChildren<engine::CanvasText>(true);
         ASSERT_EQ(labels.size(), 1u);
         const int n = gate->mChangeNumber;
         EXPECT_EQ(labels.front()->text, (n > 0 ? "+" : "") + std::to_string(n));
@@ -476,8 +476,8 @@ TEST_F(Level1, RoadDownSectionsHangFreeUntilTheyFall)
     ASSERT_FALSE(roadDowns.empty());
     const std::vector<Box> still = surfaces();
     for (auto* rd : roadDowns) {
-        SCOPED_TRACE(rd->gameObject().name());
-        engine::GameObject* section = rd->mDownTf.get();
+        SCOPED_TRACE(rd->sceneObject().name());
+        engine::SceneObject* section = rd->mDownTf.get();
         ASSERT_NE(section, nullptr) << "mDownTf is not set";
         const auto* body = section->getComponent<engine::RigidBody>();
         ASSERT_NE(body, nullptr);
@@ -511,12 +511,12 @@ TEST_F(Level1, DeliveryTablesLineTheGuidesPath)
     std::set<const ResultTable*> listed;
     for (const auto& t : level->mResultTableLs) {
         ASSERT_NE(t.get(), nullptr) << "mResultTableLs names an object without a ResultTable";
-        EXPECT_TRUE(listed.insert(t.get()).second) << t->gameObject().name() << " is listed twice";
+        EXPECT_TRUE(listed.insert(t.get()).second) << t->sceneObject().name() << " is listed twice";
     }
     for (const ResultTable* t : tables)
-        EXPECT_TRUE(listed.count(t)) << t->gameObject().name() << " is not in mResultTableLs";
+        EXPECT_TRUE(listed.count(t)) << t->sceneObject().name() << " is not in mResultTableLs";
 
-    engine::GameObject* follow = level->mEndFollowPoint.get();
+    engine::SceneObject* follow = level->mEndFollowPoint.get();
     ASSERT_NE(follow, nullptr);
     ASSERT_NE(follow->parent(), nullptr) << "the delivered pizzas take the rotation of the guide's parent";
     ASSERT_NE(level->mDriftEndTf.get(), nullptr);
@@ -528,14 +528,14 @@ TEST_F(Level1, DeliveryTablesLineTheGuidesPath)
     const float rise = level->mResultTableLs.front()->mUpDistance;
     for (const auto& ref : level->mResultTableLs) {
         const ResultTable* t = ref.get();
-        SCOPED_TRACE(t->gameObject().name());
+        SCOPED_TRACE(t->sceneObject().name());
         EXPECT_FLOAT_EQ(t->mUpDistance, rise);
         EXPECT_NEAR(t->transform().position().y + t->mUpDistance, floorY, 0.01f);
         EXPECT_GT(t->mUpSpeed * step, 0.5f) << "a risen table bobs up to 0.5 while the guide is near";
         ASSERT_EQ(t->mPizzaPointLs.size(), 2u);
         for (const auto& point : t->mPizzaPointLs) {
             ASSERT_NE(point.get(), nullptr);
-            EXPECT_EQ(point->parent(), &t->gameObject());
+            EXPECT_EQ(point->parent(), &t->sceneObject());
             const glm::vec3 at = point->transform().position() - start;
             const float along = glm::dot(glm::vec2(at.x, at.z), glm::normalize(glm::vec2(dir.x, dir.z)));
             const float aside = glm::length(glm::vec2(at.x, at.z) - along * glm::normalize(glm::vec2(dir.x, dir.z)));
@@ -544,12 +544,12 @@ TEST_F(Level1, DeliveryTablesLineTheGuidesPath)
             lastAlong = along;
         }
         for (const char* name : {"firework1", "firework2"}) {
-            const engine::GameObject* f = t->gameObject().find(name);
+            const engine::SceneObject* f = t->sceneObject().find(name);
             ASSERT_NE(f, nullptr) << name;
-            EXPECT_EQ(f->parent(), &t->gameObject());
+            EXPECT_EQ(f->parent(), &t->sceneObject());
             EXPECT_GT(f->transform().position().y, floorY + 0.5f) << name << " bursts under the floor";
         }
-        EXPECT_FALSE(t->gameObject().getComponentsInChildren<engine::Animator>(true).empty())
+        EXPECT_FALSE(t->sceneObject().getComponentsInChildren<engine::Animator>(true).empty())
             << "nothing plays when the pizzas land";
     }
 
@@ -564,13 +564,13 @@ TEST_F(Level1, DeliveryTablesLineTheGuidesPath)
 // prop, a block or a border, or a level without rebirth points.
 TEST_F(Level1, RebirthPointsStandClearOnTheRoad)
 {
-    engine::GameObject* parent = level->mReBirthParent.get();
+    engine::SceneObject* parent = level->mReBirthParent.get();
     ASSERT_NE(parent, nullptr);
     ASSERT_GT(parent->childCount(), 0u);
     const std::vector<Box> floor = surfaces();
     std::vector<Box> hazards;
     for (auto* box : all<engine::BoxCollider>()) {
-        if (box->isTrigger() && !box->gameObject().getComponent<PickedPizza>())
+        if (box->isTrigger() && !box->sceneObject().getComponent<PickedPizza>())
             hazards.push_back(worldBox(*box));
     }
     for (const auto& child : parent->children()) {
@@ -592,7 +592,7 @@ TEST_F(Level1, BordersCatchTheCourierAlongBothEdgesAndBehindTheStart)
 {
     std::vector<Box> borders;
     for (auto* b : all<BorderTrigger>())
-        borders.push_back(worldBox(*b->gameObject().getComponent<engine::BoxCollider>()));
+        borders.push_back(worldBox(*b->sceneObject().getComponent<engine::BoxCollider>()));
     const auto ends = all<EndLineTrigger>();
     ASSERT_EQ(ends.size(), 1u);
     const float endZ = ends.front()->transform().position().z;
@@ -631,8 +631,8 @@ TEST_F(Level1, BordersCatchTheCourierAlongBothEdgesAndBehindTheStart)
 // What the courier's colliders touch, sorted by what they touched.
 class Touches : public engine::Component {
 public:
-    std::vector<engine::GameObject*>* seen = nullptr;
-    void onTriggerEnter(engine::Collider& other) override { seen->push_back(&other.gameObject()); }
+    std::vector<engine::SceneObject*>* seen = nullptr;
+    void onTriggerEnter(engine::Collider& other) override { seen->push_back(&other.sceneObject()); }
 };
 
 // Catches a level whose clean line is not clean: a block, fist, road-down
@@ -660,19 +660,19 @@ TEST_F(Level1, TheCleanLineIsClearAndCollectsEveryPizza)
 
     level->setEnabled(false);
     for (auto* rd : all<RoadDown>())
-        rd->gameObject().getComponent<engine::BoxCollider>()->setEnabled(true);
+        rd->sceneObject().getComponent<engine::BoxCollider>()->setEnabled(true);
 
-    engine::GameObject* courier = place("Prefabs/player/player");
+    engine::SceneObject* courier = place("Prefabs/player/player");
     ASSERT_NE(courier, nullptr);
     auto* player = courier->getComponent<Player>();
     const float speed = player->mUseSpeed;
     const std::size_t points = 2 * level->mResultTableLs.size();
     player->setEnabled(false);
     courier->getComponent<engine::Animator>()->setEnabled(false);
-    std::vector<engine::GameObject*> byBody, byEdge, byTower;
+    std::vector<engine::SceneObject*> byBody, byEdge, byTower;
     courier->addComponent<Touches>()->seen = &byBody;
     player->mCheckEdge->addComponent<Touches>()->seen = &byEdge;
-    engine::GameObject& tower = world().createObject("tower", courier);
+    engine::SceneObject& tower = world().createObject("tower", courier);
     tower.transform().setLocalPosition(courier->find("FixPoint")->transform().localPosition());
     auto* towerBox = tower.addComponent<engine::BoxCollider>();
     // 18 pizzas 0.4 apart, 0.9 across, swaying up to 0.3 either way.
@@ -688,10 +688,10 @@ TEST_F(Level1, TheCleanLineIsClearAndCollectsEveryPizza)
         run(1);
     }
 
-    std::set<engine::GameObject*> picked;
+    std::set<engine::SceneObject*> picked;
     int added = 0;
     bool finished = false;
-    for (engine::GameObject* o : byBody) {
+    for (engine::SceneObject* o : byBody) {
         SCOPED_TRACE(o->name());
         if (o->getComponent<PickedPizza>())
             picked.insert(o);
@@ -703,9 +703,9 @@ TEST_F(Level1, TheCleanLineIsClearAndCollectsEveryPizza)
         EXPECT_TRUE(o->getComponent<RoadDown>() == nullptr) << "the line runs into a road-down hole";
         finished = finished || o->getComponent<EndLineTrigger>() != nullptr;
     }
-    for (engine::GameObject* o : byEdge)
+    for (engine::SceneObject* o : byEdge)
         EXPECT_TRUE(o->getComponent<BorderTrigger>() == nullptr) << "the line leaves the road at " << o->name();
-    for (engine::GameObject* o : byTower)
+    for (engine::SceneObject* o : byTower)
         EXPECT_TRUE(o->getComponent<RoadBlockTrigger>() == nullptr) << "the tower hits " << o->name();
     EXPECT_TRUE(finished);
     EXPECT_EQ(picked.size(), all<PickedPizza>().size()) << "a pizza lies off the line";

@@ -6,7 +6,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/resources/Resources.h"
@@ -381,7 +381,7 @@ TEST_F(AudioManagerTest, AbsentSourcesDoNothing)
     }
 
     // The default player destroyed with its scene reads as absent.
-    engine_.world().destroy(camera_->gameObject());
+    engine_.world().destroy(camera_->sceneObject());
     runFrames(1);
     errors_.clear();
     AudioManager::playAudio("fx");

@@ -18,12 +18,12 @@ TEST_F(SingletonTest, TheFirstInstanceStaysRegistered)
 {
     int told = 0;
     const auto token = OneOnly::addInstanceSet([&] { ++told; });
-    engine::GameObject& first = world().createObject("first");
+    engine::SceneObject& first = world().createObject("first");
     OneOnly* one = first.addComponent<OneOnly>();
     EXPECT_EQ(OneOnly::s_Instance(), one);
     EXPECT_EQ(told, 1);
 
-    engine::Ref<engine::GameObject> second(&world().createObject("second"));
+    engine::Ref<engine::SceneObject> second(&world().createObject("second"));
     second->addComponent<OneOnly>();
     runFrames(1);
     EXPECT_FALSE(second.isAlive());

@@ -13,7 +13,7 @@
 #include "game/RoadBlockTrigger.h"
 #include "game/SpeedUpRoad.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
@@ -63,9 +63,9 @@ class AutoplayDriverTest : public ::testing::Test {
 protected:
     engine::Engine engine;
     engine::InputSystem input;
-    engine::GameObject* managerObject = nullptr;
+    engine::SceneObject* managerObject = nullptr;
     GameManager* manager = nullptr;
-    engine::GameObject* rider = nullptr;
+    engine::SceneObject* rider = nullptr;
     Player* player = nullptr;
     StandInRider* standIn = nullptr;
 
@@ -118,7 +118,7 @@ protected:
     template <class T>
     T& place(const std::string& name, glm::vec3 at, glm::vec3 size)
     {
-        engine::GameObject& o = world().createObject(name);
+        engine::SceneObject& o = world().createObject(name);
         o.transform().setPosition(at);
         auto* box = o.addComponent<engine::BoxCollider>();
         box->setSize(size);
@@ -433,7 +433,7 @@ TEST_F(AutoplayDriverTest, AvoidsAMovingObstacleWhereItWillBe)
     borders(5.5f);
     // Moves towards -x (the first leg runs against moveDirect) at 5 units a
     // second: from x 5 to about x 0 by the time the rider gets there.
-    engine::GameObject& sweeper = world().createObject("sweeper");
+    engine::SceneObject& sweeper = world().createObject("sweeper");
     sweeper.transform().setPosition({5.0f, 0.5f, 10.0f});
     auto* box = sweeper.addComponent<engine::BoxCollider>();
     box->setSize({1.5f, 1.0f, 1.0f});
@@ -503,7 +503,7 @@ TEST_F(AutoplayDriverTest, SteersTheNewPlayerAfterAContinue)
     drags(10);
     ASSERT_EQ(engine::Input::touchCount(), 0);
     // The continue: a new player further on, heading off to the right.
-    engine::GameObject* old = rider;
+    engine::SceneObject* old = rider;
     makeRider({0.0f, 0.0f, 20.0f});
     rider->transform().setEulerAngles({0.0f, 30.0f, 0.0f});
     old->setActive(false);

@@ -21,8 +21,8 @@ class BorderTriggerTest : public TrackScene {};
 TEST_F(BorderTriggerTest, ReportsEachColliderThatEntersItselfAndNothingOnLeaving)
 {
     volume<BorderTrigger>("border", {3, 0, 0}, {1, 2, 20});
-    engine::GameObject& player = rider("player", {0, 0, 0}, {5, 0, 0});
-    engine::GameObject& edge = world().createObject("edge", &player);
+    engine::SceneObject& player = rider("player", {0, 0, 0}, {5, 0, 0});
+    engine::SceneObject& edge = world().createObject("edge", &player);
     edge.transform().setLocalPosition({0.8f, 0, 0});
     auto* edgeBox = edge.addComponent<engine::BoxCollider>();
     edgeBox->setSize(glm::vec3(0.2f));

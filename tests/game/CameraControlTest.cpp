@@ -1,7 +1,7 @@
 #include "game/CameraControl.h"
 
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +18,8 @@ constexpr float step = 0.02f;
 class CameraControlTest : public ::testing::Test {
 protected:
     engine::Engine engine;
-    engine::GameObject& cameraObject = engine.world().createObject("camera");
-    engine::GameObject& player = engine.world().createObject("player");
+    engine::SceneObject& cameraObject = engine.world().createObject("camera");
+    engine::SceneObject& player = engine.world().createObject("player");
     CameraControl* rig = nullptr;
 
     CameraControlTest()
@@ -89,7 +89,7 @@ TEST_F(CameraControlTest, AfterAFallItStandsAndAfterTheEndLineItFollowsTheGuide)
     EXPECT_EQ(cameraPos(), pos);
     EXPECT_EQ(cameraObject.transform().rotation(), rot);
 
-    engine::GameObject& guide = engine.world().createObject("guide");
+    engine::SceneObject& guide = engine.world().createObject("guide");
     guide.transform().setPosition({0, 0, 100});
     guide.transform().setEulerAngles({0, 180, 0});
     rig->setEndFollowPoint(&guide);
@@ -107,7 +107,7 @@ TEST_F(CameraControlTest, TheRestartFormKeepsTheFirstOffset)
     rig->setStopFollowPlayer(true);
     rig->setBenginFollowEndPoint(true);
     cameraObject.transform().setPosition({40, 40, 40});
-    engine::GameObject& reborn = engine.world().createObject("reborn");
+    engine::SceneObject& reborn = engine.world().createObject("reborn");
     reborn.transform().setPosition({0, 0.5f, 30});
     rig->init(reborn, true);
     EXPECT_EQ(rig->Cap(), glm::vec3(0, 4.5f, -8));

@@ -21,7 +21,7 @@ class EndLineTriggerTest : public TrackScene {};
 TEST_F(EndLineTriggerTest, ReportsEachCrossingOnce)
 {
     volume<EndLineTrigger>("endLine", {0, 0, 10}, {6, 2, 1});
-    engine::GameObject& player = rider("player", {0, 0, 6}, {0, 0, 4});
+    engine::SceneObject& player = rider("player", {0, 0, 6}, {0, 0, 4});
     track_test::BusRecorder bus;
     run(50); // 1 s: the front reaches the line
     EXPECT_EQ(bus.lines, (std::vector<std::string>{"CheckEndPoint player"}));

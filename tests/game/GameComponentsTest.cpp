@@ -54,13 +54,13 @@ TEST_F(GameComponentsTest, PropFieldsComeFromTheTemplateAndEachPlacement)
                 "<object name=\"block\"><component type=\"RoadBlockTrigger\"/></object>"
                 "<object name=\"end\"><component type=\"EndLineTrigger\"/></object>"
                 "</object></template>");
-    engine::GameObject* level = place("Prefabs/level/level");
+    engine::SceneObject* level = place("Prefabs/level/level");
     ASSERT_NE(level, nullptr);
 
     EXPECT_FLOAT_EQ(level->find("brake1")->getComponent<BrakeRoad>()->Percent(), 0.7f);
     EXPECT_FLOAT_EQ(level->find("brake2")->getComponent<BrakeRoad>()->Percent(), 0.4f);
     EXPECT_FLOAT_EQ(level->find("brake3")->getComponent<BrakeRoad>()->Percent(), 0.6f) << "the template's value";
-    engine::GameObject* alone = place("Prefabs/prop/brakeRoad");
+    engine::SceneObject* alone = place("Prefabs/prop/brakeRoad");
     ASSERT_NE(alone, nullptr);
     EXPECT_FLOAT_EQ(alone->getComponent<BrakeRoad>()->mPercent, 0.6f) << "the template itself is unchanged";
 
@@ -101,7 +101,7 @@ TEST_F(GameComponentsTest, FieldsATemplateLeavesOutKeepTheirDefaults)
                 "<object name=\"down\"><component type=\"RoadDown\"/></object>"
                 "<object name=\"pan\"><component type=\"PanDevice\"/></object>"
                 "</object></template>");
-    engine::GameObject* bare = place("Prefabs/t/bare");
+    engine::SceneObject* bare = place("Prefabs/t/bare");
     ASSERT_NE(bare, nullptr);
 
     struct Kind {

@@ -80,18 +80,18 @@ TEST_F(GameManagerTest, TheStartBuildsTheLevelThePlayerAndTheCameraRig)
     EXPECT_EQ(gm->mLevel->mSourceName, "Prefabs/level/other.prefab");
     EXPECT_EQ(gm->mLevel->getRebirthTransCount(), 3) << "Level::init ran";
     EXPECT_EQ(gm->mPlayer->getGameManager(), gm);
-    EXPECT_EQ(gm->mLevel->mPlayerTf.get(), &gm->mPlayer->gameObject());
+    EXPECT_EQ(gm->mLevel->mPlayerTf.get(), &gm->mPlayer->sceneObject());
     EXPECT_TRUE(gm->mLevel->mIsPlayerIn);
 
     CameraControl* camera = gm->mCameraControl.get();
     ASSERT_NE(camera, nullptr);
-    EXPECT_EQ(&camera->gameObject(), &gm->gameObject());
-    EXPECT_EQ(camera->PlayerTf(), &gm->mPlayer->gameObject());
+    EXPECT_EQ(&camera->sceneObject(), &gm->sceneObject());
+    EXPECT_EQ(camera->PlayerTf(), &gm->mPlayer->sceneObject());
     EXPECT_EQ(camera->Cap(), glm::vec3(0, 5, -8) - glm::vec3(0, 0.5f, 0));
 
     engine::AudioSource* music = AudioManager::m_defaultPlayer.get();
     ASSERT_NE(music, nullptr);
-    EXPECT_EQ(&music->gameObject(), &gm->gameObject());
+    EXPECT_EQ(&music->sceneObject(), &gm->sceneObject());
     EXPECT_FLOAT_EQ(music->volume(), 0.25f);
     ASSERT_TRUE(AudioManager::m_weatherPlayer);
     EXPECT_NE(AudioManager::m_weatherPlayer.get(), music);
@@ -114,7 +114,7 @@ TEST_F(GameManagerTest, ADestroyedManagerLeavesTheBusAndTheInstance)
     GameManager* gm = startGame();
     ASSERT_NE(gm, nullptr);
     const std::size_t before = MyEvent::Listeners().at(EventId::GameFailed).size();
-    world().destroyImmediate(gm->gameObject());
+    world().destroyImmediate(gm->sceneObject());
     EXPECT_EQ(GameManager::Instance(), nullptr);
     EXPECT_EQ(MyEvent::Listeners().at(EventId::GameFailed).size(), before - 1);
 }
@@ -126,9 +126,9 @@ TEST_F(GameManagerTest, OnlyThePlayersOwnColliderIsItsBody)
 {
     GameManager* gm = startGame();
     ASSERT_NE(gm, nullptr);
-    engine::GameObject& section = world().createObject("section");
+    engine::SceneObject& section = world().createObject("section");
     auto* sectionBox = section.addComponent<engine::BoxCollider>();
-    engine::GameObject& pizza = world().createObject("pizza");
+    engine::SceneObject& pizza = world().createObject("pizza");
     auto* pizzaBox = pizza.addComponent<engine::BoxCollider>();
     const struct {
         const char* what;
@@ -156,7 +156,7 @@ TEST_F(GameManagerTest, PropsActOnlyOnThePlayersBody)
     Player& player = *gm->mPlayer;
     BrakeRoad& brake = *world().createObject("brake").addComponent<BrakeRoad>();
     brake.setPercent(0.5f);
-    engine::GameObject& pizza = world().createObject("pizza");
+    engine::SceneObject& pizza = world().createObject("pizza");
     auto* pizzaBox = pizza.addComponent<engine::BoxCollider>();
 
     MyEvent::Broadcast(EventId::CheckEnterProp, static_cast<PropTrigger*>(&brake), static_cast<engine::Collider*>(pizzaBox),
@@ -294,11 +294,11 @@ TEST_F(GameManagerTest, AContinuePutsANewPlayerAtTheRebirthPoint)
     ASSERT_NE(gm, nullptr);
     gm->setIsGameStart(true);
     gm->setCurLevelScore(40);
-    engine::Ref<engine::GameObject> oldPlayer(&gm->mPlayer->gameObject());
-    gm->mPlayer->gameObject().transform().setPosition({0, 0.5f, 33});
+    engine::Ref<engine::SceneObject> oldPlayer(&gm->mPlayer->sceneObject());
+    gm->mPlayer->sceneObject().transform().setPosition({0, 0.5f, 33});
     MyEvent::Broadcast(EventId::CheckEdge, edgeOf(*gm));
     ASSERT_TRUE(gm->IsGameEnd());
-    engine::GameObject* point = gm->mLevel->RebirthTrans();
+    engine::SceneObject* point = gm->mLevel->RebirthTrans();
     ASSERT_EQ(point, gm->mLevel->getRebirthTrans(1));
     point->transform().setEulerAngles({0, 90, 0});
 
@@ -309,7 +309,7 @@ TEST_F(GameManagerTest, AContinuePutsANewPlayerAtTheRebirthPoint)
     run();
     EXPECT_FALSE(oldPlayer) << "the old player is destroyed";
     ASSERT_TRUE(gm->mPlayer);
-    engine::GameObject& player = gm->mPlayer->gameObject();
+    engine::SceneObject& player = gm->mPlayer->sceneObject();
     EXPECT_NEAR(glm::distance(player.transform().position(), point->transform().position()), 0.0f, 1e-4f);
     EXPECT_NEAR(player.transform().eulerAngles().y, 90.0f, 1e-3f);
     EXPECT_EQ(gm->mPlayer->getGameManager(), gm);
@@ -355,13 +355,13 @@ TEST_F(GameManagerTest, WithoutRebirthPointsAContinueGoesBackToTheStart)
     EXPECT_NE(errors[0].find("Prefabs/level/test.prefab: mReBirthParent 'rebirth' has no children"), std::string::npos)
         << errors[0];
 
-    const glm::vec3 start = gm->mPlayer->gameObject().transform().position();
-    gm->mPlayer->gameObject().transform().setPosition({0, 0.5f, 40});
+    const glm::vec3 start = gm->mPlayer->sceneObject().transform().position();
+    gm->mPlayer->sceneObject().transform().setPosition({0, 0.5f, 40});
     MyEvent::Broadcast(EventId::CheckEdge, edgeOf(*gm));
     MyEvent::Broadcast(EventId::Contiune);
     run();
     ASSERT_TRUE(gm->mPlayer);
-    EXPECT_EQ(gm->mPlayer->gameObject().transform().position(), start);
+    EXPECT_EQ(gm->mPlayer->sceneObject().transform().position(), start);
     EXPECT_FALSE(gm->IsGameEnd());
 }
 
@@ -558,7 +558,7 @@ TEST_F(GameManagerTest, TheRunIsTraced)
     ASSERT_TRUE(engine::Trace::open(trace.string()));
     GameManager* gm = startGame();
     ASSERT_NE(gm, nullptr);
-    gm->mPlayer->gameObject().transform().setPosition({0, 0.5f, 29});
+    gm->mPlayer->sceneObject().transform().setPosition({0, 0.5f, 29});
     MyEvent::Broadcast(EventId::CheckEdge, edgeOf(*gm));
     MyEvent::Broadcast(EventId::Contiune);
     gm->setEndPizzaCount(3);

@@ -74,7 +74,7 @@ protected:
         writeFile("Prefabs/level/under_test.prefab", text);
         auto prefab = engine::Resources::load<engine::Template>("Prefabs/level/under_test");
         EXPECT_NE(prefab, nullptr);
-        engine::GameObject* object = prefab->instantiate(world());
+        engine::SceneObject* object = prefab->instantiate(world());
         level = object->getComponent<Level>();
         level->mSourceName = "Prefabs/level/under_test.prefab";
         level->init();
@@ -132,7 +132,7 @@ TEST_F(LevelTest, InitCapturesThePizzaPointsAndTheRebirthPointsInOrder)
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(level->getTablePizzaPos(i), expected[static_cast<std::size_t>(i)]);
-        EXPECT_EQ(level->mTablePizzaPointTfLs[static_cast<std::size_t>(i)]->transform().parent()->gameObject().getComponent<ResultTable>(),
+        EXPECT_EQ(level->mTablePizzaPointTfLs[static_cast<std::size_t>(i)]->transform().parent()->sceneObject().getComponent<ResultTable>(),
                   table(i / 2));
     }
     EXPECT_FLOAT_EQ(level->getTableUpDistance(), 4.0f) << "the table of point 0";
@@ -192,7 +192,7 @@ TEST_F(LevelTest, SevenPizzasFillTheSixPointsAndTheVictoryFollowsTheStop)
     EXPECT_EQ(a.releaseFrames.back(), a.stopFrame);
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_TRUE(table(k)->gameObject().activeSelf());
+        EXPECT_TRUE(table(k)->sceneObject().activeSelf());
         // Rising, or risen and settled on its top.
         EXPECT_TRUE(table(k)->IsBeginUp() ||
                     glm::length(table(k)->transform().position() - table(k)->mUpToPos) < 1e-4f);
@@ -221,7 +221,7 @@ TEST_F(LevelTest, WithoutPizzasTheGuideStopsAtTheFirstPointAndTheLevelIsWon)
     EXPECT_LT(guideDistanceTo(0), level->mStopMoveCap);
     EXPECT_GT(guideDistanceTo(0), level->mStopMoveCap - 0.21f) << "stopped on the first step within the cap";
     for (int k = 0; k < 2; ++k) {
-        EXPECT_FALSE(table(k)->gameObject().activeSelf());
+        EXPECT_FALSE(table(k)->sceneObject().activeSelf());
         EXPECT_FALSE(table(k)->IsBeginUp());
     }
     run(110);
@@ -254,15 +254,15 @@ TEST_F(LevelTest, ARoadSectionDropsOnceNearThePlayerAndIsRemovedAfterThreeSecond
     ASSERT_EQ(level->mRoadDownLs.size(), 2u);
     RoadDown* first = level->mRoadDownLs[0].get();
     RoadDown* second = level->mRoadDownLs[1].get();
-    engine::Ref<engine::GameObject> section(first->DownTf());
-    engine::GameObject& player = world().createObject("player");
+    engine::Ref<engine::SceneObject> section(first->DownTf());
+    engine::SceneObject& player = world().createObject("player");
     player.transform().setPosition({0, 0.5f, 16.9f}); // 3.1 from the first section
     level->setPlay(player);
     run(5);
     EXPECT_FALSE(first->IsHaveDown());
 
     // A failed run, and then no player: nothing drops.
-    engine::GameObject& holder = world().createObject("manager");
+    engine::SceneObject& holder = world().createObject("manager");
     holder.setActive(false);
     GameManager* manager = holder.addComponent<GameManager>();
     GameManager::mInstance = manager;

@@ -2,7 +2,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Trace.h"
 #include "platform/core/World.h"
 
@@ -373,7 +373,7 @@ public:
     void listen() { MyEvent::AddListener(EventId::CheckBlock, this, &BusListener::heard); }
     void heard(int value)
     {
-        journal().push_back(gameObject().name() + "(" + std::to_string(value) + ")");
+        journal().push_back(sceneObject().name() + "(" + std::to_string(value) + ")");
         if (duringCall)
             duringCall();
     }
@@ -400,7 +400,7 @@ TEST(MyEvent, AReceiverDestroyedDuringTheBroadcastIsSkipped)
         auto& last = *world.createObject("last").addComponent<BusListener>();
         for (BusListener* listener : {&first, &doomed, &last})
             listener->listen();
-        first.duringCall = [&] { world.destroyImmediate(doomed.gameObject()); };
+        first.duringCall = [&] { world.destroyImmediate(doomed.sceneObject()); };
         {
             std::optional<engine::World::WalkGuard> walk;
             if (insideAWalk)
@@ -424,7 +424,7 @@ TEST(MyEvent, AReceiverMarkedForDestructionIsCalledUntilItGoes)
     engine::Engine engine;
     auto& listener = *engine.world().createObject("late").addComponent<BusListener>();
     listener.listen();
-    engine.world().destroy(listener.gameObject());
+    engine.world().destroy(listener.sceneObject());
     MyEvent::Broadcast(EventId::CheckBlock, 1);
     engine.runFrame(1.0f / 60.0f);
     MyEvent::Broadcast(EventId::CheckBlock, 2);

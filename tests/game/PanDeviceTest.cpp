@@ -3,7 +3,7 @@
 #include "support/EngineFixture.h"
 #include "support/LogCapture.h"
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 
 #include <gtest/gtest.h>
@@ -93,8 +93,8 @@ class PanDeviceTest : public EngineFixture {
 protected:
     PanDevice& device(const std::function<void(PanDevice&)>& setup)
     {
-        engine::GameObject& track = world().createObject("track");
-        engine::GameObject& object = world().createObject("pan", &track);
+        engine::SceneObject& track = world().createObject("track");
+        engine::SceneObject& object = world().createObject("pan", &track);
         auto* pan = object.addComponent<PanDevice>();
         setup(*pan);
         return *pan;

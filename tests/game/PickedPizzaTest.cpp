@@ -24,7 +24,7 @@ struct PickUpListener {
 
 class PickedPizzaTest : public PlayerScene {
 protected:
-    std::vector<engine::GameObject*> points;
+    std::vector<engine::SceneObject*> points;
 
     // Two tables of two points each: the first at z 100 rising `firstUp`,
     // the second at z 110 rising 20. Tables stay inactive: only their
@@ -33,12 +33,12 @@ protected:
     {
         const float ups[] = {firstUp, 20.0f};
         for (int t = 0; t < 2; ++t) {
-            engine::GameObject& table = world().createObject("table" + std::to_string(t));
+            engine::SceneObject& table = world().createObject("table" + std::to_string(t));
             table.setActive(false);
             table.transform().setPosition({0, 0, 100.0f + 10.0f * static_cast<float>(t)});
             table.addComponent<ResultTable>()->mUpDistance = ups[t];
             for (int p = 0; p < 2; ++p) {
-                engine::GameObject& point = world().createObject("point", &table);
+                engine::SceneObject& point = world().createObject("point", &table);
                 point.transform().setLocalPosition({p == 0 ? -1.0f : 1.0f, 0.5f, 0});
                 points.push_back(&point);
                 level->mTablePizzaPointLs.push_back(point.transform().position());
@@ -53,7 +53,7 @@ protected:
     // just ended (the pizzas have left the stack).
     Player& delivering(int count)
     {
-        engine::GameObject& driftEnd = world().createObject("driftEnd");
+        engine::SceneObject& driftEnd = world().createObject("driftEnd");
         driftEnd.transform().setPosition({0, 0, 60});
         level->mDriftEndTf = driftEnd;
         Player& player = makePlayer({0, 0, 50});
@@ -77,8 +77,8 @@ protected:
 // own, or carries another transform than its own.
 TEST_F(PickedPizzaTest, ATouchingColliderIsReportedWithThePizzasTransform)
 {
-    engine::GameObject& pizza = makePizza("pizza", {0, 0, 0});
-    engine::GameObject& body = rider("body", {0, 0, -2}, {0, 0, 10});
+    engine::SceneObject& pizza = makePizza("pizza", {0, 0, 0});
+    engine::SceneObject& body = rider("body", {0, 0, -2}, {0, 0, 10});
     PickUpListener listener;
     run(20);
     ASSERT_EQ(listener.heard.size(), 1u);
@@ -90,13 +90,13 @@ TEST_F(PickedPizzaTest, ATouchingColliderIsReportedWithThePizzasTransform)
 // local angles, or in local space when asked for the delivery area's.
 TEST_F(PickedPizzaTest, ResetAnglesSetsLocalZeroOrTheDeliveryAreasWorldAngles)
 {
-    engine::GameObject& area = world().createObject("area");
+    engine::SceneObject& area = world().createObject("area");
     area.transform().setEulerAngles({0, 45, 0});
-    engine::GameObject& follow = world().createObject("follow", &area);
+    engine::SceneObject& follow = world().createObject("follow", &area);
     level->mEndFollowPoint = follow;
-    engine::GameObject& parent = world().createObject("parent");
+    engine::SceneObject& parent = world().createObject("parent");
     parent.transform().setEulerAngles({0, 30, 0});
-    engine::GameObject& pizza = makePizza("pizza", {0, 0, 0}, &parent);
+    engine::SceneObject& pizza = makePizza("pizza", {0, 0, 0}, &parent);
     pizza.transform().setLocalEulerAngles({10, 20, 30});
     auto* picked = pizza.getComponent<PickedPizza>();
     picked->resetAngles(false);
@@ -150,7 +150,7 @@ TEST_F(PickedPizzaTest, TheDeliveryTimelineWithTwoDirectlyShownPizzas)
     EXPECT_EQ(blasts(0), 0u);
     run(10);
     EXPECT_EQ(shown.transform().position(), point(0) + glm::vec3(0, 50, 0));
-    EXPECT_TRUE(shown.gameObject().findChild("pisa 1")->getComponent<engine::Animator>()->enabled());
+    EXPECT_TRUE(shown.sceneObject().findChild("pisa 1")->getComponent<engine::Animator>()->enabled());
     EXPECT_EQ(blasts(0), 1u);
 
     player.dropPizzaToTable(3);
@@ -171,7 +171,7 @@ TEST_F(PickedPizzaTest, TheDeliveryTimelineWithTwoDirectlyShownPizzas)
     EXPECT_EQ(flying.transform().position(), point(3) + glm::vec3(0, 50, 0)) << "raised by the first table's rise";
     EXPECT_EQ(blasts(3), 1u);
     EXPECT_EQ(blasts(7), 0u);
-    EXPECT_FALSE(player.mPizzaLs[1]->gameObject().findChild("pisa 1")->getComponent<engine::Animator>()->enabled());
+    EXPECT_FALSE(player.mPizzaLs[1]->sceneObject().findChild("pisa 1")->getComponent<engine::Animator>()->enabled());
 }
 
 // Catches a drop that lets a first phase still running carry on, or that
@@ -210,16 +210,16 @@ TEST_F(PickedPizzaTest, PizzasBeyondTheTablePointsArePutAwayAfterTheirFirstPhase
         const glm::vec3 released = extra.transform().position();
         run(2);
         if (c.directlyShown == 0) {
-            EXPECT_TRUE(extra.gameObject().activeSelf());
+            EXPECT_TRUE(extra.sceneObject().activeSelf());
             EXPECT_GT(extra.transform().position().y, released.y) << "it flies like the others";
             run(110);
         }
-        EXPECT_FALSE(extra.gameObject().activeSelf());
+        EXPECT_FALSE(extra.sceneObject().activeSelf());
         EXPECT_NE(extra.transform().position(), glm::vec3(0, 100, 0));
-        EXPECT_TRUE(player.mPizzaLs[3]->gameObject().activeSelf()) << "pizzas with a point stay";
+        EXPECT_TRUE(player.mPizzaLs[3]->sceneObject().activeSelf()) << "pizzas with a point stay";
         player.dropPizzaToTable(5);
         run(200);
-        EXPECT_FALSE(extra.gameObject().activeSelf());
+        EXPECT_FALSE(extra.sceneObject().activeSelf());
         EXPECT_EQ(blasts(5), 0u);
     }
 }

@@ -70,11 +70,11 @@ protected:
                 engine::AudioClip::fromSamples(clip, std::vector<float>(480, 0.1f), 1, 48000);
         AudioManager::m_defaultPlayer = world().createObject("Main Camera").addComponent<engine::AudioSource>();
 
-        engine::GameObject& managerObject = world().createObject("GameManager");
+        engine::SceneObject& managerObject = world().createObject("GameManager");
         managerObject.setActive(false);
         manager = managerObject.addComponent<GameManager>();
         GameManager::mInstance = manager;
-        engine::GameObject& levelObject = world().createObject("Level");
+        engine::SceneObject& levelObject = world().createObject("Level");
         levelObject.setActive(false);
         level = levelObject.addComponent<Level>();
         manager->mLevel = level;
@@ -99,14 +99,14 @@ protected:
     // point 1.2 above the root and the edge-check point ahead of it.
     Player& makePlayer(glm::vec3 position = glm::vec3(0.0f), float speed = 10.0f)
     {
-        engine::GameObject& o = world().createObject("player");
+        engine::SceneObject& o = world().createObject("player");
         o.transform().setPosition(position);
         o.addComponent<engine::Animator>();
         auto* body = o.addComponent<engine::RigidBody>();
         body->setUseGravity(false);
         o.addComponent<engine::BoxCollider>()->setSize({1, 1, 1});
         world().createObject("FixPoint", &o).transform().setLocalPosition({0, 1.2f, 0});
-        engine::GameObject& edge = world().createObject("edge", &o);
+        engine::SceneObject& edge = world().createObject("edge", &o);
         edge.transform().setLocalPosition({0, 0.1f, 0.6f});
         edge.addComponent<engine::BoxCollider>()->setSize(glm::vec3(0.2f));
         auto* player = o.addComponent<Player>();
@@ -118,17 +118,17 @@ protected:
 
     // A pizza as "Prefabs/prop/pisa" holds it: a trigger box, a body with
     // gravity off, and the look "pisa 1" with its animator off.
-    engine::GameObject& makePizza(const std::string& name, glm::vec3 position = {0, 0, 50},
-                                  engine::GameObject* parent = nullptr)
+    engine::SceneObject& makePizza(const std::string& name, glm::vec3 position = {0, 0, 50},
+                                  engine::SceneObject* parent = nullptr)
     {
-        engine::GameObject& o = world().createObject(name, parent);
+        engine::SceneObject& o = world().createObject(name, parent);
         o.transform().setPosition(position);
         auto* box = o.addComponent<engine::BoxCollider>();
         box->setSize({0.5f, 0.2f, 0.5f});
         box->setTrigger(true);
         o.addComponent<engine::RigidBody>()->setUseGravity(false);
         o.addComponent<PickedPizza>();
-        engine::GameObject& look = world().createObject("pisa 1", &o);
+        engine::SceneObject& look = world().createObject("pisa 1", &o);
         look.addComponent<engine::Animator>()->setEnabled(false);
         return o;
     }
@@ -146,11 +146,11 @@ protected:
     }
 
     // A stack of `count` pizzas picked up in one step, named p0, p1, ...
-    std::vector<engine::GameObject*> stack(Player& player, int count)
+    std::vector<engine::SceneObject*> stack(Player& player, int count)
     {
-        std::vector<engine::GameObject*> pizzas;
+        std::vector<engine::SceneObject*> pizzas;
         for (int i = 0; i < count; ++i) {
-            engine::GameObject& pizza = makePizza("p" + std::to_string(i));
+            engine::SceneObject& pizza = makePizza("p" + std::to_string(i));
             player.addPizza(pizza);
             pizzas.push_back(&pizza);
         }

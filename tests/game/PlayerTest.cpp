@@ -233,7 +233,7 @@ TEST_F(PlayerTest, TheSpeedUpDecaysInOneSecondTicksAndAZeroDampTimeKeepsItsFacto
 // starts the pizzas' flight in another step than its last.
 TEST_F(PlayerTest, TheDriftRunsInEqualStepsAndEndsExactlyOnItsPointAndReleasesTheStack)
 {
-    engine::GameObject& driftEnd = world().createObject("driftEnd");
+    engine::SceneObject& driftEnd = world().createObject("driftEnd");
     driftEnd.transform().setPosition({5, 3, 20});
     level->mDriftEndTf = driftEnd;
     level->mDirectorShowPizzaCount = 0; // both pizzas fly
@@ -281,7 +281,7 @@ TEST_F(PlayerTest, TheDriftRunsInEqualStepsAndEndsExactlyOnItsPointAndReleasesTh
 // position that is not a number instead of on the point.
 TEST_F(PlayerTest, ADriftTimeOfZeroEndsOnThePointInOneStep)
 {
-    engine::GameObject& driftEnd = world().createObject("driftEnd");
+    engine::SceneObject& driftEnd = world().createObject("driftEnd");
     driftEnd.transform().setPosition({2, 0, 8});
     level->mDriftEndTf = driftEnd;
     Player& player = makePlayer();
@@ -309,7 +309,7 @@ TEST_F(PlayerTest, AfterAFallThePlayerRunsAndSteersForDropLostThenGoesInactive)
     EXPECT_TRUE(player.getComponent<engine::RigidBody>()->useGravity());
     EXPECT_TRUE(player.mAnimator->getBool("isDead"));
     ASSERT_EQ(player.mPizzaLs.size(), 3u);
-    for (engine::GameObject* pizza : pizzas) {
+    for (engine::SceneObject* pizza : pizzas) {
         EXPECT_FALSE(pizza->getComponent<engine::BoxCollider>()->isTrigger());
         EXPECT_TRUE(pizza->getComponent<engine::RigidBody>()->useGravity());
     }
@@ -325,9 +325,9 @@ TEST_F(PlayerTest, AfterAFallThePlayerRunsAndSteersForDropLostThenGoesInactive)
     EXPECT_GT(player.transform().position().z, z) << "still running";
     EXPECT_NEAR(yawDelta(yaw, player.transform().eulerAngles().y), 6.0f, 1e-3f) << "still steering";
     run(40); // 0.84 s since the fall
-    EXPECT_TRUE(player.gameObject().activeSelf());
+    EXPECT_TRUE(player.sceneObject().activeSelf());
     run(15);
-    EXPECT_FALSE(player.gameObject().activeSelf());
+    EXPECT_FALSE(player.sceneObject().activeSelf());
     EXPECT_FALSE(player.mAnimator->enabled());
 }
 
@@ -336,7 +336,7 @@ TEST_F(PlayerTest, AfterAFallThePlayerRunsAndSteersForDropLostThenGoesInactive)
 TEST_F(PlayerTest, APausedGameHoldsTheRunTheDecayAndTheDriftButNotTheFallTimer)
 {
     auto& road = prop<SpeedUpRoad>("fast");
-    engine::GameObject& driftEnd = world().createObject("driftEnd");
+    engine::SceneObject& driftEnd = world().createObject("driftEnd");
     driftEnd.transform().setPosition({0, 0, 30});
     level->mDriftEndTf = driftEnd;
     Player& player = makePlayer();
@@ -359,7 +359,7 @@ TEST_F(PlayerTest, APausedGameHoldsTheRunTheDecayAndTheDriftButNotTheFallTimer)
     player.fall();
     run(30);
     EXPECT_FLOAT_EQ(player.mDrifAccumulateTime, drifted);
-    EXPECT_FALSE(player.gameObject().activeSelf()) << "the fall timer runs on";
+    EXPECT_FALSE(player.sceneObject().activeSelf()) << "the fall timer runs on";
 }
 
 // ---------------------------------------------------------------------------
@@ -429,7 +429,7 @@ TEST_F(PlayerTest, EnteringAFallenRoadDownFailsTheRunOnceFromWhereThePlayerIs)
 {
     auto& trap = prop<RoadDown>("trap");
     for (float z : {0.0f, 20.0f, 40.0f}) {
-        engine::GameObject& point = world().createObject("rebirth");
+        engine::SceneObject& point = world().createObject("rebirth");
         point.transform().setPosition({0, 0, z});
         level->mRebirthTransArray.emplace_back(point);
     }
@@ -492,9 +492,9 @@ TEST_F(PlayerTest, PizzasStackOnTheFixPointEachJointedToTheOneBelow)
 {
     Player& player = makePlayer({3, 0, 4});
     run();
-    engine::GameObject& a = makePizza("a");
-    engine::GameObject& b = makePizza("b");
-    engine::GameObject& c = makePizza("c");
+    engine::SceneObject& a = makePizza("a");
+    engine::SceneObject& b = makePizza("b");
+    engine::SceneObject& c = makePizza("c");
     player.pickUpPizza(a);
     EXPECT_NEAR(glm::length(a.transform().position() - glm::vec3(3, 1.2f, 4)), 0.0f, 1e-5f);
     EXPECT_FLOAT_EQ(a.getComponent<engine::RigidBody>()->mass(), 10.0f);
@@ -506,7 +506,7 @@ TEST_F(PlayerTest, PizzasStackOnTheFixPointEachJointedToTheOneBelow)
     EXPECT_FLOAT_EQ(b.getComponent<engine::RigidBody>()->mass(), 1.0f);
     EXPECT_EQ(b.getComponent<engine::SwingJoint>()->connectedBody(), a.getComponent<engine::RigidBody>());
     EXPECT_EQ(c.getComponent<engine::SwingJoint>()->connectedBody(), b.getComponent<engine::RigidBody>());
-    for (engine::GameObject* p : {&a, &b, &c})
+    for (engine::SceneObject* p : {&a, &b, &c})
         EXPECT_TRUE(p->getComponent<engine::RigidBody>()->freezeRotation());
     EXPECT_EQ(player.mFirstPizza.get(), &a);
 
@@ -531,12 +531,12 @@ TEST_F(PlayerTest, ABlockKnocksOffTheHitPizzaAndEveryOneAboveIt)
     run();
     player.blockPizza(pizzas[2]->getComponent<engine::BoxCollider>());
     ASSERT_EQ(player.mPizzaLs.size(), 2u);
-    EXPECT_EQ(&player.mPizzaLs[0]->gameObject(), pizzas[0]);
-    EXPECT_EQ(&player.mPizzaLs[1]->gameObject(), pizzas[1]);
+    EXPECT_EQ(&player.mPizzaLs[0]->sceneObject(), pizzas[0]);
+    EXPECT_EQ(&player.mPizzaLs[1]->sceneObject(), pizzas[1]);
     EXPECT_NE(pizzas[1]->getComponent<engine::SwingJoint>()->connectedBody(), nullptr);
     for (int i = 2; i < 5; ++i) {
         SCOPED_TRACE(i);
-        engine::GameObject& p = *pizzas[static_cast<std::size_t>(i)];
+        engine::SceneObject& p = *pizzas[static_cast<std::size_t>(i)];
         auto* body = p.getComponent<engine::RigidBody>();
         EXPECT_FALSE(p.getComponent<engine::BoxCollider>()->isTrigger());
         EXPECT_TRUE(body->useGravity());
@@ -573,7 +573,7 @@ TEST_F(PlayerTest, ABlockOnTheBottomEmptiesTheStackAndOtherTouchesOnlySound)
     run();
     startRun();
     auto pizzas = stack(player, 3);
-    engine::GameObject& loose = makePizza("loose");
+    engine::SceneObject& loose = makePizza("loose");
     run();
     player.blockPizza(loose.getComponent<engine::BoxCollider>());
     player.blockPizza(player.getComponent<engine::BoxCollider>());
@@ -596,12 +596,12 @@ TEST_F(PlayerTest, TheBaseMassGoesToANewBottomOnlyOnceTheOldFirstPizzaIsDestroye
     auto first = stack(player, 1);
     run();
     player.blockPizza(first[0]->getComponent<engine::BoxCollider>());
-    engine::GameObject& early = makePizza("early");
+    engine::SceneObject& early = makePizza("early");
     player.addPizza(early);
     EXPECT_FLOAT_EQ(early.getComponent<engine::RigidBody>()->mass(), 1.0f);
     run(160); // the knocked-off pizza is destroyed after 3 s
     ASSERT_EQ(world().find("p0"), nullptr);
-    engine::GameObject& late = makePizza("late");
+    engine::SceneObject& late = makePizza("late");
     player.addPizza(late);
     EXPECT_FLOAT_EQ(early.getComponent<engine::RigidBody>()->mass(), 10.0f) << "the current bottom";
     EXPECT_FLOAT_EQ(late.getComponent<engine::RigidBody>()->mass(), 1.0f);
@@ -612,7 +612,7 @@ TEST_F(PlayerTest, TheBaseMassGoesToANewBottomOnlyOnceTheOldFirstPizzaIsDestroye
 // while it runs, and one still held after the drift has handed it over.
 TEST_F(PlayerTest, TheStackFollowsTheFixPointUntilTheDriftEnds)
 {
-    engine::GameObject& driftEnd = world().createObject("driftEnd");
+    engine::SceneObject& driftEnd = world().createObject("driftEnd");
     driftEnd.transform().setPosition({0, 0, 5});
     level->mDriftEndTf = driftEnd;
     Player& player = makePlayer();
@@ -625,7 +625,7 @@ TEST_F(PlayerTest, TheStackFollowsTheFixPointUntilTheDriftEnds)
     moveTo(330, 640);
     run();
     // Corrected before each step; the step's joints may pull it by a little.
-    const engine::Transform& fix = player.gameObject().findChild("FixPoint")->transform();
+    const engine::Transform& fix = player.sceneObject().findChild("FixPoint")->transform();
     EXPECT_NEAR(glm::length(pizzas[0]->transform().position() - fix.position()), 0.0f, 0.05f);
     EXPECT_NEAR(glm::dot(pizzas[1]->transform().rotation(), player.transform().rotation()), 1.0f, 1e-4f);
     release();
@@ -689,7 +689,7 @@ TEST_F(PlayerTowerTest, ThirtyPizzasStayStackedWhileThePlayerTurnsAtTheMaximumRa
     auto pizzas = stack(player, 30);
     press(100, 640);
     run();
-    const engine::Transform& fix = player.gameObject().findChild("FixPoint")->transform();
+    const engine::Transform& fix = player.sceneObject().findChild("FixPoint")->transform();
     std::vector<float> worst(30, 0.0f);
     float worstSpacing = 0.0f;
     float turned = 0.0f;
@@ -805,7 +805,7 @@ class PlayerRealTemplatesTest : public PlayerScene {};
 // comes apart while the courier weaves.
 TEST_F(PlayerRealTemplatesTest, TheCourierCarriesWeavesWithAndLosesRealPizzas)
 {
-    engine::GameObject* rider = place("Prefabs/player/player");
+    engine::SceneObject* rider = place("Prefabs/player/player");
     ASSERT_NE(rider, nullptr);
     Player& player = *rider->getComponent<Player>();
     manager->mPlayer = &player;
@@ -814,9 +814,9 @@ TEST_F(PlayerRealTemplatesTest, TheCourierCarriesWeavesWithAndLosesRealPizzas)
     ASSERT_NE(player.mAnimator.get(), nullptr);
     EXPECT_FLOAT_EQ(player.mOriginalSpeed, 12.0f);
     startRun();
-    std::vector<engine::GameObject*> pizzas;
+    std::vector<engine::SceneObject*> pizzas;
     for (int i = 0; i < 8; ++i) {
-        engine::GameObject* pizza = place("Prefabs/prop/pisa");
+        engine::SceneObject* pizza = place("Prefabs/prop/pisa");
         ASSERT_NE(pizza, nullptr);
         pizza->transform().setPosition({0, 0, -50.0f - static_cast<float>(i)});
         player.pickUpPizza(*pizza);

@@ -47,9 +47,9 @@ TEST_F(PropTriggerTest, EveryPropReportsEntryAndExitWithItsKind)
         SCOPED_TRACE(c.type);
         world().destroyAllExceptKept();
         writePrefab(std::string("Prefabs/prop/") + c.type, propPrefab(c.type, static_cast<int>(c.kind)));
-        engine::GameObject* prop = place(std::string("Prefabs/prop/") + c.type);
+        engine::SceneObject* prop = place(std::string("Prefabs/prop/") + c.type);
         ASSERT_NE(prop, nullptr);
-        engine::GameObject& body = rider("rider", {0, 0, -3}, {0, 0, 10});
+        engine::SceneObject& body = rider("rider", {0, 0, -3}, {0, 0, 10});
         track_test::BusRecorder bus;
         run(40); // 0.8 s: 8 units, through the 2 units of the prop
 
@@ -96,7 +96,7 @@ TEST_F(PropTriggerTest, LeavingOnePropAndEnteringTheNextInOneStepReportsTheExitF
 {
     volume<BrakeRoad>("first", {0, 0, 0}, {4, 1, 2});
     volume<SpeedUpRoad>("second", {0, 0, 2.2f}, {4, 1, 2});
-    engine::GameObject& body = rider("body", {0, 0, 0}, {0, 0, 0}, false, glm::vec3(0.1f));
+    engine::SceneObject& body = rider("body", {0, 0, 0}, {0, 0, 0}, false, glm::vec3(0.1f));
     track_test::BusRecorder bus;
     run(2);
     body.transform().setPosition({0, 0, 2.2f});

@@ -15,9 +15,9 @@ protected:
     // A table 50 below where it should stand, as a level template holds it:
     // inactive, with its two confetti points, an animator of its own, one on
     // a child and one on a child that is switched off.
-    engine::GameObject& table(bool withFireworks = true)
+    engine::SceneObject& table(bool withFireworks = true)
     {
-        engine::GameObject& t = world().createObject("table");
+        engine::SceneObject& t = world().createObject("table");
         t.setActive(false);
         t.transform().setPosition({2, -50, 100});
         t.addComponent<engine::Animator>();
@@ -27,7 +27,7 @@ protected:
             world().createObject("firework2", &t).transform().setLocalPosition({-1, 2, 0});
         }
         world().createObject("cloth", &t).addComponent<engine::Animator>();
-        engine::GameObject& off = world().createObject("off", &t);
+        engine::SceneObject& off = world().createObject("off", &t);
         off.addComponent<engine::Animator>();
         off.setActive(false);
         return t;
@@ -39,7 +39,7 @@ protected:
 // them playing, or reads the confetti points from the wrong children.
 TEST_F(ResultTableTest, TheStartHookMeasuresTheRiseCollectsAnimatorsAndConfettiPoints)
 {
-    engine::GameObject& t = table();
+    engine::SceneObject& t = table();
     t.setActive(true);
     run();
     auto* rt = t.getComponent<ResultTable>();
@@ -61,7 +61,7 @@ TEST_F(ResultTableTest, TheStartHookMeasuresTheRiseCollectsAnimatorsAndConfettiP
 TEST_F(ResultTableTest, AMissingConfettiPointIsReportedWithTheTablesName)
 {
     LogCapture log;
-    engine::GameObject& t = table(false);
+    engine::SceneObject& t = table(false);
     t.setActive(true);
     run();
     const auto warnings = log.of(engine::LogLevel::Warning);
@@ -74,7 +74,7 @@ TEST_F(ResultTableTest, AMissingConfettiPointIsReportedWithTheTablesName)
 // runs on past it, and a final position off mUpToPos.
 TEST_F(ResultTableTest, TheTableRisesAtItsSpeedThenSnapsOntoItsTarget)
 {
-    engine::GameObject& t = table();
+    engine::SceneObject& t = table();
     t.setActive(true);
     run();
     auto* rt = t.getComponent<ResultTable>();

@@ -43,7 +43,7 @@ protected:
 // object or at the other copy.
 TEST_F(RoadDownTest, EachAnnouncesItselfOnceFromItsStartHook)
 {
-    engine::GameObject* level = place("Prefabs/level/level");
+    engine::SceneObject* level = place("Prefabs/level/level");
     ASSERT_NE(level, nullptr);
     track_test::BusRecorder bus; // subscribes after the level is made, before it starts
     run(3);
@@ -66,9 +66,9 @@ TEST_F(RoadDownTest, EachAnnouncesItselfOnceFromItsStartHook)
 // player would drive on over the hole).
 TEST_F(RoadDownTest, TheTrapReportsOnlyOnceEnabledAlsoUnderARiderAlreadyInside)
 {
-    engine::GameObject* level = place("Prefabs/level/level");
+    engine::SceneObject* level = place("Prefabs/level/level");
     ASSERT_NE(level, nullptr);
-    engine::GameObject& body = rider("rider", {0, 0.5f, 4}, {0, 0, 5});
+    engine::SceneObject& body = rider("rider", {0, 0.5f, 4}, {0, 0, 5});
     track_test::BusRecorder bus;
     run(100); // 2 s at 5 units/s: from z 4 to 14, across down1
     EXPECT_EQ(bus.lines, (std::vector<std::string>{"BornRoadDown down1", "BornRoadDown down2"}));

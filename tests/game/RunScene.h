@@ -25,7 +25,7 @@
 #include "platform/anim/TweenManager.h"
 #include "platform/audio/AudioComponents.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Platform.h"
 #include "platform/core/Trace.h"
 #include "platform/core/World.h"

@@ -12,7 +12,7 @@
 #include "game/RoadDown.h"
 #include "game/TriggerType.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsComponents.h"
@@ -72,7 +72,7 @@ public:
     BusRecorder& operator=(const BusRecorder&) = delete;
 
 private:
-    static std::string nameOf(const engine::Component* c) { return c ? c->gameObject().name() : "null"; }
+    static std::string nameOf(const engine::Component* c) { return c ? c->sceneObject().name() : "null"; }
 
     void contact(EventId id, engine::Collider* other)
     {
@@ -138,7 +138,7 @@ protected:
     }
 
     // The template at `path`, instantiated; fails the test when it does not load.
-    engine::GameObject* place(const std::string& path)
+    engine::SceneObject* place(const std::string& path)
     {
         auto prefab = engine::Resources::load<engine::Template>(path);
         EXPECT_NE(prefab, nullptr) << path;
@@ -146,10 +146,10 @@ protected:
     }
 
     // A body with gravity off and a box collider, moving at `velocity`.
-    engine::GameObject& rider(const std::string& name, glm::vec3 position, glm::vec3 velocity,
+    engine::SceneObject& rider(const std::string& name, glm::vec3 position, glm::vec3 velocity,
                               bool trigger = false, glm::vec3 size = glm::vec3(0.5f))
     {
-        engine::GameObject& o = world().createObject(name);
+        engine::SceneObject& o = world().createObject(name);
         o.transform().setPosition(position);
         auto* box = o.addComponent<engine::BoxCollider>();
         box->setSize(size);
@@ -164,7 +164,7 @@ protected:
     template <class T>
     T& volume(const std::string& name, glm::vec3 position, glm::vec3 size)
     {
-        engine::GameObject& o = world().createObject(name);
+        engine::SceneObject& o = world().createObject(name);
         o.transform().setPosition(position);
         auto* box = o.addComponent<engine::BoxCollider>();
         box->setSize(size);

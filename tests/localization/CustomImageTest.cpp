@@ -40,7 +40,7 @@ protected:
     // (creation hooks run) but not yet started.
     CustomImage* image(const std::string& attributes, const std::string& name = "ui_image")
     {
-        engine::GameObject* root = view(name, R"(
+        engine::SceneObject* root = view(name, R"(
     <object name="title">
       <component type="RectTransform" sizeDelta="5 5"/>
       <component type="CustomImage" )" + attributes + R"(/>

@@ -24,7 +24,7 @@ protected:
     // A label placed with `attributes` on its CustomText; started.
     CustomText& label(const std::string& attributes)
     {
-        engine::GameObject* root = view("ui_title", R"(
+        engine::SceneObject* root = view("ui_title", R"(
     <object name="title">
       <component type="RectTransform" sizeDelta="400 80"/>
       <component type="CustomText" text="authored" fontSize="40" )" + attributes + R"(/>

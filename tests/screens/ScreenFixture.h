@@ -22,7 +22,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/canvas/CanvasComponents.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Platform.h"
 #include "platform/core/Trace.h"
 #include "platform/input/Input.h"
@@ -79,9 +79,9 @@ protected:
         AudioManager::m_soundVolume = 1.0f;
         AdsScript::mVideoCallback.clear();
 
-        engine::GameObject& camera = world().createObject("Main Camera");
+        engine::SceneObject& camera = world().createObject("Main Camera");
         AudioManager::m_defaultPlayer = camera.addComponent<engine::AudioSource>();
-        engine::GameObject& holder = world().createObject("GameManager");
+        engine::SceneObject& holder = world().createObject("GameManager");
         holder.setActive(false);
         gm = holder.addComponent<GameManager>();
         GameManager::mInstance = gm;

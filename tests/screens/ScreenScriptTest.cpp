@@ -14,7 +14,7 @@
 #include "game/GameManager.h"
 #include "game/Player.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/Preferences.h"

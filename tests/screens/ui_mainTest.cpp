@@ -44,7 +44,7 @@ TEST_F(ui_mainTest, HomeScreenShowsTheLogoOncePerProcess)
             EXPECT_FALSE(g->visible()) << g->name();
         }
         EXPECT_TRUE(qvo::Global::mIsCanOperate);
-        world().destroyImmediate(v.gameObject());
+        world().destroyImmediate(v.sceneObject());
         // A new load of the scene brings a new music source.
         AudioManager::stopMusic(AudioManager::m_defaultPlayer);
     }
@@ -120,7 +120,7 @@ TEST_F(ui_mainTest, DestructionLeavesTheBusAndRemovesThePackage)
 {
     ui_main& v = open(false);
     EXPECT_NE(engine::UiPackages::find("Panels/ui_main"), nullptr);
-    world().destroyImmediate(v.gameObject());
+    world().destroyImmediate(v.sceneObject());
     EXPECT_EQ(engine::UiPackages::find("Panels/ui_main"), nullptr);
     MyEvent::Broadcast(EventId::HideStartGroup);
     runFrames(200);

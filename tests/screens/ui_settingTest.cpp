@@ -66,7 +66,7 @@ TEST_F(ui_settingTest, ContinueResumesAtTheLabelOfTheClose)
     for (const Case c : {Case{false, "btn_contiune"}, Case{true, "btn_contiunewin"}, Case{true, ""}}) {
         SCOPED_TRACE(c.press);
         ui_setting& d = open(c.started);
-        engine::Ref<engine::GameObject> object(&d.gameObject());
+        engine::Ref<engine::SceneObject> object(&d.sceneObject());
         ASSERT_TRUE(gm->IsStopGame());
         if (*c.press)
             ASSERT_TRUE(click(c.press));

@@ -123,7 +123,7 @@ TEST_F(ui_settlementTest, ContinueWhileAVideoRunsIsIgnored)
 TEST_F(ui_settlementTest, DestroyViewClosesTheScreen)
 {
     ui_settlement& s = open(false, 0);
-    engine::Ref<engine::GameObject> object(&s.gameObject());
+    engine::Ref<engine::SceneObject> object(&s.sceneObject());
     MyEvent::Broadcast(EventId::DestroyView);
     EXPECT_EQ(openViews().size(), 1u);
     runFrames(40);

@@ -4,7 +4,7 @@
 #include "localization/Language.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Platform.h"
 #include "platform/core/World.h"
 #include "platform/prefs/Preferences.h"

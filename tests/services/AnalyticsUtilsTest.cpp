@@ -1,7 +1,7 @@
 #include "platform/sdk/SdkFixture.h"
 #include "support/LogCapture.h"
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "services/AnalyticsUtils.h"
 #include "services/NativeMethd.h"
@@ -41,7 +41,7 @@ protected:
 TEST_F(AnalyticsUtilsTest, BootObjectSurvivesSceneLoadsAndStartsTracking)
 {
     AnalyticsUtils& analytics = booted();
-    EXPECT_EQ(analytics.gameObject().name(), "AnalyticsUtils");
+    EXPECT_EQ(analytics.sceneObject().name(), "AnalyticsUtils");
     EXPECT_EQ(AnalyticsUtils::m_Instance(), &analytics);
     EXPECT_TRUE(Analytics::tracking());
     EXPECT_NE(analytics.account, 0);
@@ -72,7 +72,7 @@ TEST_F(AnalyticsUtilsTest, ASecondCopyDestroysItselfAndTheFirstGoesOn)
 TEST_F(AnalyticsUtilsTest, DestroyingTheInstanceStopsTracking)
 {
     AnalyticsUtils& analytics = booted();
-    world().destroyImmediate(analytics.gameObject());
+    world().destroyImmediate(analytics.sceneObject());
     EXPECT_EQ(AnalyticsUtils::m_Instance(), nullptr);
     EXPECT_FALSE(Analytics::tracking());
     EXPECT_NE(lastEvent().find("stopTracking"), std::string::npos);
@@ -145,7 +145,7 @@ TEST_F(AnalyticsUtilsTest, WhatEachPlatformSends)
         EXPECT_EQ(lastEvent().find("\"name\":\"Relive\",\"params\":{\"param\":\"1\"}") != std::string::npos, c.eventSent);
         analytics.onMissionFaild("mission:2", "player giveup!");
         EXPECT_EQ(lastEvent().find("player giveup!") != std::string::npos, c.tracks);
-        world().destroyImmediate(analytics.gameObject());
+        world().destroyImmediate(analytics.sceneObject());
         std::filesystem::remove(Analytics::eventFile());
     }
 }

@@ -18,8 +18,8 @@ protected:
 TEST_F(IOSBrigeTest, OnlyTheFirstInitPurchesCounts)
 {
     IOSBrige& b = bridge();
-    engine::GameObject& first = world().createObject("shop");
-    engine::GameObject& second = world().createObject("other");
+    engine::SceneObject& first = world().createObject("shop");
+    engine::SceneObject& second = world().createObject("other");
     b.initPurches(&first, "OnBuy");
     b.initPurches(&second, "OnOther");
     EXPECT_TRUE(b.purcheInited);
@@ -50,7 +50,7 @@ TEST_F(IOSBrigeTest, InstanceGoesWithTheBridge)
 {
     IOSBrige& b = bridge();
     EXPECT_EQ(IOSBrige::mInstance(), &b);
-    world().destroyImmediate(b.gameObject());
+    world().destroyImmediate(b.sceneObject());
     EXPECT_EQ(IOSBrige::mInstance(), nullptr);
 }
 

@@ -23,7 +23,7 @@ protected:
     }
 
     // A new active object carrying one recorder.
-    HookRecorder& recorded(const std::string& name, engine::GameObject* parent = nullptr)
+    HookRecorder& recorded(const std::string& name, engine::SceneObject* parent = nullptr)
     {
         return *world().createObject(name, parent).addComponent<HookRecorder>();
     }

@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/core/Component.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 
 #include <algorithm>
 #include <functional>
@@ -55,7 +55,7 @@ public:
             actions_.erase(found);
     }
 
-    std::string name() const { return label.empty() ? gameObject().name() : label; }
+    std::string name() const { return label.empty() ? sceneObject().name() : label; }
 
     void onCreate() override { record("create"); }
     void onEnable() override { record("enable"); }

@@ -2,7 +2,7 @@
 #include "platform/canvas/CanvasFixture.h"
 #include "support/TempFolder.h"
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/resources/Resources.h"
 #include "platform/resources/Template.h"
 #include "localization/LocalizationComponents.h"
@@ -41,7 +41,7 @@ protected:
 
     // Writes `body` (the objects below the template's root) as the view
     // template Prefabs/ui/<name> and instantiates it; nullptr on failure.
-    engine::GameObject* view(const std::string& name, const std::string& body)
+    engine::SceneObject* view(const std::string& name, const std::string& body)
     {
         std::filesystem::create_directories(root / "Prefabs/ui");
         std::ofstream(root / ("Prefabs/ui/" + name + ".prefab"))

@@ -23,7 +23,7 @@ class CustomButtonTest : public ViewFixture {
 protected:
     CustomButton& button()
     {
-        engine::GameObject* root = view("ui_button", buttonView);
+        engine::SceneObject* root = view("ui_button", buttonView);
         EXPECT_NE(root, nullptr);
         CustomButton* b = root->find("btn_start")->getComponent<CustomButton>();
         EXPECT_NE(b, nullptr);
@@ -109,7 +109,7 @@ TEST_F(CustomButtonTest, ListenersMayDestroyTheButtonOrThrow)
     release();
 
     int told = 0;
-    b.onPointerDown.add([this, &b] { world().destroyImmediate(b.gameObject()); });
+    b.onPointerDown.add([this, &b] { world().destroyImmediate(b.sceneObject()); });
     b.onPointDown.add([&told] { ++told; });
     press({360, 640});
     release();

@@ -25,7 +25,7 @@ class CustomScrollRectTest : public ViewFixture {
 protected:
     CustomScrollRect& list()
     {
-        engine::GameObject* root = view("ui_list", listView);
+        engine::SceneObject* root = view("ui_list", listView);
         EXPECT_NE(root, nullptr);
         CustomScrollRect* s = root->find("list")->getComponent<CustomScrollRect>();
         EXPECT_NE(s, nullptr);
@@ -74,7 +74,7 @@ TEST_F(CustomScrollRectTest, AListenerMayDestroyTheView)
     CustomScrollRect& s = list();
     int begun = 0;
     s.onBeginDrag.add([&begun](glm::vec2) { ++begun; });
-    s.OnStartDragHandler.add([this, &s](glm::vec2) { world().destroyImmediate(s.gameObject()); });
+    s.OnStartDragHandler.add([this, &s](glm::vec2) { world().destroyImmediate(s.sceneObject()); });
     press({360, 700});
     moveTo({360, 850});
     release();

@@ -1,7 +1,7 @@
 #include "app/demo/DemoBouncer.h"
 
 #include "platform/anim/Tweens.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Trace.h"
 
@@ -13,7 +13,7 @@ void DemoBouncer::onStart()
     bounceUp();
     schedule("report", reportAfter, [this] {
         char text[96];
-        std::snprintf(text, sizeof text, "%s is at height %.3f", gameObject().name().c_str(), transform().position().y);
+        std::snprintf(text, sizeof text, "%s is at height %.3f", sceneObject().name().c_str(), transform().position().y);
         engine::Log::info(text);
     });
     startRoutine(countBounces());
@@ -40,6 +40,6 @@ engine::Routine DemoBouncer::countBounces()
 {
     while (true) {
         co_await engine::WaitSeconds{period};
-        engine::Trace::record("demo").field("object", gameObject().name()).field("bounces", bounces_).write();
+        engine::Trace::record("demo").field("object", sceneObject().name()).field("bounces", bounces_).write();
     }
 }

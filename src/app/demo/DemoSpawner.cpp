@@ -1,6 +1,6 @@
 #include "app/demo/DemoSpawner.h"
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Ref.h"
 #include "platform/core/World.h"
@@ -21,11 +21,11 @@ engine::Routine DemoSpawner::spawnLoop()
     }
     while (true) {
         co_await engine::WaitSeconds{interval};
-        engine::GameObject* spark = sparkTemplate->instantiate(world(), transform().position(), transform().rotation());
+        engine::SceneObject* spark = sparkTemplate->instantiate(world(), transform().position(), transform().rotation());
         spark->setName(spark->name() + "-" + std::to_string(++spawned_));
-        const engine::Ref<engine::GameObject> sparkRef(spark);
+        const engine::Ref<engine::SceneObject> sparkRef(spark);
         schedule("expire", lifetime, [this, sparkRef] {
-            if (engine::GameObject* expired = sparkRef.get())
+            if (engine::SceneObject* expired = sparkRef.get())
                 world().destroy(*expired);
         });
     }

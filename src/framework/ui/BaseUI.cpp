@@ -8,7 +8,7 @@
 #include "platform/canvas/CanvasImage.h"
 #include "platform/canvas/CanvasText.h"
 #include "platform/canvas/RectTransform.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Routine.h"
 #include "platform/input/Input.h"
@@ -64,7 +64,7 @@ void BaseUI::requestFocus()
         m->setToTop(this);
     m_hasFocus = true;
     if (!m_Canvas)
-        m_Canvas = gameObject().getComponentInChildren<engine::Canvas>(false);
+        m_Canvas = sceneObject().getComponentInChildren<engine::Canvas>(false);
     onReAppear();
 }
 
@@ -77,7 +77,7 @@ void BaseUI::onStart() { runStartSequence(); }
 
 void BaseUI::runStartSequence()
 {
-    engine::Canvas* found = gameObject().getComponentInChildren<engine::Canvas>(true);
+    engine::Canvas* found = sceneObject().getComponentInChildren<engine::Canvas>(true);
     if (found) {
         found->renderMode = static_cast<engine::Canvas::RenderMode>(canvasRenderMode);
         if (found->renderMode == engine::Canvas::RenderMode::ScreenCamera)
@@ -173,11 +173,11 @@ engine::Component* BaseUI::backdrop() const
     const engine::Canvas* c = m_Canvas.get();
     if (!c)
         return nullptr;
-    engine::GameObject* panel = c->gameObject().findChild("Panel");
+    engine::SceneObject* panel = c->sceneObject().findChild("Panel");
     return panel ? panel->getComponent<engine::CanvasImage>() : nullptr;
 }
 
-void BaseUI::fadeOut(float t, engine::GameObject& trs)
+void BaseUI::fadeOut(float t, engine::SceneObject& trs)
 {
     if (!trs.activeSelf())
         return;
@@ -186,42 +186,42 @@ void BaseUI::fadeOut(float t, engine::GameObject& trs)
     else if (auto* text = trs.getComponent<engine::CanvasText>())
         engine::Tweens::alphaTo(*text, 0.0f, t);
     // A snapshot: a fade never changes the tree, but a caller's listener might.
-    std::vector<engine::Ref<engine::GameObject>> children;
+    std::vector<engine::Ref<engine::SceneObject>> children;
     for (const auto& child : trs.children())
         children.emplace_back(child.get());
     for (const auto& child : children) {
-        if (engine::GameObject* c = child.get())
+        if (engine::SceneObject* c = child.get())
             fadeOut(t, *c);
     }
 }
 
-engine::GameObject* BaseUI::Find(engine::GameObject& parent, std::string_view name, bool isConChild)
+engine::SceneObject* BaseUI::Find(engine::SceneObject& parent, std::string_view name, bool isConChild)
 {
     if (!isConChild)
         return parent.find(name);
     for (const auto& child : parent.children()) {
         if (child->name() == name)
             return child.get();
-        if (engine::GameObject* found = Find(*child, name, true))
+        if (engine::SceneObject* found = Find(*child, name, true))
             return found;
     }
     return nullptr;
 }
 
-void BaseUI::registButtonEvent(engine::GameObject& widgetRoot, std::string_view widgetName, std::function<void()> ua)
+void BaseUI::registButtonEvent(engine::SceneObject& widgetRoot, std::string_view widgetName, std::function<void()> ua)
 {
     if (auto* button = FindT<engine::CanvasButton>(widgetRoot, widgetName, true))
         button->onClick.add(std::move(ua));
     else
-        engine::Log::warning("view " + gameObject().name() + ": no button '" + std::string(widgetName) + "' to wire");
+        engine::Log::warning("view " + sceneObject().name() + ": no button '" + std::string(widgetName) + "' to wire");
 }
 
-void BaseUI::registButtonEventByPath(engine::GameObject& widgetRoot, std::string_view widgetPath, std::function<void()> ua)
+void BaseUI::registButtonEventByPath(engine::SceneObject& widgetRoot, std::string_view widgetPath, std::function<void()> ua)
 {
     if (auto* button = FindT<engine::CanvasButton>(widgetRoot, widgetPath, false))
         button->onClick.add(std::move(ua));
     else
-        engine::Log::warning("view " + gameObject().name() + ": no button '" + std::string(widgetPath) + "' to wire");
+        engine::Log::warning("view " + sceneObject().name() + ": no button '" + std::string(widgetPath) + "' to wire");
 }
 
 void BaseUI::onDestroy()

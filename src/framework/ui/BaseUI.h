@@ -81,15 +81,15 @@ public:
     // Fades the images and text labels of `trs` and its descendants to alpha
     // 0 over `t` seconds; an object inactive by its own flag is skipped with
     // its subtree. Nothing is deactivated or destroyed.
-    void fadeOut(float t, engine::GameObject& trs);
+    void fadeOut(float t, engine::SceneObject& trs);
 
     // isConChild false: `name` is a "a/b" path from `parent`. true: the first
     // descendant of that name, depth-first pre-order. nullptr for none.
-    static engine::GameObject* Find(engine::GameObject& parent, std::string_view name, bool isConChild = false);
+    static engine::SceneObject* Find(engine::SceneObject& parent, std::string_view name, bool isConChild = false);
     // The first component T on an object of that name below `parent` (with
     // isConChild false, a path is tried first at each level); nullptr for none.
     template <class T>
-    static T* FindCompontent(engine::GameObject& parent, std::string_view name, bool isConChild = false)
+    static T* FindCompontent(engine::SceneObject& parent, std::string_view name, bool isConChild = false)
     {
         return FindT<T>(parent, name, isConChild);
     }
@@ -148,8 +148,8 @@ protected:
     // Finds a canvas button below `widgetRoot` by name (registButtonEvent,
     // any depth) or by path first (registButtonEventByPath) and adds `ua` to
     // its clicks. Wires nothing, with a warning, when there is none.
-    void registButtonEvent(engine::GameObject& widgetRoot, std::string_view widgetName, std::function<void()> ua);
-    void registButtonEventByPath(engine::GameObject& widgetRoot, std::string_view widgetPath, std::function<void()> ua);
+    void registButtonEvent(engine::SceneObject& widgetRoot, std::string_view widgetName, std::function<void()> ua);
+    void registButtonEventByPath(engine::SceneObject& widgetRoot, std::string_view widgetPath, std::function<void()> ua);
 
     engine::Ref<engine::Canvas> m_Canvas;
     engine::Ref<UIManager> m_manager;
@@ -158,7 +158,7 @@ protected:
 
 private:
     template <class T>
-    static T* FindT(engine::GameObject& parent, std::string_view name, bool isConChild);
+    static T* FindT(engine::SceneObject& parent, std::string_view name, bool isConChild);
     // The "Panel" child of the canvas's object with an image, or nullptr.
     engine::Component* backdrop() const;
 
@@ -171,10 +171,10 @@ private:
 };
 
 template <class T>
-T* BaseUI::FindT(engine::GameObject& parent, std::string_view name, bool isConChild)
+T* BaseUI::FindT(engine::SceneObject& parent, std::string_view name, bool isConChild)
 {
     if (!isConChild) {
-        if (engine::GameObject* byPath = parent.find(name); byPath && byPath != &parent) {
+        if (engine::SceneObject* byPath = parent.find(name); byPath && byPath != &parent) {
             if (T* found = byPath->getComponent<T>())
                 return found;
         }

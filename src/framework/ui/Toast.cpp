@@ -6,7 +6,7 @@
 #include "platform/canvas/CanvasText.h"
 #include "platform/canvas/ContentSizeFitter.h"
 #include "platform/canvas/RectTransform.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Ref.h"
 #include "platform/core/World.h"
 
@@ -24,7 +24,7 @@ struct Parts {
 
 engine::RectTransform& makeElement(engine::RectTransform& area, const char* name)
 {
-    engine::GameObject& object = area.world().createObject(name, &area.gameObject());
+    engine::SceneObject& object = area.world().createObject(name, &area.sceneObject());
     engine::RectTransform& rt = *object.addComponent<engine::RectTransform>();
     object.transform().setLocalScale(glm::vec3(1.0f));
     return rt;
@@ -37,19 +37,19 @@ Parts build(engine::RectTransform& area, const std::string& str, const glm::vec4
     Parts parts;
     if (bgPath) {
         engine::RectTransform& rt = makeElement(area, "toastbg");
-        parts.image = rt.gameObject().addComponent<engine::CanvasImage>();
+        parts.image = rt.sceneObject().addComponent<engine::CanvasImage>();
         parts.image->type = engine::CanvasImage::Type::Sliced;
         parts.image->setSpritePath(*bgPath);
     }
     engine::RectTransform& rt = makeElement(area, "toastText");
-    parts.label = rt.gameObject().addComponent<engine::CanvasText>();
+    parts.label = rt.sceneObject().addComponent<engine::CanvasText>();
     parts.label->text = str;
     parts.label->fontSize = static_cast<float>(fontsize);
     parts.label->color = c;
     parts.label->align = 1;
     parts.label->verticalAlign = 1;
     if (fitter)
-        rt.gameObject().addComponent<engine::ContentSizeFitter>()->verticalFit =
+        rt.sceneObject().addComponent<engine::ContentSizeFitter>()->verticalFit =
             engine::ContentSizeFitter::Fit::PreferredSize;
     return parts;
 }
@@ -59,15 +59,15 @@ Parts build(engine::RectTransform& area, const std::string& str, const glm::vec4
 float fitWidth(const Parts& parts, float extraWidth)
 {
     const float width = parts.label->preferredWidth() + extraWidth;
-    engine::RectTransform::of(parts.label->gameObject()).setSize({width, parts.label->fontSize});
+    engine::RectTransform::of(parts.label->sceneObject()).setSize({width, parts.label->fontSize});
     return width;
 }
 
 void setSize(const Parts& parts, glm::vec2 size)
 {
     if (parts.image)
-        engine::RectTransform::of(parts.image->gameObject()).setSize(size);
-    engine::RectTransform::of(parts.label->gameObject()).setSize(size);
+        engine::RectTransform::of(parts.image->sceneObject()).setSize(size);
+    engine::RectTransform::of(parts.label->sceneObject()).setSize(size);
 }
 
 std::vector<engine::CanvasGraphic*> graphics(const Parts& parts)
@@ -81,7 +81,7 @@ std::vector<engine::CanvasGraphic*> graphics(const Parts& parts)
 
 } // namespace
 
-void Toast::exitToast(engine::GameObject& go)
+void Toast::exitToast(engine::SceneObject& go)
 {
     go.world().destroy(go);
 }
@@ -98,12 +98,12 @@ void animate(const Parts& parts, float fromY, float toY, bool unscaled, Exit exi
         engine::Transform& t = g->transform();
         t.setLocalPosition({0.0f, fromY, 0.0f});
         engine::Tweens::moveLocalAxisTo(t, 1, toY, Toast::riseSeconds).setUnscaled(unscaled);
-        const engine::Ref<engine::GameObject> go(&g->gameObject());
+        const engine::Ref<engine::SceneObject> go(&g->sceneObject());
         engine::Tweens::alphaTo(*g, 0.0f, Toast::fadeSeconds)
             .setDelay(Toast::fadeDelaySeconds)
             .setUnscaled(unscaled)
             .onComplete([go, exit] {
-                if (engine::GameObject* object = go.get())
+                if (engine::SceneObject* object = go.get())
                     exit(*object);
             });
     }
@@ -119,7 +119,7 @@ void Toast::ShowToast(engine::RectTransform* mCanvas, const std::string& str, co
     const float width = fitWidth(parts, 10.0f);
     setSize(parts, {width, static_cast<float>(fontsize) + 10.0f});
     const float h = mCanvas->size().y;
-    animate(parts, -h / 2 + 200.0f, -h / 2 + 400.0f, false, [](engine::GameObject& go) { exitToast(go); });
+    animate(parts, -h / 2 + 200.0f, -h / 2 + 400.0f, false, [](engine::SceneObject& go) { exitToast(go); });
 }
 
 void Toast::ShowToast(engine::RectTransform* mCanvas, const std::string& str, const glm::vec4& c,
@@ -151,13 +151,13 @@ void Toast::showWithBackground(engine::RectTransform* mCanvas, const std::string
     setSize(parts, {width, height});
     if (showInTop) {
         for (engine::CanvasGraphic* g : graphics(parts)) {
-            auto* canvas = g->gameObject().addComponent<engine::Canvas>();
+            auto* canvas = g->sceneObject().addComponent<engine::Canvas>();
             canvas->overrideSorting = true;
             canvas->setSortingOrder(topSortingOrder);
         }
     }
     const float h = mCanvas->size().y;
-    animate(parts, -h / 2 + 200.0f, -h / 2 + 400.0f, true, [](engine::GameObject& go) { exitToast(go); });
+    animate(parts, -h / 2 + 200.0f, -h / 2 + 400.0f, true, [](engine::SceneObject& go) { exitToast(go); });
 }
 
 void Toast::ShowTopMsg(engine::RectTransform* mCanvas, const std::string& str, const glm::vec4& c,
@@ -170,7 +170,7 @@ void Toast::ShowTopMsg(engine::RectTransform* mCanvas, const std::string& str, c
     const float height = parts.label->preferredHeight() + 10.0f;
     setSize(parts, {width, height});
     const float h = mCanvas->size().y;
-    animate(parts, h / 2 + height / 2, h / 2 - height / 2, false, [](engine::GameObject& go) { exitToast(go); });
+    animate(parts, h / 2 + height / 2, h / 2 - height / 2, false, [](engine::SceneObject& go) { exitToast(go); });
 }
 
 } // namespace qvo::UI

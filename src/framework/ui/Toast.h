@@ -6,7 +6,7 @@
 
 namespace engine {
 class Font;
-class GameObject;
+class SceneObject;
 class RectTransform;
 } // namespace engine
 
@@ -58,7 +58,7 @@ private:
                                    const std::string& bgPath, std::shared_ptr<engine::Font> font, int fontsize,
                                    bool heightWithText, bool showInTop, float extraWidth, float extraHeight);
     // Called by the end of each element's fade.
-    static void exitToast(engine::GameObject& go);
+    static void exitToast(engine::SceneObject& go);
 };
 
 } // namespace qvo::UI

@@ -6,7 +6,7 @@
 #include "framework/ui/BaseUI.h"
 #include "framework/ui/uiParam.h"
 #include "platform/canvas/CanvasButton.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
 #include "platform/core/Routine.h"
@@ -55,7 +55,7 @@ void closeEvery(std::vector<engine::Ref<BaseUI>>& views, Closing how)
         if (how == Closing::AtFrameEnd)
             v->setIsFocusView(false);
         traceView(v->m_uiType, "close");
-        engine::GameObject& object = v->gameObject();
+        engine::SceneObject& object = v->sceneObject();
         if (how == Closing::AtFrameEnd)
             object.world().destroy(object);
         else if (!object.isDestroying())
@@ -110,7 +110,7 @@ void UIManager::resetForTests()
 
 // --- Loaders ---------------------------------------------------------------
 
-engine::GameObject* UIManager::InternalViewLoader(int viewId)
+engine::SceneObject* UIManager::InternalViewLoader(int viewId)
 {
     if (!m_viewDatas)
         return nullptr;
@@ -145,14 +145,14 @@ engine::GameObject* UIManager::InternalViewLoader(int viewId)
     return world ? asset->instantiate(*world) : nullptr;
 }
 
-engine::GameObject* UIManager::loadViewFromViewLoader(int viewid)
+engine::SceneObject* UIManager::loadViewFromViewLoader(int viewid)
 {
     // A copy: a loader may change the chain.
     const std::vector<ViewLoader> chain = m_onViewLoadDelegate;
     for (ViewLoader loader : chain) {
         if (!loader)
             continue;
-        if (engine::GameObject* object = loader(viewid))
+        if (engine::SceneObject* object = loader(viewid))
             return object;
     }
     return nullptr;
@@ -162,7 +162,7 @@ BaseUI* UIManager::makeView(int viewId)
 {
     if (m_viewWillLoadDelegate)
         m_viewWillLoadDelegate(viewId);
-    engine::GameObject* object = loadViewFromViewLoader(viewId);
+    engine::SceneObject* object = loadViewFromViewLoader(viewId);
     if (!object)
         return nullptr;
     auto* view = object->getComponent<BaseUI>();
@@ -299,7 +299,7 @@ void UIManager::loadViewWithFade(int next_View, int back_View, BaseUI* bui, floa
     if (!m)
         return;
     if (bui)
-        bui->fadeOut(time, bui->gameObject());
+        bui->fadeOut(time, bui->sceneObject());
     setNextView(next_View);
     m->startRoutine(m->FadeComplete(time, back_View, std::move(param)));
 }
@@ -332,13 +332,13 @@ std::vector<BaseUI*> UIManager::views() const
     return out;
 }
 
-engine::GameObject* UIManager::GetCurrViewObj()
+engine::SceneObject* UIManager::GetCurrViewObj()
 {
     UIManager* m = required("GetCurrViewObj");
     if (!m)
         return nullptr;
     const std::vector<BaseUI*> open = m->views();
-    return open.empty() ? nullptr : &open.back()->gameObject();
+    return open.empty() ? nullptr : &open.back()->sceneObject();
 }
 
 bool UIManager::isTopView(const BaseUI* view) const
@@ -367,12 +367,12 @@ void UIManager::destroyCurActived()
     view->setIsFocusView(false);
     m_maxCanvasSortLayer = std::max(0, m_maxCanvasSortLayer - 1);
     traceView(view->m_uiType, "close");
-    engine::Ref<engine::GameObject> object(&view->gameObject());
+    engine::Ref<engine::SceneObject> object(&view->sceneObject());
     engine::Ref<UIManager> self(this);
     // The completion may come frames later: the object, the manager or the
     // view below may be gone by then.
     view->showExitAnimation([object, self] {
-        if (engine::GameObject* o = object.get())
+        if (engine::SceneObject* o = object.get())
             o->world().destroy(*o);
         if (UIManager* m = self.get()) {
             const std::vector<BaseUI*> open = m->views();
@@ -402,7 +402,7 @@ void UIManager::destroyView(BaseUI* view)
                 continue;
             if (v == view) {
                 traceView(v->m_uiType, "close");
-                v->world().destroy(v->gameObject());
+                v->world().destroy(v->sceneObject());
             } else {
                 kept.push_back(ref);
             }
@@ -452,7 +452,7 @@ void UIManager::destroyAllByType(int type)
         if (v->IsFocusView())
             v->setIsFocusView(false);
         traceView(v->m_uiType, "close");
-        v->world().destroy(v->gameObject());
+        v->world().destroy(v->sceneObject());
     }
     m_views = std::move(kept);
     if (topType == type && !m_views.empty())
@@ -526,7 +526,7 @@ bool UIManager::clickOnTopView(const std::string& name)
     if (open.empty())
         return false;
     BaseUI* top = open.back();
-    const std::string viewLabel = viewName(top->m_uiType).empty() ? top->gameObject().name() : viewName(top->m_uiType);
+    const std::string viewLabel = viewName(top->m_uiType).empty() ? top->sceneObject().name() : viewName(top->m_uiType);
     if (auto* panel = top->getComponent<engine::UiPanel>(); panel && panel->ui()) {
         engine::UiElement* root = panel->ui();
         engine::UiElement* target = root->name() == name ? root : root->findDescendant(name);
@@ -543,7 +543,7 @@ bool UIManager::clickOnTopView(const std::string& name)
             return true;
         }
     }
-    engine::GameObject* hit = BaseUI::Find(top->gameObject(), name, true);
+    engine::SceneObject* hit = BaseUI::Find(top->sceneObject(), name, true);
     auto* button = hit ? hit->getComponent<engine::CanvasButton>() : nullptr;
     if (!button)
         return false;

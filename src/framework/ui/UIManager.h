@@ -40,7 +40,7 @@ public:
     // Makes a new, instantiated scene object for a view id, or nullptr when
     // it cannot make that view. A plain function, so that a loader can be
     // removed again by its address.
-    using ViewLoader = engine::GameObject* (*)(int viewId);
+    using ViewLoader = engine::SceneObject* (*)(int viewId);
     // Told before every load with the id about to be loaded.
     using ViewWillLoad = qvo::Delegate<int>;
 
@@ -79,7 +79,7 @@ public:
     static void loadViewWithFade(int next_View, int back_View, BaseUI* bui, float time,
                                  std::shared_ptr<uiParam> param = nullptr);
     // The top view's object, or nullptr on an empty stack.
-    static engine::GameObject* GetCurrViewObj();
+    static engine::SceneObject* GetCurrViewObj();
     // Pops the top view at once and destroys it after its exit animation;
     // the new top then gets the focus.
     static void DestoryCurActived();
@@ -121,8 +121,8 @@ protected:
     void onDestroy() override;
 
 private:
-    static engine::GameObject* InternalViewLoader(int viewId);
-    static engine::GameObject* loadViewFromViewLoader(int viewid);
+    static engine::SceneObject* InternalViewLoader(int viewId);
+    static engine::SceneObject* loadViewFromViewLoader(int viewid);
     void BroadcaseListener(const std::string& broadcastName, const std::shared_ptr<DataBundle>& bundle);
     void cheackResetMaxSortLayer();
     engine::Routine FadeComplete(float time, int backView, std::shared_ptr<uiParam> param);

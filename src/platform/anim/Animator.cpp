@@ -2,7 +2,7 @@
 
 #include "platform/anim/AnimatorController.h"
 #include "platform/core/AtomicFile.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
@@ -85,13 +85,13 @@ void Animator::ensureController()
     std::shared_ptr<const AnimatorController> loaded;
     if (!definition_.empty()) {
         std::string error;
-        loaded = AnimatorController::parse(definition_, "animator on '" + gameObject().name() + "'", error);
+        loaded = AnimatorController::parse(definition_, "animator on '" + sceneObject().name() + "'", error);
         if (!loaded)
             Log::error(error);
     } else if (!controllerPath_.empty()) {
         loaded = Resources::load<AnimatorController>(controllerPath_);
         if (!loaded)
-            Log::error("animator on '" + gameObject().name() + "': no controller '" + controllerPath_ + "'");
+            Log::error("animator on '" + sceneObject().name() + "': no controller '" + controllerPath_ + "'");
     }
     if (loaded)
         setController(std::move(loaded));
@@ -135,15 +135,15 @@ bool Animator::isStateDone() const
     return clip && !clip->loop && time_ >= clip->length;
 }
 
-GameObject* Animator::target(const std::string& path)
+SceneObject* Animator::target(const std::string& path)
 {
     auto it = targets_.find(path);
     if (it != targets_.end() && it->second)
         return it->second.get();
-    GameObject* found = path.empty() ? &gameObject() : gameObject().find(path);
+    SceneObject* found = path.empty() ? &sceneObject() : sceneObject().find(path);
     if (!found)
         return nullptr;
-    targets_[path] = Ref<GameObject>(found);
+    targets_[path] = Ref<SceneObject>(found);
     return found;
 }
 
@@ -155,7 +155,7 @@ void Animator::enter(const std::string& state, float blend)
     if (blend > 0.0f) {
         if (const auto* clip = controller_->clip(state)) {
             for (const auto& track : clip->tracks) {
-                if (GameObject* object = target(track.path)) {
+                if (SceneObject* object = target(track.path)) {
                     const Transform& t = object->transform();
                     blendFrom_[track.path] = Snapshot{t.localPosition(), t.localRotation(), t.localScale()};
                 }
@@ -219,7 +219,7 @@ void Animator::apply()
     const float k = blending ? blendTime_ / blendLength_ : 1.0f;
     using Channel = AnimatorController::Channel;
     for (const auto& track : clip->tracks) {
-        GameObject* object = target(track.path);
+        SceneObject* object = target(track.path);
         if (!object)
             continue;
         Transform& transform = object->transform();

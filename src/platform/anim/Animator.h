@@ -80,7 +80,7 @@ private:
     void ensureController();
     void enter(const std::string& state, float blend);
     void apply();
-    GameObject* target(const std::string& path);
+    SceneObject* target(const std::string& path);
 
     std::string controllerPath_;
     std::string definition_;
@@ -92,7 +92,7 @@ private:
     float blendTime_ = 0.0f;
     float blendLength_ = 0.0f;
     std::map<std::string, Snapshot> blendFrom_;
-    std::map<std::string, Ref<GameObject>> targets_;
+    std::map<std::string, Ref<SceneObject>> targets_;
 };
 
 } // namespace engine

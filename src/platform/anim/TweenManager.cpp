@@ -3,7 +3,7 @@
 #include "platform/anim/Colourable.h"
 #include "platform/core/CallGuard.h"
 #include "platform/core/Component.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/LiveInstances.h"
 
 #include <algorithm>
@@ -115,7 +115,7 @@ bool TweenManager::targetAlive(const Running& tween) const
     if (!target)
         return false;
     if (isTransformProperty(tween.request.property))
-        return !static_cast<GameObject*>(target)->isDestroying();
+        return !static_cast<SceneObject*>(target)->isDestroying();
     return !static_cast<Component*>(target)->isRemoved();
 }
 
@@ -125,12 +125,12 @@ glm::vec3 TweenManager::read(const Running& tween) const
     switch (request.property) {
     case Property::Position:
     case Property::PositionAxis:
-        return static_cast<GameObject*>(HandleTable::resolve(request.target))->transform().position();
+        return static_cast<SceneObject*>(HandleTable::resolve(request.target))->transform().position();
     case Property::LocalPosition:
     case Property::LocalPositionAxis:
-        return static_cast<GameObject*>(HandleTable::resolve(request.target))->transform().localPosition();
+        return static_cast<SceneObject*>(HandleTable::resolve(request.target))->transform().localPosition();
     case Property::Scale:
-        return static_cast<GameObject*>(HandleTable::resolve(request.target))->transform().localScale();
+        return static_cast<SceneObject*>(HandleTable::resolve(request.target))->transform().localScale();
     case Property::Alpha:
         return glm::vec3(request.colourable->colour().a);
     case Property::Float:
@@ -146,27 +146,27 @@ void TweenManager::write(Running& tween, float progress)
     const glm::vec3 value = tween.startValue + (request.to - tween.startValue) * eased;
     switch (request.property) {
     case Property::Position:
-        static_cast<GameObject*>(HandleTable::resolve(request.target))->transform().setPosition(value);
+        static_cast<SceneObject*>(HandleTable::resolve(request.target))->transform().setPosition(value);
         break;
     case Property::LocalPosition:
-        static_cast<GameObject*>(HandleTable::resolve(request.target))->transform().setLocalPosition(value);
+        static_cast<SceneObject*>(HandleTable::resolve(request.target))->transform().setLocalPosition(value);
         break;
     case Property::PositionAxis: {
-        Transform& t = static_cast<GameObject*>(HandleTable::resolve(request.target))->transform();
+        Transform& t = static_cast<SceneObject*>(HandleTable::resolve(request.target))->transform();
         glm::vec3 p = t.position();
         p[request.axis] = value[request.axis];
         t.setPosition(p);
         break;
     }
     case Property::LocalPositionAxis: {
-        Transform& t = static_cast<GameObject*>(HandleTable::resolve(request.target))->transform();
+        Transform& t = static_cast<SceneObject*>(HandleTable::resolve(request.target))->transform();
         glm::vec3 p = t.localPosition();
         p[request.axis] = value[request.axis];
         t.setLocalPosition(p);
         break;
     }
     case Property::Scale:
-        static_cast<GameObject*>(HandleTable::resolve(request.target))->transform().setLocalScale(value);
+        static_cast<SceneObject*>(HandleTable::resolve(request.target))->transform().setLocalScale(value);
         break;
     case Property::Alpha: {
         glm::vec4 colour = request.colourable->colour();

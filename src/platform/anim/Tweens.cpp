@@ -3,7 +3,7 @@
 #include "platform/anim/Colourable.h"
 #include "platform/anim/TweenManager.h"
 #include "platform/core/Component.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 
 namespace engine {
@@ -23,7 +23,7 @@ TweenManager::Request transformRequest(TweenManager::Property property, Transfor
 {
     TweenManager::Request request;
     request.property = property;
-    request.target = target.gameObject().handle();
+    request.target = target.sceneObject().handle();
     request.to = to;
     request.duration = duration;
     return request;
@@ -64,7 +64,7 @@ Tween Tweens::alphaTo(Component& target, float alpha, float duration)
 {
     auto* colourable = dynamic_cast<Colourable*>(&target);
     if (!colourable) {
-        Log::error("alpha tween on a component without a colour, on '" + target.gameObject().name() + "'");
+        Log::error("alpha tween on a component without a colour, on '" + target.sceneObject().name() + "'");
         return Tween{};
     }
     TweenManager::Request request;
@@ -91,7 +91,7 @@ Tween Tweens::floatTo(float from, float to, float duration, std::function<void(f
 int Tweens::killTweensOf(Transform& target)
 {
     TweenManager* manager = TweenManager::current();
-    return manager ? manager->killTweensOf(target.gameObject().handle()) : 0;
+    return manager ? manager->killTweensOf(target.sceneObject().handle()) : 0;
 }
 
 int Tweens::killTweensOf(Component& target)

@@ -2,7 +2,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Trace.h"
 #include "platform/resources/Resources.h"
 
@@ -38,7 +38,7 @@ AudioMixer* AudioSource::mixer()
 
 std::string AudioSource::traceSource() const
 {
-    return gameObject().name();
+    return sceneObject().name();
 }
 
 void AudioSource::setVolume(float volume)

@@ -21,9 +21,9 @@ glm::vec2 inputScreen()
     return {static_cast<float>(Input::screenWidth()), static_cast<float>(Input::screenHeight())};
 }
 
-const Canvas* canvasAbove(const GameObject& object)
+const Canvas* canvasAbove(const SceneObject& object)
 {
-    for (const GameObject* at = object.parent(); at; at = at->parent()) {
+    for (const SceneObject* at = object.parent(); at; at = at->parent()) {
         if (const Canvas* c = at->getComponent<Canvas>())
             return c;
     }
@@ -57,13 +57,13 @@ std::vector<Canvas*> Canvas::canvasesOf(const World& world)
 
 bool Canvas::isRootCanvas() const
 {
-    return canvasAbove(gameObject()) == nullptr;
+    return canvasAbove(sceneObject()) == nullptr;
 }
 
 const Canvas* Canvas::rootCanvas() const
 {
     const Canvas* root = this;
-    while (const Canvas* up = canvasAbove(root->gameObject()))
+    while (const Canvas* up = canvasAbove(root->sceneObject()))
         root = up;
     return root;
 }
@@ -72,7 +72,7 @@ int Canvas::sortingOrder() const
 {
     const Canvas* at = this;
     while (!at->overrideSorting) {
-        const Canvas* up = canvasAbove(at->gameObject());
+        const Canvas* up = canvasAbove(at->sceneObject());
         if (!up)
             break;
         at = up;
@@ -85,14 +85,14 @@ float Canvas::scaleFactor(glm::vec2 screen) const
     if (renderMode == RenderMode::World)
         return 1.0f;
     const Canvas* root = rootCanvas();
-    const CanvasScaler* scaler = root->gameObject().getComponent<CanvasScaler>();
+    const CanvasScaler* scaler = root->sceneObject().getComponent<CanvasScaler>();
     return scaler && scaler->enabled() ? scaler->scaleFor(screen) : 1.0f;
 }
 
 glm::vec2 Canvas::size(glm::vec2 screen) const
 {
     if (renderMode == RenderMode::World || !isRootCanvas())
-        return RectTransform::placeIn(gameObject(), RectTransform::parentSizeOf(gameObject())).size;
+        return RectTransform::placeIn(sceneObject(), RectTransform::parentSizeOf(sceneObject())).size;
     return screen / scaleFactor(screen);
 }
 

@@ -3,7 +3,7 @@
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/CanvasGraphic.h"
 #include "platform/core/CallGuard.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
 
 namespace engine {
@@ -20,7 +20,7 @@ CanvasGraphic* CanvasButton::graphic() const
 {
     if (CanvasGraphic* g = targetGraphic.get())
         return g;
-    return gameObject().getComponent<CanvasGraphic>();
+    return sceneObject().getComponent<CanvasGraphic>();
 }
 
 void CanvasButton::applyTint()
@@ -65,11 +65,11 @@ bool CanvasButton::press()
         return false;
     CanvasPointerEvent event;
     event.fingerId = -1;
-    if (Canvas* canvas = gameObject().getComponentInParent<Canvas>()) {
+    if (Canvas* canvas = sceneObject().getComponentInParent<Canvas>()) {
         if (Canvas* root = canvas->rootCanvas()) {
             const float h = static_cast<float>(Input::screenHeight());
             const auto& layout = root->layout({static_cast<float>(Input::screenWidth()), h});
-            if (const auto* e = layout.find(gameObject())) {
+            if (const auto* e = layout.find(sceneObject())) {
                 event.position = {e->screen.x + e->screen.width * 0.5f, h - (e->screen.y + e->screen.height * 0.5f)};
                 event.pressPosition = event.position;
             }

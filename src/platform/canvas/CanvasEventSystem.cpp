@@ -4,7 +4,7 @@
 #include "platform/canvas/CanvasButton.h"
 #include "platform/canvas/CanvasPointerTarget.h"
 #include "platform/core/CallGuard.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
@@ -70,8 +70,8 @@ Targets targetsOf(const CanvasLayout::Element& hit, const CanvasLayout& layout)
 {
     Targets out;
     bool pressFound = false, dragFound = false;
-    const GameObject* top = &layout.batch(0).canvas->gameObject();
-    for (const GameObject* at = hit.object; at && !(pressFound && dragFound); at = at->parent()) {
+    const SceneObject* top = &layout.batch(0).canvas->sceneObject();
+    for (const SceneObject* at = hit.object; at && !(pressFound && dragFound); at = at->parent()) {
         for (const auto& component : at->components()) {
             if (component->isRemoved())
                 continue;
@@ -144,7 +144,7 @@ bool CanvasEventSystem::touchIsUi(int fingerId)
     return system && system->ownsTouch(fingerId);
 }
 
-GameObject* CanvasEventSystem::raycast(glm::vec2 position)
+SceneObject* CanvasEventSystem::raycast(glm::vec2 position)
 {
     const Hit hit = hitAt(world(), position);
     return hit.element ? hit.element->object : nullptr;
@@ -273,7 +273,7 @@ bool CanvasEventSystem::clickNamed(const World& world, const std::string& name)
     for (const Layer& layer : layersOf(world)) {
         const auto& order = layer.layout->batch(layer.batch).elements;
         for (auto it = order.rbegin(); it != order.rend(); ++it) {
-            GameObject* object = layer.layout->elements()[*it].object;
+            SceneObject* object = layer.layout->elements()[*it].object;
             if (object->name() != name)
                 continue;
             CanvasButton* button = object->getComponent<CanvasButton>();
@@ -290,8 +290,8 @@ bool CanvasEventSystem::clickNamed(const World& world, const std::string& name)
     for (Canvas* canvas : Canvas::canvasesOf(world)) {
         if (!canvas->isRootCanvas())
             continue;
-        for (CanvasButton* button : canvas->gameObject().getComponentsInChildren<CanvasButton>(true)) {
-            if (button->gameObject().name() == name) {
+        for (CanvasButton* button : canvas->sceneObject().getComponentsInChildren<CanvasButton>(true)) {
+            if (button->sceneObject().name() == name) {
                 Log::warning("click: button '" + name + "' is hidden");
                 return true;
             }

@@ -41,7 +41,7 @@ public:
     // The topmost element that touches land on at `position` (window pixels
     // from the bottom-left), over every canvas of the world; nullptr when
     // none.
-    GameObject* raycast(glm::vec2 position);
+    SceneObject* raycast(glm::vec2 position);
 
     // Presses, as a person would, the button named `name` on the topmost
     // canvas of `world` that has one: down, up and click at its centre. A

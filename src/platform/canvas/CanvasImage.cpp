@@ -1,7 +1,7 @@
 #include "platform/canvas/CanvasImage.h"
 
 #include "platform/canvas/RectTransform.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/render/DrawList2D.h"
 #include "platform/render/Texture.h"
@@ -17,7 +17,7 @@ void CanvasImage::setSpritePath(const std::string& path)
     sprite_.reset();
     if (path.empty())
         return;
-    const std::string where = "image on '" + gameObject().name() + "': sprite '" + path + "'";
+    const std::string where = "image on '" + sceneObject().name() + "': sprite '" + path + "'";
     if (!Resources::isSafePath(path)) {
         Log::warning(where + " leaves the resource folders");
         return;
@@ -39,7 +39,7 @@ void CanvasImage::setNativeSize()
 {
     if (!sprite_)
         return;
-    RectTransform::of(gameObject()).setSize({static_cast<float>(sprite_->width()), static_cast<float>(sprite_->height())});
+    RectTransform::of(sceneObject()).setSize({static_cast<float>(sprite_->width()), static_cast<float>(sprite_->height())});
 }
 
 glm::vec2 CanvasImage::preferredSize(float) const

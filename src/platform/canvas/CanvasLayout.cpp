@@ -14,7 +14,7 @@
 namespace engine {
 namespace {
 
-bool takesTouches(const GameObject& object)
+bool takesTouches(const SceneObject& object)
 {
     for (const auto& component : object.components()) {
         if (component->isRemoved() || !component->enabled())
@@ -61,7 +61,7 @@ void CanvasLayout::build(const Canvas& root, glm::vec2 screen)
             return;
         worldToClip_ = camera->viewProjection(static_cast<int>(screen.x), static_cast<int>(screen.y));
         canvasToWorld_ = root.transform().localToWorldMatrix();
-        rect = RectTransform::placeIn(root.gameObject(), RectTransform::parentSizeOf(root.gameObject()));
+        rect = RectTransform::placeIn(root.sceneObject(), RectTransform::parentSizeOf(root.sceneObject()));
     } else {
         const float scale = root.scaleFactor(screen);
         frame.offset = screen * 0.5f;
@@ -77,7 +77,7 @@ void CanvasLayout::build(const Canvas& root, glm::vec2 screen)
     batches_[0].canvas = &root;
     batches_[0].sortingOrder = root.sortingOrder();
     Element element;
-    element.object = &root.gameObject();
+    element.object = &root.sceneObject();
     element.screen = toScreen(frame, rect.min, rect.size, element.unitScale);
     element.size = glm::abs(rect.size);
     element.batch = 0;
@@ -86,15 +86,15 @@ void CanvasLayout::build(const Canvas& root, glm::vec2 screen)
 
     Rect2D clip;
     const Rect2D* childClip = nullptr;
-    if (const auto* scroll = root.gameObject().getComponent<CanvasScrollView>(); scroll && scroll->enabled() && scroll->clip) {
+    if (const auto* scroll = root.sceneObject().getComponent<CanvasScrollView>(); scroll && scroll->enabled() && scroll->clip) {
         clip = element.screen;
         childClip = &clip;
     }
-    for (const auto& child : root.gameObject().children())
+    for (const auto& child : root.sceneObject().children())
         visit(*child, frame, rect.min, rect.size, 0, childClip);
 }
 
-void CanvasLayout::visit(GameObject& object, const Frame& parentFrame, glm::vec2 parentMin, glm::vec2 parentSize,
+void CanvasLayout::visit(SceneObject& object, const Frame& parentFrame, glm::vec2 parentMin, glm::vec2 parentSize,
                          std::size_t batch, const Rect2D* clip)
 {
     if (!object.activeInHierarchy() || object.isDestroying())
@@ -169,7 +169,7 @@ Rect2D CanvasLayout::toScreen(const Frame& frame, glm::vec2 min, glm::vec2 size,
     return {lo.x, screen_.y - hi.y, hi.x - lo.x, hi.y - lo.y};
 }
 
-const CanvasLayout::Element* CanvasLayout::find(const GameObject& object) const
+const CanvasLayout::Element* CanvasLayout::find(const SceneObject& object) const
 {
     for (const Element& e : elements_) {
         if (e.object == &object)

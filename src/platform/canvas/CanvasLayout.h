@@ -11,7 +11,7 @@ namespace engine {
 
 class Canvas;
 class DrawList2D;
-class GameObject;
+class SceneObject;
 class RectTransform;
 
 // One layout pass over a root canvas: every active element's screen
@@ -21,7 +21,7 @@ class RectTransform;
 class CanvasLayout {
 public:
     struct Element {
-        GameObject* object = nullptr;
+        SceneObject* object = nullptr;
         // 2D layer pixels (from the top-left, y down).
         Rect2D screen;
         // The clip in force (a scroll view's viewport), when `clipped`.
@@ -50,7 +50,7 @@ public:
     // Batch 0 is the root canvas's; `index` below batchCount().
     const Batch& batch(std::size_t index) const { return batches_[index]; }
     // The element of `object`, or nullptr when it was not laid out.
-    const Element* find(const GameObject& object) const;
+    const Element* find(const SceneObject& object) const;
 
     // Records every graphic into the list `listFor(sortingOrder)` hands back,
     // in drawing order; clips are pushed and popped within each list.
@@ -66,7 +66,7 @@ private:
         glm::vec2 offset{0.0f}; // where the element's pivot lies, canvas space
         glm::vec2 scale{1.0f};  // canvas units per unit of the element
     };
-    void visit(GameObject& object, const Frame& parentFrame, glm::vec2 parentMin, glm::vec2 parentSize,
+    void visit(SceneObject& object, const Frame& parentFrame, glm::vec2 parentMin, glm::vec2 parentSize,
                std::size_t batch, const Rect2D* clip);
     Rect2D toScreen(const Frame& frame, glm::vec2 min, glm::vec2 size, float& unitScale) const;
 

@@ -2,7 +2,7 @@
 
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/RectTransform.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
 
 #include <algorithm>
@@ -24,9 +24,9 @@ bool boundsOf(const CanvasScrollView& view, Bounds& out)
     if (!content)
         return false;
     glm::vec2 offset, scale;
-    if (!RectTransform::frameIn(content->gameObject(), view.gameObject(), offset, scale))
+    if (!RectTransform::frameIn(content->sceneObject(), view.sceneObject(), offset, scale))
         return false;
-    const RectTransform::Rect viewRect = RectTransform::placeIn(view.gameObject(), RectTransform::parentSizeOf(view.gameObject()));
+    const RectTransform::Rect viewRect = RectTransform::placeIn(view.sceneObject(), RectTransform::parentSizeOf(view.sceneObject()));
     const RectTransform::Rect contentRect = content->rect();
     const glm::vec2 a = offset + scale * contentRect.min, b = offset + scale * contentRect.max();
     out.viewMin = viewRect.min;
@@ -88,8 +88,8 @@ void CanvasScrollView::scrollBy(glm::vec2 delta)
         return;
     // The content's anchored position is in its parent's units.
     glm::vec2 offset(0.0f), scale(1.0f);
-    if (GameObject* parent = target->gameObject().parent(); parent && parent != &gameObject())
-        RectTransform::frameIn(*parent, gameObject(), offset, scale);
+    if (SceneObject* parent = target->sceneObject().parent(); parent && parent != &sceneObject())
+        RectTransform::frameIn(*parent, sceneObject(), offset, scale);
     const glm::vec2 inParent(scale.x != 0.0f ? move.x / scale.x : 0.0f, scale.y != 0.0f ? move.y / scale.y : 0.0f);
     target->setAnchoredPosition(target->anchoredPosition() + inParent);
     onValueChanged.invoke(handle(), "scroll value listener", normalizedPosition());
@@ -105,9 +105,9 @@ void CanvasScrollView::handleDrag(const CanvasPointerEvent& event)
 {
     // Window pixels to the viewport's units.
     float unitScale = 1.0f;
-    if (Canvas* canvas = gameObject().getComponentInParent<Canvas>()) {
+    if (Canvas* canvas = sceneObject().getComponentInParent<Canvas>()) {
         const auto& layout = canvas->rootCanvas()->lastLayout();
-        if (const auto* e = layout.find(gameObject()); e && e->unitScale > 0.0f)
+        if (const auto* e = layout.find(sceneObject()); e && e->unitScale > 0.0f)
             unitScale = e->unitScale;
     }
     scrollBy(event.delta / unitScale);

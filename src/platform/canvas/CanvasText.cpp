@@ -32,7 +32,7 @@ float CanvasText::preferredWidth() const
 
 float CanvasText::preferredHeight() const
 {
-    return preferredSize(wrap ? RectTransform::sizeOf(gameObject()).x : 0.0f).y;
+    return preferredSize(wrap ? RectTransform::sizeOf(sceneObject()).x : 0.0f).y;
 }
 
 glm::vec2 CanvasText::preferredSize(float width) const

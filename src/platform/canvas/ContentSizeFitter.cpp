@@ -6,7 +6,7 @@
 namespace engine {
 namespace {
 
-const CanvasGraphic* firstGraphic(const GameObject& object)
+const CanvasGraphic* firstGraphic(const SceneObject& object)
 {
     for (const auto& component : object.components()) {
         if (auto* g = dynamic_cast<const CanvasGraphic*>(component.get()); g && g->enabled() && !g->isRemoved())
@@ -19,8 +19,8 @@ const CanvasGraphic* firstGraphic(const GameObject& object)
 
 void ContentSizeFitter::apply(glm::vec2 parentSize) const
 {
-    RectTransform* rt = gameObject().getComponent<RectTransform>();
-    const CanvasGraphic* graphic = firstGraphic(gameObject());
+    RectTransform* rt = sceneObject().getComponent<RectTransform>();
+    const CanvasGraphic* graphic = firstGraphic(sceneObject());
     if (!rt || !graphic)
         return;
     const glm::vec2 span = (rt->anchorMax - rt->anchorMin) * parentSize;

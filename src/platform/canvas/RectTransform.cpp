@@ -8,7 +8,7 @@
 namespace engine {
 namespace {
 
-const Canvas* rootScreenCanvas(const GameObject& object)
+const Canvas* rootScreenCanvas(const SceneObject& object)
 {
     const Canvas* canvas = object.getComponent<Canvas>();
     if (canvas && canvas->isRootCanvas() && canvas->renderMode != Canvas::RenderMode::World)
@@ -41,7 +41,7 @@ RectTransform::Rect RectTransform::rectIn(glm::vec2 parentSize, glm::vec2* pivot
     return r;
 }
 
-RectTransform::Rect RectTransform::placeIn(const GameObject& object, glm::vec2 parentSize, glm::vec2* pivotInParent)
+RectTransform::Rect RectTransform::placeIn(const SceneObject& object, glm::vec2 parentSize, glm::vec2* pivotInParent)
 {
     Rect r;
     if (const Canvas* canvas = rootScreenCanvas(object)) {
@@ -65,33 +65,33 @@ RectTransform::Rect RectTransform::placeIn(const GameObject& object, glm::vec2 p
     return r;
 }
 
-glm::vec2 RectTransform::parentSizeOf(const GameObject& object)
+glm::vec2 RectTransform::parentSizeOf(const SceneObject& object)
 {
     return object.parent() ? sizeOf(*object.parent()) : glm::vec2(0.0f);
 }
 
-glm::vec2 RectTransform::sizeOf(const GameObject& object)
+glm::vec2 RectTransform::sizeOf(const SceneObject& object)
 {
     return placeIn(object, parentSizeOf(object)).size;
 }
 
 RectTransform::Rect RectTransform::rect() const
 {
-    return placeIn(gameObject(), parentSizeOf(gameObject()));
+    return placeIn(sceneObject(), parentSizeOf(sceneObject()));
 }
 
 void RectTransform::setSize(glm::vec2 size)
 {
-    sizeDelta = size - (anchorMax - anchorMin) * parentSizeOf(gameObject());
+    sizeDelta = size - (anchorMax - anchorMin) * parentSizeOf(sceneObject());
 }
 
-bool RectTransform::frameIn(const GameObject& object, const GameObject& ancestor, glm::vec2& offset, glm::vec2& scale)
+bool RectTransform::frameIn(const SceneObject& object, const SceneObject& ancestor, glm::vec2& offset, glm::vec2& scale)
 {
     if (!object.isDescendantOf(ancestor))
         return false;
     glm::vec2 o(0.0f), s(1.0f);
-    for (const GameObject* at = &object; at != &ancestor; at = at->parent()) {
-        const GameObject& parent = *at->parent();
+    for (const SceneObject* at = &object; at != &ancestor; at = at->parent()) {
+        const SceneObject& parent = *at->parent();
         const glm::vec2 parentSize = sizeOf(parent);
         const Rect parentRect = placeIn(parent, parentSizeOf(parent));
         glm::vec2 pivotIn(0.0f);
@@ -106,7 +106,7 @@ bool RectTransform::frameIn(const GameObject& object, const GameObject& ancestor
     return true;
 }
 
-RectTransform& RectTransform::of(GameObject& object)
+RectTransform& RectTransform::of(SceneObject& object)
 {
     if (RectTransform* rt = object.getComponent<RectTransform>())
         return *rt;

@@ -57,19 +57,19 @@ public:
     // root screen canvas (centred), or the whole parent for an object without
     // one (its Transform's local position offsetting it). `pivotInParent`
     // receives where its pivot lands from the parent's bottom-left corner.
-    static Rect placeIn(const GameObject& object, glm::vec2 parentSize, glm::vec2* pivotInParent = nullptr);
+    static Rect placeIn(const SceneObject& object, glm::vec2 parentSize, glm::vec2* pivotInParent = nullptr);
     // The size the parent of `object` hands down (its rectangle's size, or the
     // canvas size for a root canvas); 0 x 0 outside any canvas.
-    static glm::vec2 parentSizeOf(const GameObject& object);
+    static glm::vec2 parentSizeOf(const SceneObject& object);
     // The size `object` itself has: its RectTransform's, the canvas size for a
     // root screen canvas, or its parent's for an object without one.
-    static glm::vec2 sizeOf(const GameObject& object);
+    static glm::vec2 sizeOf(const SceneObject& object);
     // Maps points of `object`'s own units (origin at its pivot) into those of
     // `ancestor`: ancestorPoint = offset + scale * point. False (nothing set)
     // when `ancestor` is not an ancestor of `object`.
-    static bool frameIn(const GameObject& object, const GameObject& ancestor, glm::vec2& offset, glm::vec2& scale);
+    static bool frameIn(const SceneObject& object, const SceneObject& ancestor, glm::vec2& offset, glm::vec2& scale);
     // The object's RectTransform, added with the defaults if it has none.
-    static RectTransform& of(GameObject& object);
+    static RectTransform& of(SceneObject& object);
 };
 
 } // namespace engine

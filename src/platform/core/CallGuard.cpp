@@ -1,7 +1,7 @@
 #include "platform/core/CallGuard.h"
 
 #include "platform/core/Component.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/TypeName.h"
 
@@ -32,8 +32,8 @@ std::string CallGuard::describe(std::string_view what, Handle owner)
     const Object* target = HandleTable::resolve(owner);
     if (const auto* component = dynamic_cast<const Component*>(target))
         return std::string(what) + " of " + TypeName::of(typeid(*component)) + " on '" +
-               component->gameObject().name() + "'";
-    if (const auto* object = dynamic_cast<const GameObject*>(target))
+               component->sceneObject().name() + "'";
+    if (const auto* object = dynamic_cast<const SceneObject*>(target))
         return std::string(what) + " of '" + object->name() + "'";
     return std::string(what) + (owner.isNull() ? "" : " of a destroyed object");
 }

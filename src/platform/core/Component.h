@@ -10,7 +10,7 @@
 namespace engine {
 
 class Collider;
-class GameObject;
+class SceneObject;
 class Routine;
 class Transform;
 class World;
@@ -51,7 +51,7 @@ public:
     Component() = default;
     ~Component() override = default;
 
-    GameObject& gameObject() const { return *owner_; }
+    SceneObject& sceneObject() const { return *owner_; }
     Transform& transform() const;
     World& world() const;
 
@@ -92,10 +92,10 @@ public:
     virtual void onTriggerExit(Collider& other) {}
 
 private:
-    friend class GameObject;
+    friend class SceneObject;
     friend class World;
 
-    GameObject* owner_ = nullptr;
+    SceneObject* owner_ = nullptr;
     std::uint32_t hookMask_ = 0;
     std::size_t worldSlot_ = 0;
     bool enabled_ = true;
@@ -142,7 +142,7 @@ constexpr std::uint32_t HookMask::of()
 
 } // namespace engine
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 
 namespace engine {
 

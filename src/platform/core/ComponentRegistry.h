@@ -20,17 +20,17 @@ class ReferenceResolver {
 public:
     virtual ~ReferenceResolver() = default;
     // The new copy of template node `node`, or nullptr.
-    virtual GameObject* object(int node) const = 0;
+    virtual SceneObject* object(int node) const = 0;
 };
 
 // Creates components by type name and sets the fields that templates store.
 //
 //   ComponentRegistry::add<Spinner>("Spinner")
 //       .field("speed", &Spinner::speed)
-//       .field("target", &Spinner::target);   // Ref<GameObject>
+//       .field("target", &Spinner::target);   // Ref<SceneObject>
 //
 // Supported field types: bool, int, enums (stored as int), float,
-// std::string, glm::vec2/3/4, Ref<GameObject>, Ref<SomeComponent>, and
+// std::string, glm::vec2/3/4, Ref<SceneObject>, Ref<SomeComponent>, and
 // std::vector of int, float, glm::vec3, std::string or those Refs.
 //
 // A field may be a member of a base class of the registered type. A type
@@ -133,13 +133,13 @@ struct ComponentRegistry::FieldTraits {
         else if constexpr (std::is_same_v<M, glm::vec2>) return FieldKind::Vec2;
         else if constexpr (std::is_same_v<M, glm::vec3>) return FieldKind::Vec3;
         else if constexpr (std::is_same_v<M, glm::vec4>) return FieldKind::Vec4;
-        else if constexpr (std::is_same_v<M, Ref<GameObject>>) return FieldKind::ObjectRef;
+        else if constexpr (std::is_same_v<M, Ref<SceneObject>>) return FieldKind::ObjectRef;
         else if constexpr (IsRef<M>::value) return FieldKind::ComponentRef;
         else if constexpr (std::is_same_v<M, std::vector<int>>) return FieldKind::IntList;
         else if constexpr (std::is_same_v<M, std::vector<float>>) return FieldKind::FloatList;
         else if constexpr (std::is_same_v<M, std::vector<glm::vec3>>) return FieldKind::Vec3List;
         else if constexpr (std::is_same_v<M, std::vector<std::string>>) return FieldKind::StringList;
-        else if constexpr (std::is_same_v<M, std::vector<Ref<GameObject>>>) return FieldKind::ObjectRefList;
+        else if constexpr (std::is_same_v<M, std::vector<Ref<SceneObject>>>) return FieldKind::ObjectRefList;
         else if constexpr (IsRefList<M>::value) return FieldKind::ComponentRefList;
     }
 
@@ -147,14 +147,14 @@ struct ComponentRegistry::FieldTraits {
     {
         if constexpr (std::is_enum_v<M>) {
             return static_cast<M>(std::get<int>(value));
-        } else if constexpr (std::is_same_v<M, Ref<GameObject>>) {
+        } else if constexpr (std::is_same_v<M, Ref<SceneObject>>) {
             const auto& links = std::get<NodeLinks>(value).nodes;
             return links.empty() ? M{} : M(resolver.object(links.front()));
         } else if constexpr (IsRef<M>::value) {
             const auto& links = std::get<NodeLinks>(value).nodes;
-            GameObject* target = links.empty() ? nullptr : resolver.object(links.front());
+            SceneObject* target = links.empty() ? nullptr : resolver.object(links.front());
             return target ? M(target->getComponent<typename IsRef<M>::Target>()) : M{};
-        } else if constexpr (std::is_same_v<M, std::vector<Ref<GameObject>>>) {
+        } else if constexpr (std::is_same_v<M, std::vector<Ref<SceneObject>>>) {
             M list;
             for (int node : std::get<NodeLinks>(value).nodes)
                 list.emplace_back(resolver.object(node));
@@ -163,7 +163,7 @@ struct ComponentRegistry::FieldTraits {
             using Target = typename IsRefList<M>::Target;
             M list;
             for (int node : std::get<NodeLinks>(value).nodes) {
-                GameObject* target = resolver.object(node);
+                SceneObject* target = resolver.object(node);
                 list.emplace_back(target ? target->getComponent<Target>() : nullptr);
             }
             return list;

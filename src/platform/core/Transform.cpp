@@ -1,6 +1,6 @@
 #include "platform/core/Transform.h"
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -30,7 +30,7 @@ float wrapDegrees(float degrees)
 
 Transform* Transform::parent() const
 {
-    GameObject* p = owner_->parent();
+    SceneObject* p = owner_->parent();
     return p ? &p->transform() : nullptr;
 }
 
@@ -253,7 +253,7 @@ glm::vec3 Transform::inverseTransformPoint(const glm::vec3& point) const
 
 void Transform::setParent(Transform* newParent, bool keepWorldPose)
 {
-    owner_->setParent(newParent ? &newParent->gameObject() : nullptr, keepWorldPose);
+    owner_->setParent(newParent ? &newParent->sceneObject() : nullptr, keepWorldPose);
 }
 
 } // namespace engine

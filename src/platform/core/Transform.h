@@ -8,7 +8,7 @@
 
 namespace engine {
 
-class GameObject;
+class SceneObject;
 
 enum class Space { Self, World };
 
@@ -18,12 +18,12 @@ enum class Space { Self, World };
 // in [0, 360).
 class Transform {
 public:
-    explicit Transform(GameObject& owner) : owner_(&owner) {}
+    explicit Transform(SceneObject& owner) : owner_(&owner) {}
     ~Transform();
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
-    GameObject& gameObject() const { return *owner_; }
+    SceneObject& sceneObject() const { return *owner_; }
     Transform* parent() const;
 
     glm::vec3 localPosition() const { return localPosition_; }
@@ -90,7 +90,7 @@ public:
 private:
     void touch();
 
-    GameObject* owner_;
+    SceneObject* owner_;
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};

@@ -2,7 +2,7 @@
 
 #include "platform/core/CallGuard.h"
 #include "platform/core/Component.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/LiveInstances.h"
 #include "platform/core/Log.h"
 
@@ -17,14 +17,14 @@ T* resolveAs(Handle handle)
     return static_cast<T*>(HandleTable::resolve(handle));
 }
 
-void collectPreOrder(GameObject& top, std::vector<Handle>& out)
+void collectPreOrder(SceneObject& top, std::vector<Handle>& out)
 {
     out.push_back(top.handle());
     for (const auto& child : top.children())
         collectPreOrder(*child, out);
 }
 
-std::vector<Handle> componentHandles(const GameObject& object)
+std::vector<Handle> componentHandles(const SceneObject& object)
 {
     std::vector<Handle> handles;
     handles.reserve(object.components().size());
@@ -36,7 +36,7 @@ std::vector<Handle> componentHandles(const GameObject& object)
 // Invalidates the handles of a subtree that has left the scene. Its memory
 // may be kept until the running hook walk ends, but references to it must
 // read as absent at once. The destructors' own release is then a no-op.
-void releaseHandles(const GameObject& top)
+void releaseHandles(const SceneObject& top)
 {
     HandleTable::release(top.handle());
     for (const auto& component : top.components())
@@ -52,7 +52,7 @@ void runHook(Component& component, std::string_view name, Hook hook)
     CallGuard::runFor(component.handle(), name, [&] { hook(component); });
 }
 
-std::size_t countObjects(const GameObject& object)
+std::size_t countObjects(const SceneObject& object)
 {
     std::size_t count = 1;
     for (const auto& child : object.children())
@@ -85,10 +85,10 @@ World* World::current()
     return LiveInstances<World>::newest();
 }
 
-GameObject& World::createObject(std::string name, GameObject* parent)
+SceneObject& World::createObject(std::string name, SceneObject* parent)
 {
-    std::unique_ptr<GameObject> object(new GameObject(*this, std::move(name)));
-    GameObject& created = *object;
+    std::unique_ptr<SceneObject> object(new SceneObject(*this, std::move(name)));
+    SceneObject& created = *object;
     attachChild(std::move(object), parent);
     created.activeInHierarchy_ = parent ? parent->activeInHierarchy_ : true;
     // A child made under a dying object (by its destroy hook, say) dies with
@@ -97,7 +97,7 @@ GameObject& World::createObject(std::string name, GameObject* parent)
     return created;
 }
 
-void World::attachChild(std::unique_ptr<GameObject> object, GameObject* parent)
+void World::attachChild(std::unique_ptr<SceneObject> object, SceneObject* parent)
 {
     object->parent_ = parent;
     if (parent)
@@ -106,11 +106,11 @@ void World::attachChild(std::unique_ptr<GameObject> object, GameObject* parent)
         roots_.push_back(std::move(object));
 }
 
-std::unique_ptr<GameObject> World::detach(GameObject& object)
+std::unique_ptr<SceneObject> World::detach(SceneObject& object)
 {
     auto& siblings = object.parent_ ? object.parent_->children_ : roots_;
     auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& p) { return p.get() == &object; });
-    std::unique_ptr<GameObject> owned = std::move(*it);
+    std::unique_ptr<SceneObject> owned = std::move(*it);
     siblings.erase(it);
     object.parent_ = nullptr;
     return owned;
@@ -124,7 +124,7 @@ std::size_t World::objectCount() const
     return count;
 }
 
-GameObject* World::find(std::string_view path) const
+SceneObject* World::find(std::string_view path) const
 {
     const std::size_t slash = path.find('/');
     const std::string_view first = path.substr(0, slash);
@@ -140,7 +140,7 @@ void World::beginConstruction()
     ++constructionDepth_;
 }
 
-void World::endConstruction(GameObject& built)
+void World::endConstruction(SceneObject& built)
 {
     if (--constructionDepth_ > 0)
         return;
@@ -150,11 +150,11 @@ void World::endConstruction(GameObject& built)
     // A creation hook may destroy objects and components of the subtree
     // that come later in this walk.
     for (Handle objectHandle : objects) {
-        const GameObject* object = resolveAs<GameObject>(objectHandle);
+        const SceneObject* object = resolveAs<SceneObject>(objectHandle);
         if (!object)
             continue;
         for (Handle componentHandle : componentHandles(*object)) {
-            object = resolveAs<GameObject>(objectHandle);
+            object = resolveAs<SceneObject>(objectHandle);
             if (!object || !object->activeInHierarchy_ || object->destroying_)
                 break;
             Component* component = resolveAs<Component>(componentHandle);
@@ -209,7 +209,7 @@ void World::disableComponent(Component& component)
     runHook(component, "disable hook", [](Component& c) { c.onDisable(); });
 }
 
-void World::refreshActivation(GameObject& top)
+void World::refreshActivation(SceneObject& top)
 {
     // First settle every flag of the subtree, then run the hooks, so hooks
     // see a consistent tree.
@@ -217,7 +217,7 @@ void World::refreshActivation(GameObject& top)
     collectPreOrder(top, objects);
     std::vector<std::pair<Handle, bool>> changed;
     for (Handle handle : objects) {
-        GameObject* object = resolveAs<GameObject>(handle);
+        SceneObject* object = resolveAs<SceneObject>(handle);
         const bool nowActive = object->activeSelf_ && (!object->parent_ || object->parent_->activeInHierarchy_);
         if (nowActive != object->activeInHierarchy_) {
             object->activeInHierarchy_ = nowActive;
@@ -228,11 +228,11 @@ void World::refreshActivation(GameObject& top)
         return;
     ++walkDepth_;
     for (const auto& [objectHandle, becameActive] : changed) {
-        GameObject* object = resolveAs<GameObject>(objectHandle);
+        SceneObject* object = resolveAs<SceneObject>(objectHandle);
         if (!object || object->destroying_)
             continue;
         for (Handle componentHandle : componentHandles(*object)) {
-            object = resolveAs<GameObject>(objectHandle);
+            object = resolveAs<SceneObject>(objectHandle);
             Component* component = resolveAs<Component>(componentHandle);
             if (!object || !component || component->removed_ || object->activeInHierarchy_ != becameActive)
                 continue;
@@ -250,7 +250,7 @@ void World::refreshActivation(GameObject& top)
     freeGraveyardIfIdle();
 }
 
-void World::markDestroying(GameObject& object)
+void World::markDestroying(SceneObject& object)
 {
     object.destroying_ = true;
     for (const auto& component : object.components_)
@@ -259,7 +259,7 @@ void World::markDestroying(GameObject& object)
         markDestroying(*child);
 }
 
-void World::destroy(GameObject& object)
+void World::destroy(SceneObject& object)
 {
     if (object.destroying_)
         return;
@@ -302,27 +302,27 @@ void World::runDestroyHooks(Component& component)
     }
 }
 
-void World::runDestroyHooks(GameObject& top)
+void World::runDestroyHooks(SceneObject& top)
 {
     std::vector<Handle> objects;
     collectPreOrder(top, objects);
     for (Handle objectHandle : objects) {
-        if (!resolveAs<GameObject>(objectHandle))
+        if (!resolveAs<SceneObject>(objectHandle))
             continue;
-        for (Handle componentHandle : componentHandles(*resolveAs<GameObject>(objectHandle))) {
+        for (Handle componentHandle : componentHandles(*resolveAs<SceneObject>(objectHandle))) {
             if (Component* component = resolveAs<Component>(componentHandle))
                 runDestroyHooks(*component);
         }
     }
 }
 
-void World::destroyNow(GameObject& object)
+void World::destroyNow(SceneObject& object)
 {
     const Handle handle = object.handle();
     ++walkDepth_;
     runDestroyHooks(object);
     --walkDepth_;
-    GameObject* still = resolveAs<GameObject>(handle);
+    SceneObject* still = resolveAs<SceneObject>(handle);
     if (!still)
         return;
     graveyard_.push_back(detach(*still));
@@ -349,7 +349,7 @@ void World::removeComponentNow(Component& component)
     freeGraveyardIfIdle();
 }
 
-void World::destroyImmediate(GameObject& object)
+void World::destroyImmediate(SceneObject& object)
 {
     markDestroying(object);
     destroyNow(object);
@@ -361,9 +361,9 @@ void World::destroyImmediate(Component& component)
     removeComponentNow(component);
 }
 
-void World::keepAcrossLoads(GameObject& object)
+void World::keepAcrossLoads(SceneObject& object)
 {
-    GameObject* root = &object;
+    SceneObject* root = &object;
     while (root->parent_)
         root = root->parent_;
     root->keptAcrossLoads_ = true;
@@ -377,7 +377,7 @@ void World::destroyAllExceptKept()
             doomed.push_back(root->handle());
     }
     for (Handle handle : doomed) {
-        if (GameObject* object = resolveAs<GameObject>(handle))
+        if (SceneObject* object = resolveAs<SceneObject>(handle))
             destroyImmediate(*object);
     }
     compact();
@@ -466,7 +466,7 @@ void World::flushDestroyed()
         objects.swap(destroyQueue_);
         components.swap(componentDestroyQueue_);
         for (Handle handle : objects) {
-            if (GameObject* object = resolveAs<GameObject>(handle))
+            if (SceneObject* object = resolveAs<SceneObject>(handle))
                 destroyNow(*object);
         }
         for (Handle handle : components) {

@@ -10,7 +10,7 @@
 namespace engine {
 
 class Component;
-class GameObject;
+class SceneObject;
 
 // The scene: owns the root objects (which own their children), knows every
 // created component, runs their hooks and carries out destruction.
@@ -27,23 +27,23 @@ public:
     static World* current();
 
     // A new active object with no components, under `parent` or at the root.
-    GameObject& createObject(std::string name = "GameObject", GameObject* parent = nullptr);
+    SceneObject& createObject(std::string name = "SceneObject", SceneObject* parent = nullptr);
 
     // Marks the object (and its children) for destruction at the end of the
     // frame. Its hooks stop at once; references to it stay valid until then.
-    void destroy(GameObject& object);
+    void destroy(SceneObject& object);
     void destroy(Component& component);
     // Destroys now: destruction hooks run before this returns.
-    void destroyImmediate(GameObject& object);
+    void destroyImmediate(SceneObject& object);
     void destroyImmediate(Component& component);
     // Keeps a root object (the object's root, if it is a child) across scene loads.
-    void keepAcrossLoads(GameObject& object);
+    void keepAcrossLoads(SceneObject& object);
     // Destroys, now, every root object not kept across loads.
     void destroyAllExceptKept();
 
     // A root object by name, or a descendant by "root/child/..." path.
-    GameObject* find(std::string_view path) const;
-    const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+    SceneObject* find(std::string_view path) const;
+    const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
     // Every object in the scene tree, children included, 0 for an empty
     // scene. Objects marked for destruction count until they are destroyed
     // at the end of the frame.
@@ -52,7 +52,7 @@ public:
     // While building a template, creation hooks wait; leaving the outermost
     // construction runs them for the built subtree.
     void beginConstruction();
-    void endConstruction(GameObject& built);
+    void endConstruction(SceneObject& built);
 
     // Phases of the frame; the loop calls them in its documented order.
     void runPendingStarts();
@@ -84,7 +84,7 @@ public:
     RoutineRunner& routines() { return routines_; }
 
 private:
-    friend class GameObject;
+    friend class SceneObject;
     friend class Component;
 
     // Called when a component is attached or its object became active.
@@ -93,21 +93,21 @@ private:
     void enableComponent(Component& component);
     void disableComponent(Component& component);
     // Settles active-in-hierarchy below `top` and runs the hooks that follow.
-    void refreshActivation(GameObject& top);
-    void markDestroying(GameObject& object);
-    void runDestroyHooks(GameObject& object);
+    void refreshActivation(SceneObject& top);
+    void markDestroying(SceneObject& object);
+    void runDestroyHooks(SceneObject& object);
     void runDestroyHooks(Component& component);
-    void destroyNow(GameObject& object);
+    void destroyNow(SceneObject& object);
     void removeComponentNow(Component& component);
-    std::unique_ptr<GameObject> detach(GameObject& object);
-    void attachChild(std::unique_ptr<GameObject> object, GameObject* parent);
+    std::unique_ptr<SceneObject> detach(SceneObject& object);
+    void attachChild(std::unique_ptr<SceneObject> object, SceneObject* parent);
     void compact();
     void freeGraveyardIfIdle();
     template <class Hook>
     void dispatch(std::uint32_t mask, std::string_view name, Hook hook);
     void countHooks(std::uint32_t mask, int delta);
 
-    std::vector<std::unique_ptr<GameObject>> roots_;
+    std::vector<std::unique_ptr<SceneObject>> roots_;
     // Every created component in creation order, with its hook mask kept
     // beside it so a walk skips components without that hook untouched.
     struct LiveEntry {
@@ -123,7 +123,7 @@ private:
     std::vector<Component*> startBatch_;
     std::vector<Handle> destroyQueue_;
     std::vector<Handle> componentDestroyQueue_;
-    std::vector<std::unique_ptr<GameObject>> graveyard_;
+    std::vector<std::unique_ptr<SceneObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     Scheduler scheduler_;
     RoutineRunner routines_;

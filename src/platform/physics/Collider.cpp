@@ -1,6 +1,6 @@
 #include "platform/physics/Collider.h"
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 
@@ -16,7 +16,7 @@ void Collider::setTrigger(bool trigger)
 
 RigidBody* Collider::attachedRigidBody() const
 {
-    for (const GameObject* object = &gameObject(); object; object = object->parent()) {
+    for (const SceneObject* object = &sceneObject(); object; object = object->parent()) {
         if (RigidBody* body = object->getComponent<RigidBody>(); body && body->isActiveAndEnabled())
             return body;
     }

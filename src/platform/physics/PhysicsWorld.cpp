@@ -1,7 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include "platform/core/CallGuard.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/HandleTable.h"
 #include "platform/core/LiveInstances.h"
 #include "platform/core/Ref.h"
@@ -375,7 +375,7 @@ struct PhysicsWorld::Impl {
     }
 
     // Works out every collider in the subtree again in the next step.
-    void unsettleSubtree(GameObject& object)
+    void unsettleSubtree(SceneObject& object)
     {
         for (const auto& component : object.components()) {
             if (Collider* collider = asCollider(*component); collider && collider->record_)
@@ -387,7 +387,7 @@ struct PhysicsWorld::Impl {
 
     // Queues every collider in the subtree of a moved object, in whichever
     // physics world it belongs to: the change list is shared.
-    static void queueMoved(GameObject& object)
+    static void queueMoved(SceneObject& object)
     {
         for (const auto& component : object.components()) {
             if (Collider* collider = asCollider(*component); collider && collider->record_)
@@ -404,14 +404,14 @@ struct PhysicsWorld::Impl {
         while (!b.colliders.empty())
             detachCollider(*b.colliders.back(), false);
         b.shapeDirty = true;
-        unsettleSubtree(b.body->gameObject());
+        unsettleSubtree(b.body->sceneObject());
     }
 
     static bool isLive(const RigidBody& body) { return body.record_ && body.isActiveAndEnabled(); }
 
     static BodyRecord* findBody(const Collider& collider)
     {
-        for (const GameObject* object = &collider.gameObject(); object; object = object->parent()) {
+        for (const SceneObject* object = &collider.sceneObject(); object; object = object->parent()) {
             if (RigidBody* body = object->getComponent<RigidBody>(); body && isLive(*body))
                 return body->record_;
         }
@@ -425,7 +425,7 @@ struct PhysicsWorld::Impl {
         for (auto& b : bodies) {
             const bool live = isLive(*b->body);
             if (live && !b->inWorld && b->shapeDirty) {
-                unsettleSubtree(b->body->gameObject());
+                unsettleSubtree(b->body->sceneObject());
             } else if (!live && (b->inWorld || !b->colliders.empty())) {
                 takeBodyOut(*b);
             }
@@ -434,11 +434,11 @@ struct PhysicsWorld::Impl {
 
     // The collider's pose relative to its body's object frame, built from
     // local transforms only so that it stays bit-stable while nothing moves.
-    static btTransform offsetInBody(const Collider& collider, const GameObject& bodyObject, const LocalBox& box)
+    static btTransform offsetInBody(const Collider& collider, const SceneObject& bodyObject, const LocalBox& box)
     {
         glm::mat4 relative(1.0f);
         glm::quat rotation(1.0f, 0.0f, 0.0f, 0.0f);
-        for (const GameObject* object = &collider.gameObject(); object != &bodyObject; object = object->parent()) {
+        for (const SceneObject* object = &collider.sceneObject(); object != &bodyObject; object = object->parent()) {
             relative = object->transform().localMatrix() * relative;
             rotation = object->transform().localRotation() * rotation;
         }
@@ -453,7 +453,7 @@ struct PhysicsWorld::Impl {
         const Transform& transform = collider.transform();
         // A collider on its body's own object: moves are the body's business,
         // only a new scale changes the collider.
-        if (c.settled && c.body && &collider.gameObject() == &c.body->body->gameObject() &&
+        if (c.settled && c.body && &collider.sceneObject() == &c.body->body->sceneObject() &&
             transform.lossyScale() == c.scale)
             return;
 
@@ -492,7 +492,7 @@ struct PhysicsWorld::Impl {
 
         if (body) {
             // The body's rebuild places the collider and its identity object.
-            const btTransform offset = offsetInBody(collider, body->body->gameObject(), box);
+            const btTransform offset = offsetInBody(collider, body->body->sceneObject(), box);
             if (shapeNew || !(offset == c.offset))
                 body->shapeDirty = true;
             c.offset = offset;
@@ -603,7 +603,7 @@ struct PhysicsWorld::Impl {
         Transform::takeChanged(changedTransforms);
         for (Transform* moved : changedTransforms) {
             if (moved)
-                queueMoved(moved->gameObject());
+                queueMoved(moved->sceneObject());
         }
         queueRemovedColliders();
         // In creation order, as the simulation must not depend on the order
@@ -803,7 +803,7 @@ struct PhysicsWorld::Impl {
             BodyRecord* b = nullptr;
             if (joint.isActiveAndEnabled()) {
                 if (!j.ownKnown) {
-                    j.own = joint.gameObject().getComponent<RigidBody>();
+                    j.own = joint.sceneObject().getComponent<RigidBody>();
                     j.ownKnown = true;
                 }
                 RigidBody* own = j.own.get();
@@ -957,7 +957,7 @@ struct PhysicsWorld::Impl {
         if (!takesPart(selfCollider) || !takesPart(resolveAs<Collider>(other)))
             return;
         receivers.clear();
-        for (const auto& component : selfCollider->gameObject().components())
+        for (const auto& component : selfCollider->sceneObject().components())
             receivers.push_back(component->handle());
         for (std::size_t i = 0; i < receivers.size(); ++i) {
             // Every hook may have destroyed or disabled either collider.
@@ -1112,7 +1112,7 @@ void PhysicsWorld::addBody(RigidBody& body)
     body.physics_ = this;
     impl_->bodies.push_back(std::move(record));
     for (auto& joint : impl_->joints) {
-        if (&joint->joint->gameObject() == &body.gameObject())
+        if (&joint->joint->sceneObject() == &body.sceneObject())
             joint->ownKnown = false;
     }
 }
@@ -1128,7 +1128,7 @@ void PhysicsWorld::removeBody(RigidBody& body)
     for (auto& joint : impl_->joints) {
         if (joint->a == record || joint->b == record)
             impl_->removeConstraint(*joint);
-        if (&joint->joint->gameObject() == &body.gameObject())
+        if (&joint->joint->sceneObject() == &body.sceneObject())
             joint->ownKnown = false;
     }
     body.record_ = nullptr;

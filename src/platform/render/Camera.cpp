@@ -1,6 +1,6 @@
 #include "platform/render/Camera.h"
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
@@ -13,7 +13,7 @@
 namespace engine {
 namespace {
 
-Camera* findCamera(const GameObject& object)
+Camera* findCamera(const SceneObject& object)
 {
     if (!object.activeInHierarchy() || object.isDestroying())
         return nullptr;

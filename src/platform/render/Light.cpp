@@ -1,13 +1,13 @@
 #include "platform/render/Light.h"
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 
 namespace engine {
 namespace {
 
-Light* findLight(const GameObject& object)
+Light* findLight(const SceneObject& object)
 {
     if (!object.activeInHierarchy() || object.isDestroying())
         return nullptr;

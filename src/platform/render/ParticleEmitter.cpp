@@ -1,6 +1,6 @@
 #include "platform/render/ParticleEmitter.h"
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
@@ -40,7 +40,7 @@ void ParticleEmitter::burst(int particles)
     const int n = std::clamp(wanted, 0, std::max(0, room));
     if (n < wanted && !warnedFull_) {
         warnedFull_ = true;
-        Log::warning("particle emitter on '" + gameObject().name() + "': a burst of " + std::to_string(wanted) +
+        Log::warning("particle emitter on '" + sceneObject().name() + "': a burst of " + std::to_string(wanted) +
                      " emits " + std::to_string(n) + ", at most " + std::to_string(maxParticles) +
                      " particles live at once");
     }

@@ -1,6 +1,6 @@
 #include "platform/render/RenderQueue.h"
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
@@ -34,7 +34,7 @@ bool outside(const std::array<glm::vec4, 6>& planes, const glm::vec3& centre, fl
     return false;
 }
 
-void collectFrom(const GameObject& object, std::vector<MeshRenderer*>& renderers, std::vector<ParticleEmitter*>& emitters,
+void collectFrom(const SceneObject& object, std::vector<MeshRenderer*>& renderers, std::vector<ParticleEmitter*>& emitters,
                  std::vector<Collider*>* colliders)
 {
     if (!object.activeInHierarchy() || object.isDestroying())

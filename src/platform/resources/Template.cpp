@@ -2,7 +2,7 @@
 
 #include "platform/core/AtomicFile.h"
 #include "platform/core/ComponentRegistry.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Transform.h"
@@ -41,8 +41,8 @@ struct ParseError {
 
 class VectorResolver final : public ReferenceResolver {
 public:
-    VectorResolver(const std::vector<GameObject*>& objects, int base) : objects_(objects), base_(base) {}
-    GameObject* object(int node) const override
+    VectorResolver(const std::vector<SceneObject*>& objects, int base) : objects_(objects), base_(base) {}
+    SceneObject* object(int node) const override
     {
         const int index = node - base_;
         return index >= 0 && index < static_cast<int>(objects_.size()) ? objects_[static_cast<std::size_t>(index)]
@@ -50,7 +50,7 @@ public:
     }
 
 private:
-    const std::vector<GameObject*>& objects_;
+    const std::vector<SceneObject*>& objects_;
     int base_;
 };
 
@@ -464,27 +464,27 @@ namespace {
 // as one construction: every object of every subtree exists and has its
 // fields set, references from one subtree into another included, before
 // any creation hook runs. Returns the new roots that are still alive.
-std::vector<GameObject*> buildSubtrees(const std::vector<Template::Node>& nodes, const std::vector<int>& rootIndices,
-                                       World& world, GameObject* parent, const glm::vec3* position,
+std::vector<SceneObject*> buildSubtrees(const std::vector<Template::Node>& nodes, const std::vector<int>& rootIndices,
+                                       World& world, SceneObject* parent, const glm::vec3* position,
                                        const glm::quat* rotation)
 {
     if (rootIndices.empty())
         return {};
     // created[i] is the copy of node i; nullptr outside the built subtrees.
-    std::vector<GameObject*> created(nodes.size(), nullptr);
-    std::vector<Ref<GameObject>> roots;
+    std::vector<SceneObject*> created(nodes.size(), nullptr);
+    std::vector<Ref<SceneObject>> roots;
     world.beginConstruction();
     for (const int rootIndex : rootIndices) {
         for (std::size_t i = static_cast<std::size_t>(rootIndex); i < nodes.size(); ++i) {
             const Template::Node& node = nodes[i];
             const bool isRoot = static_cast<int>(i) == rootIndex;
-            GameObject* nodeParent = parent;
+            SceneObject* nodeParent = parent;
             if (!isRoot) {
                 if (node.parent < rootIndex)
                     break; // left the subtree (nodes are in pre-order)
                 nodeParent = created[static_cast<std::size_t>(node.parent)];
             }
-            GameObject& object = world.createObject(node.name, nodeParent);
+            SceneObject& object = world.createObject(node.name, nodeParent);
             Transform& transform = object.transform();
             transform.setLocalPosition(node.position);
             transform.setLocalRotation(node.rotation);
@@ -523,7 +523,7 @@ std::vector<GameObject*> buildSubtrees(const std::vector<Template::Node>& nodes,
     // enter it again for each further root. No hook has run before the
     // first root's, but one may destroy a later root: go by reference.
     for (std::size_t r = 0; r < roots.size(); ++r) {
-        GameObject* object = roots[r].get();
+        SceneObject* object = roots[r].get();
         if (r > 0) {
             if (!object)
                 continue;
@@ -531,9 +531,9 @@ std::vector<GameObject*> buildSubtrees(const std::vector<Template::Node>& nodes,
         }
         world.endConstruction(*object);
     }
-    std::vector<GameObject*> built;
-    for (const Ref<GameObject>& root : roots) {
-        if (GameObject* object = root.get())
+    std::vector<SceneObject*> built;
+    for (const Ref<SceneObject>& root : roots) {
+        if (SceneObject* object = root.get())
             built.push_back(object);
     }
     return built;
@@ -541,7 +541,7 @@ std::vector<GameObject*> buildSubtrees(const std::vector<Template::Node>& nodes,
 
 } // namespace
 
-GameObject* Template::instantiate(World& world, GameObject* parent) const
+SceneObject* Template::instantiate(World& world, SceneObject* parent) const
 {
     if (nodes_.empty())
         return nullptr;
@@ -549,8 +549,8 @@ GameObject* Template::instantiate(World& world, GameObject* parent) const
     return built.empty() ? nullptr : built.front();
 }
 
-GameObject* Template::instantiate(World& world, const glm::vec3& position, const glm::quat& rotation,
-                                  GameObject* parent) const
+SceneObject* Template::instantiate(World& world, const glm::vec3& position, const glm::quat& rotation,
+                                  SceneObject* parent) const
 {
     if (nodes_.empty())
         return nullptr;
@@ -558,7 +558,7 @@ GameObject* Template::instantiate(World& world, const glm::vec3& position, const
     return built.empty() ? nullptr : built.front();
 }
 
-std::vector<GameObject*> Template::instantiateAll(World& world) const
+std::vector<SceneObject*> Template::instantiateAll(World& world) const
 {
     return buildSubtrees(nodes_, rootNodes(), world, nullptr, nullptr, nullptr);
 }

@@ -12,7 +12,7 @@
 
 namespace engine {
 
-class GameObject;
+class SceneObject;
 class World;
 
 // A parsed object template (".prefab") or scene (".scene"): a forest of
@@ -66,12 +66,12 @@ public:
     // Creation hooks run once the whole copy exists and its fields are set.
     // A template with no nodes (default-constructed; a parsed one always has
     // one) builds nothing, runs no hook and gives nullptr.
-    GameObject* instantiate(World& world, GameObject* parent = nullptr) const;
-    GameObject* instantiate(World& world, const glm::vec3& position, const glm::quat& rotation,
-                            GameObject* parent = nullptr) const;
+    SceneObject* instantiate(World& world, SceneObject* parent = nullptr) const;
+    SceneObject* instantiate(World& world, const glm::vec3& position, const glm::quat& rotation,
+                            SceneObject* parent = nullptr) const;
     // Builds every root node (a scene); returns the new roots that are still
     // alive after their creation hooks, empty for a template with no nodes.
-    std::vector<GameObject*> instantiateAll(World& world) const;
+    std::vector<SceneObject*> instantiateAll(World& world) const;
 
 private:
     friend class TemplateParser;

@@ -63,7 +63,7 @@ void UiPanel::build()
 void UiPanel::showLayer()
 {
     if (ui_ && !layer_)
-        layer_ = UiRoot::addLayer(ui_, sortingOrder_, "panel '" + gameObject().name() + "' (" + packagePath_ + ")");
+        layer_ = UiRoot::addLayer(ui_, sortingOrder_, "panel '" + sceneObject().name() + "' (" + packagePath_ + ")");
 }
 
 void UiPanel::hideLayer()

@@ -27,8 +27,8 @@ protected:
         runFrames(1);
         return *v;
     }
-    engine::Transform& frame(BaseUI& v) { return v.gameObject().find("frame")->transform(); }
-    float veil(BaseUI& v) { return v.gameObject().find("Panel")->getComponent<engine::CanvasImage>()->color.a; }
+    engine::Transform& frame(BaseUI& v) { return v.sceneObject().find("frame")->transform(); }
+    float veil(BaseUI& v) { return v.sceneObject().find("Panel")->getComponent<engine::CanvasImage>()->color.a; }
 };
 
 // Catches the entry offset, the enter tween or the veil for a style being
@@ -149,10 +149,10 @@ TEST_F(BaseUITest, CanvasViewsTakeSuccessiveSortingOrders)
 // that ignores the component type, or a missing button wiring anything.
 TEST_F(BaseUITest, FindSearchesDepthFirstAndByPath)
 {
-    engine::GameObject& root = world().createObject("root");
-    engine::GameObject& first = world().createObject("first", &root);
-    engine::GameObject& nested = world().createObject("target", &first);
-    engine::GameObject& later = world().createObject("target", &root);
+    engine::SceneObject& root = world().createObject("root");
+    engine::SceneObject& first = world().createObject("first", &root);
+    engine::SceneObject& nested = world().createObject("target", &first);
+    engine::SceneObject& later = world().createObject("target", &root);
     later.addComponent<engine::CanvasButton>();
     EXPECT_EQ(BaseUI::Find(root, "target", true), &nested);
     EXPECT_EQ(BaseUI::Find(root, "first/target", false), &nested);
@@ -166,14 +166,14 @@ TEST_F(BaseUITest, FindSearchesDepthFirstAndByPath)
 TEST_F(BaseUITest, FadeOutSkipsInactiveSubtrees)
 {
     RecordingView& v = load(qvo::UI::ViewTweenType_none, false);
-    engine::GameObject& hidden = world().createObject("hidden", &v.gameObject());
+    engine::SceneObject& hidden = world().createObject("hidden", &v.sceneObject());
     auto* hiddenImage = world().createObject("img", &hidden).addComponent<engine::CanvasImage>();
     hidden.setActive(false);
-    engine::GameObject& label = world().createObject("label", &v.gameObject());
+    engine::SceneObject& label = world().createObject("label", &v.sceneObject());
     auto* text = label.addComponent<engine::CanvasText>();
-    v.fadeOut(0.2f, v.gameObject());
+    v.fadeOut(0.2f, v.sceneObject());
     runFrames(20);
-    EXPECT_NEAR(v.gameObject().find("frame")->getComponent<engine::CanvasImage>()->color.a, 0.0f, 1e-4);
+    EXPECT_NEAR(v.sceneObject().find("frame")->getComponent<engine::CanvasImage>()->color.a, 0.0f, 1e-4);
     EXPECT_NEAR(text->color.a, 0.0f, 1e-4);
     EXPECT_EQ(hiddenImage->color.a, 1.0f);
     EXPECT_TRUE(label.activeSelf());
@@ -185,7 +185,7 @@ TEST_F(BaseUITest, ExitListenersHearTheDestruction)
     RecordingView& v = load(qvo::UI::ViewTweenType_none, false);
     std::vector<BaseUI*> heard;
     v.addExitListener([&](BaseUI& gone) { heard.push_back(&gone); });
-    world().destroy(v.gameObject());
+    world().destroy(v.sceneObject());
     EXPECT_TRUE(heard.empty());
     BaseUI* expected = &v;
     runFrames(1);

@@ -33,7 +33,7 @@ protected:
         engine::Texture::writePng(root / "UI/toast_bg.png", 24, 24, std::vector<std::uint8_t>(24 * 24 * 4, 255), error);
         engine::Resources::setRoots({root.path()});
         engine::Canvas& canvas = makeCanvas("scene_canvas");
-        area = &element("area", canvas.gameObject(), {0, 0}, {0, 0}, {0, 0}, {1, 1});
+        area = &element("area", canvas.sceneObject(), {0, 0}, {0, 0}, {0, 0}, {1, 1});
     }
     ~ToastTest() override
     {
@@ -41,7 +41,7 @@ protected:
         engine::Resources::resetRoots();
     }
 
-    engine::GameObject* part(const char* name) const { return area->gameObject().findChild(name); }
+    engine::SceneObject* part(const char* name) const { return area->sceneObject().findChild(name); }
     float y(const char* name) const { return part(name)->transform().localPosition().y; }
     glm::vec2 size(const char* name) const { return part(name)->getComponent<engine::RectTransform>()->size(); }
     // Runs whole frames for `seconds` of game time.
@@ -163,13 +163,13 @@ TEST_F(ToastTest, SizesFollowTheLabel)
         auto* label = part("toastText")->getComponent<engine::CanvasText>();
         const auto* rt = part("toastText")->getComponent<engine::RectTransform>();
         EXPECT_FLOAT_EQ(rt->sizeDelta.x, label->preferredWidth() + c.extraWidth);
-        if (engine::GameObject* bg = part("toastbg"))
+        if (engine::SceneObject* bg = part("toastbg"))
             EXPECT_EQ(bg->getComponent<engine::RectTransform>()->sizeDelta,
                       glm::vec2(label->preferredWidth() + c.extraWidth, c.height(*label)));
         else
             EXPECT_FLOAT_EQ(rt->sizeDelta.y, c.height(*label));
         world().destroyImmediate(*part("toastText"));
-        if (engine::GameObject* bg = part("toastbg"))
+        if (engine::SceneObject* bg = part("toastbg"))
             world().destroyImmediate(*bg);
     }
 }
@@ -190,7 +190,7 @@ TEST_F(ToastTest, OnlyTheBackgroundFormsRunWhileTheGameIsPaused)
             ASSERT_NE(part("toastText"), nullptr);
             EXPECT_EQ(y("toastText"), start);
             world().destroyImmediate(*part("toastText"));
-            if (engine::GameObject* bg = part("toastbg"))
+            if (engine::SceneObject* bg = part("toastbg"))
                 world().destroyImmediate(*bg);
         }
         engine::Time::setTimeScale(1.0f);
@@ -204,7 +204,7 @@ TEST_F(ToastTest, EmptyTextsAbsentAreasAndTopToasts)
 {
     Toast::ShowToast(area, "", white, "UI/toast_bg");
     Toast::ShowToast(area, "", white, "UI/toast_bg", nullptr);
-    EXPECT_EQ(area->gameObject().childCount(), 0u);
+    EXPECT_EQ(area->sceneObject().childCount(), 0u);
     Toast::ShowToast(nullptr, "x", white);
     Toast::ShowToast(nullptr, "x", white, "UI/toast_bg");
     Toast::ShowToast(nullptr, "x", white, "UI/toast_bg", nullptr);
@@ -221,14 +221,14 @@ TEST_F(ToastTest, EmptyTextsAbsentAreasAndTopToasts)
     }
     // Without showInTop a toast draws at its area's order.
     Toast::ShowToast(area, "Inline", white, "UI/toast_bg");
-    EXPECT_EQ(area->gameObject().child(3)->getComponent<engine::Canvas>(), nullptr);
+    EXPECT_EQ(area->sceneObject().child(3)->getComponent<engine::Canvas>(), nullptr);
 }
 
 // Catches a toast tied to the view that asked for it (gone when the view
 // closes), and one whose area is destroyed under it leaving tweens behind.
 TEST_F(ToastTest, AToastOutlivesItsViewAndGoesWithItsArea)
 {
-    engine::GameObject& view = world().createObject("ui_setting");
+    engine::SceneObject& view = world().createObject("ui_setting");
     struct Asker : engine::Component {
         engine::RectTransform* where = nullptr;
         void onStart() override { Toast::ShowToast(where, "Bye", glm::vec4(1), "UI/toast_bg"); }
@@ -243,7 +243,7 @@ TEST_F(ToastTest, AToastOutlivesItsViewAndGoesWithItsArea)
 
     Toast::ShowToast(area, "Mid-way", white, "UI/toast_bg");
     run(0.5f);
-    world().destroy(area->gameObject());
+    world().destroy(area->sceneObject());
     run(2.0f);
     EXPECT_EQ(tweens.activeCount(), 0u);
 }

@@ -42,7 +42,7 @@ protected:
     {
         std::vector<std::string> names;
         for (BaseUI* v : m.views())
-            names.push_back(v->gameObject().name());
+            names.push_back(v->sceneObject().name());
         return names;
     }
     // Loads and starts the views (start hooks run in the next frame).
@@ -85,7 +85,7 @@ TEST_F(UIManagerTest, FullViewClosesEverythingAtOnceDialogStacks)
     runFrames(1);
     EXPECT_EQ(dialog->getSortOrder(), 1);
 
-    engine::Ref<engine::GameObject> oldMain(&main->gameObject()), oldDialog(&dialog->gameObject());
+    engine::Ref<engine::SceneObject> oldMain(&main->sceneObject()), oldDialog(&dialog->sceneObject());
     BaseUI* plain = UIManager::loadView(2);
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(UIManager::m_maxCanvasSortLayer, 0);
@@ -114,7 +114,7 @@ TEST_F(UIManagerTest, ClosingADialogPlaysItsExitThenGivesFocusBack)
     UIManager& m = managerWith({{0, false}, {1, true}});
     BaseUI* main = m.views()[0];
     BaseUI* dialog = m.views()[1];
-    engine::Ref<engine::GameObject> dialogObject(&dialog->gameObject());
+    engine::Ref<engine::SceneObject> dialogObject(&dialog->sceneObject());
 
     UIManager::DestoryView(dialog);
     EXPECT_EQ(stackNames(m), (std::vector<std::string>{"main"}));
@@ -156,7 +156,7 @@ TEST_F(UIManagerTest, DestoryViewOfACoveredViewRemovesOnlyIt)
 {
     UIManager& m = managerWith({{0, false}, {1, true}, {3, true}});
     BaseUI* middle = m.views()[1];
-    engine::Ref<engine::GameObject> middleObject(&middle->gameObject());
+    engine::Ref<engine::SceneObject> middleObject(&middle->sceneObject());
     UIManager::DestoryView(middle);
     EXPECT_EQ(stackNames(m), (std::vector<std::string>{"main", "other"}));
     EXPECT_TRUE(m.views()[1]->IsFocusView());
@@ -182,7 +182,7 @@ TEST_F(UIManagerTest, DestoryTopWithTypeClosesOnlyMatchingTops)
         UIManager& m = managerWith({{0, false}, {1, true}, {1, true}});
         UIManager::DestoryTopWithType(c.type, c.loop);
         EXPECT_EQ(stackNames(m), c.left);
-        world().destroy(m.gameObject());
+        world().destroy(m.sceneObject());
         runFrames(40);
     }
 }
@@ -197,7 +197,7 @@ TEST_F(UIManagerTest, DestoryAllByTypeKeepsOrMovesTheFocus)
         EXPECT_EQ(stackNames(m), (std::vector<std::string>{"main", "other"}));
         EXPECT_TRUE(m.views()[1]->IsFocusView());
         EXPECT_EQ(std::count(viewLog().begin(), viewLog().end(), "other:onReAppear"), 0);
-        world().destroy(m.gameObject());
+        world().destroy(m.sceneObject());
         runFrames(40);
     }
     {
@@ -229,7 +229,7 @@ TEST_F(UIManagerTest, ResourcePathRunsFromResourcesToTheLastDot)
     makeManager();
     BaseUI* view = UIManager::loadView(5);
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->gameObject().name(), "dotted");
+    EXPECT_EQ(view->sceneObject().name(), "dotted");
 }
 
 // Catches a bad table row or template crashing, pushing something, or
@@ -284,7 +284,7 @@ TEST_F(UIManagerTest, FadeLoadSwitchesAfterTheFadeAndLeavesTheBackView)
     UIManager::loadViewWithFade(2, 0, main, 0.5f);
     runFrames(15);
     EXPECT_EQ(stackNames(m), (std::vector<std::string>{"main"}));
-    auto* frame = main->gameObject().find("frame")->getComponent<engine::CanvasImage>();
+    auto* frame = main->sceneObject().find("frame")->getComponent<engine::CanvasImage>();
     EXPECT_LT(frame->color.a, 1.0f);
     EXPECT_GT(frame->color.a, 0.0f);
     runFrames(20);
@@ -311,8 +311,8 @@ TEST_F(UIManagerTest, ScriptedClicksGoToTheTopView)
 {
     UIManager& m = managerWith({{0, false}, {1, true}});
     int mainClicks = 0, dialogClicks = 0;
-    m.views()[0]->gameObject().find("frame/btn_close")->getComponent<engine::CanvasButton>()->onClick.add([&] { ++mainClicks; });
-    m.views()[1]->gameObject().find("frame/btn_close")->getComponent<engine::CanvasButton>()->onClick.add([&] { ++dialogClicks; });
+    m.views()[0]->sceneObject().find("frame/btn_close")->getComponent<engine::CanvasButton>()->onClick.add([&] { ++mainClicks; });
+    m.views()[1]->sceneObject().find("frame/btn_close")->getComponent<engine::CanvasButton>()->onClick.add([&] { ++dialogClicks; });
     EXPECT_TRUE(UIManager::clickOnTopView("btn_close"));
     EXPECT_EQ(dialogClicks, 1);
     EXPECT_EQ(mainClicks, 0);
@@ -347,7 +347,7 @@ TEST_F(UIManagerTest, ReloadingTheSceneTakesTheViewsAndStartsAFreshManager)
     runFrames(40);
     UIManager::DestoryCurActived(); // the dialog starts leaving
     runFrames(5);
-    engine::Ref<engine::GameObject> leftMain(&first->views()[0]->gameObject());
+    engine::Ref<engine::SceneObject> leftMain(&first->views()[0]->sceneObject());
 
     engine.loadScene("Game");
     runFrames(40);
@@ -401,7 +401,7 @@ TEST_F(UIManagerTest, ViewsDestroyedFromOutsideAreClosedOnce)
     BaseUI* dialog = UIManager::LoadDialg(1);
     ASSERT_NE(dialog, nullptr);
     runFrames(1);
-    world().destroyImmediate(dialog->gameObject());
+    world().destroyImmediate(dialog->sceneObject());
     EXPECT_EQ(m.views().size(), 1u);
     world().destroyAllExceptKept();
     engine::Trace::close();

@@ -14,7 +14,7 @@
 #include "platform/canvas/CanvasImage.h"
 #include "platform/canvas/CanvasComponents.h"
 #include "platform/core/ComponentRegistry.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Platform.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
@@ -50,14 +50,14 @@ protected:
     {
         ++initViews;
         lastBagPresent = param != nullptr;
-        viewLog().push_back(gameObject().name() + ":initView");
+        viewLog().push_back(sceneObject().name() + ":initView");
     }
-    void onDisAppear() override { viewLog().push_back(gameObject().name() + ":onDisAppear"); }
-    void onReAppear() override { viewLog().push_back(gameObject().name() + ":onReAppear"); }
-    void onBackKey() override { viewLog().push_back(gameObject().name() + ":onBackKey"); }
+    void onDisAppear() override { viewLog().push_back(sceneObject().name() + ":onDisAppear"); }
+    void onReAppear() override { viewLog().push_back(sceneObject().name() + ":onReAppear"); }
+    void onBackKey() override { viewLog().push_back(sceneObject().name() + ":onBackKey"); }
     void onDestroy() override
     {
-        viewLog().push_back(gameObject().name() + ":destroy");
+        viewLog().push_back(sceneObject().name() + ":destroy");
         BaseUI::onDestroy();
     }
 };
@@ -76,8 +76,8 @@ protected:
         PackageBaseUI::onStart();
     }
     void initView(std::shared_ptr<qvo::UI::uiParam> param) override { bagsSeen.push_back(param != nullptr); }
-    void onDisAppear() override { viewLog().push_back(gameObject().name() + ":onDisAppear"); }
-    void onReAppear() override { viewLog().push_back(gameObject().name() + ":onReAppear"); }
+    void onDisAppear() override { viewLog().push_back(sceneObject().name() + ":onDisAppear"); }
+    void onReAppear() override { viewLog().push_back(sceneObject().name() + ":onReAppear"); }
 };
 
 // The real loop with input and tweens, a temporary resource root over the
@@ -214,7 +214,7 @@ protected:
         return *world().createObject("UIRoot").addComponent<qvo::UI::UIManager>();
     }
 
-    bool alive(const engine::Ref<engine::GameObject>& object) const { return object.get() != nullptr; }
+    bool alive(const engine::Ref<engine::SceneObject>& object) const { return object.get() != nullptr; }
 
     TempFolder root;
     engine::InputSystem input;

@@ -2,7 +2,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/net/HttpClient.h"
@@ -93,7 +93,7 @@ public:
 
 private:
     engine::Engine engine_;
-    engine::GameObject* object_ = nullptr;
+    engine::SceneObject* object_ = nullptr;
     engine::Component* owner_ = nullptr;
     std::size_t logId_ = 0;
 };

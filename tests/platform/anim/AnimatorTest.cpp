@@ -1,7 +1,7 @@
 #include "support/TempFolder.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/render/RenderComponents.h"
@@ -41,7 +41,7 @@ protected:
 
     AnimatorTest() { engine_.setSceneBuilder([](const std::string&) { return true; }); }
 
-    Animator& animatorOn(engine::GameObject& object, const std::string& definition)
+    Animator& animatorOn(engine::SceneObject& object, const std::string& definition)
     {
         auto* animator = object.addComponent<Animator>();
         animator->setDefinition(definition);
@@ -153,8 +153,8 @@ TEST_F(AnimatorTest, TemplateDisabledAnimatorPlaysOnceWhenEnabled)
            </object></object></template>)",
         "pizza.prefab", error);
     ASSERT_NE(pizza, nullptr) << error;
-    engine::GameObject* root = pizza->instantiate(engine_.world());
-    engine::GameObject* slice = root->find("pisa 1");
+    engine::SceneObject* root = pizza->instantiate(engine_.world());
+    engine::SceneObject* slice = root->find("pisa 1");
     ASSERT_NE(slice, nullptr);
     auto* animator = slice->getComponent<Animator>();
     ASSERT_NE(animator, nullptr);

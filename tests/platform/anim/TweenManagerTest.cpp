@@ -2,7 +2,7 @@
 #include "platform/anim/TweenManager.h"
 #include "platform/anim/Tweens.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
@@ -49,7 +49,7 @@ protected:
             engine_.runFrame(frame);
     }
 
-    engine::GameObject& object(const std::string& name, engine::GameObject* parent = nullptr)
+    engine::SceneObject& object(const std::string& name, engine::SceneObject* parent = nullptr)
     {
         return engine_.world().createObject(name, parent);
     }
@@ -64,7 +64,7 @@ struct PropertyCase {
     // Starts a one-second linear tween on `target` (which sits under a
     // parent at x = 100, scale 2) and returns a reader of the value, which
     // goes from 0 to 8.
-    std::function<std::function<float()>(engine::GameObject& target, engine::Component& fader)> start;
+    std::function<std::function<float()>(engine::SceneObject& target, engine::Component& fader)> start;
 };
 
 // Catches a property written to the wrong place (world against local, the
@@ -73,42 +73,42 @@ TEST_F(TweenManagerTest, EachPropertyMovesFromStartToTarget)
 {
     const std::vector<PropertyCase> cases{
         {"world position",
-         [](engine::GameObject& t, engine::Component&) {
+         [](engine::SceneObject& t, engine::Component&) {
              t.transform().setPosition({0, 0, 0});
              Tweens::moveTo(t.transform(), {8, 0, 0}, 1.0f).setEase(Ease::Linear);
              return std::function<float()>([&t] { return t.transform().position().x; });
          }},
         {"local position",
-         [](engine::GameObject& t, engine::Component&) {
+         [](engine::SceneObject& t, engine::Component&) {
              Tweens::moveLocalTo(t.transform(), {0, 0, 8}, 1.0f).setEase(Ease::Linear);
              return std::function<float()>([&t] { return t.transform().localPosition().z; });
          }},
         {"world y",
-         [](engine::GameObject& t, engine::Component&) {
+         [](engine::SceneObject& t, engine::Component&) {
              t.transform().setPosition({0, 0, 0});
              Tweens::moveAxisTo(t.transform(), 1, 8.0f, 1.0f).setEase(Ease::Linear);
              return std::function<float()>([&t] { return t.transform().position().y; });
          }},
         {"local x",
-         [](engine::GameObject& t, engine::Component&) {
+         [](engine::SceneObject& t, engine::Component&) {
              Tweens::moveLocalAxisTo(t.transform(), 0, 8.0f, 1.0f).setEase(Ease::Linear);
              return std::function<float()>([&t] { return t.transform().localPosition().x; });
          }},
         {"scale",
-         [](engine::GameObject& t, engine::Component&) {
+         [](engine::SceneObject& t, engine::Component&) {
              t.transform().setLocalScale(glm::vec3(0.0f));
              Tweens::scaleTo(t.transform(), glm::vec3(8.0f), 1.0f).setEase(Ease::Linear);
              return std::function<float()>([&t] { return t.transform().localScale().y; });
          }},
         {"alpha",
-         [](engine::GameObject&, engine::Component& fader) {
+         [](engine::SceneObject&, engine::Component& fader) {
              auto& colourable = dynamic_cast<Fader&>(fader);
              colourable.setColour({0.2f, 0.4f, 0.6f, 0.0f});
              Tweens::alphaTo(fader, 1.0f, 1.0f).setEase(Ease::Linear);
              return std::function<float()>([&colourable] { return colourable.colour().a * 8.0f; });
          }},
         {"float",
-         [](engine::GameObject&, engine::Component& owner) {
+         [](engine::SceneObject&, engine::Component& owner) {
              auto value = std::make_shared<float>(-1.0f);
              Tweens::floatTo(0.0f, 8.0f, 1.0f, [value](float v) { *value = v; }, &owner).setEase(Ease::Linear);
              return std::function<float()>([value] { return *value; });
@@ -116,10 +116,10 @@ TEST_F(TweenManagerTest, EachPropertyMovesFromStartToTarget)
     };
     for (const PropertyCase& c : cases) {
         SCOPED_TRACE(c.name);
-        engine::GameObject& parent = object("parent");
+        engine::SceneObject& parent = object("parent");
         parent.transform().setPosition({100, 0, 0});
         parent.transform().setLocalScale(glm::vec3(2.0f));
-        engine::GameObject& target = object("target", &parent);
+        engine::SceneObject& target = object("target", &parent);
         auto* fader = target.addComponent<Fader>();
         const std::function<float()> read = c.start(target, *fader);
         const glm::vec3 positionBefore = target.transform().position();
@@ -146,7 +146,7 @@ TEST_F(TweenManagerTest, EachPropertyMovesFromStartToTarget)
 // by others while it runs.
 TEST_F(TweenManagerTest, AxisTweenLeavesTheOtherAxesAlone)
 {
-    engine::GameObject& target = object("target");
+    engine::SceneObject& target = object("target");
     Tweens::moveAxisTo(target.transform(), 1, 8.0f, 1.0f).setEase(Ease::Linear);
     runFrames(2);
     target.transform().setPosition({5, target.transform().position().y, -3});
@@ -159,7 +159,7 @@ TEST_F(TweenManagerTest, AxisTweenLeavesTheOtherAxesAlone)
 // Catches a default ease other than quadratic ease-out.
 TEST_F(TweenManagerTest, EasesOutQuadraticallyUnlessToldOtherwise)
 {
-    engine::GameObject& target = object("target");
+    engine::SceneObject& target = object("target");
     Tweens::moveLocalAxisTo(target.transform(), 0, 1.0f, 1.0f);
     runFrames(4);
     EXPECT_NEAR(target.transform().localPosition().x, 0.75f, 1e-5f);
@@ -169,7 +169,7 @@ TEST_F(TweenManagerTest, EasesOutQuadraticallyUnlessToldOtherwise)
 // the tween was made rather than when it starts moving.
 TEST_F(TweenManagerTest, DelayWaitsAndTheStartValueIsReadAfterIt)
 {
-    engine::GameObject& target = object("target");
+    engine::SceneObject& target = object("target");
     Tweens::moveLocalAxisTo(target.transform(), 0, 10.0f, 1.0f).setEase(Ease::Linear).setDelay(0.5f);
     runFrames(2);
     EXPECT_EQ(target.transform().localPosition().x, 0.0f);
@@ -186,7 +186,7 @@ TEST_F(TweenManagerTest, DelayWaitsAndTheStartValueIsReadAfterIt)
 // a tween that stays active after it.
 TEST_F(TweenManagerTest, CompletionRunsOnceAtTheEnd)
 {
-    engine::GameObject& target = object("target");
+    engine::SceneObject& target = object("target");
     int completions = 0;
     float xAtCompletion = -1.0f;
     engine::Tween tween = Tweens::moveLocalAxisTo(target.transform(), 0, 2.0f, 0.5f).onComplete([&] {
@@ -209,7 +209,7 @@ TEST_F(TweenManagerTest, CompletionRunsOnceAtTheEnd)
 // makes) being lost or run in the frame that started them.
 TEST_F(TweenManagerTest, TweensStartedFromACompletionRun)
 {
-    engine::GameObject& target = object("target");
+    engine::SceneObject& target = object("target");
     int legs = 0;
     std::function<void()> next = [&] {
         if (++legs < 4)
@@ -227,8 +227,8 @@ TEST_F(TweenManagerTest, TweensStartedFromACompletionRun)
 // the game is paused.
 TEST_F(TweenManagerTest, UnscaledTweensRunWhileTimeIsStopped)
 {
-    engine::GameObject& paused = object("paused");
-    engine::GameObject& free = object("free");
+    engine::SceneObject& paused = object("paused");
+    engine::SceneObject& free = object("free");
     Tweens::moveLocalAxisTo(paused.transform(), 0, 1.0f, 1.0f).setEase(Ease::Linear);
     Tweens::moveLocalAxisTo(free.transform(), 0, 1.0f, 1.0f).setEase(Ease::Linear).setUnscaled().setDelay(0.25f);
     engine::Time::setTimeScale(0.0f);
@@ -242,10 +242,10 @@ TEST_F(TweenManagerTest, UnscaledTweensRunWhileTimeIsStopped)
 // has been destroyed: objects, colour components and float owners alike.
 TEST_F(TweenManagerTest, DestroyingTheTargetKillsItsTweensWithoutCompletion)
 {
-    engine::GameObject& moved = object("moved");
-    engine::GameObject& faded = object("faded");
+    engine::SceneObject& moved = object("moved");
+    engine::SceneObject& faded = object("faded");
     auto* fader = faded.addComponent<Fader>();
-    engine::GameObject& owner = object("owner");
+    engine::SceneObject& owner = object("owner");
     auto* ownerComponent = owner.addComponent<Fader>();
     int completions = 0;
     int setterCalls = 0;
@@ -269,7 +269,7 @@ TEST_F(TweenManagerTest, DestroyingTheTargetKillsItsTweensWithoutCompletion)
 // target object lives on, but the component that owns the tween is gone.
 TEST_F(TweenManagerTest, DestroyingTheOwnerDropsTheTweenWithoutCompletion)
 {
-    engine::GameObject& moved = object("moved");
+    engine::SceneObject& moved = object("moved");
     auto* owner = moved.addComponent<Fader>();
     int completions = 0;
     Tweens::scaleTo(moved.transform(), glm::vec3(2.0f), 1.0f).setOwner(*owner).onComplete([&] { ++completions; });
@@ -285,8 +285,8 @@ TEST_F(TweenManagerTest, DestroyingTheOwnerDropsTheTweenWithoutCompletion)
 // those of another target.
 TEST_F(TweenManagerTest, KillTweensOfStopsOnlyThatTarget)
 {
-    engine::GameObject& target = object("target");
-    engine::GameObject& other = object("other");
+    engine::SceneObject& target = object("target");
+    engine::SceneObject& other = object("other");
     auto* fader = target.addComponent<Fader>();
     Tweens::moveLocalAxisTo(target.transform(), 0, 1.0f, 1.0f);
     Tweens::scaleTo(target.transform(), glm::vec3(2.0f), 1.0f);
@@ -305,8 +305,8 @@ TEST_F(TweenManagerTest, KillTweensOfStopsOnlyThatTarget)
 // kill() calling back.
 TEST_F(TweenManagerTest, KillStopsAndKillWithCompleteFinishes)
 {
-    engine::GameObject& stopped = object("stopped");
-    engine::GameObject& finished = object("finished");
+    engine::SceneObject& stopped = object("stopped");
+    engine::SceneObject& finished = object("finished");
     int stoppedCompletions = 0;
     int finishedCompletions = 0;
     engine::Tween stop = Tweens::moveLocalAxisTo(stopped.transform(), 0, 1.0f, 1.0f).setEase(Ease::Linear).onComplete(
@@ -328,7 +328,7 @@ TEST_F(TweenManagerTest, KillStopsAndKillWithCompleteFinishes)
 // in and calling into objects of a scene that is gone.
 TEST_F(TweenManagerTest, SceneLoadEndsFloatTweensWithoutAnOwner)
 {
-    engine::GameObject& kept = object("kept");
+    engine::SceneObject& kept = object("kept");
     engine_.world().keepAcrossLoads(kept);
     int calls = 0;
     engine::Tween ownerless = Tweens::floatTo(0.0f, 1.0f, 1.0f, [&](float) { ++calls; });
@@ -346,7 +346,7 @@ TEST_F(TweenManagerTest, SceneLoadEndsFloatTweensWithoutAnOwner)
 // the frame, or stopping the other tweens of that frame.
 TEST_F(TweenManagerTest, AThrowingCompletionOrSetterIsLoggedAndTheOthersGoOn)
 {
-    engine::GameObject& target = object("target");
+    engine::SceneObject& target = object("target");
     LogCapture log;
     int laterCompletions = 0;
     float lastValue = -1.0f;

@@ -5,7 +5,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Trace.h"
 #include "platform/core/World.h"
 
@@ -248,7 +248,7 @@ TEST_F(AudioSourceTest, ChangingTheClipStopsItAndDestructionFreesTheVoices)
     source_->playOneShot(source_->clip());
     runFrames(1);
     EXPECT_EQ(audio_.mixer().busyVoices(), 2) << "the first clip's voice is freed, the new clip and the one-shot play";
-    engine_.world().destroy(source_->gameObject());
+    engine_.world().destroy(source_->sceneObject());
     runFrames(2);
     EXPECT_EQ(audio_.mixer().busyVoices(), 0);
 }
@@ -314,7 +314,7 @@ TEST_F(AudioSourceTest, TemplatesCreateSourcesThroughTheRegistry)
     auto* created = dynamic_cast<AudioSource*>(engine_.world().createObject("Jukebox").addComponent("AudioSource"));
     ASSERT_TRUE(created);
     struct NoReferences : engine::ReferenceResolver {
-        engine::GameObject* object(int) const override { return nullptr; }
+        engine::SceneObject* object(int) const override { return nullptr; }
     } resolver;
     type->field("volume")->apply(*created, 0.25f, resolver);
     type->field("loop")->apply(*created, true, resolver);

@@ -83,7 +83,7 @@ TEST_F(CanvasComponentsTest, ViewTemplatesSetEveryField)
       </object>
     </template>)", "view.prefab", error);
     ASSERT_NE(view, nullptr) << error;
-    engine::GameObject* root = view->instantiate(world());
+    engine::SceneObject* root = view->instantiate(world());
     ASSERT_NE(root, nullptr);
 
     auto* canvas = root->getComponent<engine::Canvas>();
@@ -94,7 +94,7 @@ TEST_F(CanvasComponentsTest, ViewTemplatesSetEveryField)
     EXPECT_EQ(root->getComponent<engine::CanvasScaler>()->referenceResolution, glm::vec2(360, 640));
     EXPECT_EQ(root->getComponent<engine::CanvasEventSystem>()->dragThreshold, 12.0f);
 
-    engine::GameObject* frame = root->find("frame");
+    engine::SceneObject* frame = root->find("frame");
     auto* rt = frame->getComponent<engine::RectTransform>();
     EXPECT_EQ(rt->anchorMin, glm::vec2(0, 0));
     EXPECT_EQ(rt->anchorMax, glm::vec2(1, 0));
@@ -172,7 +172,7 @@ TEST_F(CanvasComponentsTest, TheDocumentedExampleLoadsLaysOutAndClicks)
     auto view = engine::Template::parse(page.substr(begin + 7, end - begin - 7), "canvas-ui.md", error);
     ASSERT_NE(view, nullptr) << error;
     LogCapture log; // the example's sprites are not in this root
-    engine::GameObject* root = view->instantiate(world());
+    engine::SceneObject* root = view->instantiate(world());
     ASSERT_NE(root, nullptr);
     world().createObject("events").addComponent<engine::CanvasEventSystem>();
 

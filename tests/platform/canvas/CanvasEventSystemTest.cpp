@@ -21,11 +21,11 @@ protected:
     CanvasEventSystemTest() { events = world().createObject("events").addComponent<engine::CanvasEventSystem>(); }
 
     // A 200 x 100 button with an image, centred at `position` from the canvas centre.
-    engine::CanvasButton& button(const std::string& name, engine::GameObject& parent, glm::vec2 position = {0, 0})
+    engine::CanvasButton& button(const std::string& name, engine::SceneObject& parent, glm::vec2 position = {0, 0})
     {
         auto& rt = element(name, parent, {200, 100}, position);
-        rt.gameObject().addComponent<engine::CanvasImage>();
-        auto* b = rt.gameObject().addComponent<engine::CanvasButton>();
+        rt.sceneObject().addComponent<engine::CanvasImage>();
+        auto* b = rt.sceneObject().addComponent<engine::CanvasButton>();
         b->onPointerDown.add([this, name] { log.push_back(name + " down"); });
         b->onPointerUp.add([this, name] { log.push_back(name + " up"); });
         b->onClick.add([this, name] { log.push_back(name + " click"); });
@@ -41,7 +41,7 @@ protected:
 TEST_F(CanvasEventSystemTest, APressAndReleaseOverTheButtonClicks)
 {
     engine::Canvas& canvas = makeCanvas("canvas");
-    auto& b = button("play", canvas.gameObject());
+    auto& b = button("play", canvas.sceneObject());
     auto* image = b.getComponent<engine::CanvasImage>();
     press({360, 640});
     EXPECT_TRUE(b.isPressed());
@@ -87,17 +87,17 @@ TEST_F(CanvasEventSystemTest, TheTopmostElementTakesTheTouch)
         log.clear();
         engine::Canvas& low = makeCanvas("lowCanvas", c.lowOrder);
         engine::Canvas& high = makeCanvas("highCanvas", c.highOrder);
-        button("low", low.gameObject());
-        button("high", high.gameObject());
+        button("low", low.sceneObject());
+        button("high", high.sceneObject());
         tap({360, 640});
         EXPECT_EQ(log.back(), c.expected);
-        world().destroyImmediate(low.gameObject());
-        world().destroyImmediate(high.gameObject());
+        world().destroyImmediate(low.sceneObject());
+        world().destroyImmediate(high.sceneObject());
     }
 
     engine::Canvas& canvas = makeCanvas("canvas");
-    button("under", canvas.gameObject());
-    auto& over = button("over", canvas.gameObject()); // drawn later, on top
+    button("under", canvas.sceneObject());
+    auto& over = button("over", canvas.sceneObject()); // drawn later, on top
     log.clear();
     tap({360, 640});
     EXPECT_EQ(log, std::vector<std::string>({"over down", "over up", "over click"}));
@@ -112,8 +112,8 @@ TEST_F(CanvasEventSystemTest, TheTopmostElementTakesTheTouch)
 
     // A label on a button still presses the button.
     over.setInteractable(true);
-    auto& text = element("label", over.gameObject(), {150, 40});
-    text.gameObject().addComponent<engine::CanvasText>()->text = "Go";
+    auto& text = element("label", over.sceneObject(), {150, 40});
+    text.sceneObject().addComponent<engine::CanvasText>()->text = "Go";
     log.clear();
     tap({360, 640});
     EXPECT_EQ(log.back(), "over click");
@@ -124,7 +124,7 @@ TEST_F(CanvasEventSystemTest, TheTopmostElementTakesTheTouch)
 TEST_F(CanvasEventSystemTest, ThrowingAndDestroyingListenersAreContained)
 {
     engine::Canvas& canvas = makeCanvas("canvas");
-    auto& b = button("quit", canvas.gameObject());
+    auto& b = button("quit", canvas.sceneObject());
     b.onClick.add([] { throw std::runtime_error("no network"); });
     b.onClick.add([this] { log.push_back("after"); });
     LogCapture capture;
@@ -135,7 +135,7 @@ TEST_F(CanvasEventSystemTest, ThrowingAndDestroyingListenersAreContained)
     EXPECT_NE(errors[0].find("click listener of"), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find("no network"), std::string::npos);
 
-    b.onPointerDown.add([this, &b] { world().destroyImmediate(b.gameObject()); });
+    b.onPointerDown.add([this, &b] { world().destroyImmediate(b.sceneObject()); });
     log.clear();
     press({360, 640});
     release();
@@ -149,13 +149,13 @@ TEST_F(CanvasEventSystemTest, ThrowingAndDestroyingListenersAreContained)
 TEST_F(CanvasEventSystemTest, DraggingAScrollViewMovesItsContentAndCancelsTheClick)
 {
     engine::Canvas& canvas = makeCanvas("canvas");
-    auto& viewport = element("list", canvas.gameObject(), {300, 400});
-    viewport.gameObject().addComponent<engine::CanvasImage>();
-    auto* scroll = viewport.gameObject().addComponent<engine::CanvasScrollView>();
+    auto& viewport = element("list", canvas.sceneObject(), {300, 400});
+    viewport.sceneObject().addComponent<engine::CanvasImage>();
+    auto* scroll = viewport.sceneObject().addComponent<engine::CanvasScrollView>();
     // 300 x 1000 content, its top on the viewport's top.
-    auto& content = element("content", viewport.gameObject(), {300, 1000}, {0, 0}, {0.5f, 1}, {0.5f, 1}, {0.5f, 1});
+    auto& content = element("content", viewport.sceneObject(), {300, 1000}, {0, 0}, {0.5f, 1}, {0.5f, 1}, {0.5f, 1});
     scroll->content = &content;
-    button("row", content.gameObject(), {0, 450}); // near the content's top
+    button("row", content.sceneObject(), {0, 450}); // near the content's top
     std::vector<std::string> drags;
     scroll->onBeginDrag.add([&](glm::vec2 p) { drags.push_back("begin " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y))); });
     scroll->onEndDrag.add([&](glm::vec2 p) { drags.push_back("end " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y))); });
@@ -198,11 +198,11 @@ TEST_F(CanvasEventSystemTest, OwnershipIsKnownBeforeTheEventSystemsHook)
                 answers.push_back(engine::CanvasEventSystem::touchIsUi(engine::Input::getTouch(0).fingerId));
         }
     };
-    world().destroyImmediate(events->gameObject());
+    world().destroyImmediate(events->sceneObject());
     auto* asker = world().createObject("game").addComponent<Asker>();
     events = world().createObject("events").addComponent<engine::CanvasEventSystem>();
     engine::Canvas& canvas = makeCanvas("canvas");
-    button("pause", canvas.gameObject(), {0, 500});
+    button("pause", canvas.sceneObject(), {0, 500});
     press({360, 1140});
     release();
     press({360, 300});
@@ -218,12 +218,12 @@ TEST_F(CanvasEventSystemTest, ClickByNamePressesOnlyWhatCanBePressed)
 {
     engine::Canvas& main = makeCanvas("main", 0);
     engine::Canvas& dialog = makeCanvas("dialog", 1);
-    button("btn_next", main.gameObject());
-    button("btn_next", dialog.gameObject(), {0, 300}).onClick.add([this] { log.push_back("dialog"); });
-    auto& off = button("btn_off", dialog.gameObject(), {0, -300});
+    button("btn_next", main.sceneObject());
+    button("btn_next", dialog.sceneObject(), {0, 300}).onClick.add([this] { log.push_back("dialog"); });
+    auto& off = button("btn_off", dialog.sceneObject(), {0, -300});
     off.setInteractable(false);
-    auto& hidden = button("btn_hidden", dialog.gameObject(), {0, -450});
-    hidden.gameObject().setActive(false);
+    auto& hidden = button("btn_hidden", dialog.sceneObject(), {0, -450});
+    hidden.sceneObject().setActive(false);
     runFrames(1);
 
     LogCapture capture;
@@ -289,15 +289,15 @@ public:
 TEST_F(CanvasEventSystemTest, SubclassesExtendTheHandlersInTheirOwnOrder)
 {
     engine::Canvas& canvas = makeCanvas("canvas");
-    auto& b = element("b", canvas.gameObject(), {200, 100}, {0, 300});
-    b.gameObject().addComponent<engine::CanvasImage>();
-    auto* button = b.gameObject().addComponent<ReportingButton>();
+    auto& b = element("b", canvas.sceneObject(), {200, 100}, {0, 300});
+    b.sceneObject().addComponent<engine::CanvasImage>();
+    auto* button = b.sceneObject().addComponent<ReportingButton>();
     tap({360, 940});
     EXPECT_EQ(button->pressedSeen, std::vector<bool>({true, false}));
 
-    auto& v = element("v", canvas.gameObject(), {300, 300}, {0, -200});
-    v.gameObject().addComponent<engine::CanvasImage>();
-    auto* view = v.gameObject().addComponent<ReportingScrollView>();
+    auto& v = element("v", canvas.sceneObject(), {300, 300}, {0, -200});
+    v.sceneObject().addComponent<engine::CanvasImage>();
+    auto* view = v.sceneObject().addComponent<ReportingScrollView>();
     press({360, 440});
     moveTo({380, 480});
     moveTo({390, 500});
@@ -313,8 +313,8 @@ TEST_F(CanvasEventSystemTest, SubclassesExtendTheHandlersInTheirOwnOrder)
 TEST_F(CanvasEventSystemTest, EachFingerKeepsItsOwnTargetAndCancelNeverClicks)
 {
     engine::Canvas& canvas = makeCanvas("canvas");
-    button("left", canvas.gameObject(), {-200, 0});
-    button("right", canvas.gameObject(), {200, 0});
+    button("left", canvas.sceneObject(), {-200, 0});
+    button("right", canvas.sceneObject(), {200, 0});
     engine::Input::tracker().press(1, {160, 640});
     engine::Input::tracker().press(2, {560, 640});
     runFrames(1);
@@ -336,13 +336,13 @@ TEST_F(CanvasEventSystemTest, OverrideSortingAlsoDecidesWhatIsHit)
 {
     engine::Canvas& low = makeCanvas("low", 0);
     engine::Canvas& view = makeCanvas("view", 5);
-    button("ok", view.gameObject());
-    auto& toast = element("toast", low.gameObject(), {400, 80});
-    toast.gameObject().addComponent<engine::CanvasImage>();
+    button("ok", view.sceneObject());
+    auto& toast = element("toast", low.sceneObject(), {400, 80});
+    toast.sceneObject().addComponent<engine::CanvasImage>();
     tap({360, 640});
     EXPECT_EQ(log.back(), "ok click"); // the toast is still below the view
 
-    auto* own = toast.gameObject().addComponent<engine::Canvas>();
+    auto* own = toast.sceneObject().addComponent<engine::Canvas>();
     own->overrideSorting = true;
     own->setSortingOrder(99);
     log.clear();
@@ -350,7 +350,7 @@ TEST_F(CanvasEventSystemTest, OverrideSortingAlsoDecidesWhatIsHit)
     EXPECT_FALSE(events->ownsTouch(0)); // a plain image: the game's touch, but it covers the button
     release();
     EXPECT_TRUE(log.empty());
-    EXPECT_EQ(events->raycast({360, 640}), &toast.gameObject());
+    EXPECT_EQ(events->raycast({360, 640}), &toast.sceneObject());
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "platform/canvas/CanvasEventSystem.h"
 #include "platform/canvas/CanvasScaler.h"
 #include "platform/canvas/RectTransform.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/TouchTracker.h"
@@ -39,7 +39,7 @@ protected:
     // A root screen canvas scaled to the 720 x 1280 logical size.
     engine::Canvas& makeCanvas(const std::string& name, int order = 0)
     {
-        engine::GameObject& object = world().createObject(name);
+        engine::SceneObject& object = world().createObject(name);
         auto* canvas = object.addComponent<engine::Canvas>();
         canvas->setSortingOrder(order);
         object.addComponent<engine::CanvasScaler>();
@@ -47,11 +47,11 @@ protected:
     }
 
     // An element with a RectTransform, centred anchors unless told otherwise.
-    engine::RectTransform& element(const std::string& name, engine::GameObject& parent, glm::vec2 size,
+    engine::RectTransform& element(const std::string& name, engine::SceneObject& parent, glm::vec2 size,
                                    glm::vec2 position = glm::vec2(0.0f), glm::vec2 anchorMin = glm::vec2(0.5f),
                                    glm::vec2 anchorMax = glm::vec2(0.5f), glm::vec2 pivot = glm::vec2(0.5f))
     {
-        engine::GameObject& object = world().createObject(name, &parent);
+        engine::SceneObject& object = world().createObject(name, &parent);
         auto* rt = object.addComponent<engine::RectTransform>();
         rt->sizeDelta = size;
         rt->anchorMin = anchorMin;
@@ -63,7 +63,7 @@ protected:
 
     // The element's rectangle in 2D layer pixels (top-left, y down), laid out
     // now at the current window size.
-    engine::Rect2D screenRect(const engine::GameObject& object)
+    engine::Rect2D screenRect(const engine::SceneObject& object)
     {
         auto* canvas = object.getComponentInParent<engine::Canvas>();
         if (!canvas)

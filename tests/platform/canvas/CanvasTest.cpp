@@ -16,11 +16,11 @@ using Kind = engine::DrawCommand2D::Kind;
 
 class CanvasTest : public CanvasFixture {
 protected:
-    engine::CanvasImage& image(const std::string& name, engine::GameObject& parent, glm::vec4 colour,
+    engine::CanvasImage& image(const std::string& name, engine::SceneObject& parent, glm::vec4 colour,
                                glm::vec2 size = {100, 100})
     {
         auto& rt = element(name, parent, size);
-        auto* img = rt.gameObject().addComponent<engine::CanvasImage>();
+        auto* img = rt.sceneObject().addComponent<engine::CanvasImage>();
         img->color = colour;
         return *img;
     }
@@ -48,12 +48,12 @@ TEST_F(CanvasTest, DrawsBySortingOrderWithOverrideSortingOnNestedCanvases)
 {
     engine::Canvas& back = makeCanvas("back", 0);
     engine::Canvas& front = makeCanvas("front", 5);
-    image("b", back.gameObject(), red);
-    image("f", front.gameObject(), green);
-    auto& nested = image("nested", front.gameObject(), blue);
-    nested.gameObject().addComponent<engine::Canvas>()->setSortingOrder(-3); // no override: draws at 5
-    auto& toast = image("toast", back.gameObject(), grey);
-    auto* own = toast.gameObject().addComponent<engine::Canvas>();
+    image("b", back.sceneObject(), red);
+    image("f", front.sceneObject(), green);
+    auto& nested = image("nested", front.sceneObject(), blue);
+    nested.sceneObject().addComponent<engine::Canvas>()->setSortingOrder(-3); // no override: draws at 5
+    auto& toast = image("toast", back.sceneObject(), grey);
+    auto* own = toast.sceneObject().addComponent<engine::Canvas>();
     own->overrideSorting = true;
     own->setSortingOrder(99);
     runFrames(1);
@@ -79,17 +79,17 @@ TEST_F(CanvasTest, DrawsBySortingOrderWithOverrideSortingOnNestedCanvases)
 TEST_F(CanvasTest, HiddenAndTransparentElementsDrawNothing)
 {
     engine::Canvas& canvas = makeCanvas("canvas");
-    auto& a = image("inactive", canvas.gameObject(), red);
-    a.gameObject().setActive(false);
-    auto& b = image("disabled", canvas.gameObject(), red);
+    auto& a = image("inactive", canvas.sceneObject(), red);
+    a.sceneObject().setActive(false);
+    auto& b = image("disabled", canvas.sceneObject(), red);
     b.setEnabled(false);
-    image("faded", canvas.gameObject(), {1, 0, 0, 0});
-    auto& holder = image("holder", canvas.gameObject(), green);
-    image("child", holder.gameObject(), blue);
+    image("faded", canvas.sceneObject(), {1, 0, 0, 0});
+    auto& holder = image("holder", canvas.sceneObject(), green);
+    image("child", holder.sceneObject(), blue);
     runFrames(1);
     EXPECT_EQ(fills()[0], std::vector<glm::vec4>({green, blue}));
 
-    auto* off = holder.gameObject().addComponent<engine::Canvas>();
+    auto* off = holder.sceneObject().addComponent<engine::Canvas>();
     off->setEnabled(false);
     runFrames(1);
     EXPECT_TRUE(fills().empty());
@@ -100,9 +100,9 @@ TEST_F(CanvasTest, HiddenAndTransparentElementsDrawNothing)
 TEST_F(CanvasTest, ScrollViewClipsItsContentAndPopsTheClip)
 {
     engine::Canvas& canvas = makeCanvas("canvas");
-    auto& view = element("view", canvas.gameObject(), {200, 100});
-    view.gameObject().addComponent<engine::CanvasScrollView>();
-    image("item", view.gameObject(), red, {300, 300});
+    auto& view = element("view", canvas.sceneObject(), {200, 100});
+    view.sceneObject().addComponent<engine::CanvasScrollView>();
+    image("item", view.sceneObject(), red, {300, 300});
     runFrames(1);
     const auto layers = engine::Canvas2D::layers();
     ASSERT_EQ(layers.size(), 1u);
@@ -121,7 +121,7 @@ TEST_F(CanvasTest, ScrollViewClipsItsContentAndPopsTheClip)
 // of the window; without any camera it draws nothing.
 TEST_F(CanvasTest, WorldCanvasProjectsThroughTheCamera)
 {
-    engine::GameObject& canvasObject = world().createObject("sign");
+    engine::SceneObject& canvasObject = world().createObject("sign");
     auto* canvas = canvasObject.addComponent<engine::Canvas>();
     canvas->renderMode = engine::Canvas::RenderMode::World;
     auto& rt = *canvasObject.addComponent<engine::RectTransform>();

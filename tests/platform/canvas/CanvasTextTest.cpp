@@ -24,7 +24,7 @@ protected:
     engine::CanvasText& label(const std::string& text, glm::vec2 size, float fontSize = 20.0f)
     {
         engine::Canvas& canvas = makeCanvas("canvas");
-        auto* t = element("label", canvas.gameObject(), size).gameObject().addComponent<engine::CanvasText>();
+        auto* t = element("label", canvas.sceneObject(), size).sceneObject().addComponent<engine::CanvasText>();
         t->text = text;
         t->fontSize = fontSize;
         return *t;
@@ -51,9 +51,9 @@ TEST_F(CanvasTextTest, PreferredSizesComeFromTheFont)
 TEST_F(CanvasTextTest, ContentSizeFitterKeepsThePreferredSize)
 {
     auto& t = label("Level 12", {10, 10}, 24.0f);
-    auto* fitter = t.gameObject().addComponent<engine::ContentSizeFitter>();
+    auto* fitter = t.sceneObject().addComponent<engine::ContentSizeFitter>();
     fitter->verticalFit = engine::ContentSizeFitter::Fit::PreferredSize;
-    auto* rt = t.gameObject().getComponent<engine::RectTransform>();
+    auto* rt = t.sceneObject().getComponent<engine::RectTransform>();
     rt->setSize({t.preferredWidth() + 10, 24 + 10});
     EXPECT_FLOAT_EQ(rt->size().y, t.preferredHeight()); // one line at this width
     EXPECT_FLOAT_EQ(rt->size().x, t.preferredWidth() + 10);
@@ -63,7 +63,7 @@ TEST_F(CanvasTextTest, ContentSizeFitterKeepsThePreferredSize)
     EXPECT_FLOAT_EQ(rt->size().x, font->measure(t.text, 24.0f).x);
     EXPECT_FLOAT_EQ(rt->size().y, font->measure(t.text, 24.0f).y);
     // The layout applies it too.
-    const engine::Rect2D drawn = screenRect(t.gameObject());
+    const engine::Rect2D drawn = screenRect(t.sceneObject());
     EXPECT_FLOAT_EQ(drawn.width, font->measure(t.text, 24.0f).x);
 }
 
@@ -94,7 +94,7 @@ TEST_F(CanvasTextTest, TextIsDrawnAtTheWindowsPixelSize)
 TEST_F(CanvasTextTest, AFittedLabelStaysOnOneLineAtEveryWindowSize)
 {
     auto& t = label("Level 12 of 40, deliver 7 pizzas", {10, 10}, 23.0f);
-    auto* fitter = t.gameObject().addComponent<engine::ContentSizeFitter>();
+    auto* fitter = t.sceneObject().addComponent<engine::ContentSizeFitter>();
     fitter->horizontalFit = engine::ContentSizeFitter::Fit::PreferredSize;
     fitter->verticalFit = engine::ContentSizeFitter::Fit::PreferredSize;
     for (const auto& [w, h] : {std::pair{720, 1280}, {1080, 1920}, {1000, 1777}, {333, 592}, {1441, 2562}}) {
@@ -131,19 +131,19 @@ TEST_F(CanvasTextTest, AWorldLabelKeepsItsLayoutWhileItsProjectedSizeChanges)
 {
     for (const bool wrap : {false, true}) {
         SCOPED_TRACE(wrap ? "wrapping" : "not wrapping");
-        engine::GameObject& sign = world().createObject("sign");
+        engine::SceneObject& sign = world().createObject("sign");
         auto* canvas = sign.addComponent<engine::Canvas>();
         canvas->renderMode = engine::Canvas::RenderMode::World;
         sign.addComponent<engine::RectTransform>()->sizeDelta = {260, 100};
         sign.transform().setLocalScale(glm::vec3(0.01f));
         sign.transform().setLocalPosition({0, 0, 10});
-        engine::GameObject& labelObject = element("label", sign, {260, 100}).gameObject();
+        engine::SceneObject& labelObject = element("label", sign, {260, 100}).sceneObject();
         auto* t = labelObject.addComponent<engine::CanvasText>();
         t->text = "+5";
         t->fontSize = 84.0f;
         t->align = 1;
         t->wrap = wrap;
-        engine::GameObject& camera = world().createObject("camera");
+        engine::SceneObject& camera = world().createObject("camera");
         camera.addComponent<engine::Camera>();
 
         // Not held: the list lays a block out afresh when someone else holds it.

@@ -44,8 +44,8 @@ TEST_F(RectTransformTest, AnchorsPivotAndPositionPlaceTheRectangle)
     engine::Canvas& canvas = makeCanvas("canvas");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto& rt = element(c.name, canvas.gameObject(), c.size, c.position, c.anchorMin, c.anchorMax, c.pivot);
-        expectRect(screenRect(rt.gameObject()), c.expected);
+        auto& rt = element(c.name, canvas.sceneObject(), c.size, c.position, c.anchorMin, c.anchorMax, c.pivot);
+        expectRect(screenRect(rt.sceneObject()), c.expected);
     }
 }
 
@@ -54,17 +54,17 @@ TEST_F(RectTransformTest, AnchorsPivotAndPositionPlaceTheRectangle)
 TEST_F(RectTransformTest, ChildrenFollowTheirParentsRectangleAndScale)
 {
     engine::Canvas& canvas = makeCanvas("canvas");
-    auto& panel = element("panel", canvas.gameObject(), {400, 200}, {0, 100});
+    auto& panel = element("panel", canvas.sceneObject(), {400, 200}, {0, 100});
     // Top-left corner of the panel, 50 x 20, pivot at its own top-left.
-    auto& badge = element("badge", panel.gameObject(), {50, 20}, {0, 0}, {0, 1}, {0, 1}, {0, 1});
+    auto& badge = element("badge", panel.sceneObject(), {50, 20}, {0, 0}, {0, 1}, {0, 1}, {0, 1});
     // Panel: logical x 160..560, y 640..840, so top-left pixel (160, 440).
-    expectRect(screenRect(panel.gameObject()), {160, 440, 400, 200});
-    expectRect(screenRect(badge.gameObject()), {160, 440, 50, 20});
+    expectRect(screenRect(panel.sceneObject()), {160, 440, 400, 200});
+    expectRect(screenRect(badge.sceneObject()), {160, 440, 50, 20});
 
     panel.transform().setLocalScale({0.5f, 0.5f, 1.0f});
     // Halved about the panel's pivot (its centre, logical 360, 740).
-    expectRect(screenRect(panel.gameObject()), {260, 490, 200, 100});
-    expectRect(screenRect(badge.gameObject()), {260, 490, 25, 10});
+    expectRect(screenRect(panel.sceneObject()), {260, 490, 200, 100});
+    expectRect(screenRect(badge.sceneObject()), {260, 490, 25, 10});
     EXPECT_EQ(panel.rect().size, glm::vec2(400, 200)); // its own units do not change
 }
 
@@ -88,8 +88,8 @@ TEST_F(RectTransformTest, ScalerFitsTheLogicalSizeAndShowsMoreOnTheLongSide)
     };
     engine::Canvas& canvas = makeCanvas("canvas");
     // A 100 x 100 button sitting on the bottom edge, centred across.
-    auto& bottom = element("bottom", canvas.gameObject(), {100, 100}, {0, 0}, {0.5f, 0}, {0.5f, 0}, {0.5f, 0});
-    auto& centre = element("centre", canvas.gameObject(), {100, 100});
+    auto& bottom = element("bottom", canvas.sceneObject(), {100, 100}, {0, 0}, {0.5f, 0}, {0.5f, 0}, {0.5f, 0});
+    auto& centre = element("centre", canvas.sceneObject(), {100, 100});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine::Input::setScreenSize(c.width, c.height);
@@ -97,11 +97,11 @@ TEST_F(RectTransformTest, ScalerFitsTheLogicalSizeAndShowsMoreOnTheLongSide)
         EXPECT_NEAR(canvas.scaleFactor(screen), c.scale, 1e-4f);
         EXPECT_NEAR(canvas.size().x, c.canvasSize.x, 1e-2f);
         EXPECT_NEAR(canvas.size().y, c.canvasSize.y, 1e-2f);
-        const Rect2D b = screenRect(bottom.gameObject());
+        const Rect2D b = screenRect(bottom.sceneObject());
         EXPECT_NEAR(b.bottom(), screen.y, 1e-2f);          // on the window's bottom edge
         EXPECT_NEAR(b.x + b.width / 2, screen.x / 2, 1e-2f); // centred across
         EXPECT_NEAR(b.height, 100 * c.scale, 1e-2f);
-        const Rect2D m = screenRect(centre.gameObject());
+        const Rect2D m = screenRect(centre.sceneObject());
         EXPECT_NEAR(m.x + m.width / 2, screen.x / 2, 1e-2f);
         EXPECT_NEAR(m.y + m.height / 2, screen.y / 2, 1e-2f);
     }
@@ -112,13 +112,13 @@ TEST_F(RectTransformTest, ScalerFitsTheLogicalSizeAndShowsMoreOnTheLongSide)
 TEST_F(RectTransformTest, TweensOfTheTransformMoveAndScaleTheElement)
 {
     engine::Canvas& canvas = makeCanvas("canvas");
-    auto& rt = element("box", canvas.gameObject(), {100, 100});
+    auto& rt = element("box", canvas.sceneObject(), {100, 100});
     engine::Tweens::moveLocalAxisTo(rt.transform(), 1, 200.0f, 0.5f).setEase(engine::Ease::Linear);
     engine::Tweens::scaleTo(rt.transform(), glm::vec3(2.0f), 0.5f).setEase(engine::Ease::Linear);
     runFrames(40);
     EXPECT_EQ(rt.anchoredPosition(), glm::vec2(0, 200));
     // Centre 200 up from the middle (logical y 840 up, pixel 440 down), twice as big.
-    expectRect(screenRect(rt.gameObject()), {260, 340, 200, 200});
+    expectRect(screenRect(rt.sceneObject()), {260, 340, 200, 200});
 }
 
 // Catches a size that ignores stretched anchors: setSize must give the
@@ -126,13 +126,13 @@ TEST_F(RectTransformTest, TweensOfTheTransformMoveAndScaleTheElement)
 TEST_F(RectTransformTest, SetSizeGivesThatSizeWithStretchedAnchors)
 {
     engine::Canvas& canvas = makeCanvas("canvas");
-    auto& rt = element("bar", canvas.gameObject(), {0, 0}, {0, 0}, {0.25f, 0}, {0.75f, 1});
+    auto& rt = element("bar", canvas.sceneObject(), {0, 0}, {0, 0}, {0.25f, 0}, {0.75f, 1});
     EXPECT_EQ(rt.size(), glm::vec2(360, 1280));
     rt.setSize({500, 300});
     EXPECT_EQ(rt.size(), glm::vec2(500, 300));
     EXPECT_EQ(rt.sizeDelta, glm::vec2(140, -980));
     // The canvas's own rectangle is the whole logical window.
-    EXPECT_EQ(engine::RectTransform::of(canvas.gameObject()).size(), glm::vec2(720, 1280));
+    EXPECT_EQ(engine::RectTransform::of(canvas.sceneObject()).size(), glm::vec2(720, 1280));
 }
 
 // Catches frameIn mapping through the wrong pivots: a point of a nested
@@ -140,19 +140,19 @@ TEST_F(RectTransformTest, SetSizeGivesThatSizeWithStretchedAnchors)
 TEST_F(RectTransformTest, FrameInAgreesWithTheLayout)
 {
     engine::Canvas& canvas = makeCanvas("canvas");
-    auto& panel = element("panel", canvas.gameObject(), {300, 300}, {50, -40}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0});
+    auto& panel = element("panel", canvas.sceneObject(), {300, 300}, {50, -40}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0});
     panel.transform().setLocalScale({2, 2, 1});
-    auto& inner = element("inner", panel.gameObject(), {20, 20}, {5, 5}, {1, 1}, {1, 1}, {1, 1});
+    auto& inner = element("inner", panel.sceneObject(), {20, 20}, {5, 5}, {1, 1}, {1, 1}, {1, 1});
     glm::vec2 offset, scale;
-    ASSERT_TRUE(engine::RectTransform::frameIn(inner.gameObject(), canvas.gameObject(), offset, scale));
+    ASSERT_TRUE(engine::RectTransform::frameIn(inner.sceneObject(), canvas.sceneObject(), offset, scale));
     const auto r = inner.rect();
     // Canvas units from its centre, y up, to pixels (scale 1, 720 x 1280).
     const glm::vec2 lo = offset + scale * r.min, hi = offset + scale * r.max();
-    const Rect2D drawn = screenRect(inner.gameObject());
+    const Rect2D drawn = screenRect(inner.sceneObject());
     EXPECT_NEAR(drawn.x, 360 + lo.x, 1e-3f);
     EXPECT_NEAR(drawn.y, 640 - hi.y, 1e-3f);
     EXPECT_NEAR(drawn.width, hi.x - lo.x, 1e-3f);
-    EXPECT_FALSE(engine::RectTransform::frameIn(canvas.gameObject(), inner.gameObject(), offset, scale));
+    EXPECT_FALSE(engine::RectTransform::frameIn(canvas.sceneObject(), inner.sceneObject(), offset, scale));
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 #include "support/HookRecorder.h"
 
 #include "platform/core/ComponentRegistry.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Ref.h"
 
@@ -18,7 +18,7 @@ using engine::Component;
 using engine::ComponentRegistry;
 using engine::FieldKind;
 using engine::FieldValue;
-using engine::GameObject;
+using engine::SceneObject;
 using engine::NodeLinks;
 using engine::Ref;
 using ::testing::Contains;
@@ -33,10 +33,10 @@ public:
     float heat = 0.0f;
     std::string label;
     glm::vec3 size{0.0f};
-    Ref<GameObject> door;
+    Ref<SceneObject> door;
     Ref<HookRecorder> thermometer;
     std::vector<int> timers;
-    std::vector<Ref<GameObject>> trays;
+    std::vector<Ref<SceneObject>> trays;
     std::vector<Ref<HookRecorder>> sensors;
     float doubledHeat = 0.0f;
 
@@ -46,15 +46,15 @@ public:
 // Template nodes 0..n-1 are the given objects.
 class ListResolver : public engine::ReferenceResolver {
 public:
-    explicit ListResolver(std::vector<GameObject*> objects) : objects_(std::move(objects)) {}
-    GameObject* object(int node) const override
+    explicit ListResolver(std::vector<SceneObject*> objects) : objects_(std::move(objects)) {}
+    SceneObject* object(int node) const override
     {
         return node >= 0 && node < static_cast<int>(objects_.size()) ? objects_[static_cast<std::size_t>(node)]
                                                                        : nullptr;
     }
 
 private:
-    std::vector<GameObject*> objects_;
+    std::vector<SceneObject*> objects_;
 };
 
 class ComponentRegistryTest : public EngineFixture {
@@ -147,10 +147,10 @@ TEST_F(ComponentRegistryTest, PlainFieldsAreSet)
 TEST_F(ComponentRegistryTest, ReferencesResolveThroughTheResolver)
 {
     Oven& oven = *world().createObject("oven").addComponent<Oven>();
-    GameObject& door = world().createObject("door");
+    SceneObject& door = world().createObject("door");
     HookRecorder& thermometer = recorded("thermometer");
-    GameObject& bare = world().createObject("bare");
-    const ListResolver nodes({&door, &thermometer.gameObject(), &bare});
+    SceneObject& bare = world().createObject("bare");
+    const ListResolver nodes({&door, &thermometer.sceneObject(), &bare});
 
     apply(oven, "door", NodeLinks{{0}}, nodes);
     apply(oven, "thermometer", NodeLinks{{1}}, nodes);

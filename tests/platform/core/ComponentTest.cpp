@@ -1,7 +1,7 @@
 #include "support/EngineFixture.h"
 
 #include "platform/core/Component.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 
 #include <gtest/gtest.h>
 

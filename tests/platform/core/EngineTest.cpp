@@ -3,7 +3,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/EngineSystem.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Time.h"
@@ -18,7 +18,7 @@
 namespace {
 
 using engine::Engine;
-using engine::GameObject;
+using engine::SceneObject;
 using ::testing::ElementsAre;
 
 // Writes each phase the loop drives into the shared hook log.
@@ -60,7 +60,7 @@ TEST_F(EngineTest, OneFrameRunsItsPhasesInOrder)
     engine.addSystem(system);
     HookRecorder& a = recorded("a");
     HookRecorder& doomed = recorded("doomed");
-    world().keepAcrossLoads(a.gameObject());
+    world().keepAcrossLoads(a.sceneObject());
     engine.setSceneBuilder([](const std::string& name) {
         HookRecorder::log().push_back("scene:" + name);
         return true;
@@ -70,7 +70,7 @@ TEST_F(EngineTest, OneFrameRunsItsPhasesInOrder)
 
     a.schedule("work", 0.0f, [] { HookRecorder::log().push_back("a:scheduled"); });
     a.startRoutine(logOnTheNextFrame("a:routine"));
-    world().destroy(doomed.gameObject());
+    world().destroy(doomed.sceneObject());
     engine.loadScene("next");
     engine.runFrame(0.02f);
 
@@ -118,7 +118,7 @@ TEST_F(EngineTest, FixedStepsFollowTheAccumulatedFrameTime)
         EXPECT_EQ(steps, c.steps);
         EXPECT_EQ(HookRecorder::count("r:physicsStep"), c.steps);
         EXPECT_FLOAT_EQ(engine::Time::fixedDeltaTime(), 0.02f);
-        fresh.world().destroyImmediate(r.gameObject());
+        fresh.world().destroyImmediate(r.sceneObject());
     }
 }
 
@@ -164,9 +164,9 @@ TEST_F(EngineTest, ShorterFixedStepRunsMoreSteps)
 TEST_F(EngineTest, LoadSceneSwitchesAtTheEndOfTheFrameAndKeepsTheKept)
 {
     HookRecorder& keeper = recorded("keeper");
-    recorded("keptChild", &keeper.gameObject());
+    recorded("keptChild", &keeper.sceneObject());
     HookRecorder& old = recorded("old");
-    world().keepAcrossLoads(keeper.gameObject());
+    world().keepAcrossLoads(keeper.sceneObject());
     std::vector<std::string> built;
     engine.setSceneBuilder([&](const std::string& name) {
         built.push_back(name);

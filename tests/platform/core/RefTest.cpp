@@ -2,7 +2,7 @@
 #include "support/HookRecorder.h"
 
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Ref.h"
 #include "platform/core/World.h"
 
@@ -15,7 +15,7 @@
 namespace {
 
 using engine::Component;
-using engine::GameObject;
+using engine::SceneObject;
 using engine::Ref;
 using ::testing::ElementsAre;
 
@@ -23,7 +23,7 @@ using ::testing::ElementsAre;
 // notes every frame whether it still sees them.
 class Watcher : public Component {
 public:
-    Ref<GameObject> object;
+    Ref<SceneObject> object;
     Ref<HookRecorder> component;
     std::vector<bool> objectSeen;
     std::vector<bool> componentSeen;
@@ -41,7 +41,7 @@ protected:
     {
         watcher = world().createObject("watcher").addComponent<Watcher>();
         target = &recorded("target");
-        watcher->object = target->gameObject();
+        watcher->object = target->sceneObject();
         watcher->component = target;
     }
 
@@ -55,7 +55,7 @@ protected:
 TEST_F(RefTest, RememberedObjectReadsAbsentOnceDestroyed)
 {
     runFrames(1);
-    world().destroy(target->gameObject());
+    world().destroy(target->sceneObject());
     runFrames(2);
 
     EXPECT_THAT(watcher->objectSeen, ElementsAre(true, true, false));
@@ -81,15 +81,15 @@ TEST_F(RefTest, RememberedComponentReadsAbsentWhileItsObjectLives)
 TEST_F(RefTest, DestroyedImmediatelyReadsAbsentAtOnce)
 {
     HookRecorder& other = recorded("other");
-    const Ref<GameObject> otherObject(other.gameObject());
-    world().destroyImmediate(other.gameObject());
+    const Ref<SceneObject> otherObject(other.sceneObject());
+    world().destroyImmediate(other.sceneObject());
     EXPECT_FALSE(otherObject);
 
     runFrames(1);
     std::optional<bool> objectAfter;
     std::optional<bool> componentAfter;
     std::optional<bool> selfAfter;
-    watcher->gameObject().addComponent<HookRecorder>()->on("frame", [&](HookRecorder& self) {
+    watcher->sceneObject().addComponent<HookRecorder>()->on("frame", [&](HookRecorder& self) {
         self.on("frame", nullptr);
         self.world().destroyImmediate(*watcher->object);
         objectAfter = static_cast<bool>(watcher->object);
@@ -108,24 +108,24 @@ TEST_F(RefTest, DestroyedImmediatelyReadsAbsentAtOnce)
 // Catches a handle that resolves to a new object reusing the old one's slot.
 TEST_F(RefTest, ReusedSlotDoesNotRevive)
 {
-    GameObject& old = world().createObject("old");
-    const Ref<GameObject> oldRef(old);
+    SceneObject& old = world().createObject("old");
+    const Ref<SceneObject> oldRef(old);
     world().destroyImmediate(old);
 
-    GameObject& reused = world().createObject("new");
+    SceneObject& reused = world().createObject("new");
     ASSERT_EQ(reused.handle().index, oldRef.handle().index) << "the slot was not reused; the case is not exercised";
     EXPECT_FALSE(oldRef);
-    EXPECT_EQ(Ref<GameObject>(reused).get(), &reused);
-    EXPECT_FALSE(oldRef == Ref<GameObject>(reused));
+    EXPECT_EQ(Ref<SceneObject>(reused).get(), &reused);
+    EXPECT_FALSE(oldRef == Ref<SceneObject>(reused));
 }
 
 // Catches a child's references surviving the destruction of its parent.
 TEST_F(RefTest, ChildOfADestroyedObjectReadsAbsent)
 {
-    HookRecorder& child = recorded("child", &target->gameObject());
-    const Ref<GameObject> childObject(child.gameObject());
+    HookRecorder& child = recorded("child", &target->sceneObject());
+    const Ref<SceneObject> childObject(child.sceneObject());
     const Ref<HookRecorder> childComponent(child);
-    world().destroy(target->gameObject());
+    world().destroy(target->sceneObject());
     EXPECT_TRUE(childObject) << "deferred destruction keeps references valid until the end of the frame";
 
     runFrames(1);
@@ -136,11 +136,11 @@ TEST_F(RefTest, ChildOfADestroyedObjectReadsAbsent)
 // Catches references that outlive the whole world they pointed into.
 TEST(RefWorldTest, ReferencesIntoAnEndedEngineReadAbsent)
 {
-    Ref<GameObject> object;
+    Ref<SceneObject> object;
     Ref<HookRecorder> component;
     {
         engine::Engine scoped;
-        GameObject& made = scoped.world().createObject("made");
+        SceneObject& made = scoped.world().createObject("made");
         object = made;
         component = made.addComponent<HookRecorder>();
         ASSERT_TRUE(object);
@@ -154,10 +154,10 @@ TEST(RefWorldTest, ReferencesIntoAnEndedEngineReadAbsent)
 // reference that loses its target.
 TEST_F(RefTest, NullResetAndWidenedReferences)
 {
-    EXPECT_FALSE(Ref<GameObject>());
-    EXPECT_FALSE(Ref<GameObject>(nullptr));
-    EXPECT_FALSE(Ref<GameObject>(static_cast<GameObject*>(nullptr)));
-    EXPECT_TRUE(Ref<GameObject>() == Ref<GameObject>(nullptr));
+    EXPECT_FALSE(Ref<SceneObject>());
+    EXPECT_FALSE(Ref<SceneObject>(nullptr));
+    EXPECT_FALSE(Ref<SceneObject>(static_cast<SceneObject*>(nullptr)));
+    EXPECT_TRUE(Ref<SceneObject>() == Ref<SceneObject>(nullptr));
 
     const Ref<Component> widened = Ref<HookRecorder>(target);
     EXPECT_EQ(widened.get(), static_cast<Component*>(target));

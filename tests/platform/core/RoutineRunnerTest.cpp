@@ -254,8 +254,8 @@ TEST_F(RoutineRunnerTest, StopsWithItsComponent)
     runFrames(1);
 
     world().destroy(alone);
-    world().destroy(withObject.gameObject());
-    world().destroyImmediate(immediate.gameObject());
+    world().destroy(withObject.sceneObject());
+    world().destroyImmediate(immediate.sceneObject());
     HookRecorder::log().clear();
     runFrames(2);
 

@@ -59,7 +59,7 @@ TEST_F(SchedulerTest, OperationMayDestroyItsOwnObjectImmediately)
     flag->freed = &freed;
     flag->schedule("self", 0.0f, [&, flag] {
         engine::Ref<engine::Component> self(flag);
-        world().destroyImmediate(flag->gameObject());
+        world().destroyImmediate(flag->sceneObject());
         freedInsideTheOperation = freed;
         valueAfterDestroy = flag->value;
         EXPECT_FALSE(self) << "references read as absent at once";
@@ -127,8 +127,8 @@ TEST_F(SchedulerTest, DroppedWhenTheComponentIsDestroyedFirst)
     owner.schedule("x", 0.1f, note("owner"));
 
     world().destroy(alone);
-    world().destroy(withObject.gameObject());
-    world().destroyImmediate(immediate.gameObject());
+    world().destroy(withObject.sceneObject());
+    world().destroyImmediate(immediate.sceneObject());
     runFrames(30);
 
     EXPECT_THAT(ran, ElementsAre("owner"));
@@ -185,7 +185,7 @@ TEST_F(SchedulerTest, OperationThatDestroysALaterOwnerDropsItsOperation)
     HookRecorder& victim = recorded("victim");
     owner.schedule("kill", 0.1f, [this, &victim] {
         ran.push_back("kill");
-        world().destroyImmediate(victim.gameObject());
+        world().destroyImmediate(victim.sceneObject());
     });
     victim.schedule("late", 0.1f, note("late"));
     engine.runFrame(0.2f);

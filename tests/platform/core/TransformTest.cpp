@@ -1,6 +1,6 @@
 #include "support/EngineFixture.h"
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-using engine::GameObject;
+using engine::SceneObject;
 using engine::Space;
 using engine::Transform;
 
@@ -48,7 +48,7 @@ constexpr float tolerance = 1e-4f;
 
 class TransformTest : public EngineFixture {
 protected:
-    Transform& make(const std::string& name, GameObject* parent = nullptr)
+    Transform& make(const std::string& name, SceneObject* parent = nullptr)
     {
         return world().createObject(name, parent).transform();
     }
@@ -137,11 +137,11 @@ TEST_F(TransformTest, WorldPoseComposesRotatedAndScaledParents)
     Transform& grandparent = make("grandparent");
     grandparent.setLocalPosition({0, 0, 5});
     grandparent.setLocalEulerAngles({0, 180, 0});
-    Transform& parent = make("parent", &grandparent.gameObject());
+    Transform& parent = make("parent", &grandparent.sceneObject());
     parent.setLocalPosition({1, 0, 0});
     parent.setLocalEulerAngles({0, 90, 0});
     parent.setLocalScale({2, 2, 2});
-    Transform& child = make("child", &parent.gameObject());
+    Transform& child = make("child", &parent.sceneObject());
     child.setLocalPosition({0, 0, 1});
     child.setLocalEulerAngles({0, 30, 0});
     child.setLocalScale({1, 3, 1});
@@ -156,7 +156,7 @@ TEST_F(TransformTest, WorldPoseComposesRotatedAndScaledParents)
 
     Transform& stretched = make("stretched");
     stretched.setLocalScale({1, 2, 1});
-    Transform& onTop = make("onTop", &stretched.gameObject());
+    Transform& onTop = make("onTop", &stretched.sceneObject());
     onTop.setLocalPosition({0, 1, 0});
     EXPECT_TRUE(near(onTop.position(), {0, 2, 0}));
 }
@@ -168,7 +168,7 @@ TEST_F(TransformTest, SettingTheWorldPoseUnderAParentSolvesTheLocalPose)
     parent.setLocalPosition({10, 0, 0});
     parent.setLocalEulerAngles({0, 90, 0});
     parent.setLocalScale({2, 2, 2});
-    Transform& child = make("child", &parent.gameObject());
+    Transform& child = make("child", &parent.sceneObject());
 
     child.setPosition({10, 0, 4});
     EXPECT_TRUE(near(child.localPosition(), {-2, 0, 0}));
@@ -190,7 +190,7 @@ TEST_F(TransformTest, TranslateInSelfAndWorldSpace)
 {
     Transform& parent = make("parent");
     parent.setLocalScale({2, 2, 2});
-    Transform& t = make("t", &parent.gameObject());
+    Transform& t = make("t", &parent.sceneObject());
     t.setEulerAngles({0, 90, 0});
 
     t.translate({0, 0, 1}, Space::Self);
@@ -203,7 +203,7 @@ TEST_F(TransformTest, TranslateInSelfAndWorldSpace)
 
     Transform& turned = make("turned");
     turned.setEulerAngles({0, 90, 0});
-    Transform& rider = make("rider", &turned.gameObject());
+    Transform& rider = make("rider", &turned.sceneObject());
     rider.translate({0, 0, 1}, Space::Self);
     EXPECT_TRUE(near(rider.position(), {1, 0, 0})) << "Self means the object's world axes, parents' turn included";
 }
@@ -224,7 +224,7 @@ TEST_F(TransformTest, RotateInSelfAndWorldSpace)
 
     Transform& parent = make("parent");
     parent.setEulerAngles({0, 90, 0});
-    Transform& child = make("child", &parent.gameObject());
+    Transform& child = make("child", &parent.sceneObject());
     child.rotate({90, 0, 0}, Space::World);
     EXPECT_TRUE(near(child.forward(), {1, 0, 0}));
     child.setLocalRotation(glm::quat(1, 0, 0, 0));
@@ -293,7 +293,7 @@ TEST_F(TransformTest, LookAtUnderATurnedParentUsesWorldSpace)
     Transform& parent = make("parent");
     parent.setPosition({0, 0, 5});
     parent.setEulerAngles({0, 90, 0});
-    Transform& child = make("child", &parent.gameObject());
+    Transform& child = make("child", &parent.sceneObject());
     child.lookAt({0, 0, 0});
     EXPECT_TRUE(near(child.forward(), {0, 0, -1}));
 }
@@ -335,7 +335,7 @@ TEST_F(TransformTest, SetParentKeepsOrKeepsNotTheWorldPose)
 TEST_F(TransformTest, WorldChangeStampFollowsTheParents)
 {
     Transform& parent = make("parent");
-    Transform& child = make("child", &parent.gameObject());
+    Transform& child = make("child", &parent.sceneObject());
     const auto before = child.worldChangeStamp();
     parent.setPosition({1, 0, 0});
     const auto afterParent = child.worldChangeStamp();
@@ -354,9 +354,9 @@ namespace {
 // watches, or ends the watch of one reader while another still watches.
 TEST_F(TransformTest, TheChangeListNamesEachChangedTransformOnceWhileWatched)
 {
-    GameObject& a = world().createObject("a");
-    GameObject& b = world().createObject("b");
-    GameObject& c = world().createObject("c");
+    SceneObject& a = world().createObject("a");
+    SceneObject& b = world().createObject("b");
+    SceneObject& c = world().createObject("c");
     std::vector<Transform*> changed;
 
     a.transform().setLocalPosition({1, 0, 0});

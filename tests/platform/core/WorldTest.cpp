@@ -2,7 +2,7 @@
 #include "support/HookRecorder.h"
 #include "support/LogCapture.h"
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-using engine::GameObject;
+using engine::SceneObject;
 using engine::Ref;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -35,7 +35,7 @@ TEST_F(WorldTest, HooksOfALifetimeRunInContractOrder)
     EXPECT_THAT(HookRecorder::log(), ElementsAre("a:create", "a:enable"));
 
     runFrames(1, oneStep);
-    world().destroy(a.gameObject());
+    world().destroy(a.sceneObject());
     runFrames(1, oneStep);
 
     EXPECT_THAT(HookRecorder::log(), ElementsAre("a:create", "a:enable", "a:start", "a:physicsStep", "a:frame",
@@ -55,7 +55,7 @@ TEST_F(WorldTest, StartRunsOnceBeforeTheFirstFrameOrPhysicsStepHook)
         ASSERT_GE(log.size(), 4u);
         EXPECT_EQ(log[2], "a:start");
         EXPECT_EQ(HookRecorder::count("a:start"), 1);
-        world().destroyImmediate(a.gameObject());
+        world().destroyImmediate(a.sceneObject());
     }
 }
 
@@ -98,10 +98,10 @@ TEST_F(WorldTest, ObjectMadeInsideAFrameHookStartsNextFrame)
 // at its first activation; and a second creation on a later activation.
 TEST_F(WorldTest, ObjectCreatedInactiveIsCreatedAtItsFirstActivation)
 {
-    GameObject& object = world().createObject("a");
+    SceneObject& object = world().createObject("a");
     object.setActive(false);
     object.addComponent<HookRecorder>();
-    GameObject& child = world().createObject("child", &object);
+    SceneObject& child = world().createObject("child", &object);
     child.addComponent<HookRecorder>();
     runFrames(3);
     EXPECT_THAT(HookRecorder::log(), IsEmpty());
@@ -121,7 +121,7 @@ TEST_F(WorldTest, ObjectCreatedInactiveIsCreatedAtItsFirstActivation)
 // Catches a disabled component that starts or takes frame hooks.
 TEST_F(WorldTest, DisabledComponentStartsOnlyOnceEnabled)
 {
-    GameObject& object = world().createObject("a");
+    SceneObject& object = world().createObject("a");
     object.setActive(false);
     HookRecorder* recorder = object.addComponent<HookRecorder>();
     recorder->setEnabled(false);
@@ -177,7 +177,7 @@ TEST_F(WorldTest, ComponentEnabledDuringAWalkGetsNoHookBeforeItsStart)
 // off inside its creation hook never started taking hooks.
 TEST_F(WorldTest, ComponentDisabledInItsCreationHookGetsNoEnableNorDisable)
 {
-    GameObject& object = world().createObject("a");
+    SceneObject& object = world().createObject("a");
     object.setActive(false);
     HookRecorder* recorder = object.addComponent<HookRecorder>();
     recorder->on("create", [](HookRecorder& self) { self.setEnabled(false); });
@@ -194,9 +194,9 @@ TEST_F(WorldTest, DestroyIsDeferredToTheEndOfTheFrameAndTakesTheChildren)
 {
     HookRecorder& killer = recorded("killer");
     HookRecorder& parent = recorded("parent");
-    recorded("child", &parent.gameObject());
+    recorded("child", &parent.sceneObject());
     runFrames(1);
-    const Ref<GameObject> doomed(parent.gameObject());
+    const Ref<SceneObject> doomed(parent.sceneObject());
     bool aliveInAfterFrame = false;
     killer.on("frame", [&](HookRecorder& self) {
         self.world().destroy(*doomed);
@@ -226,8 +226,8 @@ TEST_F(WorldTest, ChildMadeUnderADyingObjectDiesWithIt)
     HookRecorder& parent = recorded("parent");
     recorded("bystander");
     runFrames(1);
-    parent.on("destroy", [this](HookRecorder& self) { recorded("orphan", &self.gameObject()); });
-    world().destroy(parent.gameObject());
+    parent.on("destroy", [this](HookRecorder& self) { recorded("orphan", &self.sceneObject()); });
+    world().destroy(parent.sceneObject());
     HookRecorder::log().clear();
 
     runFrames(2);
@@ -242,12 +242,12 @@ TEST_F(WorldTest, ChildMadeUnderADyingObjectDiesWithIt)
 TEST_F(WorldTest, DestroyImmediateRunsTheHooksBeforeItReturns)
 {
     HookRecorder& parent = recorded("parent");
-    HookRecorder& child = recorded("child", &parent.gameObject());
+    HookRecorder& child = recorded("child", &parent.sceneObject());
     const Ref<HookRecorder> childRef(child);
     runFrames(1);
     HookRecorder::log().clear();
 
-    world().destroyImmediate(parent.gameObject());
+    world().destroyImmediate(parent.sceneObject());
 
     EXPECT_THAT(HookRecorder::log(), ElementsAre("parent:disable", "parent:destroy", "child:disable", "child:destroy"));
     EXPECT_FALSE(childRef);
@@ -263,7 +263,7 @@ TEST_F(WorldTest, DestroyingAComponentLeavesItsObject)
     HookRecorder::log().clear();
 
     world().destroy(a);
-    EXPECT_EQ(a.gameObject().getComponent<HookRecorder>(), nullptr);
+    EXPECT_EQ(a.sceneObject().getComponent<HookRecorder>(), nullptr);
     runFrames(2);
 
     EXPECT_THAT(HookRecorder::log(), ElementsAre("a:disable", "a:destroy"));
@@ -274,7 +274,7 @@ TEST_F(WorldTest, DestroyingAComponentLeavesItsObject)
 // Catches a destroy hook for a component whose creation never ran.
 TEST_F(WorldTest, NeverCreatedComponentGetsNoDestroyHook)
 {
-    GameObject& object = world().createObject("a");
+    SceneObject& object = world().createObject("a");
     object.setActive(false);
     object.addComponent<HookRecorder>();
     world().destroy(object);
@@ -306,7 +306,7 @@ TEST_P(HookWalkTest, HookThatDestroysImmediatelySkipsTheDead)
     recorded("last");
     runFrames(1, oneStep);
     middle.on(c.hook, [&c](HookRecorder& self) {
-        GameObject* victim = self.world().find(c.victim);
+        SceneObject* victim = self.world().find(c.victim);
         self.on(c.hook, nullptr);
         self.world().destroyImmediate(*victim);
     });
@@ -377,11 +377,11 @@ TEST_F(WorldTest, FrameHookThatMakesManyObjectsDoesNotDisturbTheWalk)
 TEST_F(WorldTest, CreationWaitsForTheEndOfConstruction)
 {
     world().beginConstruction();
-    GameObject& root = world().createObject("root");
+    SceneObject& root = world().createObject("root");
     root.addComponent<HookRecorder>();
-    GameObject& child = world().createObject("child", &root);
+    SceneObject& child = world().createObject("child", &root);
     child.addComponent<HookRecorder>();
-    GameObject& hidden = world().createObject("hidden", &root);
+    SceneObject& hidden = world().createObject("hidden", &root);
     hidden.setActive(false);
     hidden.addComponent<HookRecorder>();
     world().createObject("grandchild", &child).addComponent<HookRecorder>();
@@ -399,7 +399,7 @@ TEST_F(WorldTest, CreationWaitsForTheEndOfConstruction)
 TEST_F(WorldTest, CreationHookThatDestroysASiblingDoesNotStopTheOthers)
 {
     world().beginConstruction();
-    GameObject& object = world().createObject("a");
+    SceneObject& object = world().createObject("a");
     HookRecorder* one = object.addComponent<HookRecorder>();
     HookRecorder* two = object.addComponent<HookRecorder>();
     HookRecorder* three = object.addComponent<HookRecorder>();
@@ -419,9 +419,9 @@ TEST_F(WorldTest, CreationHookThatDestroysASiblingDoesNotStopTheOthers)
 TEST_F(WorldTest, CreationHookThatDestroysALaterObjectOfTheTemplate)
 {
     world().beginConstruction();
-    GameObject& root = world().createObject("root");
+    SceneObject& root = world().createObject("root");
     HookRecorder* first = root.addComponent<HookRecorder>();
-    GameObject& doomed = world().createObject("doomed", &root);
+    SceneObject& doomed = world().createObject("doomed", &root);
     doomed.addComponent<HookRecorder>();
     world().createObject("grandchild", &doomed).addComponent<HookRecorder>();
     world().createObject("sibling", &root).addComponent<HookRecorder>();
@@ -440,7 +440,7 @@ TEST_F(WorldTest, ComponentMarkedForDestructionStillGetsItsDisable)
     HookRecorder& a = recorded("a");
     runFrames(1);
     world().destroy(a);
-    a.gameObject().setActive(false);
+    a.sceneObject().setActive(false);
     runFrames(1);
     EXPECT_THAT(HookRecorder::logOf({"enable", "disable", "destroy"}), ElementsAre("a:enable", "a:disable", "a:destroy"));
 }
@@ -448,9 +448,9 @@ TEST_F(WorldTest, ComponentMarkedForDestructionStillGetsItsDisable)
 // Catches a path lookup that finds destroyed roots or stops at the first name.
 TEST_F(WorldTest, FindWalksRootThenChildren)
 {
-    GameObject& ui = world().createObject("ui");
-    GameObject& panel = world().createObject("panel", &ui);
-    GameObject& button = world().createObject("button", &panel);
+    SceneObject& ui = world().createObject("ui");
+    SceneObject& panel = world().createObject("panel", &ui);
+    SceneObject& button = world().createObject("button", &panel);
 
     EXPECT_EQ(world().find("ui"), &ui);
     EXPECT_EQ(world().find("ui/panel/button"), &button);
@@ -466,9 +466,9 @@ TEST_F(WorldTest, FindWalksRootThenChildren)
 TEST_F(WorldTest, DestroyAllExceptKeptKeepsTheMarkedRoots)
 {
     HookRecorder& keeper = recorded("keeper");
-    HookRecorder& keptChild = recorded("keptChild", &keeper.gameObject());
+    HookRecorder& keptChild = recorded("keptChild", &keeper.sceneObject());
     recorded("other");
-    world().keepAcrossLoads(keptChild.gameObject());
+    world().keepAcrossLoads(keptChild.sceneObject());
     runFrames(1);
     HookRecorder::log().clear();
 
@@ -477,7 +477,7 @@ TEST_F(WorldTest, DestroyAllExceptKeptKeepsTheMarkedRoots)
     EXPECT_THAT(HookRecorder::log(), ElementsAre("other:disable", "other:destroy"));
     ASSERT_EQ(world().roots().size(), 1u);
     EXPECT_EQ(world().roots().front()->name(), "keeper");
-    EXPECT_TRUE(keeper.gameObject().keptAcrossLoads());
+    EXPECT_TRUE(keeper.sceneObject().keptAcrossLoads());
 }
 
 // Catches an exception escaping a hook and ending the frame (or, from a
@@ -497,7 +497,7 @@ TEST_F(WorldTest, AnExceptionFromAHookIsLoggedAndTheWalkGoesOn)
                           Case{"destroy", "destruction hook"}}) {
         SCOPED_TRACE(c.hook);
         HookRecorder::log().clear();
-        GameObject& holder = world().createObject("holder");
+        SceneObject& holder = world().createObject("holder");
         holder.setActive(false);
         HookRecorder& thrower = *holder.addComponent<HookRecorder>();
         thrower.label = "thrower";
@@ -528,7 +528,7 @@ TEST_F(WorldTest, AHookThatDestroysItsObjectAndThrowsIsStillLogged)
 {
     HookRecorder& a = recorded("a");
     a.on("frame", [this](HookRecorder& self) {
-        world().destroyImmediate(self.gameObject());
+        world().destroyImmediate(self.sceneObject());
         throw std::runtime_error("gone");
     });
     LogCapture log;

@@ -6,7 +6,7 @@
 
 using namespace physics_test;
 using engine::BoxCollider;
-using engine::GameObject;
+using engine::SceneObject;
 using engine::RigidBody;
 
 namespace {
@@ -29,9 +29,9 @@ TEST_P(RestingHeight, CentreAndSizeAreLocalAndScaled)
 {
     const RestCase& c = GetParam();
     Scene scene;
-    GameObject& road = scene.object("Road", {0, -0.5f, 0});
+    SceneObject& road = scene.object("Road", {0, -0.5f, 0});
     scene.box(road, {10, 1, 10});
-    GameObject& box = scene.object("Box", {0, 3, 0});
+    SceneObject& box = scene.object("Box", {0, 3, 0});
     box.transform().setLocalScale(c.scale);
     scene.box(box, c.size, false, c.center);
     scene.body(box).setFreezeRotation(true);
@@ -54,9 +54,9 @@ TEST(BoxCollider, TriggerAndEnabledFlagsSwitchAtRunTime)
     for (bool useEnabledFlag : {false, true}) {
         SCOPED_TRACE(useEnabledFlag ? "enabled flag" : "trigger flag");
         Scene scene;
-        GameObject& floor = scene.object("Floor", {0, -0.5f, 0});
+        SceneObject& floor = scene.object("Floor", {0, -0.5f, 0});
         BoxCollider& floorBox = scene.box(floor, {4, 1, 4});
-        GameObject& crate = scene.object("Crate", {0, 0.5f, 0});
+        SceneObject& crate = scene.object("Crate", {0, 0.5f, 0});
         scene.box(crate);
         scene.body(crate);
         scene.run(20);
@@ -84,13 +84,13 @@ TEST(BoxCollider, TriggerAndEnabledFlagsSwitchAtRunTime)
 TEST(BoxCollider, ChildColliderMovesWithItsBody)
 {
     Scene scene;
-    GameObject& road = scene.object("Road", {0, -0.5f, 0});
+    SceneObject& road = scene.object("Road", {0, -0.5f, 0});
     scene.box(road, {10, 1, 10});
-    GameObject& cart = scene.object("Cart", {0, 3, 0});
+    SceneObject& cart = scene.object("Cart", {0, 3, 0});
     RigidBody& body = scene.body(cart);
     body.setFreezeRotation(true);
     // The body's only solid shape is on a child, 1 below the cart's origin.
-    GameObject& wheel = scene.object("Wheel", {0, 2, 0}, &cart);
+    SceneObject& wheel = scene.object("Wheel", {0, 2, 0}, &cart);
     scene.box(wheel, {1, 1, 1});
     scene.run(100);
     EXPECT_NEAR(wheel.transform().position().y, 0.5f, 0.005f);
@@ -108,9 +108,9 @@ TEST(BoxCollider, ChildColliderMovesWithItsBody)
 TEST(BoxCollider, BodyShapeFollowsColliderChangesAtRunTime)
 {
     Scene scene;
-    GameObject& road = scene.object("Road", {0, -0.5f, 0});
+    SceneObject& road = scene.object("Road", {0, -0.5f, 0});
     scene.box(road, {10, 1, 10});
-    GameObject& cart = scene.object("Cart", {0, 0.5f, 0});
+    SceneObject& cart = scene.object("Cart", {0, 0.5f, 0});
     BoxCollider& hull = scene.box(cart, {1, 1, 1});
     RigidBody& body = scene.body(cart);
     body.setFreezeRotation(true);
@@ -124,7 +124,7 @@ TEST(BoxCollider, BodyShapeFollowsColliderChangesAtRunTime)
     EXPECT_NEAR(dropAndSettle(), 0.5f, 0.005f);
 
     // A second box, 1 below the first: the cart stands on it.
-    GameObject& leg = scene.object("Leg", {0, 0, 0}, &cart);
+    SceneObject& leg = scene.object("Leg", {0, 0, 0}, &cart);
     leg.transform().setLocalPosition({0, -1, 0});
     BoxCollider& legBox = scene.box(leg, {1, 1, 1});
     EXPECT_NEAR(dropAndSettle(), 1.5f, 0.005f);
@@ -148,17 +148,17 @@ TEST(BoxCollider, BodyShapeFollowsColliderChangesAtRunTime)
 TEST(BoxCollider, ColliderJoinsTheBodyItIsMovedUnderOrActivatedOn)
 {
     Scene scene;
-    GameObject& road = scene.object("Road", {0, -0.5f, 0});
+    SceneObject& road = scene.object("Road", {0, -0.5f, 0});
     scene.box(road, {20, 1, 20});
-    GameObject& left = scene.object("Left", {-3, 1, 0});
+    SceneObject& left = scene.object("Left", {-3, 1, 0});
     RigidBody& leftBody = scene.body(left);
     leftBody.setFreezeRotation(true);
-    GameObject& right = scene.object("Right", {3, 1, 0});
+    SceneObject& right = scene.object("Right", {3, 1, 0});
     RigidBody& rightBody = scene.body(right);
     rightBody.setFreezeRotation(true);
-    GameObject& block = scene.object("Block", {-3, 1, 0}, &left);
+    SceneObject& block = scene.object("Block", {-3, 1, 0}, &left);
     BoxCollider& blockBox = scene.box(block, {1, 1, 1});
-    GameObject& late = scene.object("Late", {3, 1, 0}, &right);
+    SceneObject& late = scene.object("Late", {3, 1, 0}, &right);
     scene.box(late, {1, 1, 1});
     late.setActive(false);
 
@@ -188,10 +188,10 @@ TEST(BoxCollider, ColliderJoinsTheBodyItIsMovedUnderOrActivatedOn)
 TEST(BoxCollider, StaticColliderFollowsItsTransform)
 {
     Scene scene;
-    GameObject& platform = scene.object("Platform", {0, -0.5f, 0});
-    GameObject& deck = scene.object("Deck", {0, -0.5f, 0}, &platform);
+    SceneObject& platform = scene.object("Platform", {0, -0.5f, 0});
+    SceneObject& deck = scene.object("Deck", {0, -0.5f, 0}, &platform);
     scene.box(deck, {2, 1, 2});
-    GameObject& crate = scene.object("Crate", {0, 0.5f, 0});
+    SceneObject& crate = scene.object("Crate", {0, 0.5f, 0});
     scene.box(crate);
     scene.body(crate).setFreezeRotation(true);
     scene.run(20);

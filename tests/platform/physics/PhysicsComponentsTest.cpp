@@ -8,13 +8,13 @@
 using namespace physics_test;
 using engine::ComponentRegistry;
 using engine::FieldValue;
-using engine::GameObject;
+using engine::SceneObject;
 
 namespace {
 
 struct NoReferences final : engine::ReferenceResolver {
-    std::vector<GameObject*> nodes;
-    GameObject* object(int node) const override
+    std::vector<SceneObject*> nodes;
+    SceneObject* object(int node) const override
     {
         return node >= 0 && node < static_cast<int>(nodes.size()) ? nodes[static_cast<std::size_t>(node)] : nullptr;
     }
@@ -36,8 +36,8 @@ TEST(PhysicsComponents, TemplatesCreateAndSetThePhysicsComponents)
 {
     engine::registerPhysicsComponents();
     Scene scene;
-    GameObject& below = scene.object("Below");
-    GameObject& pizza = scene.object("Pizza");
+    SceneObject& below = scene.object("Below");
+    SceneObject& pizza = scene.object("Pizza");
     NoReferences resolver;
     resolver.nodes = {&below};
 

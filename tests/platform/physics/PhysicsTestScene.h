@@ -4,7 +4,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -45,8 +45,8 @@ private:
     void record(bool enter, engine::Collider& other)
     {
         if (log)
-            log->lines.push_back(std::string(enter ? "enter " : "exit ") + gameObject().name() + " " +
-                                 other.gameObject().name());
+            log->lines.push_back(std::string(enter ? "enter " : "exit ") + sceneObject().name() + " " +
+                                 other.sceneObject().name());
         if (reaction)
             reaction(enter, other);
     }
@@ -71,15 +71,15 @@ struct Scene {
             engine.runFrame(step);
     }
 
-    engine::GameObject& object(const std::string& name, glm::vec3 position = glm::vec3(0.0f),
-                               engine::GameObject* parent = nullptr)
+    engine::SceneObject& object(const std::string& name, glm::vec3 position = glm::vec3(0.0f),
+                               engine::SceneObject* parent = nullptr)
     {
-        engine::GameObject& o = world().createObject(name, parent);
+        engine::SceneObject& o = world().createObject(name, parent);
         o.transform().setPosition(position);
         return o;
     }
 
-    engine::BoxCollider& box(engine::GameObject& o, glm::vec3 size = glm::vec3(1.0f), bool trigger = false,
+    engine::BoxCollider& box(engine::SceneObject& o, glm::vec3 size = glm::vec3(1.0f), bool trigger = false,
                              glm::vec3 center = glm::vec3(0.0f))
     {
         auto* collider = o.addComponent<engine::BoxCollider>();
@@ -89,7 +89,7 @@ struct Scene {
         return *collider;
     }
 
-    engine::RigidBody& body(engine::GameObject& o, bool gravity = true, float mass = 1.0f)
+    engine::RigidBody& body(engine::SceneObject& o, bool gravity = true, float mass = 1.0f)
     {
         auto* rigid = o.addComponent<engine::RigidBody>();
         rigid->setUseGravity(gravity);
@@ -97,7 +97,7 @@ struct Scene {
         return *rigid;
     }
 
-    TriggerRecorder& recorder(engine::GameObject& o)
+    TriggerRecorder& recorder(engine::SceneObject& o)
     {
         auto* r = o.addComponent<TriggerRecorder>();
         r->log = &log;

@@ -16,7 +16,7 @@
 using namespace physics_test;
 using engine::BoxCollider;
 using engine::Collider;
-using engine::GameObject;
+using engine::SceneObject;
 using engine::RigidBody;
 
 namespace {
@@ -41,10 +41,10 @@ TEST_P(Crossing, ReportsOneEnterAndOneExitToBothSides)
 {
     const CrossingCase& c = GetParam();
     Scene scene;
-    GameObject& target = scene.object("Target", {0, 0, 0});
+    SceneObject& target = scene.object("Target", {0, 0, 0});
     scene.box(target, {1, 1, 1}, c.targetTrigger);
     scene.recorder(target);
-    GameObject& mover = scene.object("Mover", {-3, 0, 0});
+    SceneObject& mover = scene.object("Mover", {-3, 0, 0});
     scene.box(mover, {0.5f, 0.5f, 0.5f}, c.moverTrigger);
     RigidBody& body = scene.body(mover, false);
     scene.recorder(mover);
@@ -84,9 +84,9 @@ TEST(PhysicsWorld, StaticPairsStayOutOfTheNarrowPhaseAndReportNothing)
 {
     Scene scene;
     for (int i = 0; i < 50; ++i) {
-        GameObject& road = scene.object("Road", {static_cast<float>(i), 0, 0});
+        SceneObject& road = scene.object("Road", {static_cast<float>(i), 0, 0});
         scene.box(road, {1, 1, 1}, false);
-        GameObject& border = scene.object("Border", {static_cast<float>(i), 0.2f, 0});
+        SceneObject& border = scene.object("Border", {static_cast<float>(i), 0.2f, 0});
         scene.box(border, {1, 1, 1}, true);
         scene.recorder(border);
     }
@@ -96,7 +96,7 @@ TEST(PhysicsWorld, StaticPairsStayOutOfTheNarrowPhaseAndReportNothing)
     EXPECT_TRUE(scene.log.lines.empty());
 
     // The count does see pairs once a body is among them.
-    GameObject& pizza = scene.object("Pizza", {10, 0.2f, 0});
+    SceneObject& pizza = scene.object("Pizza", {10, 0.2f, 0});
     scene.box(pizza, {0.5f, 0.5f, 0.5f}, true);
     scene.body(pizza, false);
     scene.run();
@@ -112,16 +112,16 @@ TEST(PhysicsWorld, ChildColliderIsReportedAsItself)
     for (bool edgeIsTrigger : {false, true}) {
         SCOPED_TRACE(edgeIsTrigger ? "trigger child" : "solid child");
         Scene scene;
-        GameObject& player = scene.object("Player", {0, 0, 0});
+        SceneObject& player = scene.object("Player", {0, 0, 0});
         scene.body(player, false);
         scene.recorder(player);
-        GameObject& bodyPart = scene.object("BodyCollider", {0, 0.5f, 0}, &player);
+        SceneObject& bodyPart = scene.object("BodyCollider", {0, 0.5f, 0}, &player);
         scene.box(bodyPart, {1, 1, 1});
         scene.recorder(bodyPart);
-        GameObject& edge = scene.object("EdgeCheck", {2, 0.5f, 0}, &player);
+        SceneObject& edge = scene.object("EdgeCheck", {2, 0.5f, 0}, &player);
         scene.box(edge, {0.2f, 0.2f, 0.2f}, edgeIsTrigger);
         scene.recorder(edge);
-        GameObject& border = scene.object("Border", {2, 0.5f, 3});
+        SceneObject& border = scene.object("Border", {2, 0.5f, 3});
         scene.box(border, {1, 1, 1}, true);
         scene.recorder(border);
 
@@ -156,16 +156,16 @@ TEST_P(LeaveWhileOverlapping, EndsThePairWithoutAHook)
 {
     const LeaveCase& c = GetParam();
     Scene scene;
-    GameObject& trap = scene.object("Trap", {0, 0, 0});
+    SceneObject& trap = scene.object("Trap", {0, 0, 0});
     BoxCollider& trapBox = scene.box(trap, {1, 1, 1}, true);
     TriggerRecorder& trapRecorder = scene.recorder(trap);
     scene.recorder(trap); // a second receiver on the same object
-    GameObject& mover = scene.object("Mover", {0, 0, 0});
+    SceneObject& mover = scene.object("Mover", {0, 0, 0});
     BoxCollider& moverBox = scene.box(mover, {0.5f, 0.5f, 0.5f});
     scene.body(mover, false);
     scene.recorder(mover);
 
-    GameObject& side = c.onMover ? mover : trap;
+    SceneObject& side = c.onMover ? mover : trap;
     BoxCollider& sideBox = c.onMover ? moverBox : trapBox;
     auto leave = [&] {
         switch (c.how) {
@@ -221,11 +221,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PhysicsWorld, ColliderEnabledWhileOverlappingReportsEnterNextStep)
 {
     Scene scene;
-    GameObject& trap = scene.object("Trap", {0, 0, 0});
+    SceneObject& trap = scene.object("Trap", {0, 0, 0});
     BoxCollider& trapBox = scene.box(trap, {2, 1, 2}, true);
     trapBox.setEnabled(false);
     scene.recorder(trap);
-    GameObject& player = scene.object("Player", {0, 0, 0});
+    SceneObject& player = scene.object("Player", {0, 0, 0});
     scene.box(player, {0.5f, 0.5f, 0.5f});
     scene.body(player, false);
 
@@ -248,17 +248,17 @@ TEST(PhysicsWorld, ColliderEnabledWhileOverlappingReportsEnterNextStep)
 TEST(PhysicsWorld, DispatchOrderFollowsIdsWithExitsFirst)
 {
     Scene scene;
-    std::vector<GameObject*> triggers;
+    std::vector<SceneObject*> triggers;
     for (const char* name : {"C", "A", "B"}) {
-        GameObject& t = scene.object(name, {10, 0, 0});
+        SceneObject& t = scene.object(name, {10, 0, 0});
         scene.box(t, {1, 1, 1}, true);
         scene.recorder(t);
         triggers.push_back(&t);
     }
-    GameObject& old = scene.object("Old", {-10, 0, 0});
+    SceneObject& old = scene.object("Old", {-10, 0, 0});
     scene.box(old, {1, 1, 1}, true);
     scene.recorder(old);
-    GameObject& mover = scene.object("M", {-10, 0, 0});
+    SceneObject& mover = scene.object("M", {-10, 0, 0});
     scene.box(mover, {0.5f, 0.5f, 0.5f});
     scene.body(mover, false);
     scene.recorder(mover);
@@ -279,18 +279,18 @@ TEST(PhysicsWorld, DispatchOrderFollowsIdsWithExitsFirst)
 TEST(PhysicsWorld, HooksMayChangeTheSceneAndTheChangesApplyNextStep)
 {
     Scene scene;
-    GameObject& road = scene.object("Road", {0, -1, 0});
+    SceneObject& road = scene.object("Road", {0, -1, 0});
     scene.box(road, {20, 1, 20});
-    GameObject& block = scene.object("Block", {0, 0.25f, 0});
+    SceneObject& block = scene.object("Block", {0, 0.25f, 0});
     scene.box(block, {1, 0.5f, 1}, true);
     TriggerRecorder& blockRecorder = scene.recorder(block);
-    GameObject& pizza = scene.object("Pizza", {0, 0.25f, 0});
+    SceneObject& pizza = scene.object("Pizza", {0, 0.25f, 0});
     BoxCollider& pizzaBox = scene.box(pizza, {0.5f, 0.2f, 0.5f}, true);
     RigidBody& pizzaBody = scene.body(pizza, false);
     scene.recorder(pizza);
-    GameObject& crate = scene.object("Crate", {5, 3, 0});
+    SceneObject& crate = scene.object("Crate", {5, 3, 0});
     scene.box(crate, {1, 1, 1});
-    GameObject& doomed = scene.object("Doomed", {0, 0, 8});
+    SceneObject& doomed = scene.object("Doomed", {0, 0, 8});
 
     blockRecorder.reaction = [&, done = false](bool enter, Collider& other) mutable {
         if (!enter || done)
@@ -336,10 +336,10 @@ TEST(PhysicsWorld, PhysicsStepHookMovesAreSeenByTheSameStep)
         }
     };
     Scene scene;
-    GameObject& trap = scene.object("Trap", {4, 0, 0});
+    SceneObject& trap = scene.object("Trap", {4, 0, 0});
     scene.box(trap, {1, 1, 1}, true);
     scene.recorder(trap);
-    GameObject& player = scene.object("Player", {0, 0, 0});
+    SceneObject& player = scene.object("Player", {0, 0, 0});
     scene.box(player, {0.5f, 0.5f, 0.5f});
     scene.body(player, false);
     auto* stepper = player.addComponent<Stepper>();
@@ -356,14 +356,14 @@ TEST(PhysicsWorld, PhysicsStepHookMovesAreSeenByTheSameStep)
 TEST(PhysicsWorld, StaticCollidersThatStayPutAreNotLookedAt)
 {
     Scene scene;
-    GameObject& level = scene.object("Level");
-    std::vector<GameObject*> pieces;
+    SceneObject& level = scene.object("Level");
+    std::vector<SceneObject*> pieces;
     for (int i = 0; i < 300; ++i) {
-        GameObject& piece = scene.object("Piece", {0, -0.5f, 2.0f * static_cast<float>(i)}, &level);
+        SceneObject& piece = scene.object("Piece", {0, -0.5f, 2.0f * static_cast<float>(i)}, &level);
         scene.box(piece, {4, 1, 2}, i % 3 != 0);
         pieces.push_back(&piece);
     }
-    GameObject& player = scene.object("Player", {0, 0.5f, 0});
+    SceneObject& player = scene.object("Player", {0, 0.5f, 0});
     scene.box(player, {1, 1, 1});
     scene.body(player, false);
     scene.run();
@@ -379,10 +379,10 @@ TEST(PhysicsWorld, StaticCollidersThatStayPutAreNotLookedAt)
     pieces[6]->transform().setPosition({10, -0.5f, 0});
     scene.run();
     EXPECT_EQ(scene.physics.stats().collidersLookedAt, 1u);
-    GameObject& onOld = scene.object("OnOld", {0, 0.5f, 12});
+    SceneObject& onOld = scene.object("OnOld", {0, 0.5f, 12});
     scene.box(onOld, {0.5f, 0.5f, 0.5f});
     scene.body(onOld);
-    GameObject& onNew = scene.object("OnNew", {10, 0.5f, 0});
+    SceneObject& onNew = scene.object("OnNew", {10, 0.5f, 0});
     scene.box(onNew, {0.5f, 0.5f, 0.5f});
     scene.body(onNew);
     scene.run(50);
@@ -403,16 +403,16 @@ TEST(PhysicsWorld, StaticCollidersThatStayPutAreNotLookedAt)
 TEST(PhysicsWorld, MovesReachTheirWorldWhicheverWorldStepsFirst)
 {
     Scene first;
-    GameObject& road = first.object("Road", {0, -0.5f, 0});
+    SceneObject& road = first.object("Road", {0, -0.5f, 0});
     first.box(road, {4, 1, 4});
-    GameObject& box = first.object("Box", {0, 0.25f, 0});
+    SceneObject& box = first.object("Box", {0, 0.25f, 0});
     first.box(box, {0.5f, 0.5f, 0.5f});
     first.body(box);
     first.run(10);
     Scene second; // the newest world now
-    GameObject& other = second.object("Other");
+    SceneObject& other = second.object("Other");
     second.box(other, {1, 1, 1});
-    GameObject& doomed = second.object("Doomed", {0, 5, 0});
+    SceneObject& doomed = second.object("Doomed", {0, 5, 0});
     second.box(doomed, {1, 1, 1});
     second.run();
 
@@ -430,7 +430,7 @@ TEST(PhysicsWorld, MovesReachTheirWorldWhicheverWorldStepsFirst)
 TEST(PhysicsWorld, RoadDestroyedInAPhysicsStepHookIsGoneForThatStep)
 {
     struct Demolisher final : engine::Component {
-        GameObject* target = nullptr;
+        SceneObject* target = nullptr;
         void onPhysicsStep() override
         {
             if (target)
@@ -441,9 +441,9 @@ TEST(PhysicsWorld, RoadDestroyedInAPhysicsStepHookIsGoneForThatStep)
     for (bool asleep : {false, true}) {
         SCOPED_TRACE(asleep ? "asleep" : "awake");
         Scene scene;
-        GameObject& road = scene.object("Road", {0, -0.5f, 0});
+        SceneObject& road = scene.object("Road", {0, -0.5f, 0});
         scene.box(road, {4, 1, 4});
-        GameObject& box = scene.object("Box", {0, 0.25f, 0});
+        SceneObject& box = scene.object("Box", {0, 0.25f, 0});
         scene.box(box, {0.5f, 0.5f, 0.5f});
         RigidBody& body = scene.body(box);
         scene.run(asleep ? 200 : 20);
@@ -473,9 +473,9 @@ TEST_P(Tunnelling, FastBodyDoesNotPassThroughAThinBox)
     const TunnelCase& c = GetParam();
     Scene scene;
     // A wall 2 cm thick across the x axis at x = 3.
-    GameObject& wall = scene.object("Wall", {3, 0, 0});
+    SceneObject& wall = scene.object("Wall", {3, 0, 0});
     scene.box(wall, {0.02f, 4, 4});
-    GameObject& shot = scene.object("Shot", {0, 0, 0});
+    SceneObject& shot = scene.object("Shot", {0, 0, 0});
     scene.box(shot, c.size);
     RigidBody& body = scene.body(shot, c.gravity);
     body.setVelocity({c.speed, 0, 0});
@@ -514,11 +514,11 @@ TEST_P(SolidContact, BoxFallsOntoTheRoadOrPastIt)
     const SolidCase& c = GetParam();
     Scene scene;
     // Two road pieces, top at y = 0, with a 2-unit gap between x = 4 and 6.
-    GameObject& road = scene.object("Road", {0, -0.5f, 0});
+    SceneObject& road = scene.object("Road", {0, -0.5f, 0});
     scene.box(road, {8, 1, 4});
-    GameObject& road2 = scene.object("Road2", {10, -0.5f, 0});
+    SceneObject& road2 = scene.object("Road2", {10, -0.5f, 0});
     scene.box(road2, {8, 1, 4});
-    GameObject& box = scene.object("Box", c.start);
+    SceneObject& box = scene.object("Box", c.start);
     scene.box(box, {0.5f, 0.5f, 0.5f});
     RigidBody& body = scene.body(box);
     scene.run(100);
@@ -541,9 +541,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PhysicsWorld, TeleportedBodyOverlappingAStaticColliderIsPushedOutWithoutDrift)
 {
     Scene scene;
-    GameObject& road = scene.object("Road", {0, -0.5f, 0});
+    SceneObject& road = scene.object("Road", {0, -0.5f, 0});
     scene.box(road, {10, 1, 10});
-    GameObject& player = scene.object("Player", {0, 1, 0});
+    SceneObject& player = scene.object("Player", {0, 1, 0});
     scene.box(player, {1, 1, 1});
     RigidBody& body = scene.body(player, false);
     scene.run();
@@ -562,16 +562,16 @@ struct Snapshot {
 Snapshot runBusyScene()
 {
     Scene scene;
-    GameObject& road = scene.object("Road", {0, -0.5f, 0});
+    SceneObject& road = scene.object("Road", {0, -0.5f, 0});
     scene.box(road, {30, 1, 30});
     for (int i = 0; i < 6; ++i) {
-        GameObject& t = scene.object("Trigger", {static_cast<float>(i) - 3, 0.5f, 2});
+        SceneObject& t = scene.object("Trigger", {static_cast<float>(i) - 3, 0.5f, 2});
         scene.box(t, {0.8f, 1, 0.8f}, true);
     }
-    std::vector<GameObject*> moving;
+    std::vector<SceneObject*> moving;
     for (int i = 0; i < 12; ++i) {
         const float f = static_cast<float>(i);
-        GameObject& b = scene.object("Box", {0.3f * static_cast<float>(i % 4) - 0.5f, 1.0f + 0.7f * f,
+        SceneObject& b = scene.object("Box", {0.3f * static_cast<float>(i % 4) - 0.5f, 1.0f + 0.7f * f,
                                              0.1f * static_cast<float>(i % 3)});
         b.transform().setEulerAngles({10.0f * static_cast<float>(i), 5, 0});
         scene.box(b, {0.6f, 0.4f, 0.6f}, i % 5 == 0);
@@ -579,12 +579,12 @@ Snapshot runBusyScene()
         moving.push_back(&b);
     }
     // A short hanging chain on a teleported anchor.
-    GameObject& anchor = scene.object("Anchor", {0, 3, -3});
+    SceneObject& anchor = scene.object("Anchor", {0, 3, -3});
     scene.box(anchor, {0.4f, 0.4f, 0.4f}, true);
     RigidBody* below = &scene.body(anchor, false, 10);
     below->setFreezeRotation(true);
     for (int i = 1; i < 5; ++i) {
-        GameObject& p = scene.object("Link", {0, 3 + 0.4f * static_cast<float>(i), -3});
+        SceneObject& p = scene.object("Link", {0, 3 + 0.4f * static_cast<float>(i), -3});
         scene.box(p, {0.4f, 0.4f, 0.4f}, true);
         RigidBody& rb = scene.body(p, false);
         rb.setFreezeRotation(true);
@@ -593,7 +593,7 @@ Snapshot runBusyScene()
         moving.push_back(&p);
     }
     int triggerHooks = 0;
-    for (GameObject* m : moving) {
+    for (SceneObject* m : moving) {
         scene.recorder(*m).reaction = [&](bool, Collider&) { ++triggerHooks; };
         m->getComponent<TriggerRecorder>()->log = nullptr;
     }
@@ -602,7 +602,7 @@ Snapshot runBusyScene()
         anchor.transform().setPosition({std::sin(static_cast<float>(i) * 0.05f), 3, -3});
         scene.run();
     }
-    for (GameObject* m : moving) {
+    for (SceneObject* m : moving) {
         const glm::vec3 p = m->transform().position();
         const glm::quat q = m->transform().rotation();
         snapshot.values.insert(snapshot.values.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
@@ -633,7 +633,7 @@ TEST(PhysicsWorld, ComponentsOutliveThePhysicsWorldSafely)
     engine::Engine engine;
     auto physics = std::make_unique<engine::PhysicsWorld>();
     engine.addSystem(*physics);
-    GameObject& o = engine.world().createObject("Box");
+    SceneObject& o = engine.world().createObject("Box");
     o.addComponent<BoxCollider>();
     RigidBody* body = o.addComponent<RigidBody>();
     engine.runFrame(step);
@@ -654,11 +654,11 @@ TEST(PhysicsWorld, AThrowingTriggerHookIsLoggedAndTheOthersStillHearTheContact)
 {
     LogCapture log;
     Scene scene;
-    GameObject& gate = scene.object("Gate", {0, 0, 0});
+    SceneObject& gate = scene.object("Gate", {0, 0, 0});
     scene.box(gate, {1, 1, 1}, true);
     scene.recorder(gate).reaction = [](bool, Collider&) { throw std::runtime_error("jammed"); };
     scene.recorder(gate);
-    GameObject& rider = scene.object("Rider", {0, 0, 0});
+    SceneObject& rider = scene.object("Rider", {0, 0, 0});
     scene.box(rider, {0.5f, 0.5f, 0.5f});
     scene.body(rider, false);
     scene.recorder(rider);

@@ -7,7 +7,7 @@
 #include <ostream>
 
 using namespace physics_test;
-using engine::GameObject;
+using engine::SceneObject;
 using engine::RigidBody;
 
 namespace {
@@ -19,7 +19,7 @@ constexpr float g = 9.81f;
 TEST(RigidBody, GravitySwitchesDuringARun)
 {
     Scene scene;
-    GameObject& road = scene.object("Road", {0, 0, 0}); // part of a road section
+    SceneObject& road = scene.object("Road", {0, 0, 0}); // part of a road section
     scene.box(road, {1, 1, 1});
     RigidBody& body = scene.body(road, false);
     scene.run(10);
@@ -51,7 +51,7 @@ TEST_P(OneStepForce, ChangesVelocityByForceTimesStepOverMass)
 {
     const ForceCase& c = GetParam();
     Scene scene;
-    GameObject& pizza = scene.object("Pizza");
+    SceneObject& pizza = scene.object("Pizza");
     scene.box(pizza, {0.5f, 0.2f, 0.5f}, true);
     RigidBody& body = scene.body(pizza, false, c.mass);
     body.setVelocity({1, 2, 3});
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(RigidBody, OneStepForce,
 TEST(RigidBody, TeleportKeepsVelocity)
 {
     Scene scene;
-    GameObject& player = scene.object("Player");
+    SceneObject& player = scene.object("Player");
     scene.box(player);
     RigidBody& body = scene.body(player, false);
     body.setVelocity({0, 0, 5});
@@ -98,10 +98,10 @@ TEST(RigidBody, FrozenRotationIsNotTurnedByPhysicsButByCode)
     for (bool frozen : {false, true}) {
         SCOPED_TRACE(frozen ? "frozen" : "free");
         Scene scene;
-        GameObject& road = scene.object("Road", {0, -0.5f, 0});
+        SceneObject& road = scene.object("Road", {0, -0.5f, 0});
         scene.box(road, {4, 1, 4});
         // Lands on the road's edge with most of its weight outside.
-        GameObject& box = scene.object("Box", {2.3f, 1, 0});
+        SceneObject& box = scene.object("Box", {2.3f, 1, 0});
         scene.box(box, {1, 0.5f, 1});
         RigidBody& body = scene.body(box);
         body.setFreezeRotation(frozen);
@@ -124,11 +124,11 @@ TEST(RigidBody, FrozenRotationIsNotTurnedByPhysicsButByCode)
 TEST(RigidBody, RemovedAtRunTimeLeavesAStaticCollider)
 {
     Scene scene;
-    GameObject& table = scene.object("Table", {0, 0, 0});
+    SceneObject& table = scene.object("Table", {0, 0, 0});
     scene.box(table, {2, 1, 2});
     RigidBody& tableBody = scene.body(table, false);
     tableBody.setVelocity({0, 1, 0});
-    GameObject& crate = scene.object("Crate", {0, 2, 0});
+    SceneObject& crate = scene.object("Crate", {0, 2, 0});
     scene.box(crate);
     scene.body(crate);
     scene.run();
@@ -144,7 +144,7 @@ TEST(RigidBody, RemovedAtRunTimeLeavesAStaticCollider)
 TEST(RigidBody, MassChangeAtRunTimeTakesEffect)
 {
     Scene scene;
-    GameObject& pizza = scene.object("Pizza");
+    SceneObject& pizza = scene.object("Pizza");
     scene.box(pizza, {0.5f, 0.2f, 0.5f});
     RigidBody& body = scene.body(pizza, false, 1);
     scene.run();
@@ -163,8 +163,8 @@ namespace {
 // A box resting on a road piece, left alone until it has fallen asleep.
 struct RestingBox {
     Scene scene;
-    GameObject* road = nullptr;
-    GameObject* box = nullptr;
+    SceneObject* road = nullptr;
+    SceneObject* box = nullptr;
     RigidBody* body = nullptr;
 
     RestingBox()
@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                  25, [](const glm::vec3& p) { return p.y > 0.4f; }},
         WakeCase{"TouchedByAnotherBody",
                  [](RestingBox& r) {
-                     GameObject& other = r.scene.object("Other", {-1.5f, 0.25f, 0});
+                     SceneObject& other = r.scene.object("Other", {-1.5f, 0.25f, 0});
                      r.scene.box(other, {0.5f, 0.5f, 0.5f});
                      r.scene.body(other, false).setVelocity({5, 0, 0});
                  },
@@ -241,18 +241,18 @@ TEST(RigidBody, SleepingJointPartnerFollowsWhenTheOtherIsMoved)
     for (bool moveConnected : {false, true}) {
         SCOPED_TRACE(moveConnected ? "connected body moved" : "jointed body moved");
         Scene scene;
-        GameObject& lower = scene.object("Lower", {0, 0, 0});
+        SceneObject& lower = scene.object("Lower", {0, 0, 0});
         scene.box(lower, {0.5f, 0.2f, 0.5f}, true);
         RigidBody& lowerBody = scene.body(lower, false);
         lowerBody.setFreezeRotation(true);
-        GameObject& upper = scene.object("Upper", {0, 0.4f, 0});
+        SceneObject& upper = scene.object("Upper", {0, 0.4f, 0});
         scene.box(upper, {0.5f, 0.2f, 0.5f}, true);
         scene.body(upper, false).setFreezeRotation(true);
         upper.addComponent<engine::SwingJoint>()->setConnectedBody(&lowerBody);
         scene.run(200);
         ASSERT_EQ(scene.physics.stats().awakeBodies, 0u);
-        GameObject& moved = moveConnected ? lower : upper;
-        GameObject& partner = moveConnected ? upper : lower;
+        SceneObject& moved = moveConnected ? lower : upper;
+        SceneObject& partner = moveConnected ? upper : lower;
         moved.transform().setPosition(moved.transform().position() + glm::vec3(1, 0, 0));
         scene.run(30);
         EXPECT_GT(partner.transform().position().x, 0.3f);

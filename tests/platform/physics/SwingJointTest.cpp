@@ -7,7 +7,7 @@
 #include <cmath>
 
 using namespace physics_test;
-using engine::GameObject;
+using engine::SceneObject;
 using engine::RigidBody;
 using engine::SwingJoint;
 
@@ -21,7 +21,7 @@ float horizontalDistance(const glm::vec3& a, const glm::vec3& b)
 }
 
 struct Tower {
-    std::vector<GameObject*> pizzas;
+    std::vector<SceneObject*> pizzas;
     std::vector<RigidBody*> bodies;
     std::vector<SwingJoint*> joints;
 };
@@ -33,7 +33,7 @@ Tower buildTower(Scene& scene, int count, glm::vec3 base = glm::vec3(0.0f))
     Tower tower;
     for (int i = 0; i < count; ++i) {
         const glm::vec3 position = base + glm::vec3(0, spacing * static_cast<float>(i), 0);
-        GameObject& pizza = scene.object("Pizza" + std::to_string(i), position);
+        SceneObject& pizza = scene.object("Pizza" + std::to_string(i), position);
         scene.box(pizza, {0.5f, 0.2f, 0.5f}, true);
         RigidBody& body = scene.body(pizza, false, i == 0 ? 10.0f : 1.0f);
         body.setFreezeRotation(true);
@@ -66,7 +66,7 @@ TEST(SwingJoint, TeleportedTowerFollowsWithBoundedLagAndKeepsItsSpacing)
         const float t = static_cast<float>(std::min(s, moving)) * step;
         tower.pizzas[0]->transform().setPosition({2 * std::sin(t * 1.5f), 0, 8 * t});
         const glm::quat heading = engine::Transform::quatFromEuler({0, 30 * std::sin(t), 0});
-        for (GameObject* pizza : tower.pizzas)
+        for (SceneObject* pizza : tower.pizzas)
             pizza->transform().setRotation(heading);
         scene.run();
 
@@ -177,13 +177,13 @@ TEST(SwingJoint, AnchorSurvivesABodyRebuild)
 TEST(SwingJoint, DefaultLimitsStopTheSwing)
 {
     Scene scene;
-    GameObject& anchor = scene.object("Anchor", {0, 5, 0});
+    SceneObject& anchor = scene.object("Anchor", {0, 5, 0});
     scene.box(anchor, {0.2f, 0.2f, 0.2f});
     RigidBody& anchorBody = scene.body(anchor, false, 1000);
     anchorBody.setFreezeRotation(true);
     // Hangs below the anchor, socket on its own top: pushed sideways it swings
     // about the socket until the limit holds it.
-    GameObject& bob = scene.object("Bob", {0, 4, 0});
+    SceneObject& bob = scene.object("Bob", {0, 4, 0});
     scene.box(bob, {0.2f, 2.0f, 0.2f}, false, {0, -1, 0});
     scene.body(bob, true, 1);
     bob.transform().setPosition({0, 4.9f, 0});
@@ -217,10 +217,10 @@ namespace {
 TEST(SwingJoint, ThirtyPizzaTowerOnAMovingRiderStaysStanding)
 {
     Scene scene;
-    GameObject& rider = scene.object("Rider");
+    SceneObject& rider = scene.object("Rider");
     scene.box(rider, {1, 1, 1}, false, {0, 0.5f, 0});
     scene.body(rider, false);
-    GameObject& fixPoint = scene.object("FixPoint", {0, 1.2f, 0}, &rider);
+    SceneObject& fixPoint = scene.object("FixPoint", {0, 1.2f, 0}, &rider);
     Tower tower = buildTower(scene, 30, fixPoint.transform().position());
     const float height = 29 * spacing;
     float worstSpacing = 0;
@@ -236,7 +236,7 @@ TEST(SwingJoint, ThirtyPizzaTowerOnAMovingRiderStaysStanding)
         rider.transform().setPositionAndRotation(
             {x, 0, z}, engine::Transform::quatFromEuler({0, glm::degrees(std::atan(slope)), 0}));
         tower.pizzas[0]->transform().setPosition(fixPoint.transform().position());
-        for (GameObject* pizza : tower.pizzas)
+        for (SceneObject* pizza : tower.pizzas)
             pizza->transform().setRotation(rider.transform().rotation());
         scene.run();
 

@@ -1,5 +1,5 @@
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/core/Random.h"
@@ -73,7 +73,7 @@ TEST_F(CameraTest, WorldToScreenFollowsTheEnginesAxes)
                 EXPECT_EQ(side(s.y, height / 2.0f), p.y);
             }
         }
-        engine_.world().destroyImmediate(camera.gameObject());
+        engine_.world().destroyImmediate(camera.sceneObject());
     }
 }
 
@@ -111,7 +111,7 @@ TEST_F(CameraTest, MainIsTheFirstActiveEnabledCamera)
     Camera& off = cameraAt({0, 0, 0}, {0, 0, 0});
     off.setEnabled(false);
     Camera& hidden = cameraAt({0, 0, 0}, {0, 0, 0});
-    hidden.gameObject().setActive(false);
+    hidden.sceneObject().setActive(false);
     Camera& used = cameraAt({0, 0, 0}, {0, 0, 0});
     Camera& later = cameraAt({0, 0, 0}, {0, 0, 0});
     EXPECT_EQ(Camera::main(), &used);

@@ -1,6 +1,6 @@
 #include "platform/render/OverlayText.h"
 
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
 #include "platform/render/Canvas2D.h"
 #include "platform/render/Font.h"
@@ -48,7 +48,7 @@ protected:
     }
 
     std::shared_ptr<engine::Font> font_;
-    engine::GameObject* object_ = nullptr;
+    engine::SceneObject* object_ = nullptr;
     engine::OverlayText* label_ = nullptr;
 };
 

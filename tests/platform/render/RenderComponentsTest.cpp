@@ -1,7 +1,7 @@
 #include "support/TempFolder.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"

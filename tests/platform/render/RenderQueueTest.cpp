@@ -1,5 +1,5 @@
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
@@ -66,7 +66,7 @@ protected:
         });
     }
 
-    static const std::string& nameOf(const RenderQueue::Item& item) { return item.renderer->gameObject().name(); }
+    static const std::string& nameOf(const RenderQueue::Item& item) { return item.renderer->sceneObject().name(); }
 
     const RenderQueue::Item* drawnItem(const std::string& name) const
     {
@@ -80,7 +80,7 @@ protected:
     {
         std::vector<std::string> names;
         for (const MeshRenderer* r : queue_.renderers())
-            names.push_back(r->gameObject().name());
+            names.push_back(r->sceneObject().name());
         return names;
     }
 
@@ -144,7 +144,7 @@ TEST_F(RenderQueueTest, DetailFollowsTheSizeOnScreen)
     camera().fogEnd = 0.0f; // nothing fogged away
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto& object = add(c.name, {0, 0, c.distance - 5}, glm::vec3(c.scale), PrimitiveShape::Sphere).gameObject();
+        auto& object = add(c.name, {0, 0, c.distance - 5}, glm::vec3(c.scale), PrimitiveShape::Sphere).sceneObject();
         build(c.viewHeight);
         const RenderQueue::Item* item = drawnItem(c.name);
         ASSERT_NE(item, nullptr);
@@ -195,7 +195,7 @@ TEST_F(RenderQueueTest, FogKindFitsTheObject)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto& object = add(c.name, c.position, c.scale).gameObject();
+        auto& object = add(c.name, c.position, c.scale).sceneObject();
         camera().fogEnd = c.fog ? 160.0f : 0.0f;
         build();
         const RenderQueue::Item* item = drawnItem(c.name);
@@ -301,14 +301,14 @@ TEST_F(RenderQueueTest, DrawingOrderGroupsMaterialsAndSortsSeeThroughBackToFront
 TEST_F(RenderQueueTest, CollectsWhatIsActiveInSceneOrder)
 {
     add("first", {0, 0, 10});
-    auto& parent = add("parent", {0, 0, 10}).gameObject();
+    auto& parent = add("parent", {0, 0, 10}).sceneObject();
     auto& child = world().createObject("child", &parent);
     child.addComponent<MeshRenderer>();
-    auto& off = add("off", {0, 0, 10}).gameObject();
+    auto& off = add("off", {0, 0, 10}).sceneObject();
     world().createObject("under off", &off).addComponent<MeshRenderer>();
     off.setActive(false);
     add("disabled", {0, 0, 10}).setEnabled(false);
-    world().destroy(add("dying", {0, 0, 10}).gameObject());
+    world().destroy(add("dying", {0, 0, 10}).sceneObject());
     add("last", {0, 0, 10});
     world().createObject("sparks").addComponent<engine::ParticleEmitter>();
     world().createObject("wall").addComponent<engine::BoxCollider>();

@@ -1,7 +1,7 @@
 #include "support/DisplayChild.h"
 
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/device/SdlDevice.h"

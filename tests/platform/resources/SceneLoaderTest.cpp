@@ -2,7 +2,7 @@
 #include "support/TestFiles.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Ref.h"
 #include "platform/core/World.h"
@@ -34,7 +34,7 @@ struct SwitchRecord {
 class SceneSwitcher : public engine::Component {
 public:
     std::string sceneToLoad;
-    engine::Ref<engine::GameObject> watched;
+    engine::Ref<engine::SceneObject> watched;
     SwitchRecord* record = nullptr;
 
     void onFrame() override
@@ -102,18 +102,18 @@ TEST_F(SceneLoaderTest, LoadsAtEndOfFrameAndDestroysWhatIsNotKept)
   <object name="LevelRoot"><component type="SceneMarker" level="2"/></object>
   <object name="Other"/>
 </scene>)");
-    engine::GameObject& old = engine_.world().createObject("Old");
-    engine::GameObject& oldChild = engine_.world().createObject("OldChild", &old);
-    engine::GameObject& kept = engine_.world().createObject("Kept");
-    engine::GameObject& keptChild = engine_.world().createObject("KeptChild", &kept);
+    engine::SceneObject& old = engine_.world().createObject("Old");
+    engine::SceneObject& oldChild = engine_.world().createObject("OldChild", &old);
+    engine::SceneObject& kept = engine_.world().createObject("Kept");
+    engine::SceneObject& keptChild = engine_.world().createObject("KeptChild", &kept);
     engine_.world().keepAcrossLoads(keptChild);
     auto* switcher = old.addComponent<SceneSwitcher>();
-    switcher->watched = engine::Ref<engine::GameObject>(oldChild);
+    switcher->watched = engine::Ref<engine::SceneObject>(oldChild);
     SwitchRecord record;
     switcher->record = &record;
-    const engine::Ref<engine::GameObject> oldRef(old);
-    const engine::Ref<engine::GameObject> oldChildRef(oldChild);
-    const engine::Ref<engine::GameObject> keptRef(kept);
+    const engine::Ref<engine::SceneObject> oldRef(old);
+    const engine::Ref<engine::SceneObject> oldChildRef(oldChild);
+    const engine::Ref<engine::SceneObject> keptRef(kept);
 
     engine_.runFrame(1.0f / 60.0f); // starts the switcher
     switcher->sceneToLoad = "Level";
@@ -126,7 +126,7 @@ TEST_F(SceneLoaderTest, LoadsAtEndOfFrameAndDestroysWhatIsNotKept)
     EXPECT_FALSE(oldChildRef);
     ASSERT_TRUE(keptRef);
     EXPECT_NE(kept.findChild("KeptChild"), nullptr);
-    engine::GameObject* levelRoot = engine_.world().find("LevelRoot");
+    engine::SceneObject* levelRoot = engine_.world().find("LevelRoot");
     ASSERT_NE(levelRoot, nullptr);
     ASSERT_NE(levelRoot->getComponent<SceneMarker>(), nullptr);
     EXPECT_EQ(levelRoot->getComponent<SceneMarker>()->level, 2);
@@ -170,7 +170,7 @@ TEST_F(SceneLoaderTest, SceneThatCannotBeBuiltFailsWithAnErrorNamingIt)
 // run going on an empty world, ending with a success status.
 TEST_F(SceneLoaderTest, FailedSwitchAtEndOfFrameEndsTheRunWithStatusThree)
 {
-    engine::GameObject& old = engine_.world().createObject("Old");
+    engine::SceneObject& old = engine_.world().createObject("Old");
     auto* switcher = old.addComponent<SceneSwitcher>();
     SwitchRecord record;
     switcher->record = &record;

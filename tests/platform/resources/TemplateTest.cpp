@@ -2,7 +2,7 @@
 #include "support/TestFiles.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Transform.h"
@@ -39,13 +39,13 @@ public:
     glm::vec2 v2{0.0f};
     glm::vec3 v3{0.0f};
     glm::vec4 colour{0.0f};
-    engine::Ref<engine::GameObject> target;
+    engine::Ref<engine::SceneObject> target;
     engine::Ref<TemplateProbe> peer;
     std::vector<int> ints;
     std::vector<float> floats;
     std::vector<glm::vec3> points;
     std::vector<std::string> names;
-    std::vector<engine::Ref<engine::GameObject>> targets;
+    std::vector<engine::Ref<engine::SceneObject>> targets;
     std::vector<engine::Ref<TemplateProbe>> peers;
     glm::vec3 size{0.0f};
     void setSize(const glm::vec3& value) { size = value; }
@@ -148,14 +148,14 @@ TEST_F(TemplateTest, InstantiatesTreeWithPosesAndComponents)
   </object>
 </template>)");
     ASSERT_NE(parsed, nullptr);
-    engine::GameObject* root = parsed->instantiate(world());
+    engine::SceneObject* root = parsed->instantiate(world());
     ASSERT_NE(root, nullptr);
 
     EXPECT_EQ(root->name(), "root");
     ASSERT_EQ(root->childCount(), 2u);
     EXPECT_EQ(root->child(0)->name(), "arm");
     EXPECT_EQ(root->child(1)->name(), "leg");
-    engine::GameObject* hand = root->find("arm/hand");
+    engine::SceneObject* hand = root->find("arm/hand");
     ASSERT_NE(hand, nullptr);
     EXPECT_EQ(world().objectCount(), 4u);
 
@@ -241,9 +241,9 @@ TEST_F(TemplateTest, ReferencesPointIntoTheirOwnCopy)
   </object>
 </template>)");
     ASSERT_NE(parsed, nullptr);
-    engine::GameObject* first = parsed->instantiate(world());
-    engine::GameObject* second = parsed->instantiate(world());
-    for (engine::GameObject* copy : {first, second}) {
+    engine::SceneObject* first = parsed->instantiate(world());
+    engine::SceneObject* second = parsed->instantiate(world());
+    for (engine::SceneObject* copy : {first, second}) {
         SCOPED_TRACE(copy == first ? "first copy" : "second copy");
         auto* probe = copy->getComponent<TemplateProbe>();
         auto* bProbe = copy->find("b")->getComponent<TemplateProbe>();
@@ -281,13 +281,13 @@ TEST_F(TemplateTest, NestedInstancesKeepTheirReferencesAndTakeOverrides)
   </object>
 </template>)");
     ASSERT_NE(parsed, nullptr);
-    engine::GameObject* car = parsed->instantiate(world());
+    engine::SceneObject* car = parsed->instantiate(world());
     ASSERT_EQ(car->childCount(), 3u);
     EXPECT_EQ(car->child(0)->name(), "front");
     EXPECT_EQ(car->child(1)->name(), "back");
     EXPECT_EQ(car->child(2)->name(), "after");
-    engine::GameObject* front = car->find("front");
-    engine::GameObject* back = car->find("back");
+    engine::SceneObject* front = car->find("front");
+    engine::SceneObject* back = car->find("back");
     expectNear(front->transform().localPosition(), {1, 0, 0});
     expectNear(front->transform().localScale(), {3, 3, 3});
     expectNear(back->transform().localScale(), {1, 1, 1});
@@ -309,11 +309,11 @@ TEST_F(TemplateTest, InstantiatesAtAWorldPositionAndRotation)
   </object>
 </template>)");
     ASSERT_NE(parsed, nullptr);
-    engine::GameObject& holder = world().createObject("holder");
+    engine::SceneObject& holder = world().createObject("holder");
     holder.transform().setPosition({10, 0, 0});
     const glm::quat turn = engine::Transform::quatFromEuler({0, 90, 0});
 
-    engine::GameObject* placed = parsed->instantiate(world(), {1, 2, 3}, turn, &holder);
+    engine::SceneObject* placed = parsed->instantiate(world(), {1, 2, 3}, turn, &holder);
     ASSERT_NE(placed, nullptr);
     EXPECT_EQ(placed->parent(), &holder);
     expectNear(placed->transform().position(), {1, 2, 3});
@@ -335,7 +335,7 @@ TEST_F(TemplateTest, CreationHooksRunAfterAllFieldsAreSet)
   </object>
 </template>)");
     ASSERT_NE(parsed, nullptr);
-    engine::GameObject* root = parsed->instantiate(world());
+    engine::SceneObject* root = parsed->instantiate(world());
     auto* probe = root->getComponent<TemplateProbe>();
     EXPECT_EQ(probe->createCount, 1);
     EXPECT_EQ(probe->numberAtCreate, 1);
@@ -357,7 +357,7 @@ TEST_F(TemplateTest, InactiveObjectsAreCreatedAtFirstActivation)
   </object>
 </template>)");
     ASSERT_NE(parsed, nullptr);
-    engine::GameObject* root = parsed->instantiate(world());
+    engine::SceneObject* root = parsed->instantiate(world());
     auto* hidden = root->find("hidden")->getComponent<TemplateProbe>();
     auto* inner = root->find("hidden/inner")->getComponent<TemplateProbe>();
     EXPECT_EQ(hidden->createCount, 0);
@@ -384,7 +384,7 @@ TEST_F(TemplateTest, SceneRootsReferenceEachOther)
   </object>
 </scene>)");
     ASSERT_NE(parsed, nullptr);
-    const std::vector<engine::GameObject*> roots = parsed->instantiateAll(world());
+    const std::vector<engine::SceneObject*> roots = parsed->instantiateAll(world());
     ASSERT_EQ(roots.size(), 2u);
     auto* first = roots[0]->getComponent<TemplateProbe>();
     auto* second = roots[1]->getComponent<TemplateProbe>();
@@ -427,12 +427,12 @@ TEST_F(TemplateTest, InstancesOverrideFieldsOfTheirOwnCopyOnly)
   </object>
 </template>)");
     ASSERT_NE(parsed, nullptr);
-    engine::GameObject* level = parsed->instantiate(world());
+    engine::SceneObject* level = parsed->instantiate(world());
     ASSERT_NE(level, nullptr);
 
     for (const char* untouched : {"plain", "last"}) {
         SCOPED_TRACE(untouched);
-        engine::GameObject* road = level->find(untouched);
+        engine::SceneObject* road = level->find(untouched);
         ASSERT_NE(road, nullptr);
         auto* probe = road->getComponent<TemplateProbe>();
         EXPECT_FLOAT_EQ(probe->amount, 0.5f);
@@ -442,7 +442,7 @@ TEST_F(TemplateTest, InstancesOverrideFieldsOfTheirOwnCopyOnly)
         EXPECT_EQ(road->find("zone/sign")->getComponent<TemplateProbe>()->label, "slow");
     }
 
-    engine::GameObject* slow = level->find("slow");
+    engine::SceneObject* slow = level->find("slow");
     auto* probe = slow->getComponent<TemplateProbe>();
     EXPECT_FLOAT_EQ(probe->amount, 0.3f);
     EXPECT_EQ(probe->number, 1) << "fields not overridden keep the template's values";
@@ -467,7 +467,7 @@ TEST_F(TemplateTest, InstancesOverrideFieldsOfTheirOwnCopyOnly)
     // The shared template itself is as its file says.
     auto brake = engine::Resources::load<engine::Template>("Prefabs/t/brake");
     ASSERT_NE(brake, nullptr);
-    engine::GameObject* fresh = brake->instantiate(world());
+    engine::SceneObject* fresh = brake->instantiate(world());
     EXPECT_FLOAT_EQ(fresh->getComponent<TemplateProbe>()->amount, 0.5f);
 }
 

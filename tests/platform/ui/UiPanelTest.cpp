@@ -3,7 +3,7 @@
 
 #include "platform/anim/TweenManager.h"
 #include "platform/anim/Tweens.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/TouchTracker.h"
@@ -49,7 +49,7 @@ protected:
 
     UiPanel& panel(const std::string& package, int order = 0, const std::string& name = "panel")
     {
-        engine::GameObject& object = world().createObject(name);
+        engine::SceneObject& object = world().createObject(name);
         auto* p = object.addComponent<UiPanel>();
         p->setSortingOrder(order);
         p->setPackagePath(package);
@@ -160,7 +160,7 @@ TEST_F(UiPanelTest, ScriptedClickGoesToTheTopmostPanel)
     EXPECT_TRUE(engine::Input::clickNamed("btn_go"));
     EXPECT_NE(log.last(LogLevel::Warning).find("refused, it is hidden"), std::string::npos) << log.last(LogLevel::Warning);
     // Once the top panel is gone, the one below is the top.
-    world().destroyImmediate(above.gameObject());
+    world().destroyImmediate(above.sceneObject());
     EXPECT_TRUE(engine::Input::clickNamed("btn_go"));
     EXPECT_EQ(below.ui()->controller("state")->selectedPage(), "start");
 }
@@ -195,7 +195,7 @@ TEST_F(UiPanelTest, DrawsIntoItsSortingOrderWhileActive)
         }
     }
     EXPECT_TRUE(found);
-    p.gameObject().setActive(false);
+    p.sceneObject().setActive(false);
     runFrames(1);
     for (const auto& [order, list] : engine::Canvas2D::layers())
         EXPECT_NE(order, 7);

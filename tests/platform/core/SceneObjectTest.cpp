@@ -2,7 +2,7 @@
 #include "support/HookRecorder.h"
 
 #include "platform/core/ComponentRegistry.h"
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 
@@ -16,7 +16,7 @@
 namespace {
 
 using engine::Component;
-using engine::GameObject;
+using engine::SceneObject;
 using ::testing::ElementsAre;
 
 class Marker : public Component {
@@ -24,7 +24,7 @@ public:
     int id = 0;
 };
 
-class GameObjectTest : public EngineFixture {
+class SceneObjectTest : public EngineFixture {
 protected:
     // root
     //   a
@@ -32,14 +32,14 @@ protected:
     //       c
     //   twin (first)
     //   twin (second)
-    GameObjectTest()
+    SceneObjectTest()
         : root(world().createObject("root")), a(world().createObject("a", &root)),
           b(world().createObject("b", &a)), c(world().createObject("c", &b)),
           twin1(world().createObject("twin", &root)), twin2(world().createObject("twin", &root))
     {
     }
 
-    std::vector<std::string> childNames(const GameObject& parent) const
+    std::vector<std::string> childNames(const SceneObject& parent) const
     {
         std::vector<std::string> names;
         for (const auto& child : parent.children())
@@ -47,16 +47,16 @@ protected:
         return names;
     }
 
-    GameObject& root;
-    GameObject& a;
-    GameObject& b;
-    GameObject& c;
-    GameObject& twin1;
-    GameObject& twin2;
+    SceneObject& root;
+    SceneObject& a;
+    SceneObject& b;
+    SceneObject& c;
+    SceneObject& twin1;
+    SceneObject& twin2;
 };
 
 // Catches children kept out of creation order or lookups that miss.
-TEST_F(GameObjectTest, ChildrenByIndexNameAndPath)
+TEST_F(SceneObjectTest, ChildrenByIndexNameAndPath)
 {
     EXPECT_THAT(childNames(root), ElementsAre("a", "twin", "twin"));
     EXPECT_EQ(root.childCount(), 3u);
@@ -77,7 +77,7 @@ struct PathCase {
 };
 
 // Catches path lookups that stop early, skip a level, or accept a wrong name.
-TEST_F(GameObjectTest, FindByPath)
+TEST_F(SceneObjectTest, FindByPath)
 {
     const PathCase cases[] = {
         {"a/b/c", "c"}, {"a/b", "b"}, {"a", "a"}, {"", "root"},
@@ -85,7 +85,7 @@ TEST_F(GameObjectTest, FindByPath)
     };
     for (const PathCase& p : cases) {
         SCOPED_TRACE(p.path);
-        GameObject* found = root.find(p.path);
+        SceneObject* found = root.find(p.path);
         if (!p.expected) {
             EXPECT_EQ(found, nullptr);
         } else {
@@ -98,7 +98,7 @@ TEST_F(GameObjectTest, FindByPath)
 }
 
 // Catches re-parenting that inserts in the wrong place or loses the object.
-TEST_F(GameObjectTest, SetParentMovesToTheEndOfTheNewParent)
+TEST_F(SceneObjectTest, SetParentMovesToTheEndOfTheNewParent)
 {
     c.setParent(&root);
     EXPECT_THAT(childNames(root), ElementsAre("a", "twin", "twin", "c"));
@@ -114,7 +114,7 @@ TEST_F(GameObjectTest, SetParentMovesToTheEndOfTheNewParent)
 }
 
 // Catches a cycle in the tree: an object put under itself or its own child.
-TEST_F(GameObjectTest, SetParentRefusesACycle)
+TEST_F(SceneObjectTest, SetParentRefusesACycle)
 {
     std::vector<engine::LogLevel> levels;
     const std::size_t hook = engine::Log::subscribe(
@@ -141,7 +141,7 @@ struct ActiveCase {
 
 // Catches activeInHierarchy that ignores an inactive ancestor, or activeSelf
 // that follows the parent.
-TEST_F(GameObjectTest, ActiveSelfAndActiveInHierarchy)
+TEST_F(SceneObjectTest, ActiveSelfAndActiveInHierarchy)
 {
     const ActiveCase cases[] = {
         {"all active", true, true, true, true},
@@ -164,7 +164,7 @@ TEST_F(GameObjectTest, ActiveSelfAndActiveInHierarchy)
 
 // Catches a deactivated parent that leaves its children's components taking
 // hooks, and an inactive child woken when only its parent comes back.
-TEST_F(GameObjectTest, DeactivatingAParentDisablesTheSubtree)
+TEST_F(SceneObjectTest, DeactivatingAParentDisablesTheSubtree)
 {
     a.addComponent<HookRecorder>();
     b.addComponent<HookRecorder>();
@@ -185,7 +185,7 @@ TEST_F(GameObjectTest, DeactivatingAParentDisablesTheSubtree)
 
 // Catches re-parenting that does not settle activity: moving under an
 // inactive parent must disable, moving out must enable.
-TEST_F(GameObjectTest, SetParentUnderAnInactiveParentDisables)
+TEST_F(SceneObjectTest, SetParentUnderAnInactiveParentDisables)
 {
     twin1.setActive(false);
     c.addComponent<HookRecorder>();
@@ -203,9 +203,9 @@ TEST_F(GameObjectTest, SetParentUnderAnInactiveParentDisables)
 // Catches component lookups that return the wrong type, skip the object
 // itself, visit children out of depth-first order, or see inactive objects
 // when not asked to.
-TEST_F(GameObjectTest, ComponentsFoundByTypeOnTheObjectAndInChildren)
+TEST_F(SceneObjectTest, ComponentsFoundByTypeOnTheObjectAndInChildren)
 {
-    const auto mark = [](GameObject& object, int id) {
+    const auto mark = [](SceneObject& object, int id) {
         Marker* marker = object.addComponent<Marker>();
         marker->id = id;
         return marker;
@@ -241,11 +241,11 @@ TEST_F(GameObjectTest, ComponentsFoundByTypeOnTheObjectAndInChildren)
 
 // Catches a component added by type name that is not created, gets no hooks
 // (its hook mask was lost), or an unknown name that is not refused.
-TEST_F(GameObjectTest, AddComponentByRegisteredTypeName)
+TEST_F(SceneObjectTest, AddComponentByRegisteredTypeName)
 {
-    engine::ComponentRegistry::add<HookRecorder>("GameObjectTestRecorder");
+    engine::ComponentRegistry::add<HookRecorder>("SceneObjectTestRecorder");
 
-    Component* added = c.addComponent("GameObjectTestRecorder");
+    Component* added = c.addComponent("SceneObjectTestRecorder");
     EXPECT_EQ(c.addComponent("NoSuchComponent"), nullptr);
     runFrames(1);
 
@@ -255,7 +255,7 @@ TEST_F(GameObjectTest, AddComponentByRegisteredTypeName)
 }
 
 // Catches a rename that does not show in lookups.
-TEST_F(GameObjectTest, RenamedObjectIsFoundByItsNewName)
+TEST_F(SceneObjectTest, RenamedObjectIsFoundByItsNewName)
 {
     b.setName("renamed");
     EXPECT_EQ(root.find("a/renamed/c"), &c);
@@ -289,7 +289,7 @@ class NumberedChild : public Numbered<N> {};
 // Whether `object`'s first component is found as Numbered<N> and as
 // NumberedChild<N> exactly when it is of type NumberedChild<N>, N == owner.
 template <int N>
-void expectNumberedAs(const GameObject& object, int owner)
+void expectNumberedAs(const SceneObject& object, int owner)
 {
     Component* only = object.components().front().get();
     EXPECT_EQ(object.getComponent<Numbered<N>>(), N == owner ? dynamic_cast<Numbered<N>*>(only) : nullptr)
@@ -299,7 +299,7 @@ void expectNumberedAs(const GameObject& object, int owner)
 }
 
 template <int... N>
-void expectNumbered(const GameObject& object, int owner, std::integer_sequence<int, N...>)
+void expectNumbered(const SceneObject& object, int owner, std::integer_sequence<int, N...>)
 {
     (expectNumberedAs<N>(object, owner), ...);
 }
@@ -311,7 +311,7 @@ void expectNumbered(const GameObject& object, int owner, std::integer_sequence<i
 // it also has (with the pointer moved to that part of the object), once the
 // same question has been asked of another type. Each question is asked
 // three times, so answers that come from memory are checked too.
-TEST_F(GameObjectTest, RepeatedLookUpsByTypeKeepTheirAnswers)
+TEST_F(SceneObjectTest, RepeatedLookUpsByTypeKeepTheirAnswers)
 {
     Marker* marker = a.addComponent<Marker>();
     Button* button = b.addComponent<Button>();
@@ -358,10 +358,10 @@ TEST_F(GameObjectTest, RepeatedLookUpsByTypeKeepTheirAnswers)
 
 // Catches two pairs that share a place in the look-up's table answering
 // each other's question: 16 types asked as 32 types, twice over.
-TEST_F(GameObjectTest, ManyTypesAskedAsManyTypesKeepTheirAnswers)
+TEST_F(SceneObjectTest, ManyTypesAskedAsManyTypesKeepTheirAnswers)
 {
     constexpr auto numbers = std::make_integer_sequence<int, 16>{};
-    std::vector<GameObject*> objects;
+    std::vector<SceneObject*> objects;
     [&]<int... N>(std::integer_sequence<int, N...>) {
         ((objects.push_back(&world().createObject("numbered", &root)),
           objects.back()->addComponent<NumberedChild<N>>()),

@@ -17,9 +17,9 @@ class World;
 // A node of the scene tree: a name, an active flag, one transform, ordered
 // children (owned) and components (owned). Created and destroyed only through
 // World (World::createObject, instantiating a template).
-class GameObject final : public Object {
+class SceneObject final : public Object {
 public:
-    ~GameObject() override;
+    ~SceneObject() override;
 
     World& world() const { return *world_; }
     const std::string& name() const { return name_; }
@@ -38,21 +38,21 @@ public:
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
 
-    GameObject* parent() const { return parent_; }
+    SceneObject* parent() const { return parent_; }
     std::size_t childCount() const { return children_.size(); }
     // nullptr when out of range.
-    GameObject* child(std::size_t index) const;
+    SceneObject* child(std::size_t index) const;
     // The first direct child with this name, or nullptr.
-    GameObject* findChild(std::string_view name) const;
+    SceneObject* findChild(std::string_view name) const;
     // A descendant by "a/b/c" path of child names, or nullptr. "" is this object.
-    GameObject* find(std::string_view path) const;
+    SceneObject* find(std::string_view path) const;
     // Index among the parent's children (or among the scene roots).
     std::size_t siblingIndex() const;
     // Moves under `parent` (nullptr: to the scene root) as its last child.
     // Refuses, with an error logged and nothing changed, a parent that is
     // this object or one of its descendants.
-    void setParent(GameObject* parent, bool keepWorldPose = true);
-    bool isDescendantOf(const GameObject& ancestor) const;
+    void setParent(SceneObject* parent, bool keepWorldPose = true);
+    bool isDescendantOf(const SceneObject& ancestor) const;
 
     // Adds a component of type T; its creation hook runs now if this object
     // is active in the hierarchy, otherwise at its first activation.
@@ -75,13 +75,13 @@ public:
     T* getComponentInParent() const;
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
-    const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+    const std::vector<std::unique_ptr<SceneObject>>& children() const { return children_; }
 
 private:
     friend class World;
-    GameObject(World& world, std::string name);
+    SceneObject(World& world, std::string name);
     Component* attach(std::unique_ptr<Component> component, std::uint32_t hookMask);
-    void collectDepthFirst(std::vector<const GameObject*>& out, bool includeInactive) const;
+    void collectDepthFirst(std::vector<const SceneObject*>& out, bool includeInactive) const;
     void refreshActiveInHierarchy();
 
     // Whether components of one dynamic type convert to an asked type. A
@@ -102,8 +102,8 @@ private:
     World* world_;
     std::string name_;
     Transform transform_;
-    GameObject* parent_ = nullptr;
-    std::vector<std::unique_ptr<GameObject>> children_;
+    SceneObject* parent_ = nullptr;
+    std::vector<std::unique_ptr<SceneObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
@@ -118,7 +118,7 @@ private:
 namespace engine {
 
 template <class T>
-T* GameObject::addComponent()
+T* SceneObject::addComponent()
 {
     static_assert(std::is_base_of_v<Component, T>, "addComponent needs a Component type");
     auto component = std::make_unique<T>();
@@ -126,7 +126,7 @@ T* GameObject::addComponent()
 }
 
 template <class T>
-T* GameObject::castTo(Component& component)
+T* SceneObject::castTo(Component& component)
 {
     if constexpr (std::is_same_v<std::remove_cv_t<T>, Component>) {
         return &component;
@@ -147,7 +147,7 @@ T* GameObject::castTo(Component& component)
 }
 
 template <class T>
-T* GameObject::getComponent() const
+T* SceneObject::getComponent() const
 {
     for (const auto& component : components_) {
         if (component->isRemoved())
@@ -159,11 +159,11 @@ T* GameObject::getComponent() const
 }
 
 template <class T>
-T* GameObject::getComponentInChildren(bool includeInactive) const
+T* SceneObject::getComponentInChildren(bool includeInactive) const
 {
-    std::vector<const GameObject*> objects;
+    std::vector<const SceneObject*> objects;
     collectDepthFirst(objects, includeInactive);
-    for (const GameObject* object : objects) {
+    for (const SceneObject* object : objects) {
         if (T* found = object->getComponent<T>())
             return found;
     }
@@ -171,12 +171,12 @@ T* GameObject::getComponentInChildren(bool includeInactive) const
 }
 
 template <class T>
-std::vector<T*> GameObject::getComponentsInChildren(bool includeInactive) const
+std::vector<T*> SceneObject::getComponentsInChildren(bool includeInactive) const
 {
-    std::vector<const GameObject*> objects;
+    std::vector<const SceneObject*> objects;
     collectDepthFirst(objects, includeInactive);
     std::vector<T*> found;
-    for (const GameObject* object : objects) {
+    for (const SceneObject* object : objects) {
         for (const auto& component : object->components_) {
             if (component->isRemoved())
                 continue;
@@ -188,9 +188,9 @@ std::vector<T*> GameObject::getComponentsInChildren(bool includeInactive) const
 }
 
 template <class T>
-T* GameObject::getComponentInParent() const
+T* SceneObject::getComponentInParent() const
 {
-    for (const GameObject* object = this; object; object = object->parent_) {
+    for (const SceneObject* object = this; object; object = object->parent_) {
         if (T* found = object->getComponent<T>())
             return found;
     }

@@ -1,4 +1,4 @@
-#include "platform/core/GameObject.h"
+#include "platform/core/SceneObject.h"
 
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Log.h"
@@ -8,11 +8,11 @@
 
 namespace engine {
 
-GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)), transform_(*this) {}
+SceneObject::SceneObject(World& world, std::string name) : world_(&world), name_(std::move(name)), transform_(*this) {}
 
-GameObject::~GameObject() = default;
+SceneObject::~SceneObject() = default;
 
-GameObject::CastSlot& GameObject::castSlot(const std::type_info& type, const std::type_info& asked)
+SceneObject::CastSlot& SceneObject::castSlot(const std::type_info& type, const std::type_info& asked)
 {
     // Per thread, so look-ups on different threads never race. Keyed by
     // the type_info addresses, which stay put: no code is unloaded.
@@ -22,7 +22,7 @@ GameObject::CastSlot& GameObject::castSlot(const std::type_info& type, const std
     return slots[(key * mix) >> 56];
 }
 
-void GameObject::setActive(bool active)
+void SceneObject::setActive(bool active)
 {
     if (activeSelf_ == active)
         return;
@@ -30,12 +30,12 @@ void GameObject::setActive(bool active)
     world_->refreshActivation(*this);
 }
 
-GameObject* GameObject::child(std::size_t index) const
+SceneObject* SceneObject::child(std::size_t index) const
 {
     return index < children_.size() ? children_[index].get() : nullptr;
 }
 
-GameObject* GameObject::findChild(std::string_view childName) const
+SceneObject* SceneObject::findChild(std::string_view childName) const
 {
     for (const auto& c : children_) {
         if (c->name_ == childName)
@@ -44,9 +44,9 @@ GameObject* GameObject::findChild(std::string_view childName) const
     return nullptr;
 }
 
-GameObject* GameObject::find(std::string_view path) const
+SceneObject* SceneObject::find(std::string_view path) const
 {
-    const GameObject* current = this;
+    const SceneObject* current = this;
     while (current && !path.empty()) {
         const std::size_t slash = path.find('/');
         const std::string_view part = path.substr(0, slash);
@@ -54,10 +54,10 @@ GameObject* GameObject::find(std::string_view path) const
         if (!part.empty())
             current = current->findChild(part);
     }
-    return const_cast<GameObject*>(current);
+    return const_cast<SceneObject*>(current);
 }
 
-std::size_t GameObject::siblingIndex() const
+std::size_t SceneObject::siblingIndex() const
 {
     const auto& siblings = parent_ ? parent_->children_ : world_->roots();
     for (std::size_t i = 0; i < siblings.size(); ++i) {
@@ -67,16 +67,16 @@ std::size_t GameObject::siblingIndex() const
     return 0;
 }
 
-bool GameObject::isDescendantOf(const GameObject& ancestor) const
+bool SceneObject::isDescendantOf(const SceneObject& ancestor) const
 {
-    for (const GameObject* p = parent_; p; p = p->parent_) {
+    for (const SceneObject* p = parent_; p; p = p->parent_) {
         if (p == &ancestor)
             return true;
     }
     return false;
 }
 
-void GameObject::setParent(GameObject* newParent, bool keepWorldPose)
+void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose)
 {
     if (newParent == this || (newParent && newParent->isDescendantOf(*this))) {
         Log::error("cannot parent '" + name_ + "' under itself or one of its children");
@@ -102,7 +102,7 @@ void GameObject::setParent(GameObject* newParent, bool keepWorldPose)
     world_->refreshActivation(*this);
 }
 
-Component* GameObject::attach(std::unique_ptr<Component> component, std::uint32_t hookMask)
+Component* SceneObject::attach(std::unique_ptr<Component> component, std::uint32_t hookMask)
 {
     Component* attached = component.get();
     attached->owner_ = this;
@@ -112,7 +112,7 @@ Component* GameObject::attach(std::unique_ptr<Component> component, std::uint32_
     return attached;
 }
 
-Component* GameObject::addComponent(std::string_view typeName)
+Component* SceneObject::addComponent(std::string_view typeName)
 {
     const ComponentRegistry::TypeInfo* type = ComponentRegistry::find(typeName);
     if (!type)
@@ -121,7 +121,7 @@ Component* GameObject::addComponent(std::string_view typeName)
     return attach(std::move(component), mask);
 }
 
-void GameObject::collectDepthFirst(std::vector<const GameObject*>& out, bool includeInactive) const
+void SceneObject::collectDepthFirst(std::vector<const SceneObject*>& out, bool includeInactive) const
 {
     if (!includeInactive && !activeInHierarchy_)
         return;

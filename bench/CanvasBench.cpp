@@ -15,7 +15,7 @@
 #include "platform/canvas/CanvasImage.h"
 #include "platform/canvas/CanvasScaler.h"
 #include "platform/canvas/CanvasText.h"
-#include "platform/canvas/RectTransform.h"
+#include "platform/canvas/RectLayout.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
@@ -35,11 +35,11 @@ namespace {
 constexpr float frameSeconds = 1.0f / 60.0f;
 constexpr glm::vec2 screen{1080.0f, 1920.0f};
 
-engine::RectTransform& element(engine::World& world, const std::string& name, engine::SceneObject& parent,
+engine::RectLayout& element(engine::World& world, const std::string& name, engine::SceneObject& parent,
                                glm::vec2 size, glm::vec2 position)
 {
     engine::SceneObject& object = world.createObject(name, &parent);
-    auto* rt = object.addComponent<engine::RectTransform>();
+    auto* rt = object.addComponent<engine::RectLayout>();
     rt->sizeDelta = size;
     rt->setAnchoredPosition(position);
     return *rt;
@@ -54,7 +54,7 @@ void BM_CanvasScreen(benchmark::State& state)
     engine::SceneObject& root = world.createObject("screen");
     auto* canvas = root.addComponent<engine::Canvas>();
     root.addComponent<engine::CanvasScaler>();
-    engine::RectTransform* moving = nullptr;
+    engine::RectLayout* moving = nullptr;
     for (int i = 0; i < 20; ++i) {
         const glm::vec2 at(-200.0f + 200.0f * static_cast<float>(i % 3), -560.0f + 56.0f * static_cast<float>(i));
         auto& button = element(world, "button" + std::to_string(i), root, {180, 48}, at);

@@ -165,7 +165,7 @@ TEST_F(ApplicationTest, ScriptedClicksReachCanvasButtons)
                "  <object name=\"ui\">\n"
                "    <component type=\"Canvas\" renderMode=\"0\" sortingOrder=\"0\"/>\n"
                "    <object name=\"btn_locked\">\n"
-               "      <component type=\"RectTransform\" sizeDelta=\"200 80\"/>\n"
+               "      <component type=\"RectLayout\" sizeDelta=\"200 80\"/>\n"
                "      <component type=\"CanvasImage\" color=\"1 1 1 1\"/>\n"
                "      <component type=\"CanvasButton\" interactable=\"false\"/>\n"
                "    </object>\n"

@@ -3,7 +3,7 @@
 #include "support/LogCapture.h"
 
 #include "localization/CustomImage.h"
-#include "platform/canvas/RectTransform.h"
+#include "platform/canvas/RectLayout.h"
 #include "platform/render/Texture.h"
 
 #include <string>
@@ -42,7 +42,7 @@ protected:
     {
         engine::SceneObject* root = view(name, R"(
     <object name="title">
-      <component type="RectTransform" sizeDelta="5 5"/>
+      <component type="RectLayout" sizeDelta="5 5"/>
       <component type="CustomImage" )" + attributes + R"(/>
     </object>)");
         return root ? root->find("title")->getComponent<CustomImage>() : nullptr;
@@ -91,7 +91,7 @@ TEST_F(CustomImageTest, ChoosesTheRunningLanguagesVersion)
         EXPECT_EQ(img->spritePath(), c.shown);
         ASSERT_NE(img->sprite(), nullptr);
         EXPECT_EQ(img->sprite()->width(), c.width);
-        EXPECT_EQ(img->getComponent<engine::RectTransform>()->sizeDelta, glm::vec2(c.width, 10));
+        EXPECT_EQ(img->getComponent<engine::RectLayout>()->sizeDelta, glm::vec2(c.width, 10));
         world().destroyImmediate(*world().find("ui_image"));
         engine::Resources::unloadAll();
     }
@@ -116,7 +116,7 @@ TEST_F(CustomImageTest, AMissingVersionShowsNothingAndReleasesTheAuthoredSprite)
     const auto warnings = capture.of(engine::LogLevel::Warning);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("UI/badge/zh_TW"), std::string::npos) << warnings[0];
-    EXPECT_EQ(img->getComponent<engine::RectTransform>()->sizeDelta, glm::vec2(5, 5)); // nothing to size to
+    EXPECT_EQ(img->getComponent<engine::RectLayout>()->sizeDelta, glm::vec2(5, 5)); // nothing to size to
 
     EXPECT_EQ(plain->sprite(), authored); // the other image keeps its texture
     EXPECT_NE(engine::Resources::load<engine::Texture>("UI/badge/en"), authored); // the cache let go

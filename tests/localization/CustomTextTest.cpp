@@ -26,7 +26,7 @@ protected:
     {
         engine::SceneObject* root = view("ui_title", R"(
     <object name="title">
-      <component type="RectTransform" sizeDelta="400 80"/>
+      <component type="RectLayout" sizeDelta="400 80"/>
       <component type="CustomText" text="authored" fontSize="40" )" + attributes + R"(/>
     </object>)");
         EXPECT_NE(root, nullptr);

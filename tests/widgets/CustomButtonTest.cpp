@@ -14,7 +14,7 @@ namespace {
 // A 200 x 100 button at the window's centre (360, 640).
 const char* const buttonView = R"(
     <object name="btn_start">
-      <component type="RectTransform" sizeDelta="200 100"/>
+      <component type="RectLayout" sizeDelta="200 100"/>
       <component type="CanvasImage"/>
       <component type="CustomButton" pressedTint="0.5 0.5 0.5 1"/>
     </object>)";

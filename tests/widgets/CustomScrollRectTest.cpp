@@ -1,7 +1,7 @@
 #include "support/ViewFixture.h"
 
 #include "platform/canvas/CanvasImage.h"
-#include "platform/canvas/RectTransform.h"
+#include "platform/canvas/RectLayout.h"
 #include "widgets/CustomScrollRect.h"
 
 #include <string>
@@ -13,11 +13,11 @@ namespace {
 // top lies on the viewport's top (window y 840).
 const char* const listView = R"(
     <object name="list">
-      <component type="RectTransform" sizeDelta="300 400"/>
+      <component type="RectLayout" sizeDelta="300 400"/>
       <component type="CanvasImage"/>
       <component type="CustomScrollRect" content="ui_list/list/content" horizontal="false" vertical="true"/>
       <object name="content">
-        <component type="RectTransform" anchorMin="0.5 1" anchorMax="0.5 1" pivot="0.5 1" sizeDelta="300 1000"/>
+        <component type="RectLayout" anchorMin="0.5 1" anchorMax="0.5 1" pivot="0.5 1" sizeDelta="300 1000"/>
       </object>
     </object>)";
 

@@ -7,7 +7,7 @@
 #include "platform/canvas/CanvasButton.h"
 #include "platform/canvas/CanvasImage.h"
 #include "platform/canvas/CanvasText.h"
-#include "platform/canvas/RectTransform.h"
+#include "platform/canvas/RectLayout.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Routine.h"
@@ -96,7 +96,7 @@ void BaseUI::runStartSequence()
     m_enterPrepared = true;
     startRoutine(initViewFinish());
 
-    engine::RectTransform* element = m_tweenTransform.get();
+    engine::RectLayout* element = m_tweenTransform.get();
     if (!element)
         return;
     engine::Transform& t = element->transform();
@@ -115,7 +115,7 @@ void BaseUI::runStartSequence()
 engine::Routine BaseUI::initViewFinish()
 {
     co_await engine::NextFrame{};
-    engine::RectTransform* element = m_tweenTransform.get();
+    engine::RectLayout* element = m_tweenTransform.get();
     if (!element)
         co_return;
     engine::Transform& t = element->transform();
@@ -140,7 +140,7 @@ engine::Routine BaseUI::initViewFinish()
 
 void BaseUI::showExitAnimation(ExitTweenCallback exitTweenCallback)
 {
-    engine::RectTransform* element = m_tweenTransform.get();
+    engine::RectLayout* element = m_tweenTransform.get();
     if (m_exitWithTweener && element) {
         engine::Transform& t = element->transform();
         const glm::vec3 p = t.localPosition();

@@ -12,7 +12,7 @@
 
 namespace engine {
 class Canvas;
-class RectTransform;
+class RectLayout;
 class Routine;
 } // namespace engine
 
@@ -46,7 +46,7 @@ public:
 
     // Template fields. The element the enter and exit tweens move or scale;
     // absent: no tween and no backdrop handling.
-    engine::Ref<engine::RectTransform> m_tweenTransform;
+    engine::Ref<engine::RectLayout> m_tweenTransform;
     ViewTweenType m_tweenType = ViewTweenType_upTodown;
     // Play the exit tween before the view is destroyed.
     bool m_exitWithTweener = false;
@@ -109,22 +109,22 @@ public:
 
     // Every view can put a toast over an area of its canvas UI; see Toast for
     // the forms, their sizes and their times.
-    void ShowToast(engine::RectTransform* mCanvas, const std::string& str, const glm::vec4& c, int fontsize = 20)
+    void ShowToast(engine::RectLayout* mCanvas, const std::string& str, const glm::vec4& c, int fontsize = 20)
     {
         Toast::ShowToast(mCanvas, str, c, fontsize);
     }
-    void ShowToast(engine::RectTransform* mCanvas, const std::string& str, const glm::vec4& c,
+    void ShowToast(engine::RectLayout* mCanvas, const std::string& str, const glm::vec4& c,
                    const std::string& bgPath, int fontsize = 20, bool heightWithText = false, bool showInTop = false)
     {
         Toast::ShowToast(mCanvas, str, c, bgPath, fontsize, heightWithText, showInTop);
     }
-    void ShowToast(engine::RectTransform* mCanvas, const std::string& str, const glm::vec4& c,
+    void ShowToast(engine::RectLayout* mCanvas, const std::string& str, const glm::vec4& c,
                    const std::string& bgPath, std::shared_ptr<engine::Font> font, int fontsize = 24,
                    bool heightWithText = false, bool showInTop = false)
     {
         Toast::ShowToast(mCanvas, str, c, bgPath, std::move(font), fontsize, heightWithText, showInTop);
     }
-    void ShowTopMsg(engine::RectTransform* mCanvas, const std::string& str, const glm::vec4& c,
+    void ShowTopMsg(engine::RectLayout* mCanvas, const std::string& str, const glm::vec4& c,
                     const std::string& bgPath, int fontsize = 20)
     {
         Toast::ShowTopMsg(mCanvas, str, c, bgPath, fontsize);

@@ -5,7 +5,7 @@
 #include "platform/canvas/CanvasImage.h"
 #include "platform/canvas/CanvasText.h"
 #include "platform/canvas/ContentSizeFitter.h"
-#include "platform/canvas/RectTransform.h"
+#include "platform/canvas/RectLayout.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Ref.h"
 #include "platform/core/World.h"
@@ -22,26 +22,26 @@ struct Parts {
     engine::CanvasText* label = nullptr;
 };
 
-engine::RectTransform& makeElement(engine::RectTransform& area, const char* name)
+engine::RectLayout& makeElement(engine::RectLayout& area, const char* name)
 {
     engine::SceneObject& object = area.world().createObject(name, &area.sceneObject());
-    engine::RectTransform& rt = *object.addComponent<engine::RectTransform>();
+    engine::RectLayout& rt = *object.addComponent<engine::RectLayout>();
     object.transform().setLocalScale(glm::vec3(1.0f));
     return rt;
 }
 
 // The image first, so the label draws over it.
-Parts build(engine::RectTransform& area, const std::string& str, const glm::vec4& c, const std::string* bgPath,
+Parts build(engine::RectLayout& area, const std::string& str, const glm::vec4& c, const std::string* bgPath,
             int fontsize, bool fitter)
 {
     Parts parts;
     if (bgPath) {
-        engine::RectTransform& rt = makeElement(area, "toastbg");
+        engine::RectLayout& rt = makeElement(area, "toastbg");
         parts.image = rt.sceneObject().addComponent<engine::CanvasImage>();
         parts.image->type = engine::CanvasImage::Type::Sliced;
         parts.image->setSpritePath(*bgPath);
     }
-    engine::RectTransform& rt = makeElement(area, "toastText");
+    engine::RectLayout& rt = makeElement(area, "toastText");
     parts.label = rt.sceneObject().addComponent<engine::CanvasText>();
     parts.label->text = str;
     parts.label->fontSize = static_cast<float>(fontsize);
@@ -59,15 +59,15 @@ Parts build(engine::RectTransform& area, const std::string& str, const glm::vec4
 float fitWidth(const Parts& parts, float extraWidth)
 {
     const float width = parts.label->preferredWidth() + extraWidth;
-    engine::RectTransform::of(parts.label->sceneObject()).setSize({width, parts.label->fontSize});
+    engine::RectLayout::of(parts.label->sceneObject()).setSize({width, parts.label->fontSize});
     return width;
 }
 
 void setSize(const Parts& parts, glm::vec2 size)
 {
     if (parts.image)
-        engine::RectTransform::of(parts.image->sceneObject()).setSize(size);
-    engine::RectTransform::of(parts.label->sceneObject()).setSize(size);
+        engine::RectLayout::of(parts.image->sceneObject()).setSize(size);
+    engine::RectLayout::of(parts.label->sceneObject()).setSize(size);
 }
 
 std::vector<engine::CanvasGraphic*> graphics(const Parts& parts)
@@ -111,7 +111,7 @@ void animate(const Parts& parts, float fromY, float toY, bool unscaled, Exit exi
 
 } // namespace
 
-void Toast::ShowToast(engine::RectTransform* mCanvas, const std::string& str, const glm::vec4& c, int fontsize)
+void Toast::ShowToast(engine::RectLayout* mCanvas, const std::string& str, const glm::vec4& c, int fontsize)
 {
     if (!mCanvas)
         return;
@@ -122,20 +122,20 @@ void Toast::ShowToast(engine::RectTransform* mCanvas, const std::string& str, co
     animate(parts, -h / 2 + 200.0f, -h / 2 + 400.0f, false, [](engine::SceneObject& go) { exitToast(go); });
 }
 
-void Toast::ShowToast(engine::RectTransform* mCanvas, const std::string& str, const glm::vec4& c,
+void Toast::ShowToast(engine::RectLayout* mCanvas, const std::string& str, const glm::vec4& c,
                       const std::string& bgPath, int fontsize, bool heightWithText, bool showInTop)
 {
     showWithBackground(mCanvas, str, c, bgPath, nullptr, fontsize, heightWithText, showInTop, 10.0f, 10.0f);
 }
 
-void Toast::ShowToast(engine::RectTransform* mCanvas, const std::string& str, const glm::vec4& c,
+void Toast::ShowToast(engine::RectLayout* mCanvas, const std::string& str, const glm::vec4& c,
                       const std::string& bgPath, std::shared_ptr<engine::Font> font, int fontsize, bool heightWithText,
                       bool showInTop)
 {
     showWithBackground(mCanvas, str, c, bgPath, std::move(font), fontsize, heightWithText, showInTop, 100.0f, 15.0f);
 }
 
-void Toast::showWithBackground(engine::RectTransform* mCanvas, const std::string& str, const glm::vec4& c,
+void Toast::showWithBackground(engine::RectLayout* mCanvas, const std::string& str, const glm::vec4& c,
                                const std::string& bgPath, std::shared_ptr<engine::Font> font, int fontsize,
                                bool heightWithText, bool showInTop, float extraWidth, float extraHeight)
 {
@@ -160,7 +160,7 @@ void Toast::showWithBackground(engine::RectTransform* mCanvas, const std::string
     animate(parts, -h / 2 + 200.0f, -h / 2 + 400.0f, true, [](engine::SceneObject& go) { exitToast(go); });
 }
 
-void Toast::ShowTopMsg(engine::RectTransform* mCanvas, const std::string& str, const glm::vec4& c,
+void Toast::ShowTopMsg(engine::RectLayout* mCanvas, const std::string& str, const glm::vec4& c,
                        const std::string& bgPath, int fontsize)
 {
     if (!mCanvas)

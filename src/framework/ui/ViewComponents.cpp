@@ -3,7 +3,7 @@
 #include "framework/ui/BaseUI.h"
 #include "framework/ui/PackageBaseUI.h"
 #include "framework/ui/UIManager.h"
-#include "platform/canvas/RectTransform.h"
+#include "platform/canvas/RectLayout.h"
 #include "platform/core/ComponentRegistry.h"
 
 #include <string>

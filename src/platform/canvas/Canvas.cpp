@@ -1,7 +1,7 @@
 #include "platform/canvas/Canvas.h"
 
 #include "platform/canvas/CanvasScaler.h"
-#include "platform/canvas/RectTransform.h"
+#include "platform/canvas/RectLayout.h"
 #include "platform/input/Input.h"
 #include "platform/render/Canvas2D.h"
 
@@ -92,7 +92,7 @@ float Canvas::scaleFactor(glm::vec2 screen) const
 glm::vec2 Canvas::size(glm::vec2 screen) const
 {
     if (renderMode == RenderMode::World || !isRootCanvas())
-        return RectTransform::placeIn(sceneObject(), RectTransform::parentSizeOf(sceneObject())).size;
+        return RectLayout::placeIn(sceneObject(), RectLayout::parentSizeOf(sceneObject())).size;
     return screen / scaleFactor(screen);
 }
 

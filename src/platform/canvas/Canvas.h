@@ -18,7 +18,7 @@ class Camera;
 //   on the same object its units are logical, otherwise pixels.
 // - Screen with camera (1): laid out and drawn as the overlay; `worldCamera`
 //   is kept for code that converts between the canvas and the scene.
-// - World (2): the canvas's own RectTransform gives its size; its object's
+// - World (2): the canvas's own RectLayout gives its size; its object's
 //   Transform places it in the scene (one canvas unit is one unit of that
 //   object), and each element is drawn over the screen rectangle that its
 //   corners project to through `worldCamera` (or the main camera). Not drawn
@@ -52,7 +52,7 @@ public:
     // Screen pixels per canvas unit for a window of `screen` pixels.
     float scaleFactor(glm::vec2 screen) const;
     // The canvas's size in its units: the window divided by the scale for the
-    // screen modes, its RectTransform's size for world mode.
+    // screen modes, its RectLayout's size for world mode.
     glm::vec2 size(glm::vec2 screen) const;
     // At the screen size Input reports.
     glm::vec2 size() const;

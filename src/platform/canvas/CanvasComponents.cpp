@@ -8,7 +8,7 @@
 #include "platform/canvas/CanvasScrollView.h"
 #include "platform/canvas/CanvasText.h"
 #include "platform/canvas/ContentSizeFitter.h"
-#include "platform/canvas/RectTransform.h"
+#include "platform/canvas/RectLayout.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/render/Camera.h"
 
@@ -42,11 +42,11 @@ void registerCanvasComponents()
         .field("worldCamera", &Canvas::worldCamera)
         .check("renderMode", oneOf(3, "renderMode"));
     ComponentRegistry::add<CanvasScaler>("CanvasScaler").field("referenceResolution", &CanvasScaler::referenceResolution);
-    ComponentRegistry::add<RectTransform>("RectTransform")
-        .field("anchorMin", &RectTransform::anchorMin)
-        .field("anchorMax", &RectTransform::anchorMax)
-        .field("pivot", &RectTransform::pivot)
-        .field("sizeDelta", &RectTransform::sizeDelta);
+    ComponentRegistry::add<RectLayout>("RectLayout")
+        .field("anchorMin", &RectLayout::anchorMin)
+        .field("anchorMax", &RectLayout::anchorMax)
+        .field("pivot", &RectLayout::pivot)
+        .field("sizeDelta", &RectLayout::sizeDelta);
     ComponentRegistry::add<CanvasImage>("CanvasImage")
         .field("color", &CanvasImage::color)
         .field("raycastTarget", &CanvasImage::raycastTarget)

@@ -1,6 +1,6 @@
 #include "platform/canvas/CanvasImage.h"
 
-#include "platform/canvas/RectTransform.h"
+#include "platform/canvas/RectLayout.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/render/DrawList2D.h"
@@ -39,7 +39,7 @@ void CanvasImage::setNativeSize()
 {
     if (!sprite_)
         return;
-    RectTransform::of(sceneObject()).setSize({static_cast<float>(sprite_->width()), static_cast<float>(sprite_->height())});
+    RectLayout::of(sceneObject()).setSize({static_cast<float>(sprite_->width()), static_cast<float>(sprite_->height())});
 }
 
 glm::vec2 CanvasImage::preferredSize(float) const

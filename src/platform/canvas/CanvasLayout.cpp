@@ -4,7 +4,7 @@
 #include "platform/canvas/CanvasGraphic.h"
 #include "platform/canvas/CanvasPointerTarget.h"
 #include "platform/canvas/CanvasScrollView.h"
-#include "platform/canvas/RectTransform.h"
+#include "platform/canvas/RectLayout.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DrawList2D.h"
 
@@ -52,7 +52,7 @@ void CanvasLayout::build(const Canvas& root, glm::vec2 screen)
         return;
     world_ = root.renderMode == Canvas::RenderMode::World;
     Frame frame;
-    RectTransform::Rect rect;
+    RectLayout::Rect rect;
     if (world_) {
         const Camera* camera = root.worldCamera.get();
         if (!camera)
@@ -61,7 +61,7 @@ void CanvasLayout::build(const Canvas& root, glm::vec2 screen)
             return;
         worldToClip_ = camera->viewProjection(static_cast<int>(screen.x), static_cast<int>(screen.y));
         canvasToWorld_ = root.transform().localToWorldMatrix();
-        rect = RectTransform::placeIn(root.sceneObject(), RectTransform::parentSizeOf(root.sceneObject()));
+        rect = RectLayout::placeIn(root.sceneObject(), RectLayout::parentSizeOf(root.sceneObject()));
     } else {
         const float scale = root.scaleFactor(screen);
         frame.offset = screen * 0.5f;
@@ -112,7 +112,7 @@ void CanvasLayout::visit(SceneObject& object, const Frame& parentFrame, glm::vec
         }
     }
     glm::vec2 pivotIn(0.0f);
-    const RectTransform::Rect rect = RectTransform::placeIn(object, parentSize, &pivotIn);
+    const RectLayout::Rect rect = RectLayout::placeIn(object, parentSize, &pivotIn);
     const glm::vec3 localScale = object.transform().localScale();
     Frame frame;
     frame.offset = parentFrame.offset + parentFrame.scale * (parentMin + pivotIn);

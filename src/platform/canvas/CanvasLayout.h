@@ -12,7 +12,7 @@ namespace engine {
 class Canvas;
 class DrawList2D;
 class SceneObject;
-class RectTransform;
+class RectLayout;
 
 // One layout pass over a root canvas: every active element's screen
 // rectangle, in drawing order, grouped into batches by the sorting order

@@ -1,7 +1,7 @@
 #include "platform/canvas/CanvasScrollView.h"
 
 #include "platform/canvas/Canvas.h"
-#include "platform/canvas/RectTransform.h"
+#include "platform/canvas/RectLayout.h"
 #include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
 
@@ -20,14 +20,14 @@ struct Bounds {
 // a content below this view.
 bool boundsOf(const CanvasScrollView& view, Bounds& out)
 {
-    const RectTransform* content = view.content.get();
+    const RectLayout* content = view.content.get();
     if (!content)
         return false;
     glm::vec2 offset, scale;
-    if (!RectTransform::frameIn(content->sceneObject(), view.sceneObject(), offset, scale))
+    if (!RectLayout::frameIn(content->sceneObject(), view.sceneObject(), offset, scale))
         return false;
-    const RectTransform::Rect viewRect = RectTransform::placeIn(view.sceneObject(), RectTransform::parentSizeOf(view.sceneObject()));
-    const RectTransform::Rect contentRect = content->rect();
+    const RectLayout::Rect viewRect = RectLayout::placeIn(view.sceneObject(), RectLayout::parentSizeOf(view.sceneObject()));
+    const RectLayout::Rect contentRect = content->rect();
     const glm::vec2 a = offset + scale * contentRect.min, b = offset + scale * contentRect.max();
     out.viewMin = viewRect.min;
     out.viewMax = viewRect.max();
@@ -74,7 +74,7 @@ glm::vec2 CanvasScrollView::normalizedPosition() const
 
 void CanvasScrollView::scrollBy(glm::vec2 delta)
 {
-    RectTransform* target = content.get();
+    RectLayout* target = content.get();
     if (!target)
         return;
     glm::vec2 low, high;
@@ -89,7 +89,7 @@ void CanvasScrollView::scrollBy(glm::vec2 delta)
     // The content's anchored position is in its parent's units.
     glm::vec2 offset(0.0f), scale(1.0f);
     if (SceneObject* parent = target->sceneObject().parent(); parent && parent != &sceneObject())
-        RectTransform::frameIn(*parent, sceneObject(), offset, scale);
+        RectLayout::frameIn(*parent, sceneObject(), offset, scale);
     const glm::vec2 inParent(scale.x != 0.0f ? move.x / scale.x : 0.0f, scale.y != 0.0f ? move.y / scale.y : 0.0f);
     target->setAnchoredPosition(target->anchoredPosition() + inParent);
     onValueChanged.invoke(handle(), "scroll value listener", normalizedPosition());

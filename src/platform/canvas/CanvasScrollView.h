@@ -8,7 +8,7 @@
 
 namespace engine {
 
-class RectTransform;
+class RectLayout;
 
 // A draggable view onto a larger `content` element (a child). Its own
 // rectangle is the viewport: what lies below it is clipped to it. A drag
@@ -17,7 +17,7 @@ class RectTransform;
 // pointer's position in window pixels from the bottom-left.
 class CanvasScrollView : public Component, public CanvasPointerTarget {
 public:
-    Ref<RectTransform> content;
+    Ref<RectLayout> content;
     bool horizontal = false;
     bool vertical = true;
     // Clip what lies below to the viewport.

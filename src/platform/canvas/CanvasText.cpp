@@ -1,6 +1,6 @@
 #include "platform/canvas/CanvasText.h"
 
-#include "platform/canvas/RectTransform.h"
+#include "platform/canvas/RectLayout.h"
 #include "platform/render/DrawList2D.h"
 #include "platform/render/Font.h"
 
@@ -32,7 +32,7 @@ float CanvasText::preferredWidth() const
 
 float CanvasText::preferredHeight() const
 {
-    return preferredSize(wrap ? RectTransform::sizeOf(sceneObject()).x : 0.0f).y;
+    return preferredSize(wrap ? RectLayout::sizeOf(sceneObject()).x : 0.0f).y;
 }
 
 glm::vec2 CanvasText::preferredSize(float width) const

@@ -1,7 +1,7 @@
 #include "platform/canvas/ContentSizeFitter.h"
 
 #include "platform/canvas/CanvasGraphic.h"
-#include "platform/canvas/RectTransform.h"
+#include "platform/canvas/RectLayout.h"
 
 namespace engine {
 namespace {
@@ -19,7 +19,7 @@ const CanvasGraphic* firstGraphic(const SceneObject& object)
 
 void ContentSizeFitter::apply(glm::vec2 parentSize) const
 {
-    RectTransform* rt = sceneObject().getComponent<RectTransform>();
+    RectLayout* rt = sceneObject().getComponent<RectLayout>();
     const CanvasGraphic* graphic = firstGraphic(sceneObject());
     if (!rt || !graphic)
         return;

@@ -16,9 +16,9 @@ public:
     Fit horizontalFit = Fit::Unconstrained;
     Fit verticalFit = Fit::Unconstrained;
 
-    // Sets the RectTransform's sizeDelta for a parent of `parentSize`; the
+    // Sets the RectLayout's sizeDelta for a parent of `parentSize`; the
     // width first, since a wrapping text's height depends on it. Nothing
-    // without a RectTransform or a graphic.
+    // without a RectLayout or a graphic.
     void apply(glm::vec2 parentSize) const;
 };
 

@@ -3,7 +3,7 @@
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/CanvasImage.h"
 #include "platform/canvas/CanvasText.h"
-#include "platform/canvas/RectTransform.h"
+#include "platform/canvas/RectLayout.h"
 #include "platform/core/World.h"
 
 #include <gtest/gtest.h>

@@ -43,18 +43,18 @@ protected:
 
     engine::SceneObject* part(const char* name) const { return area->sceneObject().findChild(name); }
     float y(const char* name) const { return part(name)->transform().localPosition().y; }
-    glm::vec2 size(const char* name) const { return part(name)->getComponent<engine::RectTransform>()->size(); }
+    glm::vec2 size(const char* name) const { return part(name)->getComponent<engine::RectLayout>()->size(); }
     // Runs whole frames for `seconds` of game time.
     void run(float seconds) { runFrames(static_cast<int>(seconds / frameTime + 0.5f)); }
 
     TempFolder root;
-    engine::RectTransform* area = nullptr;
+    engine::RectLayout* area = nullptr;
     const glm::vec4 white{1.0f};
 };
 
 struct Form {
     const char* name;
-    std::function<void(engine::RectTransform*, const std::string&, const glm::vec4&)> show;
+    std::function<void(engine::RectLayout*, const std::string&, const glm::vec4&)> show;
     bool background;
     bool fitter;
     bool unscaled;
@@ -161,10 +161,10 @@ TEST_F(ToastTest, SizesFollowTheLabel)
         SCOPED_TRACE(c.name);
         c.show();
         auto* label = part("toastText")->getComponent<engine::CanvasText>();
-        const auto* rt = part("toastText")->getComponent<engine::RectTransform>();
+        const auto* rt = part("toastText")->getComponent<engine::RectLayout>();
         EXPECT_FLOAT_EQ(rt->sizeDelta.x, label->preferredWidth() + c.extraWidth);
         if (engine::SceneObject* bg = part("toastbg"))
-            EXPECT_EQ(bg->getComponent<engine::RectTransform>()->sizeDelta,
+            EXPECT_EQ(bg->getComponent<engine::RectLayout>()->sizeDelta,
                       glm::vec2(label->preferredWidth() + c.extraWidth, c.height(*label)));
         else
             EXPECT_FLOAT_EQ(rt->sizeDelta.y, c.height(*label));
@@ -230,7 +230,7 @@ TEST_F(ToastTest, AToastOutlivesItsViewAndGoesWithItsArea)
 {
     engine::SceneObject& view = world().createObject("ui_setting");
     struct Asker : engine::Component {
-        engine::RectTransform* where = nullptr;
+        engine::RectLayout* where = nullptr;
         void onStart() override { Toast::ShowToast(where, "Bye", glm::vec4(1), "UI/toast_bg"); }
     };
     view.addComponent<Asker>()->where = area;

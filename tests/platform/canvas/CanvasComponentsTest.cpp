@@ -62,23 +62,23 @@ TEST_F(CanvasComponentsTest, ViewTemplatesSetEveryField)
         <component type="CanvasEventSystem" dragThreshold="12"/>
         <object name="cam"><component type="Camera"/></object>
         <object name="frame" position="0 -100 0">
-          <component type="RectTransform" anchorMin="0 0" anchorMax="1 0" pivot="0.5 0" sizeDelta="-20 80"/>
+          <component type="RectLayout" anchorMin="0 0" anchorMax="1 0" pivot="0.5 0" sizeDelta="-20 80"/>
           <component type="CanvasImage" sprite="UI/frame" imageType="1" border="4 5 6 7" color="1 0 0 0.5"
                      raycastTarget="false"/>
           <component type="CanvasButton" interactable="false" targetGraphic="view/frame"
                      normalTint="1 1 1 1" pressedTint="0.5 0.5 0.5 1" disabledTint="0.2 0.2 0.2 0.2"/>
           <object name="label">
-            <component type="RectTransform"/>
+            <component type="RectLayout"/>
             <component type="KeyedText" key="TextKey_Idx_title" text="Crust" fontSize="30" align="1"
                        verticalAlign="2" wrap="false" color="0 0 1 1"/>
             <component type="ContentSizeFitter" horizontalFit="1" verticalFit="1"/>
           </object>
         </object>
         <object name="list">
-          <component type="RectTransform" sizeDelta="100 200"/>
+          <component type="RectLayout" sizeDelta="100 200"/>
           <component type="CanvasScrollView" content="view/list/content" horizontal="true" vertical="false"
                      clip="false"/>
-          <object name="content"><component type="RectTransform"/></object>
+          <object name="content"><component type="RectLayout"/></object>
         </object>
       </object>
     </template>)", "view.prefab", error);
@@ -95,7 +95,7 @@ TEST_F(CanvasComponentsTest, ViewTemplatesSetEveryField)
     EXPECT_EQ(root->getComponent<engine::CanvasEventSystem>()->dragThreshold, 12.0f);
 
     engine::SceneObject* frame = root->find("frame");
-    auto* rt = frame->getComponent<engine::RectTransform>();
+    auto* rt = frame->getComponent<engine::RectLayout>();
     EXPECT_EQ(rt->anchorMin, glm::vec2(0, 0));
     EXPECT_EQ(rt->anchorMax, glm::vec2(1, 0));
     EXPECT_EQ(rt->pivot, glm::vec2(0.5f, 0));
@@ -128,7 +128,7 @@ TEST_F(CanvasComponentsTest, ViewTemplatesSetEveryField)
     EXPECT_EQ(fitter->verticalFit, engine::ContentSizeFitter::Fit::PreferredSize);
 
     auto* scroll = root->find("list")->getComponent<engine::CanvasScrollView>();
-    EXPECT_EQ(scroll->content.get(), root->find("list/content")->getComponent<engine::RectTransform>());
+    EXPECT_EQ(scroll->content.get(), root->find("list/content")->getComponent<engine::RectLayout>());
     EXPECT_TRUE(scroll->horizontal);
     EXPECT_FALSE(scroll->vertical);
     EXPECT_FALSE(scroll->clip);
@@ -148,7 +148,7 @@ TEST_F(CanvasComponentsTest, OutOfRangeEnumerationsRefuseTheTemplate)
         {R"(<component type="CanvasImage" imageType="-1"/>)", "imageType must be 0 to 1, not -1"},
         {R"(<component type="CanvasText" align="7"/>)", "align must be 0 to 2"},
         {R"(<component type="ContentSizeFitter" verticalFit="2"/>)", "verticalFit must be 0 to 1"},
-        {R"(<component type="RectTransform" pivot="0.5"/>)", "pivot"},
+        {R"(<component type="RectLayout" pivot="0.5"/>)", "pivot"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.component);

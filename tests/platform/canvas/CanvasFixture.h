@@ -6,7 +6,7 @@
 #include "platform/canvas/CanvasComponents.h"
 #include "platform/canvas/CanvasEventSystem.h"
 #include "platform/canvas/CanvasScaler.h"
-#include "platform/canvas/RectTransform.h"
+#include "platform/canvas/RectLayout.h"
 #include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
@@ -46,13 +46,13 @@ protected:
         return *canvas;
     }
 
-    // An element with a RectTransform, centred anchors unless told otherwise.
-    engine::RectTransform& element(const std::string& name, engine::SceneObject& parent, glm::vec2 size,
+    // An element with a RectLayout, centred anchors unless told otherwise.
+    engine::RectLayout& element(const std::string& name, engine::SceneObject& parent, glm::vec2 size,
                                    glm::vec2 position = glm::vec2(0.0f), glm::vec2 anchorMin = glm::vec2(0.5f),
                                    glm::vec2 anchorMax = glm::vec2(0.5f), glm::vec2 pivot = glm::vec2(0.5f))
     {
         engine::SceneObject& object = world().createObject(name, &parent);
-        auto* rt = object.addComponent<engine::RectTransform>();
+        auto* rt = object.addComponent<engine::RectLayout>();
         rt->sizeDelta = size;
         rt->anchorMin = anchorMin;
         rt->anchorMax = anchorMax;

@@ -80,7 +80,7 @@ TEST_F(CanvasImageTest, SlicedCornersKeepTheirSizeAndShrinkWhenTooBig)
 
     // Smaller than its borders: 10 logical units wide, 20 pixels, shared by
     // both corners; no middle column.
-    img.sceneObject().getComponent<engine::RectTransform>()->sizeDelta = {10, 100};
+    img.sceneObject().getComponent<engine::RectLayout>()->sizeDelta = {10, 100};
     commands = drawn();
     ASSERT_EQ(commands.size(), 6u);
     EXPECT_EQ(commands[0].rect.width, 10.0f);
@@ -96,7 +96,7 @@ TEST_F(CanvasImageTest, NativeSizeIsTheSpritesPixelSize)
     img.setSpritePath("UI/icon");
     ASSERT_NE(img.sprite(), nullptr);
     img.setNativeSize();
-    EXPECT_EQ(img.sceneObject().getComponent<engine::RectTransform>()->size(), glm::vec2(64, 32));
+    EXPECT_EQ(img.sceneObject().getComponent<engine::RectLayout>()->size(), glm::vec2(64, 32));
     const auto commands = drawn();
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0].kind, Kind::Image);

@@ -124,7 +124,7 @@ TEST_F(CanvasTest, WorldCanvasProjectsThroughTheCamera)
     engine::SceneObject& canvasObject = world().createObject("sign");
     auto* canvas = canvasObject.addComponent<engine::Canvas>();
     canvas->renderMode = engine::Canvas::RenderMode::World;
-    auto& rt = *canvasObject.addComponent<engine::RectTransform>();
+    auto& rt = *canvasObject.addComponent<engine::RectLayout>();
     rt.sizeDelta = {400, 200};
     canvasObject.transform().setLocalScale(glm::vec3(0.01f)); // 4 x 2 world units
     canvasObject.transform().setLocalPosition({0, 0, 10});

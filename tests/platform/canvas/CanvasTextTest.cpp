@@ -53,7 +53,7 @@ TEST_F(CanvasTextTest, ContentSizeFitterKeepsThePreferredSize)
     auto& t = label("Level 12", {10, 10}, 24.0f);
     auto* fitter = t.sceneObject().addComponent<engine::ContentSizeFitter>();
     fitter->verticalFit = engine::ContentSizeFitter::Fit::PreferredSize;
-    auto* rt = t.sceneObject().getComponent<engine::RectTransform>();
+    auto* rt = t.sceneObject().getComponent<engine::RectLayout>();
     rt->setSize({t.preferredWidth() + 10, 24 + 10});
     EXPECT_FLOAT_EQ(rt->size().y, t.preferredHeight()); // one line at this width
     EXPECT_FLOAT_EQ(rt->size().x, t.preferredWidth() + 10);
@@ -134,7 +134,7 @@ TEST_F(CanvasTextTest, AWorldLabelKeepsItsLayoutWhileItsProjectedSizeChanges)
         engine::SceneObject& sign = world().createObject("sign");
         auto* canvas = sign.addComponent<engine::Canvas>();
         canvas->renderMode = engine::Canvas::RenderMode::World;
-        sign.addComponent<engine::RectTransform>()->sizeDelta = {260, 100};
+        sign.addComponent<engine::RectLayout>()->sizeDelta = {260, 100};
         sign.transform().setLocalScale(glm::vec3(0.01f));
         sign.transform().setLocalPosition({0, 0, 10});
         engine::SceneObject& labelObject = element("label", sign, {260, 100}).sceneObject();

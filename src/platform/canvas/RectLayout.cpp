@@ -1,4 +1,4 @@
-#include "platform/canvas/RectTransform.h"
+#include "platform/canvas/RectLayout.h"
 
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/ContentSizeFitter.h"
@@ -18,19 +18,19 @@ const Canvas* rootScreenCanvas(const SceneObject& object)
 
 } // namespace
 
-glm::vec2 RectTransform::anchoredPosition() const
+glm::vec2 RectLayout::anchoredPosition() const
 {
     const glm::vec3 p = transform().localPosition();
     return {p.x, p.y};
 }
 
-void RectTransform::setAnchoredPosition(glm::vec2 position)
+void RectLayout::setAnchoredPosition(glm::vec2 position)
 {
     const glm::vec3 p = transform().localPosition();
     transform().setLocalPosition({position.x, position.y, p.z});
 }
 
-RectTransform::Rect RectTransform::rectIn(glm::vec2 parentSize, glm::vec2* pivotInParent) const
+RectLayout::Rect RectLayout::rectIn(glm::vec2 parentSize, glm::vec2* pivotInParent) const
 {
     const glm::vec2 span = (anchorMax - anchorMin) * parentSize;
     Rect r;
@@ -41,7 +41,7 @@ RectTransform::Rect RectTransform::rectIn(glm::vec2 parentSize, glm::vec2* pivot
     return r;
 }
 
-RectTransform::Rect RectTransform::placeIn(const SceneObject& object, glm::vec2 parentSize, glm::vec2* pivotInParent)
+RectLayout::Rect RectLayout::placeIn(const SceneObject& object, glm::vec2 parentSize, glm::vec2* pivotInParent)
 {
     Rect r;
     if (const Canvas* canvas = rootScreenCanvas(object)) {
@@ -51,7 +51,7 @@ RectTransform::Rect RectTransform::placeIn(const SceneObject& object, glm::vec2 
             *pivotInParent = parentSize * 0.5f;
         return r;
     }
-    if (const RectTransform* rt = object.getComponent<RectTransform>()) {
+    if (const RectLayout* rt = object.getComponent<RectLayout>()) {
         if (const ContentSizeFitter* fitter = object.getComponent<ContentSizeFitter>(); fitter && fitter->enabled())
             fitter->apply(parentSize);
         return rt->rectIn(parentSize, pivotInParent);
@@ -65,27 +65,27 @@ RectTransform::Rect RectTransform::placeIn(const SceneObject& object, glm::vec2 
     return r;
 }
 
-glm::vec2 RectTransform::parentSizeOf(const SceneObject& object)
+glm::vec2 RectLayout::parentSizeOf(const SceneObject& object)
 {
     return object.parent() ? sizeOf(*object.parent()) : glm::vec2(0.0f);
 }
 
-glm::vec2 RectTransform::sizeOf(const SceneObject& object)
+glm::vec2 RectLayout::sizeOf(const SceneObject& object)
 {
     return placeIn(object, parentSizeOf(object)).size;
 }
 
-RectTransform::Rect RectTransform::rect() const
+RectLayout::Rect RectLayout::rect() const
 {
     return placeIn(sceneObject(), parentSizeOf(sceneObject()));
 }
 
-void RectTransform::setSize(glm::vec2 size)
+void RectLayout::setSize(glm::vec2 size)
 {
     sizeDelta = size - (anchorMax - anchorMin) * parentSizeOf(sceneObject());
 }
 
-bool RectTransform::frameIn(const SceneObject& object, const SceneObject& ancestor, glm::vec2& offset, glm::vec2& scale)
+bool RectLayout::frameIn(const SceneObject& object, const SceneObject& ancestor, glm::vec2& offset, glm::vec2& scale)
 {
     if (!object.isDescendantOf(ancestor))
         return false;
@@ -106,11 +106,11 @@ bool RectTransform::frameIn(const SceneObject& object, const SceneObject& ancest
     return true;
 }
 
-RectTransform& RectTransform::of(SceneObject& object)
+RectLayout& RectLayout::of(SceneObject& object)
 {
-    if (RectTransform* rt = object.getComponent<RectTransform>())
+    if (RectLayout* rt = object.getComponent<RectLayout>())
         return *rt;
-    return *object.addComponent<RectTransform>();
+    return *object.addComponent<RectLayout>();
 }
 
 } // namespace engine

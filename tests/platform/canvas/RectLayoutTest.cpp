@@ -16,12 +16,12 @@ void expectRect(const Rect2D& got, const Rect2D& want)
     EXPECT_NEAR(got.height, want.height, 1e-3f);
 }
 
-class RectTransformTest : public CanvasFixture {};
+class RectLayoutTest : public CanvasFixture {};
 
 // Catches anchors, pivot or the anchored position read the wrong way, or y
 // not turned into the 2D layer's top-down pixels. Window 1440 x 2560, so one
 // logical unit is two pixels and every expected value is worked out by hand.
-TEST_F(RectTransformTest, AnchorsPivotAndPositionPlaceTheRectangle)
+TEST_F(RectLayoutTest, AnchorsPivotAndPositionPlaceTheRectangle)
 {
     engine::Input::setScreenSize(1440, 2560);
     struct Case {
@@ -51,7 +51,7 @@ TEST_F(RectTransformTest, AnchorsPivotAndPositionPlaceTheRectangle)
 
 // Catches a child laid out against the canvas instead of its parent, or a
 // parent's scale that does not reach its children (scale is about the pivot).
-TEST_F(RectTransformTest, ChildrenFollowTheirParentsRectangleAndScale)
+TEST_F(RectLayoutTest, ChildrenFollowTheirParentsRectangleAndScale)
 {
     engine::Canvas& canvas = makeCanvas("canvas");
     auto& panel = element("panel", canvas.sceneObject(), {400, 200}, {0, 100});
@@ -71,7 +71,7 @@ TEST_F(RectTransformTest, ChildrenFollowTheirParentsRectangleAndScale)
 // Catches a canvas that letterboxes (or stretches) instead of fitting the
 // 720 x 1280 area whole and showing more at the long side: edge-anchored
 // elements follow the window's edges, centred ones stay centred.
-TEST_F(RectTransformTest, ScalerFitsTheLogicalSizeAndShowsMoreOnTheLongSide)
+TEST_F(RectLayoutTest, ScalerFitsTheLogicalSizeAndShowsMoreOnTheLongSide)
 {
     struct Case {
         const char* name;
@@ -109,7 +109,7 @@ TEST_F(RectTransformTest, ScalerFitsTheLogicalSizeAndShowsMoreOnTheLongSide)
 
 // Catches a rectangle kept apart from the Transform: the tween library's
 // local move and scale tweens must move canvas elements.
-TEST_F(RectTransformTest, TweensOfTheTransformMoveAndScaleTheElement)
+TEST_F(RectLayoutTest, TweensOfTheTransformMoveAndScaleTheElement)
 {
     engine::Canvas& canvas = makeCanvas("canvas");
     auto& rt = element("box", canvas.sceneObject(), {100, 100});
@@ -123,7 +123,7 @@ TEST_F(RectTransformTest, TweensOfTheTransformMoveAndScaleTheElement)
 
 // Catches a size that ignores stretched anchors: setSize must give the
 // asked size whatever the anchors span, and rect() must report it.
-TEST_F(RectTransformTest, SetSizeGivesThatSizeWithStretchedAnchors)
+TEST_F(RectLayoutTest, SetSizeGivesThatSizeWithStretchedAnchors)
 {
     engine::Canvas& canvas = makeCanvas("canvas");
     auto& rt = element("bar", canvas.sceneObject(), {0, 0}, {0, 0}, {0.25f, 0}, {0.75f, 1});
@@ -132,19 +132,19 @@ TEST_F(RectTransformTest, SetSizeGivesThatSizeWithStretchedAnchors)
     EXPECT_EQ(rt.size(), glm::vec2(500, 300));
     EXPECT_EQ(rt.sizeDelta, glm::vec2(140, -980));
     // The canvas's own rectangle is the whole logical window.
-    EXPECT_EQ(engine::RectTransform::of(canvas.sceneObject()).size(), glm::vec2(720, 1280));
+    EXPECT_EQ(engine::RectLayout::of(canvas.sceneObject()).size(), glm::vec2(720, 1280));
 }
 
 // Catches frameIn mapping through the wrong pivots: a point of a nested
 // element must land where the layout draws it.
-TEST_F(RectTransformTest, FrameInAgreesWithTheLayout)
+TEST_F(RectLayoutTest, FrameInAgreesWithTheLayout)
 {
     engine::Canvas& canvas = makeCanvas("canvas");
     auto& panel = element("panel", canvas.sceneObject(), {300, 300}, {50, -40}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0});
     panel.transform().setLocalScale({2, 2, 1});
     auto& inner = element("inner", panel.sceneObject(), {20, 20}, {5, 5}, {1, 1}, {1, 1}, {1, 1});
     glm::vec2 offset, scale;
-    ASSERT_TRUE(engine::RectTransform::frameIn(inner.sceneObject(), canvas.sceneObject(), offset, scale));
+    ASSERT_TRUE(engine::RectLayout::frameIn(inner.sceneObject(), canvas.sceneObject(), offset, scale));
     const auto r = inner.rect();
     // Canvas units from its centre, y up, to pixels (scale 1, 720 x 1280).
     const glm::vec2 lo = offset + scale * r.min, hi = offset + scale * r.max();
@@ -152,7 +152,7 @@ TEST_F(RectTransformTest, FrameInAgreesWithTheLayout)
     EXPECT_NEAR(drawn.x, 360 + lo.x, 1e-3f);
     EXPECT_NEAR(drawn.y, 640 - hi.y, 1e-3f);
     EXPECT_NEAR(drawn.width, hi.x - lo.x, 1e-3f);
-    EXPECT_FALSE(engine::RectTransform::frameIn(canvas.sceneObject(), inner.sceneObject(), offset, scale));
+    EXPECT_FALSE(engine::RectLayout::frameIn(canvas.sceneObject(), inner.sceneObject(), offset, scale));
 }
 
 } // namespace

@@ -19,7 +19,7 @@ namespace engine {
 // from the parent's centre). The Transform's local scale (x, y) scales the
 // element and its children about the pivot. So the tween library's local
 // move and scale tweens move canvas elements. Rotation is not drawn.
-class RectTransform : public Component {
+class RectLayout : public Component {
 public:
     // A rectangle in an element's own units: `min` is its bottom-left corner
     // relative to the pivot.
@@ -53,7 +53,7 @@ public:
     Rect rectIn(glm::vec2 parentSize, glm::vec2* pivotInParent = nullptr) const;
 
     // The rectangle `object` takes in a parent of `parentSize`: its
-    // RectTransform's (after its content size fitter), the canvas's for a
+    // RectLayout's (after its content size fitter), the canvas's for a
     // root screen canvas (centred), or the whole parent for an object without
     // one (its Transform's local position offsetting it). `pivotInParent`
     // receives where its pivot lands from the parent's bottom-left corner.
@@ -61,15 +61,15 @@ public:
     // The size the parent of `object` hands down (its rectangle's size, or the
     // canvas size for a root canvas); 0 x 0 outside any canvas.
     static glm::vec2 parentSizeOf(const SceneObject& object);
-    // The size `object` itself has: its RectTransform's, the canvas size for a
+    // The size `object` itself has: its RectLayout's, the canvas size for a
     // root screen canvas, or its parent's for an object without one.
     static glm::vec2 sizeOf(const SceneObject& object);
     // Maps points of `object`'s own units (origin at its pivot) into those of
     // `ancestor`: ancestorPoint = offset + scale * point. False (nothing set)
     // when `ancestor` is not an ancestor of `object`.
     static bool frameIn(const SceneObject& object, const SceneObject& ancestor, glm::vec2& offset, glm::vec2& scale);
-    // The object's RectTransform, added with the defaults if it has none.
-    static RectTransform& of(SceneObject& object);
+    // The object's RectLayout, added with the defaults if it has none.
+    static RectLayout& of(SceneObject& object);
 };
 
 } // namespace engine

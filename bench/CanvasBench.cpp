@@ -13,7 +13,7 @@
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/CanvasButton.h"
 #include "platform/canvas/CanvasImage.h"
-#include "platform/canvas/CanvasScaler.h"
+#include "platform/canvas/CanvasScaling.h"
 #include "platform/canvas/CanvasText.h"
 #include "platform/canvas/RectLayout.h"
 #include "platform/core/Engine.h"
@@ -53,7 +53,7 @@ void BM_CanvasScreen(benchmark::State& state)
     auto sprite = std::make_shared<engine::Texture>(32, 32, std::vector<std::uint8_t>(32 * 32 * 4, 255));
     engine::SceneObject& root = world.createObject("screen");
     auto* canvas = root.addComponent<engine::Canvas>();
-    root.addComponent<engine::CanvasScaler>();
+    root.addComponent<engine::CanvasScaling>();
     engine::RectLayout* moving = nullptr;
     for (int i = 0; i < 20; ++i) {
         const glm::vec2 at(-200.0f + 200.0f * static_cast<float>(i % 3), -560.0f + 56.0f * static_cast<float>(i));

@@ -46,7 +46,7 @@ protected:
         std::filesystem::create_directories(root / "Prefabs/ui");
         std::ofstream(root / ("Prefabs/ui/" + name + ".prefab"))
             << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<template>\n  <object name=\"" << name << "\">\n"
-            << "    <component type=\"Canvas\"/>\n    <component type=\"CanvasScaler\"/>\n"
+            << "    <component type=\"Canvas\"/>\n    <component type=\"CanvasScaling\"/>\n"
             << "    <component type=\"CanvasEventSystem\"/>\n"
             << body << "\n  </object>\n</template>\n";
         // A template written again under the same name is read again.

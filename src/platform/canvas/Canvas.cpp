@@ -1,6 +1,6 @@
 #include "platform/canvas/Canvas.h"
 
-#include "platform/canvas/CanvasScaler.h"
+#include "platform/canvas/CanvasScaling.h"
 #include "platform/canvas/RectLayout.h"
 #include "platform/input/Input.h"
 #include "platform/render/Canvas2D.h"
@@ -85,7 +85,7 @@ float Canvas::scaleFactor(glm::vec2 screen) const
     if (renderMode == RenderMode::World)
         return 1.0f;
     const Canvas* root = rootCanvas();
-    const CanvasScaler* scaler = root->sceneObject().getComponent<CanvasScaler>();
+    const CanvasScaling* scaler = root->sceneObject().getComponent<CanvasScaling>();
     return scaler && scaler->enabled() ? scaler->scaleFor(screen) : 1.0f;
 }
 

@@ -14,7 +14,7 @@ class Camera;
 // The root of a tree of canvas elements, drawn on the engine's 2D layer
 // above the 3D scene at its sorting order (higher orders over lower ones).
 //
-// - Screen overlay (0): the canvas is the whole window; with a CanvasScaler
+// - Screen overlay (0): the canvas is the whole window; with a CanvasScaling
 //   on the same object its units are logical, otherwise pixels.
 // - Screen with camera (1): laid out and drawn as the overlay; `worldCamera`
 //   is kept for code that converts between the canvas and the scene.

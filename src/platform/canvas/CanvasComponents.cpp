@@ -4,7 +4,7 @@
 #include "platform/canvas/CanvasButton.h"
 #include "platform/canvas/CanvasEventSystem.h"
 #include "platform/canvas/CanvasImage.h"
-#include "platform/canvas/CanvasScaler.h"
+#include "platform/canvas/CanvasScaling.h"
 #include "platform/canvas/CanvasScrollView.h"
 #include "platform/canvas/CanvasText.h"
 #include "platform/canvas/ContentSizeFitter.h"
@@ -41,7 +41,7 @@ void registerCanvasComponents()
         .field("overrideSorting", &Canvas::overrideSorting)
         .field("worldCamera", &Canvas::worldCamera)
         .check("renderMode", oneOf(3, "renderMode"));
-    ComponentRegistry::add<CanvasScaler>("CanvasScaler").field("referenceResolution", &CanvasScaler::referenceResolution);
+    ComponentRegistry::add<CanvasScaling>("CanvasScaling").field("referenceResolution", &CanvasScaling::referenceResolution);
     ComponentRegistry::add<RectLayout>("RectLayout")
         .field("anchorMin", &RectLayout::anchorMin)
         .field("anchorMax", &RectLayout::anchorMax)

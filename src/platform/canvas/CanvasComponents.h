@@ -3,7 +3,7 @@
 namespace engine {
 
 // Registers the canvas UI's components with their template fields:
-// "Canvas", "CanvasScaler", "RectLayout", "CanvasImage", "CanvasText",
+// "Canvas", "CanvasScaling", "RectLayout", "CanvasImage", "CanvasText",
 // "ContentSizeFitter", "CanvasButton", "CanvasScrollView" and
 // "CanvasEventSystem" (see docs/canvas-ui.md). Call once at start-up, before
 // any template that uses them is read, and before a subclass inherits their

@@ -58,7 +58,7 @@ TEST_F(CanvasComponentsTest, ViewTemplatesSetEveryField)
     auto view = engine::Template::parse(R"(<template>
       <object name="view">
         <component type="Canvas" renderMode="1" sortingOrder="4" overrideSorting="true" worldCamera="view/cam"/>
-        <component type="CanvasScaler" referenceResolution="360 640"/>
+        <component type="CanvasScaling" referenceResolution="360 640"/>
         <component type="CanvasEventSystem" dragThreshold="12"/>
         <object name="cam"><component type="Camera"/></object>
         <object name="frame" position="0 -100 0">
@@ -91,7 +91,7 @@ TEST_F(CanvasComponentsTest, ViewTemplatesSetEveryField)
     EXPECT_EQ(canvas->sortingOrder(), 4);
     EXPECT_TRUE(canvas->overrideSorting);
     EXPECT_EQ(canvas->worldCamera.get(), root->find("cam")->getComponent<engine::Camera>());
-    EXPECT_EQ(root->getComponent<engine::CanvasScaler>()->referenceResolution, glm::vec2(360, 640));
+    EXPECT_EQ(root->getComponent<engine::CanvasScaling>()->referenceResolution, glm::vec2(360, 640));
     EXPECT_EQ(root->getComponent<engine::CanvasEventSystem>()->dragThreshold, 12.0f);
 
     engine::SceneObject* frame = root->find("frame");

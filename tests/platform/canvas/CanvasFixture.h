@@ -5,7 +5,7 @@
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/CanvasComponents.h"
 #include "platform/canvas/CanvasEventSystem.h"
-#include "platform/canvas/CanvasScaler.h"
+#include "platform/canvas/CanvasScaling.h"
 #include "platform/canvas/RectLayout.h"
 #include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
@@ -42,7 +42,7 @@ protected:
         engine::SceneObject& object = world().createObject(name);
         auto* canvas = object.addComponent<engine::Canvas>();
         canvas->setSortingOrder(order);
-        object.addComponent<engine::CanvasScaler>();
+        object.addComponent<engine::CanvasScaling>();
         return *canvas;
     }
 

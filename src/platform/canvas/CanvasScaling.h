@@ -13,7 +13,7 @@ namespace engine {
 // room at the sides), a taller one a canvas taller than 1280 (more room at
 // top and bottom); elements anchored to an edge follow that edge, centred
 // ones stay centred.
-class CanvasScaler : public Component {
+class CanvasScaling : public Component {
 public:
     glm::vec2 referenceResolution{720.0f, 1280.0f};
 

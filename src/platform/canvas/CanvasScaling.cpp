@@ -1,10 +1,10 @@
-#include "platform/canvas/CanvasScaler.h"
+#include "platform/canvas/CanvasScaling.h"
 
 #include <algorithm>
 
 namespace engine {
 
-float CanvasScaler::scaleFor(glm::vec2 screen) const
+float CanvasScaling::scaleFor(glm::vec2 screen) const
 {
     if (!(referenceResolution.x > 0.0f) || !(referenceResolution.y > 0.0f) || !(screen.x > 0.0f) || !(screen.y > 0.0f))
         return 1.0f;

@@ -4,7 +4,7 @@
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/CanvasImage.h"
 #include "platform/canvas/CanvasText.h"
-#include "platform/canvas/ContentSizeFitter.h"
+#include "platform/canvas/SizeFitter.h"
 #include "platform/canvas/RectLayout.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Ref.h"
@@ -49,8 +49,8 @@ Parts build(engine::RectLayout& area, const std::string& str, const glm::vec4& c
     parts.label->align = 1;
     parts.label->verticalAlign = 1;
     if (fitter)
-        rt.sceneObject().addComponent<engine::ContentSizeFitter>()->verticalFit =
-            engine::ContentSizeFitter::Fit::PreferredSize;
+        rt.sceneObject().addComponent<engine::SizeFitter>()->verticalFit =
+            engine::SizeFitter::Fit::PreferredSize;
     return parts;
 }
 

@@ -7,7 +7,7 @@
 #include "platform/canvas/CanvasScaling.h"
 #include "platform/canvas/CanvasScrollView.h"
 #include "platform/canvas/CanvasText.h"
-#include "platform/canvas/ContentSizeFitter.h"
+#include "platform/canvas/SizeFitter.h"
 #include "platform/canvas/RectLayout.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/render/Camera.h"
@@ -64,9 +64,9 @@ void registerCanvasComponents()
         .field("wrap", &CanvasText::wrap)
         .check("align", oneOf(3, "align"))
         .check("verticalAlign", oneOf(3, "verticalAlign"));
-    ComponentRegistry::add<ContentSizeFitter>("ContentSizeFitter")
-        .field("horizontalFit", &ContentSizeFitter::horizontalFit)
-        .field("verticalFit", &ContentSizeFitter::verticalFit)
+    ComponentRegistry::add<SizeFitter>("SizeFitter")
+        .field("horizontalFit", &SizeFitter::horizontalFit)
+        .field("verticalFit", &SizeFitter::verticalFit)
         .check("horizontalFit", oneOf(2, "horizontalFit"))
         .check("verticalFit", oneOf(2, "verticalFit"));
     ComponentRegistry::add<CanvasButton>("CanvasButton")

@@ -1,7 +1,7 @@
 #include "platform/canvas/RectLayout.h"
 
 #include "platform/canvas/Canvas.h"
-#include "platform/canvas/ContentSizeFitter.h"
+#include "platform/canvas/SizeFitter.h"
 
 #include <cmath>
 
@@ -52,7 +52,7 @@ RectLayout::Rect RectLayout::placeIn(const SceneObject& object, glm::vec2 parent
         return r;
     }
     if (const RectLayout* rt = object.getComponent<RectLayout>()) {
-        if (const ContentSizeFitter* fitter = object.getComponent<ContentSizeFitter>(); fitter && fitter->enabled())
+        if (const SizeFitter* fitter = object.getComponent<SizeFitter>(); fitter && fitter->enabled())
             fitter->apply(parentSize);
         return rt->rectIn(parentSize, pivotInParent);
     }

@@ -5,7 +5,7 @@
 #include "framework/ui/Toast.h"
 #include "platform/canvas/CanvasImage.h"
 #include "platform/canvas/CanvasText.h"
-#include "platform/canvas/ContentSizeFitter.h"
+#include "platform/canvas/SizeFitter.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/render/Font.h"
@@ -102,7 +102,7 @@ TEST_F(ToastTest, EachFormRisesFadesAndDestroysItself)
         EXPECT_EQ(label->color, glm::vec4(1, 0.5f, 0, 1));
         EXPECT_EQ(label->align, 1);
         EXPECT_EQ(label->verticalAlign, 1);
-        EXPECT_EQ(part("toastText")->getComponent<engine::ContentSizeFitter>() != nullptr, f.fitter);
+        EXPECT_EQ(part("toastText")->getComponent<engine::SizeFitter>() != nullptr, f.fitter);
         EXPECT_EQ(part("toastbg") != nullptr, f.background);
         if (f.background) {
             auto* bg = part("toastbg")->getComponent<engine::CanvasImage>();

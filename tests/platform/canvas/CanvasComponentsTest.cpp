@@ -9,7 +9,7 @@
 #include "platform/canvas/CanvasImage.h"
 #include "platform/canvas/CanvasScrollView.h"
 #include "platform/canvas/CanvasText.h"
-#include "platform/canvas/ContentSizeFitter.h"
+#include "platform/canvas/SizeFitter.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderComponents.h"
@@ -71,7 +71,7 @@ TEST_F(CanvasComponentsTest, ViewTemplatesSetEveryField)
             <component type="RectLayout"/>
             <component type="KeyedText" key="TextKey_Idx_title" text="Crust" fontSize="30" align="1"
                        verticalAlign="2" wrap="false" color="0 0 1 1"/>
-            <component type="ContentSizeFitter" horizontalFit="1" verticalFit="1"/>
+            <component type="SizeFitter" horizontalFit="1" verticalFit="1"/>
           </object>
         </object>
         <object name="list">
@@ -123,9 +123,9 @@ TEST_F(CanvasComponentsTest, ViewTemplatesSetEveryField)
     EXPECT_EQ(text->verticalAlign, 2);
     EXPECT_FALSE(text->wrap);
     EXPECT_EQ(text->color, glm::vec4(0, 0, 1, 1));
-    auto* fitter = root->find("frame/label")->getComponent<engine::ContentSizeFitter>();
-    EXPECT_EQ(fitter->horizontalFit, engine::ContentSizeFitter::Fit::PreferredSize);
-    EXPECT_EQ(fitter->verticalFit, engine::ContentSizeFitter::Fit::PreferredSize);
+    auto* fitter = root->find("frame/label")->getComponent<engine::SizeFitter>();
+    EXPECT_EQ(fitter->horizontalFit, engine::SizeFitter::Fit::PreferredSize);
+    EXPECT_EQ(fitter->verticalFit, engine::SizeFitter::Fit::PreferredSize);
 
     auto* scroll = root->find("list")->getComponent<engine::CanvasScrollView>();
     EXPECT_EQ(scroll->content.get(), root->find("list/content")->getComponent<engine::RectLayout>());
@@ -147,7 +147,7 @@ TEST_F(CanvasComponentsTest, OutOfRangeEnumerationsRefuseTheTemplate)
         {R"(<component type="Canvas" renderMode="3"/>)", "renderMode must be 0 to 2, not 3"},
         {R"(<component type="CanvasImage" imageType="-1"/>)", "imageType must be 0 to 1, not -1"},
         {R"(<component type="CanvasText" align="7"/>)", "align must be 0 to 2"},
-        {R"(<component type="ContentSizeFitter" verticalFit="2"/>)", "verticalFit must be 0 to 1"},
+        {R"(<component type="SizeFitter" verticalFit="2"/>)", "verticalFit must be 0 to 1"},
         {R"(<component type="RectLayout" pivot="0.5"/>)", "pivot"},
     };
     for (const Case& c : cases) {

@@ -3,7 +3,7 @@
 #include "platform/anim/Tweens.h"
 #include "platform/canvas/CanvasImage.h"
 #include "platform/canvas/CanvasText.h"
-#include "platform/canvas/ContentSizeFitter.h"
+#include "platform/canvas/SizeFitter.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DrawList2D.h"
 #include "platform/render/Font.h"
@@ -48,17 +48,17 @@ TEST_F(CanvasTextTest, PreferredSizesComeFromTheFont)
 
 // Catches a size fitter that does not follow the text, or that measures the
 // height before the width it wraps at (the toast label sizes itself so).
-TEST_F(CanvasTextTest, ContentSizeFitterKeepsThePreferredSize)
+TEST_F(CanvasTextTest, SizeFitterKeepsThePreferredSize)
 {
     auto& t = label("Level 12", {10, 10}, 24.0f);
-    auto* fitter = t.sceneObject().addComponent<engine::ContentSizeFitter>();
-    fitter->verticalFit = engine::ContentSizeFitter::Fit::PreferredSize;
+    auto* fitter = t.sceneObject().addComponent<engine::SizeFitter>();
+    fitter->verticalFit = engine::SizeFitter::Fit::PreferredSize;
     auto* rt = t.sceneObject().getComponent<engine::RectLayout>();
     rt->setSize({t.preferredWidth() + 10, 24 + 10});
     EXPECT_FLOAT_EQ(rt->size().y, t.preferredHeight()); // one line at this width
     EXPECT_FLOAT_EQ(rt->size().x, t.preferredWidth() + 10);
 
-    fitter->horizontalFit = engine::ContentSizeFitter::Fit::PreferredSize;
+    fitter->horizontalFit = engine::SizeFitter::Fit::PreferredSize;
     t.text = "Level 12 of 40";
     EXPECT_FLOAT_EQ(rt->size().x, font->measure(t.text, 24.0f).x);
     EXPECT_FLOAT_EQ(rt->size().y, font->measure(t.text, 24.0f).y);
@@ -94,9 +94,9 @@ TEST_F(CanvasTextTest, TextIsDrawnAtTheWindowsPixelSize)
 TEST_F(CanvasTextTest, AFittedLabelStaysOnOneLineAtEveryWindowSize)
 {
     auto& t = label("Level 12 of 40, deliver 7 pizzas", {10, 10}, 23.0f);
-    auto* fitter = t.sceneObject().addComponent<engine::ContentSizeFitter>();
-    fitter->horizontalFit = engine::ContentSizeFitter::Fit::PreferredSize;
-    fitter->verticalFit = engine::ContentSizeFitter::Fit::PreferredSize;
+    auto* fitter = t.sceneObject().addComponent<engine::SizeFitter>();
+    fitter->horizontalFit = engine::SizeFitter::Fit::PreferredSize;
+    fitter->verticalFit = engine::SizeFitter::Fit::PreferredSize;
     for (const auto& [w, h] : {std::pair{720, 1280}, {1080, 1920}, {1000, 1777}, {333, 592}, {1441, 2562}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         engine::Input::setScreenSize(w, h);

@@ -9,7 +9,7 @@ namespace engine {
 // graphic on the same object (a text label's measured size, an image's
 // sprite size). Applied by the layout, before the element's rectangle is
 // worked out, so it wins over a size set from code.
-class ContentSizeFitter : public Component {
+class SizeFitter : public Component {
 public:
     enum class Fit { Unconstrained = 0, PreferredSize = 1 };
 

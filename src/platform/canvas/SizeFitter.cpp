@@ -1,4 +1,4 @@
-#include "platform/canvas/ContentSizeFitter.h"
+#include "platform/canvas/SizeFitter.h"
 
 #include "platform/canvas/CanvasGraphic.h"
 #include "platform/canvas/RectLayout.h"
@@ -17,7 +17,7 @@ const CanvasGraphic* firstGraphic(const SceneObject& object)
 
 } // namespace
 
-void ContentSizeFitter::apply(glm::vec2 parentSize) const
+void SizeFitter::apply(glm::vec2 parentSize) const
 {
     RectLayout* rt = sceneObject().getComponent<RectLayout>();
     const CanvasGraphic* graphic = firstGraphic(sceneObject());

@@ -70,7 +70,7 @@ bool Application::configurePlatform(std::string& error)
         engine::Platform::setPlatform(platform);
     }
     if (!options_.language.empty())
-        engine::Platform::setSystemLanguage(engine::Platform::languageFromLocale(options_.language));
+        engine::Platform::setDeviceLanguage(engine::Platform::languageFromLocale(options_.language));
 
     // Paths given on the command line are relative to where we were started,
     // not to the data folder we may move into.

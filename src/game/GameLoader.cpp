@@ -47,7 +47,7 @@ bool GameLoader::initData()
     Global::mInitRes = true;
 
     const engine::RuntimePlatform platform = engine::Platform::platform();
-    Language::init(isPhoneOrEditor(platform) ? engine::SystemLanguage::English : engine::Platform::systemLanguage());
+    Language::init(isPhoneOrEditor(platform) ? engine::DeviceLanguage::English : engine::Platform::systemLanguage());
 
     // On Android the ad network starts with the build's application key,
     // before the write path is chosen.

@@ -12,7 +12,7 @@
 class CustomImage : public engine::CanvasImage {
 public:
     // The language of the authored sprite (a number in templates).
-    engine::SystemLanguage m_defaultanguage = engine::SystemLanguage::English;
+    engine::DeviceLanguage m_defaultanguage = engine::DeviceLanguage::English;
     // Resource path of the authored sprite.
     std::string m_defaultImgpath;
     // The sprite has per-language versions.

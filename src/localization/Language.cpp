@@ -8,21 +8,21 @@
 
 namespace {
 
-using engine::SystemLanguage;
+using engine::DeviceLanguage;
 
 struct State {
-    SystemLanguage current = engine::Platform::systemLanguage();
+    DeviceLanguage current = engine::Platform::systemLanguage();
     Language::LanguageTable codes{
-        {SystemLanguage::Chinese, "zh_CN"},
-        {SystemLanguage::ChineseSimplified, "zh_CN"},
-        {SystemLanguage::ChineseTraditional, "zh_TW"},
-        {SystemLanguage::English, "en"},
+        {DeviceLanguage::Chinese, "zh_CN"},
+        {DeviceLanguage::ChineseSimplified, "zh_CN"},
+        {DeviceLanguage::ChineseTraditional, "zh_TW"},
+        {DeviceLanguage::English, "en"},
     };
     Language::LanguageTable names{
-        {SystemLanguage::Chinese, "简体中文"},
-        {SystemLanguage::ChineseSimplified, "简体中文"},
-        {SystemLanguage::ChineseTraditional, "繁体中文"},
-        {SystemLanguage::English, "英文"},
+        {DeviceLanguage::Chinese, "简体中文"},
+        {DeviceLanguage::ChineseSimplified, "简体中文"},
+        {DeviceLanguage::ChineseTraditional, "繁体中文"},
+        {DeviceLanguage::English, "英文"},
     };
 };
 
@@ -32,7 +32,7 @@ State& state()
     return s;
 }
 
-const std::string* find(const Language::LanguageTable& table, SystemLanguage lang)
+const std::string* find(const Language::LanguageTable& table, DeviceLanguage lang)
 {
     for (const auto& [language, text] : table) {
         if (language == lang)
@@ -43,7 +43,7 @@ const std::string* find(const Language::LanguageTable& table, SystemLanguage lan
 
 } // namespace
 
-SystemLanguage Language::mCurrentLanguage()
+DeviceLanguage Language::mCurrentLanguage()
 {
     return state().current;
 }
@@ -58,7 +58,7 @@ const Language::LanguageTable& Language::LanguageName()
     return state().names;
 }
 
-void Language::init(SystemLanguage curlanguage)
+void Language::init(DeviceLanguage curlanguage)
 {
     state().current = curlanguage;
 }
@@ -70,21 +70,21 @@ std::string Language::getLanguageCode()
     return getLanguageCode(state().current);
 }
 
-std::string Language::getLanguageCode(SystemLanguage lang)
+std::string Language::getLanguageCode(DeviceLanguage lang)
 {
     const std::string* code = find(state().codes, lang);
     return code ? *code : "en";
 }
 
-std::string Language::getLanguageName(SystemLanguage lang)
+std::string Language::getLanguageName(DeviceLanguage lang)
 {
     const std::string* name = find(state().names, lang);
     return name ? *name : "英文";
 }
 
-std::vector<SystemLanguage> Language::getSupportLanguage()
+std::vector<DeviceLanguage> Language::getSupportLanguage()
 {
-    std::vector<SystemLanguage> languages;
+    std::vector<DeviceLanguage> languages;
     for (const auto& entry : state().codes)
         languages.push_back(entry.first);
     return languages;
@@ -98,7 +98,7 @@ std::vector<std::string> Language::getSupportLanguageName()
     return names;
 }
 
-void Language::removeSupportLang(SystemLanguage lang)
+void Language::removeSupportLang(DeviceLanguage lang)
 {
     const auto same = [lang](const auto& entry) { return entry.first == lang; };
     std::erase_if(state().codes, same);

@@ -16,30 +16,30 @@
 class Language {
 public:
     // Pairs in table order; each language occurs at most once.
-    using LanguageTable = std::vector<std::pair<engine::SystemLanguage, std::string>>;
+    using LanguageTable = std::vector<std::pair<engine::DeviceLanguage, std::string>>;
 
     // The language of the running game: the device's user-interface
     // language, read when the class is first used, until init sets it.
-    static engine::SystemLanguage mCurrentLanguage();
+    static engine::DeviceLanguage mCurrentLanguage();
     // Language to code ("zh_CN", "zh_TW", "en") and to display name.
     static const LanguageTable& LanguageCode();
     static const LanguageTable& LanguageName();
 
     // Called once by the boot with the language to run in.
-    static void init(engine::SystemLanguage curlanguage);
+    static void init(engine::DeviceLanguage curlanguage);
 
     // The code of the current language; "en" when it is not supported or
     // when the game runs as a Windows desktop build.
     static std::string getLanguageCode();
     // The code of `lang`; "en" when it is not supported.
-    static std::string getLanguageCode(engine::SystemLanguage lang);
+    static std::string getLanguageCode(engine::DeviceLanguage lang);
     // The display name of `lang`; "英文" when it is not supported.
-    static std::string getLanguageName(engine::SystemLanguage lang);
+    static std::string getLanguageName(engine::DeviceLanguage lang);
     // The supported languages, and their display names, in table order
     // ("简体中文" occurs twice).
-    static std::vector<engine::SystemLanguage> getSupportLanguage();
+    static std::vector<engine::DeviceLanguage> getSupportLanguage();
     static std::vector<std::string> getSupportLanguageName();
-    static void removeSupportLang(engine::SystemLanguage lang);
+    static void removeSupportLang(engine::DeviceLanguage lang);
 
     // Authoring tool, not used by the running game: for every code, makes
     // sure the resource folders "UI/" + code and "xmlData/" + code exist

@@ -22,7 +22,7 @@ void registerLocalizationComponents()
         .field("m_isLocationSprite", &CustomImage::m_isLocationSprite)
         .check("m_defaultanguage", [](const engine::FieldValue& value, std::string& problem) {
             const int v = std::get<int>(value);
-            const int last = static_cast<int>(engine::SystemLanguage::Unknown);
+            const int last = static_cast<int>(engine::DeviceLanguage::Unknown);
             if (v >= 0 && v <= last)
                 return true;
             problem = "m_defaultanguage must be a language number 0 to " + std::to_string(last) + ", not " +

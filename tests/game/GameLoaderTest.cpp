@@ -112,7 +112,7 @@ TEST_F(GameLoaderTest, TheLanguageAndTheWritePathFollowThePlatform)
         {RuntimePlatform::LinuxPlayer, "xmlData/msg_zh_CN", ""},
         {RuntimePlatform::OSXPlayer, "xmlData/msg_zh_CN", ""},
     };
-    engine::Platform::setSystemLanguage(engine::SystemLanguage::ChineseSimplified);
+    engine::Platform::setDeviceLanguage(engine::DeviceLanguage::ChineseSimplified);
     for (const auto& c : cases) {
         SCOPED_TRACE(engine::Platform::platformName(c.platform));
         engine::Platform::setPlatform(c.platform);

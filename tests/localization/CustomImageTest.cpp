@@ -11,7 +11,7 @@
 
 namespace {
 
-using engine::SystemLanguage;
+using engine::DeviceLanguage;
 
 class CustomImageTest : public TextWidgetFixture {
 protected:
@@ -56,31 +56,31 @@ TEST_F(CustomImageTest, ChoosesTheRunningLanguagesVersion)
 {
     struct Case {
         const char* name;
-        SystemLanguage running;
+        DeviceLanguage running;
         const char* attributes;
         const char* shown; // sprite path
         int width;
     };
     const Case cases[] = {
-        {"same language", SystemLanguage::English,
+        {"same language", DeviceLanguage::English,
          R"(sprite="UI/en/title" m_defaultImgpath="UI/en/title" m_isLocationSprite="true")", "UI/en/title", 30},
-        {"simplified", SystemLanguage::ChineseSimplified,
+        {"simplified", DeviceLanguage::ChineseSimplified,
          R"(sprite="UI/en/title" m_defaultImgpath="UI/en/title" m_isLocationSprite="true")", "UI/zh_CN/title", 40},
-        {"chinese counts as simplified", SystemLanguage::Chinese,
+        {"chinese counts as simplified", DeviceLanguage::Chinese,
          R"(sprite="UI/en/title" m_defaultImgpath="UI/en/title" m_isLocationSprite="true")", "UI/zh_CN/title", 40},
-        {"traditional", SystemLanguage::ChineseTraditional,
+        {"traditional", DeviceLanguage::ChineseTraditional,
          R"(sprite="UI/en/title" m_defaultImgpath="UI/en/title" m_isLocationSprite="true")", "UI/zh_TW/title", 50},
-        {"unsupported falls back to English", SystemLanguage::Japanese,
+        {"unsupported falls back to English", DeviceLanguage::Japanese,
          R"(sprite="UI/en/title" m_defaultImgpath="UI/en/title" m_isLocationSprite="true")", "UI/en/title", 30},
-        {"authored in traditional, running English", SystemLanguage::English,
+        {"authored in traditional, running English", DeviceLanguage::English,
          R"(sprite="UI/zh_TW/title" m_defaultanguage="41" m_defaultImgpath="UI/zh_TW/title" m_isLocationSprite="true")",
          "UI/en/title", 30},
-        {"whole segments only", SystemLanguage::ChineseTraditional,
+        {"whole segments only", DeviceLanguage::ChineseTraditional,
          R"(sprite="UI/en/enemy_en" m_defaultImgpath="UI/en/enemy_en" m_isLocationSprite="true")",
          "UI/zh_TW/enemy_en", 70},
-        {"no versions", SystemLanguage::ChineseTraditional,
+        {"no versions", DeviceLanguage::ChineseTraditional,
          R"(sprite="UI/en/title" m_defaultImgpath="UI/en/title" m_isLocationSprite="false")", "UI/en/title", 30},
-        {"no authored path", SystemLanguage::ChineseTraditional, R"(sprite="UI/en/title" m_isLocationSprite="true")",
+        {"no authored path", DeviceLanguage::ChineseTraditional, R"(sprite="UI/en/title" m_isLocationSprite="true")",
          "UI/en/title", 30},
     };
     for (const Case& c : cases) {
@@ -102,7 +102,7 @@ TEST_F(CustomImageTest, ChoosesTheRunningLanguagesVersion)
 // release breaking another image that shows the authored sprite.
 TEST_F(CustomImageTest, AMissingVersionShowsNothingAndReleasesTheAuthoredSprite)
 {
-    Language::init(SystemLanguage::ChineseTraditional);
+    Language::init(DeviceLanguage::ChineseTraditional);
     CustomImage* plain = image(R"(sprite="UI/badge/en" m_isLocationSprite="false")", "ui_plain");
     ASSERT_NE(plain, nullptr);
     const auto authored = plain->sprite();
@@ -138,7 +138,7 @@ TEST_F(CustomImageTest, BadTemplateValuesAreRefusedOrWarned)
         EXPECT_NE(error.find("m_defaultanguage"), std::string::npos) << error;
     }
 
-    Language::init(SystemLanguage::ChineseTraditional);
+    Language::init(DeviceLanguage::ChineseTraditional);
     LogCapture capture;
     CustomImage* img = image(R"(m_defaultImgpath="../en/title" m_isLocationSprite="true")");
     ASSERT_NE(img, nullptr);

@@ -9,7 +9,7 @@
 
 namespace {
 
-using engine::SystemLanguage;
+using engine::DeviceLanguage;
 
 class CustomTextTest : public TextWidgetFixture {
 protected:
@@ -42,18 +42,18 @@ protected:
 TEST_F(CustomTextTest, ShowsTheTextOfItsKeyInTheRunningLanguage)
 {
     struct Case {
-        SystemLanguage language;
+        DeviceLanguage language;
         const char* key;
         const char* expected;
     };
     const Case cases[] = {
-        {SystemLanguage::English, "TextKey_Idx_title", "Crust Courier"},
-        {SystemLanguage::ChineseSimplified, "TextKey_Idx_title", "脆皮快递"},
-        {SystemLanguage::Chinese, "TextKey_Idx_title", "脆皮快递"},
-        {SystemLanguage::ChineseTraditional, "TextKey_Idx_title", "脆皮快遞"},
-        {SystemLanguage::French, "TextKey_Idx_title", "Crust Courier"}, // unsupported: English
+        {DeviceLanguage::English, "TextKey_Idx_title", "Crust Courier"},
+        {DeviceLanguage::ChineseSimplified, "TextKey_Idx_title", "脆皮快递"},
+        {DeviceLanguage::Chinese, "TextKey_Idx_title", "脆皮快递"},
+        {DeviceLanguage::ChineseTraditional, "TextKey_Idx_title", "脆皮快遞"},
+        {DeviceLanguage::French, "TextKey_Idx_title", "Crust Courier"}, // unsupported: English
         // Placeholders are shown as written; filling them is the caller's.
-        {SystemLanguage::ChineseSimplified, "TextKey_Idx_level", "第{0}关"},
+        {DeviceLanguage::ChineseSimplified, "TextKey_Idx_level", "第{0}关"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " in " + Language::getLanguageName(c.language));
@@ -94,7 +94,7 @@ TEST_F(CustomTextTest, AKeyTheTableLacksShowsItselfWithAWarning)
         Msg::mInstance.reset();
         Msg::mIsInit = false;
         if (c.loaded)
-            runIn(SystemLanguage::ChineseTraditional);
+            runIn(DeviceLanguage::ChineseTraditional);
         CustomText& text = label(c.attributes);
         LogCapture capture;
         runFrames(1);
@@ -108,7 +108,7 @@ TEST_F(CustomTextTest, AKeyTheTableLacksShowsItselfWithAWarning)
 // keeps the old text when the new key is missing.
 TEST_F(CustomTextTest, FlushTextKeyChangesTheKeyAndTheText)
 {
-    runIn(SystemLanguage::English);
+    runIn(DeviceLanguage::English);
     CustomText& text = label("m_msgTextKey=\"TextKey_Idx_title\"");
     runFrames(1);
     text.flushTextKey("TextKey_Idx_retry");

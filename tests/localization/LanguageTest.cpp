@@ -15,7 +15,7 @@
 namespace {
 
 using engine::RuntimePlatform;
-using engine::SystemLanguage;
+using engine::DeviceLanguage;
 
 // Restores the platform and language that a test changed.
 class LanguageTest : public ::testing::Test {
@@ -33,7 +33,7 @@ protected:
 
 private:
     RuntimePlatform platform_ = RuntimePlatform::LinuxPlayer;
-    SystemLanguage language_ = SystemLanguage::English;
+    DeviceLanguage language_ = DeviceLanguage::English;
 };
 
 // Catches the tables in another order or with other entries: the boot, the
@@ -41,8 +41,8 @@ private:
 TEST_F(LanguageTest, SupportedLanguagesInTableOrder)
 {
     EXPECT_EQ(Language::getSupportLanguage(),
-              (std::vector<SystemLanguage>{SystemLanguage::Chinese, SystemLanguage::ChineseSimplified,
-                                           SystemLanguage::ChineseTraditional, SystemLanguage::English}));
+              (std::vector<DeviceLanguage>{DeviceLanguage::Chinese, DeviceLanguage::ChineseSimplified,
+                                           DeviceLanguage::ChineseTraditional, DeviceLanguage::English}));
     EXPECT_EQ(Language::getSupportLanguageName(),
               (std::vector<std::string>{"简体中文", "简体中文", "繁体中文", "英文"}));
 }
@@ -52,18 +52,18 @@ TEST_F(LanguageTest, SupportedLanguagesInTableOrder)
 TEST_F(LanguageTest, CodesAndNamesFallBackToEnglish)
 {
     struct Case {
-        SystemLanguage language;
+        DeviceLanguage language;
         const char* code;
         const char* name;
     };
     const Case cases[] = {
-        {SystemLanguage::Chinese, "zh_CN", "简体中文"},
-        {SystemLanguage::ChineseSimplified, "zh_CN", "简体中文"},
-        {SystemLanguage::ChineseTraditional, "zh_TW", "繁体中文"},
-        {SystemLanguage::English, "en", "英文"},
-        {SystemLanguage::French, "en", "英文"},
-        {SystemLanguage::Japanese, "en", "英文"},
-        {SystemLanguage::Unknown, "en", "英文"},
+        {DeviceLanguage::Chinese, "zh_CN", "简体中文"},
+        {DeviceLanguage::ChineseSimplified, "zh_CN", "简体中文"},
+        {DeviceLanguage::ChineseTraditional, "zh_TW", "繁体中文"},
+        {DeviceLanguage::English, "en", "英文"},
+        {DeviceLanguage::French, "en", "英文"},
+        {DeviceLanguage::Japanese, "en", "英文"},
+        {DeviceLanguage::Unknown, "en", "英文"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(engine::Platform::languageName(c.language));
@@ -77,18 +77,18 @@ TEST_F(LanguageTest, CodesAndNamesFallBackToEnglish)
 TEST_F(LanguageTest, CurrentCodeDependsOnLanguageAndPlatform)
 {
     struct Case {
-        SystemLanguage language;
+        DeviceLanguage language;
         RuntimePlatform platform;
         const char* code;
     };
     const Case cases[] = {
-        {SystemLanguage::ChineseTraditional, RuntimePlatform::LinuxPlayer, "zh_TW"},
-        {SystemLanguage::ChineseTraditional, RuntimePlatform::OSXPlayer, "zh_TW"},
-        {SystemLanguage::ChineseTraditional, RuntimePlatform::WindowsPlayer, "en"},
-        {SystemLanguage::Chinese, RuntimePlatform::WindowsEditor, "zh_CN"},
-        {SystemLanguage::ChineseSimplified, RuntimePlatform::Android, "zh_CN"},
-        {SystemLanguage::English, RuntimePlatform::LinuxPlayer, "en"},
-        {SystemLanguage::German, RuntimePlatform::LinuxPlayer, "en"},
+        {DeviceLanguage::ChineseTraditional, RuntimePlatform::LinuxPlayer, "zh_TW"},
+        {DeviceLanguage::ChineseTraditional, RuntimePlatform::OSXPlayer, "zh_TW"},
+        {DeviceLanguage::ChineseTraditional, RuntimePlatform::WindowsPlayer, "en"},
+        {DeviceLanguage::Chinese, RuntimePlatform::WindowsEditor, "zh_CN"},
+        {DeviceLanguage::ChineseSimplified, RuntimePlatform::Android, "zh_CN"},
+        {DeviceLanguage::English, RuntimePlatform::LinuxPlayer, "en"},
+        {DeviceLanguage::German, RuntimePlatform::LinuxPlayer, "en"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(engine::Platform::languageName(c.language)) + " on " +
@@ -144,8 +144,8 @@ TEST_F(LanguageTest, CheckPathAndFileMakesWhatIsMissingOnly)
 [[noreturn]] void checkFirstUseReadsDeviceLanguage()
 {
     engine::Platform::setPlatform(RuntimePlatform::LinuxPlayer);
-    engine::Platform::setSystemLanguage(SystemLanguage::ChineseTraditional);
-    const bool ok = Language::mCurrentLanguage() == SystemLanguage::ChineseTraditional &&
+    engine::Platform::setDeviceLanguage(DeviceLanguage::ChineseTraditional);
+    const bool ok = Language::mCurrentLanguage() == DeviceLanguage::ChineseTraditional &&
                     Language::getLanguageCode() == "zh_TW";
     if (!ok)
         std::cerr << "first use gave " << engine::Platform::languageName(Language::mCurrentLanguage()) << '\n';
@@ -156,15 +156,15 @@ TEST_F(LanguageTest, CheckPathAndFileMakesWhatIsMissingOnly)
 // removing a language takes it out of both tables, order kept.
 [[noreturn]] void checkRemoveSupportLang()
 {
-    Language::removeSupportLang(SystemLanguage::ChineseSimplified);
-    Language::removeSupportLang(SystemLanguage::Korean);
+    Language::removeSupportLang(DeviceLanguage::ChineseSimplified);
+    Language::removeSupportLang(DeviceLanguage::Korean);
     const bool ok =
-        Language::getSupportLanguage() == std::vector<SystemLanguage>{SystemLanguage::Chinese,
-                                                                      SystemLanguage::ChineseTraditional,
-                                                                      SystemLanguage::English} &&
+        Language::getSupportLanguage() == std::vector<DeviceLanguage>{DeviceLanguage::Chinese,
+                                                                      DeviceLanguage::ChineseTraditional,
+                                                                      DeviceLanguage::English} &&
         Language::getSupportLanguageName() == std::vector<std::string>{"简体中文", "繁体中文", "英文"} &&
-        Language::getLanguageCode(SystemLanguage::ChineseSimplified) == "en" &&
-        Language::getLanguageName(SystemLanguage::ChineseSimplified) == "英文";
+        Language::getLanguageCode(DeviceLanguage::ChineseSimplified) == "en" &&
+        Language::getLanguageName(DeviceLanguage::ChineseSimplified) == "英文";
     std::exit(ok ? 0 : 1);
 }
 

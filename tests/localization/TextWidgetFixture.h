@@ -22,7 +22,7 @@ protected:
     }
 
     // Runs in `lang`, with its text table loaded as the boot loads it.
-    void runIn(engine::SystemLanguage lang)
+    void runIn(engine::DeviceLanguage lang)
     {
         Language::init(lang);
         Msg::init("xmlData/msg_" + Language::getLanguageCode());
@@ -30,5 +30,5 @@ protected:
 
 private:
     engine::RuntimePlatform platform_;
-    engine::SystemLanguage language_;
+    engine::DeviceLanguage language_;
 };

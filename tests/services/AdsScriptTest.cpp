@@ -66,7 +66,7 @@ protected:
         engine::Platform::setPersistentDataPath(folder.path());
         engine::Preferences::reload();
         engine::Platform::setPlatform(RuntimePlatform::LinuxPlayer);
-        Language::init(engine::SystemLanguage::English);
+        Language::init(engine::DeviceLanguage::English);
         music = engine_.world().createObject("Main Camera").addComponent<engine::AudioSource>();
         AudioManager::m_defaultPlayer = music;
         engine::Ads::install(&network);
@@ -79,7 +79,7 @@ protected:
         engine::Ads::events() = {};
         AudioManager::m_defaultPlayer.reset();
         engine::Platform::setPlatform(RuntimePlatform::LinuxPlayer);
-        Language::init(engine::SystemLanguage::English);
+        Language::init(engine::DeviceLanguage::English);
         engine::Preferences::reload();
     }
     static void reset()
@@ -286,7 +286,7 @@ TEST_F(AdsScriptTest, InterstitialPaths)
     // Simplified Chinese on an iPhone goes through the configured list.
     reset();
     engine::Platform::setPlatform(RuntimePlatform::IPhonePlayer);
-    Language::init(engine::SystemLanguage::ChineseSimplified);
+    Language::init(engine::DeviceLanguage::ChineseSimplified);
     ASSERT_EQ(Language::getLanguageCode(), "zh_CN");
     struct Case {
         std::vector<std::string> list;
@@ -316,17 +316,17 @@ TEST_F(AdsScriptTest, VideoListPathOnlyForSimplifiedChineseOnIPhone)
     struct Case {
         const char* name;
         RuntimePlatform platform;
-        engine::SystemLanguage language;
+        engine::DeviceLanguage language;
         std::vector<std::string> list;
         bool shows;
     };
     const Case cases[] = {
-        {"iPhone zh_CN, serving network listed", RuntimePlatform::IPhonePlayer, engine::SystemLanguage::ChineseSimplified,
+        {"iPhone zh_CN, serving network listed", RuntimePlatform::IPhonePlayer, engine::DeviceLanguage::ChineseSimplified,
          {"gdt", "ironsource"}, true},
-        {"iPhone zh_CN, not listed", RuntimePlatform::IPhonePlayer, engine::SystemLanguage::ChineseSimplified,
+        {"iPhone zh_CN, not listed", RuntimePlatform::IPhonePlayer, engine::DeviceLanguage::ChineseSimplified,
          {"gdt", "toutiao", "admob"}, false},
-        {"iPhone en: single network", RuntimePlatform::IPhonePlayer, engine::SystemLanguage::English, {}, true},
-        {"Android zh_CN: single network", RuntimePlatform::Android, engine::SystemLanguage::ChineseSimplified, {}, true},
+        {"iPhone en: single network", RuntimePlatform::IPhonePlayer, engine::DeviceLanguage::English, {}, true},
+        {"Android zh_CN: single network", RuntimePlatform::Android, engine::DeviceLanguage::ChineseSimplified, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -22,7 +22,7 @@ namespace {
 
 struct State {
     RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
-    std::optional<SystemLanguage> language;
+    std::optional<DeviceLanguage> language;
     std::filesystem::path dataFolder;
     std::string version;
 };
@@ -45,34 +45,34 @@ constexpr std::array<std::pair<RuntimePlatform, const char*>, 7> platformNames{{
 
 struct LanguageCode {
     const char* code;
-    SystemLanguage language;
+    DeviceLanguage language;
     const char* name;
 };
 
 constexpr std::array<LanguageCode, 43> languageCodes{{
-    {"af", SystemLanguage::Afrikaans, "Afrikaans"}, {"ar", SystemLanguage::Arabic, "Arabic"},
-    {"eu", SystemLanguage::Basque, "Basque"}, {"be", SystemLanguage::Belarusian, "Belarusian"},
-    {"bg", SystemLanguage::Bulgarian, "Bulgarian"}, {"ca", SystemLanguage::Catalan, "Catalan"},
-    {"zh", SystemLanguage::Chinese, "Chinese"}, {"cs", SystemLanguage::Czech, "Czech"},
-    {"da", SystemLanguage::Danish, "Danish"}, {"nl", SystemLanguage::Dutch, "Dutch"},
-    {"en", SystemLanguage::English, "English"}, {"et", SystemLanguage::Estonian, "Estonian"},
-    {"fo", SystemLanguage::Faroese, "Faroese"}, {"fi", SystemLanguage::Finnish, "Finnish"},
-    {"fr", SystemLanguage::French, "French"}, {"de", SystemLanguage::German, "German"},
-    {"el", SystemLanguage::Greek, "Greek"}, {"he", SystemLanguage::Hebrew, "Hebrew"},
-    {"hu", SystemLanguage::Hungarian, "Hungarian"}, {"is", SystemLanguage::Icelandic, "Icelandic"},
-    {"id", SystemLanguage::Indonesian, "Indonesian"}, {"it", SystemLanguage::Italian, "Italian"},
-    {"ja", SystemLanguage::Japanese, "Japanese"}, {"ko", SystemLanguage::Korean, "Korean"},
-    {"lv", SystemLanguage::Latvian, "Latvian"}, {"lt", SystemLanguage::Lithuanian, "Lithuanian"},
-    {"no", SystemLanguage::Norwegian, "Norwegian"}, {"pl", SystemLanguage::Polish, "Polish"},
-    {"pt", SystemLanguage::Portuguese, "Portuguese"}, {"ro", SystemLanguage::Romanian, "Romanian"},
-    {"ru", SystemLanguage::Russian, "Russian"}, {"sh", SystemLanguage::SerboCroatian, "SerboCroatian"},
-    {"sk", SystemLanguage::Slovak, "Slovak"}, {"sl", SystemLanguage::Slovenian, "Slovenian"},
-    {"es", SystemLanguage::Spanish, "Spanish"}, {"sv", SystemLanguage::Swedish, "Swedish"},
-    {"th", SystemLanguage::Thai, "Thai"}, {"tr", SystemLanguage::Turkish, "Turkish"},
-    {"uk", SystemLanguage::Ukrainian, "Ukrainian"}, {"vi", SystemLanguage::Vietnamese, "Vietnamese"},
-    {"hi", SystemLanguage::Hindi, "Hindi"},
-    {"zh_CN", SystemLanguage::ChineseSimplified, "ChineseSimplified"},
-    {"zh_TW", SystemLanguage::ChineseTraditional, "ChineseTraditional"},
+    {"af", DeviceLanguage::Afrikaans, "Afrikaans"}, {"ar", DeviceLanguage::Arabic, "Arabic"},
+    {"eu", DeviceLanguage::Basque, "Basque"}, {"be", DeviceLanguage::Belarusian, "Belarusian"},
+    {"bg", DeviceLanguage::Bulgarian, "Bulgarian"}, {"ca", DeviceLanguage::Catalan, "Catalan"},
+    {"zh", DeviceLanguage::Chinese, "Chinese"}, {"cs", DeviceLanguage::Czech, "Czech"},
+    {"da", DeviceLanguage::Danish, "Danish"}, {"nl", DeviceLanguage::Dutch, "Dutch"},
+    {"en", DeviceLanguage::English, "English"}, {"et", DeviceLanguage::Estonian, "Estonian"},
+    {"fo", DeviceLanguage::Faroese, "Faroese"}, {"fi", DeviceLanguage::Finnish, "Finnish"},
+    {"fr", DeviceLanguage::French, "French"}, {"de", DeviceLanguage::German, "German"},
+    {"el", DeviceLanguage::Greek, "Greek"}, {"he", DeviceLanguage::Hebrew, "Hebrew"},
+    {"hu", DeviceLanguage::Hungarian, "Hungarian"}, {"is", DeviceLanguage::Icelandic, "Icelandic"},
+    {"id", DeviceLanguage::Indonesian, "Indonesian"}, {"it", DeviceLanguage::Italian, "Italian"},
+    {"ja", DeviceLanguage::Japanese, "Japanese"}, {"ko", DeviceLanguage::Korean, "Korean"},
+    {"lv", DeviceLanguage::Latvian, "Latvian"}, {"lt", DeviceLanguage::Lithuanian, "Lithuanian"},
+    {"no", DeviceLanguage::Norwegian, "Norwegian"}, {"pl", DeviceLanguage::Polish, "Polish"},
+    {"pt", DeviceLanguage::Portuguese, "Portuguese"}, {"ro", DeviceLanguage::Romanian, "Romanian"},
+    {"ru", DeviceLanguage::Russian, "Russian"}, {"sh", DeviceLanguage::SerboCroatian, "SerboCroatian"},
+    {"sk", DeviceLanguage::Slovak, "Slovak"}, {"sl", DeviceLanguage::Slovenian, "Slovenian"},
+    {"es", DeviceLanguage::Spanish, "Spanish"}, {"sv", DeviceLanguage::Swedish, "Swedish"},
+    {"th", DeviceLanguage::Thai, "Thai"}, {"tr", DeviceLanguage::Turkish, "Turkish"},
+    {"uk", DeviceLanguage::Ukrainian, "Ukrainian"}, {"vi", DeviceLanguage::Vietnamese, "Vietnamese"},
+    {"hi", DeviceLanguage::Hindi, "Hindi"},
+    {"zh_CN", DeviceLanguage::ChineseSimplified, "ChineseSimplified"},
+    {"zh_TW", DeviceLanguage::ChineseTraditional, "ChineseTraditional"},
 }};
 
 std::string lowercase(std::string_view text)
@@ -109,7 +109,7 @@ const char* Platform::platformName(RuntimePlatform platform)
     return "linux";
 }
 
-SystemLanguage Platform::languageFromLocale(std::string_view locale)
+DeviceLanguage Platform::languageFromLocale(std::string_view locale)
 {
     // "zh_TW.UTF-8@euro" -> "zh_tw"
     const std::size_t cut = locale.find_first_of(".@");
@@ -119,24 +119,24 @@ SystemLanguage Platform::languageFromLocale(std::string_view locale)
             c = '_';
     }
     if (code.empty() || code == "c" || code == "posix")
-        return SystemLanguage::English;
+        return DeviceLanguage::English;
     if (code == "zh_cn" || code == "zh_sg" || code == "zh_hans" || code.starts_with("zh_hans_"))
-        return SystemLanguage::ChineseSimplified;
+        return DeviceLanguage::ChineseSimplified;
     if (code == "zh_tw" || code == "zh_hk" || code == "zh_mo" || code == "zh_hant" || code.starts_with("zh_hant_"))
-        return SystemLanguage::ChineseTraditional;
+        return DeviceLanguage::ChineseTraditional;
     const std::string language = code.substr(0, code.find('_'));
     if (language == "nb" || language == "nn")
-        return SystemLanguage::Norwegian;
+        return DeviceLanguage::Norwegian;
     if (language == "sr" || language == "hr" || language == "bs")
-        return SystemLanguage::SerboCroatian;
+        return DeviceLanguage::SerboCroatian;
     for (const LanguageCode& entry : languageCodes) {
         if (language == entry.code)
             return entry.language;
     }
-    return SystemLanguage::Unknown;
+    return DeviceLanguage::Unknown;
 }
 
-const char* Platform::languageName(SystemLanguage language)
+const char* Platform::languageName(DeviceLanguage language)
 {
     for (const LanguageCode& entry : languageCodes) {
         if (entry.language == language)
@@ -145,7 +145,7 @@ const char* Platform::languageName(SystemLanguage language)
     return "Unknown";
 }
 
-SystemLanguage Platform::systemLanguage()
+DeviceLanguage Platform::systemLanguage()
 {
     if (state().language)
         return *state().language;
@@ -154,10 +154,10 @@ SystemLanguage Platform::systemLanguage()
         if (value && *value)
             return languageFromLocale(value);
     }
-    return SystemLanguage::English;
+    return DeviceLanguage::English;
 }
 
-void Platform::setSystemLanguage(SystemLanguage language) { state().language = language; }
+void Platform::setDeviceLanguage(DeviceLanguage language) { state().language = language; }
 void Platform::clearLanguageOverride() { state().language.reset(); }
 
 std::filesystem::path Platform::persistentDataPath()

@@ -9,7 +9,7 @@ enum class RuntimePlatform { Android, IPhonePlayer, WindowsEditor, OSXEditor, Wi
 
 // The device's user-interface language. Chinese is Chinese with no script
 // given; the locale reader gives the script-specific values.
-enum class SystemLanguage {
+enum class DeviceLanguage {
     Afrikaans, Arabic, Basque, Belarusian, Bulgarian, Catalan, Chinese, Czech, Danish, Dutch, English,
     Estonian, Faroese, Finnish, French, German, Greek, Hebrew, Hungarian, Icelandic, Indonesian, Italian,
     Japanese, Korean, Latvian, Lithuanian, Norwegian, Polish, Portuguese, Romanian, Russian, SerboCroatian,
@@ -28,12 +28,12 @@ public:
     static const char* platformName(RuntimePlatform platform);
 
     // From --language if given, else from LC_ALL, LC_MESSAGES, LANG.
-    static SystemLanguage systemLanguage();
-    static void setSystemLanguage(SystemLanguage language);
+    static DeviceLanguage systemLanguage();
+    static void setDeviceLanguage(DeviceLanguage language);
     static void clearLanguageOverride();
     // A locale or language code ("zh_TW.UTF-8", "fr", "en-GB") to a language.
-    static SystemLanguage languageFromLocale(std::string_view locale);
-    static const char* languageName(SystemLanguage language);
+    static DeviceLanguage languageFromLocale(std::string_view locale);
+    static const char* languageName(DeviceLanguage language);
 
     // The folder for files that outlive the process; created on first use.
     // $XDG_DATA_HOME/crust-courier (or ~/.local/share/crust-courier) unless

@@ -14,7 +14,7 @@ namespace {
 
 using engine::Platform;
 using engine::RuntimePlatform;
-using engine::SystemLanguage;
+using engine::DeviceLanguage;
 
 // Sets (or unsets, for nullptr) an environment variable for one scope.
 class ScopedEnv {
@@ -43,7 +43,7 @@ private:
 
 struct LocaleCase {
     const char* locale;
-    SystemLanguage language;
+    DeviceLanguage language;
 };
 
 // Catches locales mapped to the wrong language: the Chinese regions that
@@ -51,28 +51,28 @@ struct LocaleCase {
 TEST(PlatformTest, LanguageFromLocale)
 {
     const LocaleCase cases[] = {
-        {"zh_CN.UTF-8", SystemLanguage::ChineseSimplified},
-        {"zh_SG", SystemLanguage::ChineseSimplified},
-        {"zh-Hans", SystemLanguage::ChineseSimplified},
-        {"zh_TW.UTF-8", SystemLanguage::ChineseTraditional},
-        {"zh_HK", SystemLanguage::ChineseTraditional},
-        {"zh_Hant_TW", SystemLanguage::ChineseTraditional},
-        {"zh", SystemLanguage::Chinese},
-        {"en", SystemLanguage::English},
-        {"en_US.UTF-8", SystemLanguage::English},
-        {"en-GB", SystemLanguage::English},
-        {"EN_us", SystemLanguage::English},
-        {"fr", SystemLanguage::French},
-        {"fr_CA.ISO-8859-1", SystemLanguage::French},
-        {"de_DE@euro", SystemLanguage::German},
-        {"ja_JP.eucJP", SystemLanguage::Japanese},
-        {"pt_BR", SystemLanguage::Portuguese},
-        {"nb_NO", SystemLanguage::Norwegian},
-        {"sr_RS@latin", SystemLanguage::SerboCroatian},
-        {"C", SystemLanguage::English},
-        {"C.UTF-8", SystemLanguage::English},
-        {"POSIX", SystemLanguage::English},
-        {"xx_YY", SystemLanguage::Unknown},
+        {"zh_CN.UTF-8", DeviceLanguage::ChineseSimplified},
+        {"zh_SG", DeviceLanguage::ChineseSimplified},
+        {"zh-Hans", DeviceLanguage::ChineseSimplified},
+        {"zh_TW.UTF-8", DeviceLanguage::ChineseTraditional},
+        {"zh_HK", DeviceLanguage::ChineseTraditional},
+        {"zh_Hant_TW", DeviceLanguage::ChineseTraditional},
+        {"zh", DeviceLanguage::Chinese},
+        {"en", DeviceLanguage::English},
+        {"en_US.UTF-8", DeviceLanguage::English},
+        {"en-GB", DeviceLanguage::English},
+        {"EN_us", DeviceLanguage::English},
+        {"fr", DeviceLanguage::French},
+        {"fr_CA.ISO-8859-1", DeviceLanguage::French},
+        {"de_DE@euro", DeviceLanguage::German},
+        {"ja_JP.eucJP", DeviceLanguage::Japanese},
+        {"pt_BR", DeviceLanguage::Portuguese},
+        {"nb_NO", DeviceLanguage::Norwegian},
+        {"sr_RS@latin", DeviceLanguage::SerboCroatian},
+        {"C", DeviceLanguage::English},
+        {"C.UTF-8", DeviceLanguage::English},
+        {"POSIX", DeviceLanguage::English},
+        {"xx_YY", DeviceLanguage::Unknown},
     };
     for (const LocaleCase& c : cases) {
         SCOPED_TRACE(c.locale);
@@ -93,7 +93,7 @@ struct PrecedenceCase {
     const char* lcAll;
     const char* lcMessages;
     const char* lang;
-    SystemLanguage expected;
+    DeviceLanguage expected;
 };
 
 // Catches the wrong precedence of the locale variables (LC_ALL, then
@@ -101,12 +101,12 @@ struct PrecedenceCase {
 TEST_F(PlatformEnvTest, DeviceLanguageFollowsTheLocaleVariablesInOrder)
 {
     const PrecedenceCase cases[] = {
-        {"fr_FR.UTF-8", "de_DE.UTF-8", "zh_TW.UTF-8", SystemLanguage::French},
-        {nullptr, "de_DE.UTF-8", "zh_TW.UTF-8", SystemLanguage::German},
-        {nullptr, nullptr, "zh_TW.UTF-8", SystemLanguage::ChineseTraditional},
-        {"", "", "zh_CN.UTF-8", SystemLanguage::ChineseSimplified},
-        {"C", nullptr, "fr_FR", SystemLanguage::English},
-        {nullptr, nullptr, nullptr, SystemLanguage::English},
+        {"fr_FR.UTF-8", "de_DE.UTF-8", "zh_TW.UTF-8", DeviceLanguage::French},
+        {nullptr, "de_DE.UTF-8", "zh_TW.UTF-8", DeviceLanguage::German},
+        {nullptr, nullptr, "zh_TW.UTF-8", DeviceLanguage::ChineseTraditional},
+        {"", "", "zh_CN.UTF-8", DeviceLanguage::ChineseSimplified},
+        {"C", nullptr, "fr_FR", DeviceLanguage::English},
+        {nullptr, nullptr, nullptr, DeviceLanguage::English},
     };
     for (const PrecedenceCase& c : cases) {
         SCOPED_TRACE(std::string(c.lcAll ? c.lcAll : "-") + " " + (c.lcMessages ? c.lcMessages : "-") + " " +
@@ -123,19 +123,19 @@ TEST_F(PlatformEnvTest, DeviceLanguageFollowsTheLocaleVariablesInOrder)
 TEST_F(PlatformEnvTest, LanguageOverrideBeatsTheLocale)
 {
     ScopedEnv l("LANG", "fr_FR.UTF-8");
-    Platform::setSystemLanguage(SystemLanguage::Japanese);
-    EXPECT_EQ(Platform::systemLanguage(), SystemLanguage::Japanese);
+    Platform::setDeviceLanguage(DeviceLanguage::Japanese);
+    EXPECT_EQ(Platform::systemLanguage(), DeviceLanguage::Japanese);
     Platform::clearLanguageOverride();
-    EXPECT_EQ(Platform::systemLanguage(), SystemLanguage::French);
+    EXPECT_EQ(Platform::systemLanguage(), DeviceLanguage::French);
 }
 
 // Catches a language without a readable name (the trace and the log use it).
 TEST(PlatformTest, LanguageNames)
 {
-    EXPECT_STREQ(Platform::languageName(SystemLanguage::ChineseSimplified), "ChineseSimplified");
-    EXPECT_STREQ(Platform::languageName(SystemLanguage::ChineseTraditional), "ChineseTraditional");
-    EXPECT_STREQ(Platform::languageName(SystemLanguage::English), "English");
-    EXPECT_STREQ(Platform::languageName(SystemLanguage::Unknown), "Unknown");
+    EXPECT_STREQ(Platform::languageName(DeviceLanguage::ChineseSimplified), "ChineseSimplified");
+    EXPECT_STREQ(Platform::languageName(DeviceLanguage::ChineseTraditional), "ChineseTraditional");
+    EXPECT_STREQ(Platform::languageName(DeviceLanguage::English), "English");
+    EXPECT_STREQ(Platform::languageName(DeviceLanguage::Unknown), "Unknown");
 }
 
 struct PlatformCase {

@@ -65,7 +65,7 @@ bool Application::configurePlatform(std::string& error)
 {
     engine::Random::seed(options_.seed);
     if (!options_.platform.empty()) {
-        engine::RuntimePlatform platform;
+        engine::DevicePlatform platform;
         engine::Platform::parsePlatform(options_.platform, platform);
         engine::Platform::setPlatform(platform);
     }

@@ -87,7 +87,7 @@ bool CommandLine::parse(const std::vector<std::string>& arguments, std::string& 
         {"--screenshot-at", [&](const std::string& v) { double s; return parseSeconds(v, s) && (screenshotAt = s, true); }},
         {"--data-dir", [&](const std::string& v) { dataDir = v; return !v.empty(); }},
         {"--resources", [&](const std::string& v) { resourcesDir = v; return !v.empty(); }},
-        {"--platform", [&](const std::string& v) { engine::RuntimePlatform p; platform = v; return engine::Platform::parsePlatform(v, p); }},
+        {"--platform", [&](const std::string& v) { engine::DevicePlatform p; platform = v; return engine::Platform::parsePlatform(v, p); }},
         {"--language", [&](const std::string& v) { language = v; return !v.empty(); }},
         {"--seed", [&](const std::string& v) { return parseSeed(v, seed); }},
         {"--scene", [&](const std::string& v) { scene = v; return !v.empty(); }},

@@ -17,21 +17,21 @@ namespace qvo::Common {
 
 namespace {
 
-bool isPhoneOrEditor(engine::RuntimePlatform platform)
+bool isPhoneOrEditor(engine::DevicePlatform platform)
 {
-    using engine::RuntimePlatform;
-    return platform == RuntimePlatform::Android || platform == RuntimePlatform::IPhonePlayer ||
-           platform == RuntimePlatform::WindowsEditor || platform == RuntimePlatform::OSXEditor;
+    using engine::DevicePlatform;
+    return platform == DevicePlatform::Android || platform == DevicePlatform::IPhonePlayer ||
+           platform == DevicePlatform::WindowsEditor || platform == DevicePlatform::OSXEditor;
 }
 
 // The platforms whose save file lives in the persistent data folder; the
 // others keep it in the working folder.
-bool savesInPersistentFolder(engine::RuntimePlatform platform)
+bool savesInPersistentFolder(engine::DevicePlatform platform)
 {
-    using engine::RuntimePlatform;
-    return platform == RuntimePlatform::Android || platform == RuntimePlatform::IPhonePlayer ||
-           platform == RuntimePlatform::WindowsEditor || platform == RuntimePlatform::WindowsPlayer ||
-           platform == RuntimePlatform::OSXEditor;
+    using engine::DevicePlatform;
+    return platform == DevicePlatform::Android || platform == DevicePlatform::IPhonePlayer ||
+           platform == DevicePlatform::WindowsEditor || platform == DevicePlatform::WindowsPlayer ||
+           platform == DevicePlatform::OSXEditor;
 }
 
 bool runEnding()
@@ -46,12 +46,12 @@ bool GameLoader::initData()
 {
     Global::mInitRes = true;
 
-    const engine::RuntimePlatform platform = engine::Platform::platform();
+    const engine::DevicePlatform platform = engine::Platform::platform();
     Language::init(isPhoneOrEditor(platform) ? engine::DeviceLanguage::English : engine::Platform::systemLanguage());
 
     // On Android the ad network starts with the build's application key,
     // before the write path is chosen.
-    if (platform == engine::RuntimePlatform::Android)
+    if (platform == engine::DevicePlatform::Android)
         AdsScript::initSdk(engine::BuildSettings::adAppKey());
     if (savesInPersistentFolder(platform))
         Global::mWritePath = engine::Platform::persistentDataPath().string() + "/";

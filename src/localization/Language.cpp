@@ -65,7 +65,7 @@ void Language::init(DeviceLanguage curlanguage)
 
 std::string Language::getLanguageCode()
 {
-    if (engine::Platform::platform() == engine::RuntimePlatform::WindowsPlayer)
+    if (engine::Platform::platform() == engine::DevicePlatform::WindowsPlayer)
         return "en";
     return getLanguageCode(state().current);
 }

@@ -298,14 +298,14 @@ std::map<std::string, int> AdsScript::mInterstitalClickNum;
 
 bool AdsScript::isEditor()
 {
-    const engine::RuntimePlatform platform = engine::Platform::platform();
-    return platform == engine::RuntimePlatform::WindowsEditor || platform == engine::RuntimePlatform::OSXEditor;
+    const engine::DevicePlatform platform = engine::Platform::platform();
+    return platform == engine::DevicePlatform::WindowsEditor || platform == engine::DevicePlatform::OSXEditor;
 }
 
 bool AdsScript::usesNetworkList()
 {
     return Language::getLanguageCode() == "zh_CN" &&
-           engine::Platform::platform() == engine::RuntimePlatform::IPhonePlayer;
+           engine::Platform::platform() == engine::DevicePlatform::IPhonePlayer;
 }
 
 void AdsScript::setMusicMuted(bool muted)
@@ -316,7 +316,7 @@ void AdsScript::setMusicMuted(bool muted)
 
 void AdsScript::initSdk(const std::string& appKey)
 {
-    if (engine::Platform::platform() != engine::RuntimePlatform::Android)
+    if (engine::Platform::platform() != engine::DevicePlatform::Android)
         return;
     engine::Ads::start(appKey);
 }

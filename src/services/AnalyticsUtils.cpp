@@ -17,7 +17,7 @@ engine::Ref<AnalyticsUtils> AnalyticsUtils::s_instance;
 
 bool AnalyticsUtils::windowsPlayer()
 {
-    return engine::Platform::platform() == engine::RuntimePlatform::WindowsPlayer;
+    return engine::Platform::platform() == engine::DevicePlatform::WindowsPlayer;
 }
 
 AnalyticsUtils* AnalyticsUtils::bootCreate()
@@ -120,9 +120,9 @@ engine::Analytics::Params AnalyticsUtils::decodeParams(const std::string& param)
 
 void AnalyticsUtils::OnEvent(const std::string& key, const std::string& param)
 {
-    const engine::RuntimePlatform p = engine::Platform::platform();
-    if (p == engine::RuntimePlatform::WindowsPlayer || p == engine::RuntimePlatform::WindowsEditor ||
-        p == engine::RuntimePlatform::OSXEditor) {
+    const engine::DevicePlatform p = engine::Platform::platform();
+    if (p == engine::DevicePlatform::WindowsPlayer || p == engine::DevicePlatform::WindowsEditor ||
+        p == engine::DevicePlatform::OSXEditor) {
         engine::Log::info("OnEvent  key=" + key + "   param=" + param);
         return;
     }

@@ -8,7 +8,7 @@ std::mutex AndroidUtil::activityMutex_;
 
 bool AndroidUtil::onAndroid()
 {
-    return engine::Platform::platform() == engine::RuntimePlatform::Android;
+    return engine::Platform::platform() == engine::DevicePlatform::Android;
 }
 
 engine::AndroidRef AndroidUtil::acitivity()

@@ -19,7 +19,7 @@ void IOSBrige::onDestroy()
 
 void IOSBrige::requestPurchase(const std::string& sku)
 {
-    if (engine::Platform::platform() == engine::RuntimePlatform::OSXEditor)
+    if (engine::Platform::platform() == engine::DevicePlatform::OSXEditor)
         CameraMessage::send("PauchesComplete", "1,1," + sku);
 }
 
@@ -34,5 +34,5 @@ void IOSBrige::initPurches(engine::SceneObject* obj, const std::string& methdNam
 
 bool IOSBrige::isLoginGameCenter() const
 {
-    return engine::Platform::platform() == engine::RuntimePlatform::OSXEditor;
+    return engine::Platform::platform() == engine::DevicePlatform::OSXEditor;
 }

@@ -15,7 +15,7 @@ using engine::AndroidRef;
 
 bool android()
 {
-    return engine::Platform::platform() == engine::RuntimePlatform::Android;
+    return engine::Platform::platform() == engine::DevicePlatform::Android;
 }
 
 } // namespace

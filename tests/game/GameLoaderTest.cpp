@@ -49,7 +49,7 @@ protected:
         qvo::Global::mIsShowLogo = false;
         qvo::Global::mWritePath.clear();
         qvo::Common::GameConfigData::m_levelDatas.clear();
-        engine::Platform::setPlatform(engine::RuntimePlatform::WindowsPlayer);
+        engine::Platform::setPlatform(engine::DevicePlatform::WindowsPlayer);
         writeFile("xmlData/level.xml", twoLevels);
         fs::create_directories(root / "work");
         fs::current_path(root / "work");
@@ -57,7 +57,7 @@ protected:
     ~GameLoaderTest() override
     {
         fs::current_path(previousFolder);
-        engine::Platform::setPlatform(engine::RuntimePlatform::LinuxPlayer);
+        engine::Platform::setPlatform(engine::DevicePlatform::LinuxPlayer);
         engine::Platform::clearLanguageOverride();
         qvo::Global::mInitRes = true;
     }
@@ -97,20 +97,20 @@ TEST_F(GameLoaderTest, TheBootRunsOncePerProcess)
 // Linux and macOS players keep the save file in the working folder.
 TEST_F(GameLoaderTest, TheLanguageAndTheWritePathFollowThePlatform)
 {
-    using engine::RuntimePlatform;
+    using engine::DevicePlatform;
     const std::string persistent = (root / "persistent").string() + "/";
     const struct {
-        RuntimePlatform platform;
+        DevicePlatform platform;
         const char* messages;
         std::string writePath;
     } cases[] = {
-        {RuntimePlatform::Android, "xmlData/msg_en", persistent},
-        {RuntimePlatform::IPhonePlayer, "xmlData/msg_en", persistent},
-        {RuntimePlatform::WindowsEditor, "xmlData/msg_en", persistent},
-        {RuntimePlatform::OSXEditor, "xmlData/msg_en", persistent},
-        {RuntimePlatform::WindowsPlayer, "xmlData/msg_en", persistent}, // the text tables' own rule
-        {RuntimePlatform::LinuxPlayer, "xmlData/msg_zh_CN", ""},
-        {RuntimePlatform::OSXPlayer, "xmlData/msg_zh_CN", ""},
+        {DevicePlatform::Android, "xmlData/msg_en", persistent},
+        {DevicePlatform::IPhonePlayer, "xmlData/msg_en", persistent},
+        {DevicePlatform::WindowsEditor, "xmlData/msg_en", persistent},
+        {DevicePlatform::OSXEditor, "xmlData/msg_en", persistent},
+        {DevicePlatform::WindowsPlayer, "xmlData/msg_en", persistent}, // the text tables' own rule
+        {DevicePlatform::LinuxPlayer, "xmlData/msg_zh_CN", ""},
+        {DevicePlatform::OSXPlayer, "xmlData/msg_zh_CN", ""},
     };
     engine::Platform::setDeviceLanguage(engine::DeviceLanguage::ChineseSimplified);
     for (const auto& c : cases) {

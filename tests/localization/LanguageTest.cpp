@@ -14,7 +14,7 @@
 
 namespace {
 
-using engine::RuntimePlatform;
+using engine::DevicePlatform;
 using engine::DeviceLanguage;
 
 // Restores the platform and language that a test changed.
@@ -32,7 +32,7 @@ protected:
     }
 
 private:
-    RuntimePlatform platform_ = RuntimePlatform::LinuxPlayer;
+    DevicePlatform platform_ = DevicePlatform::LinuxPlayer;
     DeviceLanguage language_ = DeviceLanguage::English;
 };
 
@@ -78,17 +78,17 @@ TEST_F(LanguageTest, CurrentCodeDependsOnLanguageAndPlatform)
 {
     struct Case {
         DeviceLanguage language;
-        RuntimePlatform platform;
+        DevicePlatform platform;
         const char* code;
     };
     const Case cases[] = {
-        {DeviceLanguage::ChineseTraditional, RuntimePlatform::LinuxPlayer, "zh_TW"},
-        {DeviceLanguage::ChineseTraditional, RuntimePlatform::OSXPlayer, "zh_TW"},
-        {DeviceLanguage::ChineseTraditional, RuntimePlatform::WindowsPlayer, "en"},
-        {DeviceLanguage::Chinese, RuntimePlatform::WindowsEditor, "zh_CN"},
-        {DeviceLanguage::ChineseSimplified, RuntimePlatform::Android, "zh_CN"},
-        {DeviceLanguage::English, RuntimePlatform::LinuxPlayer, "en"},
-        {DeviceLanguage::German, RuntimePlatform::LinuxPlayer, "en"},
+        {DeviceLanguage::ChineseTraditional, DevicePlatform::LinuxPlayer, "zh_TW"},
+        {DeviceLanguage::ChineseTraditional, DevicePlatform::OSXPlayer, "zh_TW"},
+        {DeviceLanguage::ChineseTraditional, DevicePlatform::WindowsPlayer, "en"},
+        {DeviceLanguage::Chinese, DevicePlatform::WindowsEditor, "zh_CN"},
+        {DeviceLanguage::ChineseSimplified, DevicePlatform::Android, "zh_CN"},
+        {DeviceLanguage::English, DevicePlatform::LinuxPlayer, "en"},
+        {DeviceLanguage::German, DevicePlatform::LinuxPlayer, "en"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(engine::Platform::languageName(c.language)) + " on " +
@@ -143,7 +143,7 @@ TEST_F(LanguageTest, CheckPathAndFileMakesWhatIsMissingOnly)
 // first use (after the command line has set it), not at start-up.
 [[noreturn]] void checkFirstUseReadsDeviceLanguage()
 {
-    engine::Platform::setPlatform(RuntimePlatform::LinuxPlayer);
+    engine::Platform::setPlatform(DevicePlatform::LinuxPlayer);
     engine::Platform::setDeviceLanguage(DeviceLanguage::ChineseTraditional);
     const bool ok = Language::mCurrentLanguage() == DeviceLanguage::ChineseTraditional &&
                     Language::getLanguageCode() == "zh_TW";

@@ -11,7 +11,7 @@ class TextWidgetFixture : public ViewFixture {
 protected:
     TextWidgetFixture() : platform_(engine::Platform::platform()), language_(Language::mCurrentLanguage())
     {
-        engine::Platform::setPlatform(engine::RuntimePlatform::LinuxPlayer);
+        engine::Platform::setPlatform(engine::DevicePlatform::LinuxPlayer);
     }
     ~TextWidgetFixture() override
     {
@@ -29,6 +29,6 @@ protected:
     }
 
 private:
-    engine::RuntimePlatform platform_;
+    engine::DevicePlatform platform_;
     engine::DeviceLanguage language_;
 };

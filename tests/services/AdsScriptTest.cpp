@@ -26,7 +26,7 @@
 
 namespace {
 
-using engine::RuntimePlatform;
+using engine::DevicePlatform;
 
 // The ad network at the boundary: answers what the test says, records what
 // it is asked. The test raises the network's events itself, in any order.
@@ -65,7 +65,7 @@ protected:
         reset();
         engine::Platform::setPersistentDataPath(folder.path());
         engine::Preferences::reload();
-        engine::Platform::setPlatform(RuntimePlatform::LinuxPlayer);
+        engine::Platform::setPlatform(DevicePlatform::LinuxPlayer);
         Language::init(engine::DeviceLanguage::English);
         music = engine_.world().createObject("Main Camera").addComponent<engine::AudioSource>();
         AudioManager::m_defaultPlayer = music;
@@ -78,7 +78,7 @@ protected:
         engine::Ads::install(nullptr);
         engine::Ads::events() = {};
         AudioManager::m_defaultPlayer.reset();
-        engine::Platform::setPlatform(RuntimePlatform::LinuxPlayer);
+        engine::Platform::setPlatform(DevicePlatform::LinuxPlayer);
         Language::init(engine::DeviceLanguage::English);
         engine::Preferences::reload();
     }
@@ -256,7 +256,7 @@ TEST_F(AdsScriptTest, ShowFailureReportsFailureAndUnmutes)
 // not reaching the caller with "admob".
 TEST_F(AdsScriptTest, EditorsSucceedAtOnceAndShowNoInterstitial)
 {
-    for (RuntimePlatform platform : {RuntimePlatform::WindowsEditor, RuntimePlatform::OSXEditor}) {
+    for (DevicePlatform platform : {DevicePlatform::WindowsEditor, DevicePlatform::OSXEditor}) {
         SCOPED_TRACE(engine::Platform::platformName(platform));
         engine::Platform::setPlatform(platform);
         results.clear();
@@ -285,7 +285,7 @@ TEST_F(AdsScriptTest, InterstitialPaths)
 
     // Simplified Chinese on an iPhone goes through the configured list.
     reset();
-    engine::Platform::setPlatform(RuntimePlatform::IPhonePlayer);
+    engine::Platform::setPlatform(DevicePlatform::IPhonePlayer);
     Language::init(engine::DeviceLanguage::ChineseSimplified);
     ASSERT_EQ(Language::getLanguageCode(), "zh_CN");
     struct Case {
@@ -315,18 +315,18 @@ TEST_F(AdsScriptTest, VideoListPathOnlyForSimplifiedChineseOnIPhone)
 {
     struct Case {
         const char* name;
-        RuntimePlatform platform;
+        DevicePlatform platform;
         engine::DeviceLanguage language;
         std::vector<std::string> list;
         bool shows;
     };
     const Case cases[] = {
-        {"iPhone zh_CN, serving network listed", RuntimePlatform::IPhonePlayer, engine::DeviceLanguage::ChineseSimplified,
+        {"iPhone zh_CN, serving network listed", DevicePlatform::IPhonePlayer, engine::DeviceLanguage::ChineseSimplified,
          {"gdt", "ironsource"}, true},
-        {"iPhone zh_CN, not listed", RuntimePlatform::IPhonePlayer, engine::DeviceLanguage::ChineseSimplified,
+        {"iPhone zh_CN, not listed", DevicePlatform::IPhonePlayer, engine::DeviceLanguage::ChineseSimplified,
          {"gdt", "toutiao", "admob"}, false},
-        {"iPhone en: single network", RuntimePlatform::IPhonePlayer, engine::DeviceLanguage::English, {}, true},
-        {"Android zh_CN: single network", RuntimePlatform::Android, engine::DeviceLanguage::ChineseSimplified, {}, true},
+        {"iPhone en: single network", DevicePlatform::IPhonePlayer, engine::DeviceLanguage::English, {}, true},
+        {"Android zh_CN: single network", DevicePlatform::Android, engine::DeviceLanguage::ChineseSimplified, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -536,7 +536,7 @@ TEST_F(AdsScriptTest, SdkStartsOnlyOnAndroidWithTheGivenKey)
 {
     AdsScript::initSdk("7e4a2b9d3");
     EXPECT_TRUE(network.keys.empty()) << "not on Linux";
-    engine::Platform::setPlatform(RuntimePlatform::Android);
+    engine::Platform::setPlatform(DevicePlatform::Android);
     LogCapture log;
     AdsScript::initSdk("");
     EXPECT_TRUE(network.keys.empty());

@@ -13,11 +13,11 @@
 namespace {
 
 using engine::Analytics;
-using engine::RuntimePlatform;
+using engine::DevicePlatform;
 
 class AnalyticsUtilsTest : public SdkFixture {
 protected:
-    AnalyticsUtilsTest() { engine::Platform::setPlatform(RuntimePlatform::LinuxPlayer); }
+    AnalyticsUtilsTest() { engine::Platform::setPlatform(DevicePlatform::LinuxPlayer); }
 
     // The boot's object, started.
     AnalyticsUtils& booted()
@@ -121,17 +121,17 @@ TEST_F(AnalyticsUtilsTest, AThrownExceptionIsSent)
 TEST_F(AnalyticsUtilsTest, WhatEachPlatformSends)
 {
     const struct {
-        RuntimePlatform platform;
+        DevicePlatform platform;
         bool tracks;
         bool eventSent;
         const char* onEventLine;
     } cases[] = {
-        {RuntimePlatform::WindowsPlayer, false, false, "OnEvent  key=Relive   param=param,1"},
-        {RuntimePlatform::WindowsEditor, true, false, "OnEvent  key=Relive   param=param,1"},
-        {RuntimePlatform::OSXEditor, true, false, "OnEvent  key=Relive   param=param,1"},
-        {RuntimePlatform::Android, true, true, "------------------onEvent Relive 3"},
-        {RuntimePlatform::IPhonePlayer, true, true, "------------------onEvent Relive 3"},
-        {RuntimePlatform::LinuxPlayer, true, true, "------------------onEvent Relive 3"},
+        {DevicePlatform::WindowsPlayer, false, false, "OnEvent  key=Relive   param=param,1"},
+        {DevicePlatform::WindowsEditor, true, false, "OnEvent  key=Relive   param=param,1"},
+        {DevicePlatform::OSXEditor, true, false, "OnEvent  key=Relive   param=param,1"},
+        {DevicePlatform::Android, true, true, "------------------onEvent Relive 3"},
+        {DevicePlatform::IPhonePlayer, true, true, "------------------onEvent Relive 3"},
+        {DevicePlatform::LinuxPlayer, true, true, "------------------onEvent Relive 3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(engine::Platform::platformName(c.platform));

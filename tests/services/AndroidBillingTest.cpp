@@ -16,13 +16,13 @@ namespace {
 
 using engine::AndroidHost;
 using engine::AndroidRef;
-using engine::RuntimePlatform;
+using engine::DevicePlatform;
 
 class AndroidBillingTest : public SdkFixture {
 protected:
     AndroidBillingTest()
     {
-        engine::Platform::setPlatform(RuntimePlatform::Android);
+        engine::Platform::setPlatform(DevicePlatform::Android);
         AndroidUtil::forgetActivity();
         AndroidBilling::reset();
         GooglePlayBilling::reset();

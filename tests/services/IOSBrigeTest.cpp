@@ -7,7 +7,7 @@
 
 namespace {
 
-using engine::RuntimePlatform;
+using engine::DevicePlatform;
 
 class IOSBrigeTest : public SdkFixture {
 protected:
@@ -32,10 +32,10 @@ TEST_F(IOSBrigeTest, RequestPurchaseIsSimulatedOnlyInTheMacEditor)
 {
     world().createObject("Main Camera").addComponent<engine::Camera>();
     IOSBrige& b = bridge();
-    for (RuntimePlatform p : {RuntimePlatform::IPhonePlayer, RuntimePlatform::WindowsEditor, RuntimePlatform::OSXEditor}) {
+    for (DevicePlatform p : {DevicePlatform::IPhonePlayer, DevicePlatform::WindowsEditor, DevicePlatform::OSXEditor}) {
         engine::Platform::setPlatform(p);
         b.requestPurchase("gems");
-        EXPECT_EQ(b.isLoginGameCenter(), p == RuntimePlatform::OSXEditor);
+        EXPECT_EQ(b.isLoginGameCenter(), p == DevicePlatform::OSXEditor);
     }
     const auto messages = traced("message");
     ASSERT_EQ(messages.size(), 1u);

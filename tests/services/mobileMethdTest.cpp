@@ -10,7 +10,7 @@
 namespace {
 
 using engine::AndroidHost;
-using engine::RuntimePlatform;
+using engine::DevicePlatform;
 
 class mobileMethdTest : public SdkFixture {
 protected:
@@ -32,7 +32,7 @@ protected:
 // Catches an Android call that goes to the wrong class, method or overload.
 TEST_F(mobileMethdTest, AndroidCallsReachTheHostActivity)
 {
-    engine::Platform::setPlatform(RuntimePlatform::Android);
+    engine::Platform::setPlatform(DevicePlatform::Android);
     const std::string activity = AndroidHost::activityClass;
     const std::string context = AndroidHost::contextClass;
     const struct {
@@ -63,7 +63,7 @@ TEST_F(mobileMethdTest, AndroidCallsReachTheHostActivity)
 // Catches the queries reading the host's answer loosely.
 TEST_F(mobileMethdTest, AndroidQueries)
 {
-    engine::Platform::setPlatform(RuntimePlatform::Android);
+    engine::Platform::setPlatform(DevicePlatform::Android);
     AndroidHost::setSignatureInfo("sig:1234");
     AndroidHost::setInstalledPackages({"com.example.game"});
     EXPECT_EQ(mobileMethd::getAndroidSingInfo(), "sig:1234");
@@ -78,7 +78,7 @@ TEST_F(mobileMethdTest, AndroidQueries)
 // the host's UI thread, a moment after the call returns.
 TEST_F(mobileMethdTest, NativeToastGoesThroughTheUiThread)
 {
-    engine::Platform::setPlatform(RuntimePlatform::Android);
+    engine::Platform::setPlatform(DevicePlatform::Android);
     NativeMethd::showMobileToast("saved");
     AndroidHost::waitIdle();
     EXPECT_EQ(AndroidHost::toasts(), (std::vector<std::string>{"saved"}));
@@ -92,8 +92,8 @@ TEST_F(mobileMethdTest, NativeToastGoesThroughTheUiThread)
 // a query giving something but "" or false there.
 TEST_F(mobileMethdTest, OtherPlatformsAreSilent)
 {
-    for (RuntimePlatform p : {RuntimePlatform::IPhonePlayer, RuntimePlatform::WindowsEditor, RuntimePlatform::OSXEditor,
-                              RuntimePlatform::WindowsPlayer, RuntimePlatform::LinuxPlayer, RuntimePlatform::OSXPlayer}) {
+    for (DevicePlatform p : {DevicePlatform::IPhonePlayer, DevicePlatform::WindowsEditor, DevicePlatform::OSXEditor,
+                              DevicePlatform::WindowsPlayer, DevicePlatform::LinuxPlayer, DevicePlatform::OSXPlayer}) {
         SCOPED_TRACE(engine::Platform::platformName(p));
         engine::Platform::setPlatform(p);
         AndroidHost::reset();
@@ -121,7 +121,7 @@ TEST_F(mobileMethdTest, OtherPlatformsAreSilent)
 // not reaching it when there is one.
 TEST_F(mobileMethdTest, IPhoneForwardsToTheBridgeWhenThereIsOne)
 {
-    engine::Platform::setPlatform(RuntimePlatform::IPhonePlayer);
+    engine::Platform::setPlatform(DevicePlatform::IPhonePlayer);
     mobileMethd::openWeb("u");
     mobileMethd::showProgress();
     mobileMethd::DisProgress();

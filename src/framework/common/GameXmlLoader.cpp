@@ -255,8 +255,8 @@ bool GameXmlLoader::parserLevelData(std::map<int, LevelData>& levelData)
 
 bool GameXmlLoader::ParserViewData(std::map<int, UI::ViewData>& dic)
 {
-    const engine::RuntimePlatform platform = engine::Platform::platform();
-    if (platform == engine::RuntimePlatform::WindowsEditor || platform == engine::RuntimePlatform::OSXEditor)
+    const engine::DevicePlatform platform = engine::Platform::platform();
+    if (platform == engine::DevicePlatform::WindowsEditor || platform == engine::DevicePlatform::OSXEditor)
         return readViewFile(editorViewFile(), false, dic);
     const std::shared_ptr<engine::TextAsset> asset = engine::Resources::load<engine::TextAsset>(kViewResource);
     if (!asset)

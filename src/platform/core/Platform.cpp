@@ -21,7 +21,7 @@ namespace engine {
 namespace {
 
 struct State {
-    RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
+    DevicePlatform platform = DevicePlatform::LinuxPlayer;
     std::optional<DeviceLanguage> language;
     std::filesystem::path dataFolder;
     std::string version;
@@ -33,14 +33,14 @@ State& state()
     return s;
 }
 
-constexpr std::array<std::pair<RuntimePlatform, const char*>, 7> platformNames{{
-    {RuntimePlatform::Android, "android"},
-    {RuntimePlatform::IPhonePlayer, "iphone"},
-    {RuntimePlatform::WindowsEditor, "windows-editor"},
-    {RuntimePlatform::OSXEditor, "osx-editor"},
-    {RuntimePlatform::WindowsPlayer, "windows"},
-    {RuntimePlatform::LinuxPlayer, "linux"},
-    {RuntimePlatform::OSXPlayer, "osx"},
+constexpr std::array<std::pair<DevicePlatform, const char*>, 7> platformNames{{
+    {DevicePlatform::Android, "android"},
+    {DevicePlatform::IPhonePlayer, "iphone"},
+    {DevicePlatform::WindowsEditor, "windows-editor"},
+    {DevicePlatform::OSXEditor, "osx-editor"},
+    {DevicePlatform::WindowsPlayer, "windows"},
+    {DevicePlatform::LinuxPlayer, "linux"},
+    {DevicePlatform::OSXPlayer, "osx"},
 }};
 
 struct LanguageCode {
@@ -85,10 +85,10 @@ std::string lowercase(std::string_view text)
 
 } // namespace
 
-RuntimePlatform Platform::platform() { return state().platform; }
-void Platform::setPlatform(RuntimePlatform platform) { state().platform = platform; }
+DevicePlatform Platform::platform() { return state().platform; }
+void Platform::setPlatform(DevicePlatform platform) { state().platform = platform; }
 
-bool Platform::parsePlatform(std::string_view name, RuntimePlatform& out)
+bool Platform::parsePlatform(std::string_view name, DevicePlatform& out)
 {
     const std::string wanted = lowercase(name);
     for (const auto& [value, text] : platformNames) {
@@ -100,7 +100,7 @@ bool Platform::parsePlatform(std::string_view name, RuntimePlatform& out)
     return false;
 }
 
-const char* Platform::platformName(RuntimePlatform platform)
+const char* Platform::platformName(DevicePlatform platform)
 {
     for (const auto& [value, text] : platformNames) {
         if (value == platform)

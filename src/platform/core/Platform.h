@@ -5,7 +5,7 @@
 
 namespace engine {
 
-enum class RuntimePlatform { Android, IPhonePlayer, WindowsEditor, OSXEditor, WindowsPlayer, LinuxPlayer, OSXPlayer };
+enum class DevicePlatform { Android, IPhonePlayer, WindowsEditor, OSXEditor, WindowsPlayer, LinuxPlayer, OSXPlayer };
 
 // The device's user-interface language. Chinese is Chinese with no script
 // given; the locale reader gives the script-specific values.
@@ -21,11 +21,11 @@ enum class DeviceLanguage {
 // command line so every platform branch can be exercised on the desktop.
 class Platform {
 public:
-    static RuntimePlatform platform();
-    static void setPlatform(RuntimePlatform platform);
+    static DevicePlatform platform();
+    static void setPlatform(DevicePlatform platform);
     // "android", "iphone", "windows-editor", "osx-editor", "windows", "linux", "osx".
-    static bool parsePlatform(std::string_view name, RuntimePlatform& out);
-    static const char* platformName(RuntimePlatform platform);
+    static bool parsePlatform(std::string_view name, DevicePlatform& out);
+    static const char* platformName(DevicePlatform platform);
 
     // From --language if given, else from LC_ALL, LC_MESSAGES, LANG.
     static DeviceLanguage systemLanguage();

@@ -57,7 +57,7 @@ void HouseAdNetwork::start(const std::string&)
 
 bool HouseAdNetwork::serving() const
 {
-    return started_ || Platform::platform() != RuntimePlatform::Android;
+    return started_ || Platform::platform() != DevicePlatform::Android;
 }
 
 bool HouseAdNetwork::isRewardedVideoAvailable()

@@ -46,7 +46,7 @@ protected:
     {
         engine::Log::unsubscribe(logId);
         engine::Resources::resetRoots();
-        engine::Platform::setPlatform(engine::RuntimePlatform::LinuxPlayer);
+        engine::Platform::setPlatform(engine::DevicePlatform::LinuxPlayer);
         DataError::clear();
         fs::remove_all(root);
     }
@@ -319,17 +319,17 @@ TEST_F(GameXmlLoaderTest, TheViewTableSourceDependsOnThePlatform)
 {
     write("view.xml", R"(<UIView><view id="42" guid="g" name="n" describ="d" path="Assets/Resources/x.prefab"/></UIView>)");
     struct Case {
-        engine::RuntimePlatform platform;
+        engine::DevicePlatform platform;
         bool resourceRootOnly;
         bool expectOverride;
     };
     const std::vector<Case> cases{
-        {engine::RuntimePlatform::LinuxPlayer, false, true},
-        {engine::RuntimePlatform::Android, false, true},
-        {engine::RuntimePlatform::WindowsEditor, false, false},
-        {engine::RuntimePlatform::OSXEditor, false, false},
+        {engine::DevicePlatform::LinuxPlayer, false, true},
+        {engine::DevicePlatform::Android, false, true},
+        {engine::DevicePlatform::WindowsEditor, false, false},
+        {engine::DevicePlatform::OSXEditor, false, false},
         // No view resource at all: the file on disk is read instead.
-        {engine::RuntimePlatform::Android, true, false},
+        {engine::DevicePlatform::Android, true, false},
     };
     for (const Case& c : cases) {
         engine::Platform::setPlatform(c.platform);

@@ -89,7 +89,7 @@ protected:
         viewLog().clear();
         qvo::UI::UIManager::resetForTests();
         qvo::Common::DataError::clear();
-        engine::Platform::setPlatform(engine::RuntimePlatform::LinuxPlayer);
+        engine::Platform::setPlatform(engine::DevicePlatform::LinuxPlayer);
         engine::Resources::resetRoots();
         engine::Resources::addRoot(root.path());
         engine::Resources::unloadAll();

@@ -13,7 +13,7 @@
 namespace {
 
 using engine::Platform;
-using engine::RuntimePlatform;
+using engine::DevicePlatform;
 using engine::DeviceLanguage;
 
 // Sets (or unsets, for nullptr) an environment variable for one scope.
@@ -140,7 +140,7 @@ TEST(PlatformTest, LanguageNames)
 
 struct PlatformCase {
     const char* name;
-    RuntimePlatform platform;
+    DevicePlatform platform;
 };
 
 // Catches a --platform name that does not parse, parses to the wrong
@@ -148,34 +148,34 @@ struct PlatformCase {
 TEST(PlatformTest, PlatformNamesParseAndPrintBack)
 {
     const PlatformCase cases[] = {
-        {"android", RuntimePlatform::Android},        {"iphone", RuntimePlatform::IPhonePlayer},
-        {"windows-editor", RuntimePlatform::WindowsEditor}, {"osx-editor", RuntimePlatform::OSXEditor},
-        {"windows", RuntimePlatform::WindowsPlayer},  {"linux", RuntimePlatform::LinuxPlayer},
-        {"osx", RuntimePlatform::OSXPlayer},
+        {"android", DevicePlatform::Android},        {"iphone", DevicePlatform::IPhonePlayer},
+        {"windows-editor", DevicePlatform::WindowsEditor}, {"osx-editor", DevicePlatform::OSXEditor},
+        {"windows", DevicePlatform::WindowsPlayer},  {"linux", DevicePlatform::LinuxPlayer},
+        {"osx", DevicePlatform::OSXPlayer},
     };
     for (const PlatformCase& c : cases) {
         SCOPED_TRACE(c.name);
-        RuntimePlatform parsed = c.platform == RuntimePlatform::Android ? RuntimePlatform::OSXPlayer
-                                                                        : RuntimePlatform::Android;
+        DevicePlatform parsed = c.platform == DevicePlatform::Android ? DevicePlatform::OSXPlayer
+                                                                        : DevicePlatform::Android;
         ASSERT_TRUE(Platform::parsePlatform(c.name, parsed));
         EXPECT_EQ(parsed, c.platform);
         EXPECT_STREQ(Platform::platformName(c.platform), c.name);
     }
-    RuntimePlatform parsed = RuntimePlatform::Android;
+    DevicePlatform parsed = DevicePlatform::Android;
     EXPECT_TRUE(Platform::parsePlatform("Android", parsed)) << "names are not case sensitive";
     EXPECT_FALSE(Platform::parsePlatform("amiga", parsed));
     EXPECT_FALSE(Platform::parsePlatform("", parsed));
-    EXPECT_EQ(parsed, RuntimePlatform::Android) << "a refused name leaves the value alone";
+    EXPECT_EQ(parsed, DevicePlatform::Android) << "a refused name leaves the value alone";
 }
 
 // Catches a build that does not report the Linux player, or an override
 // that does not take.
 TEST(PlatformTest, BuildReportsLinuxPlayerUnlessOverridden)
 {
-    EXPECT_EQ(Platform::platform(), RuntimePlatform::LinuxPlayer);
-    Platform::setPlatform(RuntimePlatform::IPhonePlayer);
-    EXPECT_EQ(Platform::platform(), RuntimePlatform::IPhonePlayer);
-    Platform::setPlatform(RuntimePlatform::LinuxPlayer);
+    EXPECT_EQ(Platform::platform(), DevicePlatform::LinuxPlayer);
+    Platform::setPlatform(DevicePlatform::IPhonePlayer);
+    EXPECT_EQ(Platform::platform(), DevicePlatform::IPhonePlayer);
+    Platform::setPlatform(DevicePlatform::LinuxPlayer);
 }
 
 // Catches a data folder that ignores XDG_DATA_HOME or --data-dir, or that

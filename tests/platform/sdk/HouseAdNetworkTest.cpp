@@ -48,7 +48,7 @@ protected:
     {
         engine::Ads::events() = {};
         engine::Input::reset();
-        engine::Platform::setPlatform(engine::RuntimePlatform::LinuxPlayer);
+        engine::Platform::setPlatform(engine::DevicePlatform::LinuxPlayer);
     }
 
     // A network for this test, driven by the loop.
@@ -294,7 +294,7 @@ TEST_F(HouseAdNetworkTest, CardIsDrawnOnlyWhileShowingAndCountsDown)
 TEST_F(HouseAdNetworkTest, OnAndroidServesOnlyOnceStarted)
 {
     HouseAdNetwork& ads = network(true);
-    engine::Platform::setPlatform(engine::RuntimePlatform::Android);
+    engine::Platform::setPlatform(engine::DevicePlatform::Android);
     EXPECT_FALSE(engine::Ads::isRewardedVideoAvailable());
     EXPECT_FALSE(engine::Ads::isInterstitialReady());
     engine::Ads::showRewardedVideo();

@@ -83,6 +83,6 @@ protected:
     engine::MainThreadQueue queue;
 
 private:
-    engine::RuntimePlatform platform_;
+    engine::DevicePlatform platform_;
     std::filesystem::path dataPath_;
 };

@@ -79,7 +79,7 @@ void BM_TemplateInstantiate(benchmark::State& state)
         .field("offset", &BenchMover::offset)
         .field("target", &BenchMover::target);
     std::string error;
-    const auto parsed = engine::Template::parse(templateText(), "bench.prefab", error);
+    const auto parsed = engine::Template::parse(templateText(), "bench.template", error);
     if (!parsed) {
         state.SkipWithError(error.c_str());
         return;

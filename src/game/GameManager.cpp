@@ -369,19 +369,19 @@ void GameManager::onCreate()
 
 engine::SceneObject* GameManager::makePlayer(const glm::vec3* position, const glm::quat* rotation)
 {
-    const auto prefab = engine::Resources::load<engine::Template>(kPlayerTemplate);
-    if (!prefab) {
-        qvo::Common::DataError::report(std::string(kPlayerTemplate) + ".prefab",
+    const auto asset = engine::Resources::load<engine::Template>(kPlayerTemplate);
+    if (!asset) {
+        qvo::Common::DataError::report(std::string(kPlayerTemplate) + ".template",
                                        engine::Resources::exists(kPlayerTemplate, engine::Template::fileExtensions())
                                            ? "the player template cannot be read"
                                            : "the player template does not exist");
         endRun();
         return nullptr;
     }
-    engine::SceneObject* object = position ? prefab->instantiate(world(), *position, *rotation) : prefab->instantiate(world());
+    engine::SceneObject* object = position ? asset->instantiate(world(), *position, *rotation) : asset->instantiate(world());
     Player* player = object ? object->getComponent<Player>() : nullptr;
     if (!player) {
-        qvo::Common::DataError::report(std::string(kPlayerTemplate) + ".prefab",
+        qvo::Common::DataError::report(std::string(kPlayerTemplate) + ".template",
                                        "the player template has no Player component at its root");
         if (object)
             world().destroy(*object);
@@ -406,10 +406,10 @@ bool GameManager::buildLevel()
         return false;
     }
     const std::string& path = row->second.mPrefab;
-    const std::string file = path + ".prefab";
+    const std::string file = path + ".template";
     const std::string which = " (level id " + std::to_string(index) + " in " + kLevelTable + ")";
-    const auto prefab = engine::Resources::load<engine::Template>(path);
-    if (!prefab) {
+    const auto asset = engine::Resources::load<engine::Template>(path);
+    if (!asset) {
         qvo::Common::DataError::report(file, (engine::Resources::exists(path, engine::Template::fileExtensions())
                                                   ? "the level template cannot be read"
                                                   : "the level template does not exist") +
@@ -417,7 +417,7 @@ bool GameManager::buildLevel()
         endRun();
         return false;
     }
-    engine::SceneObject* object = prefab->instantiate(world());
+    engine::SceneObject* object = asset->instantiate(world());
     Level* level = object ? object->getComponent<Level>() : nullptr;
     if (!level) {
         qvo::Common::DataError::report(file, "the level template has no Level component at its root" + which);

@@ -50,7 +50,7 @@ public:
     engine::Ref<engine::SceneObject> mReBirthParent;         // stored in the template
     std::vector<engine::Ref<engine::SceneObject>> mRebirthTransArray;
     engine::Ref<engine::SceneObject> mRebirthTrans;
-    // The level's template file, for messages ("Prefabs/level/level1.prefab");
+    // The level's template file, for messages ("Prefabs/level/level1.template");
     // set by the game manager before init. Empty: the object's name is used.
     std::string mSourceName;
 

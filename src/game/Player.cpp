@@ -268,13 +268,13 @@ void Player::dealEixtProp(PropTrigger*, TriggerType tt)
 void Player::changePizzaNumber(int change)
 {
     if (change > 0) {
-        auto prefab = engine::Resources::load<engine::Template>(pizzaTemplate);
-        if (!prefab) {
+        auto asset = engine::Resources::load<engine::Template>(pizzaTemplate);
+        if (!asset) {
             engine::Log::error(std::string("Player: the pizza template ") + pizzaTemplate + " did not load");
             return;
         }
         for (int i = 0; i < change; ++i) {
-            engine::SceneObject* pizza = prefab->instantiate(world());
+            engine::SceneObject* pizza = asset->instantiate(world());
             if (!pizza)
                 return;
             if (joinStack(*pizza))

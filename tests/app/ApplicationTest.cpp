@@ -353,10 +353,10 @@ void writeSmallGame(const fs::path& root, const std::string& levelTable)
                                "<component type=\"Camera\"/><component type=\"AudioSource\"/>"
                                "<component type=\"GameManager\"/></object></scene>\n");
     write("xmlData/level.xml", levelTable);
-    write("Prefabs/level/one.prefab", "<template><object name=\"level\"><component type=\"Level\""
+    write("Prefabs/level/one.template", "<template><object name=\"level\"><component type=\"Level\""
                                       " mReBirthParent=\"level/rebirth\"/>"
                                       "<object name=\"rebirth\"><object name=\"r0\"/></object></object></template>\n");
-    write("Prefabs/player/player.prefab", "<template><object name=\"player\"><component type=\"BoxCollider\"/>"
+    write("Prefabs/player/player.template", "<template><object name=\"player\"><component type=\"BoxCollider\"/>"
                                           "<component type=\"Player\"/></object></template>\n");
 }
 
@@ -391,7 +391,7 @@ TEST_F(ApplicationTest, AStartThatCannotLoadItsProgressOrLevelExitsWithThree)
         {"a save file that cannot be read", oneLevel, true, "gamedata.assets: cannot be read"},
         {"a missing level template",
          "<levelData><level id=\"0\" name=\"One\" prefab=\"Prefabs/level/none\"/></levelData>\n", false,
-         "Prefabs/level/none.prefab: the level template does not exist"},
+         "Prefabs/level/none.template: the level template does not exist"},
         {"a malformed level table", "<levelData><level id=\"zero\" name=\"One\" prefab=\"Prefabs/level/one\"/></levelData>\n",
          false, "level.xml:1: "},
     };

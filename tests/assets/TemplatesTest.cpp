@@ -162,9 +162,9 @@ protected:
     engine::SceneObject* place(const std::string& path)
     {
         LogCapture log;
-        auto prefab = engine::Resources::load<engine::Template>(path);
-        EXPECT_NE(prefab, nullptr) << path << ": " << (log.lines().empty() ? "" : log.lines().front().second);
-        return prefab ? prefab->instantiate(world()) : nullptr;
+        auto asset = engine::Resources::load<engine::Template>(path);
+        EXPECT_NE(asset, nullptr) << path << ": " << (log.lines().empty() ? "" : log.lines().front().second);
+        return asset ? asset->instantiate(world()) : nullptr;
     }
 
     void run(int frames)
@@ -182,7 +182,7 @@ TEST_F(GameTemplates, EveryTemplateOfTheRunAndTheSceneLoad)
     std::vector<std::string> paths;
     for (const char* folder : {"player", "prop", "effect", "level", "track", "table"}) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(resourceRoot / "Prefabs" / folder)) {
-            if (entry.path().extension() == ".prefab") {
+            if (entry.path().extension() == ".template") {
                 std::string p = std::filesystem::relative(entry.path(), resourceRoot).replace_extension().generic_string();
                 paths.push_back(p);
             }

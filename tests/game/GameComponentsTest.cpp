@@ -30,12 +30,12 @@ class GameComponentsTest : public TrackScene {};
 // or not inherited from the prop base.
 TEST_F(GameComponentsTest, PropFieldsComeFromTheTemplateAndEachPlacement)
 {
-    writePrefab("Prefabs/prop/brakeRoad",
+    writeTemplate("Prefabs/prop/brakeRoad",
                 "<template><object name=\"brakeRoad\">"
                 "<component type=\"BoxCollider\" size=\"4 1 6\" isTrigger=\"true\"/>"
                 "<component type=\"BrakeRoad\" mTriggerType=\"0\" mPercent=\"0.6\"/>"
                 "</object></template>");
-    writePrefab("Prefabs/level/level",
+    writeTemplate("Prefabs/level/level",
                 "<template><object name=\"level\">"
                 "<instance template=\"Prefabs/prop/brakeRoad\" name=\"brake1\" position=\"0 0 40\">"
                 "<override component=\"BrakeRoad\" mPercent=\"0.7\"/></instance>"
@@ -92,7 +92,7 @@ TEST_F(GameComponentsTest, PropFieldsComeFromTheTemplateAndEachPlacement)
 // class), and defaults that differ from the documented ones.
 TEST_F(GameComponentsTest, FieldsATemplateLeavesOutKeepTheirDefaults)
 {
-    writePrefab("Prefabs/t/bare",
+    writeTemplate("Prefabs/t/bare",
                 "<template><object name=\"bare\">"
                 "<object name=\"brake\"><component type=\"BrakeRoad\"/></object>"
                 "<object name=\"speedUp\"><component type=\"SpeedUpRoad\"/></object>"
@@ -159,13 +159,13 @@ TEST_F(GameComponentsTest, BadTemplatesAreRefusedNamingFileAndLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine::Resources::unloadUnused();
-        writePrefab("Prefabs/t/bad", std::string("<template>\n<object name=\"bad\">\n") + c.component +
+        writeTemplate("Prefabs/t/bad", std::string("<template>\n<object name=\"bad\">\n") + c.component +
                                          "\n</object>\n</template>\n");
         LogCapture log;
         EXPECT_EQ(engine::Resources::load<engine::Template>("Prefabs/t/bad"), nullptr);
         const auto errors = log.of(engine::LogLevel::Error);
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_NE(errors[0].find("bad.prefab:3: "), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("bad.template:3: "), std::string::npos) << errors[0];
         EXPECT_NE(errors[0].find(c.problem), std::string::npos) << errors[0];
     }
 }

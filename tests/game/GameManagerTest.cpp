@@ -59,7 +59,7 @@ TEST_F(GameManagerTest, TheStartBuildsTheLevelThePlayerAndTheCameraRig)
     PlayerData::m_musicVolume = 0.25f;
     setLevels(3);
     qvo::Common::GameConfigData::m_levelDatas[1].mPrefab = "Prefabs/level/other";
-    writeFile("Prefabs/level/other.prefab", run_test::levelPrefab);
+    writeFile("Prefabs/level/other.template", run_test::levelTemplate);
     const std::vector<EventId> handled{EventId::CheckEdge,     EventId::CheckPickUp,    EventId::CheckBlock,
                                        EventId::CheckEndPoint, EventId::DropPizzaToTable, EventId::CheckEnterProp,
                                        EventId::CheckExitProp, EventId::BornRoadDown,   EventId::GameVictory,
@@ -77,7 +77,7 @@ TEST_F(GameManagerTest, TheStartBuildsTheLevelThePlayerAndTheCameraRig)
     ASSERT_NE(gm, nullptr);
     ASSERT_TRUE(gm->mLevel);
     ASSERT_TRUE(gm->mPlayer);
-    EXPECT_EQ(gm->mLevel->mSourceName, "Prefabs/level/other.prefab");
+    EXPECT_EQ(gm->mLevel->mSourceName, "Prefabs/level/other.template");
     EXPECT_EQ(gm->mLevel->getRebirthTransCount(), 3) << "Level::init ran";
     EXPECT_EQ(gm->mPlayer->getGameManager(), gm);
     EXPECT_EQ(gm->mLevel->mPlayerTf.get(), &gm->mPlayer->sceneObject());
@@ -342,17 +342,17 @@ TEST_F(GameManagerTest, AContinueBeforeAnyFailureDoesNothing)
 // crash): the error is logged at init and the player goes back to its start.
 TEST_F(GameManagerTest, WithoutRebirthPointsAContinueGoesBackToTheStart)
 {
-    std::string level = run_test::levelPrefab;
+    std::string level = run_test::levelTemplate;
     const std::string points =
         "<object name=\"r0\" position=\"0 0 10\"/><object name=\"r1\" position=\"0 0 30\"/><object name=\"r2\" position=\"0 0 50\"/>";
     level.replace(level.find(points), points.size(), "");
-    writeFile("Prefabs/level/test.prefab", level);
+    writeFile("Prefabs/level/test.template", level);
     LogCapture log;
     GameManager* gm = startGame();
     ASSERT_NE(gm, nullptr);
     const auto errors = log.of(engine::LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("Prefabs/level/test.prefab: mReBirthParent 'rebirth' has no children"), std::string::npos)
+    EXPECT_NE(errors[0].find("Prefabs/level/test.template: mReBirthParent 'rebirth' has no children"), std::string::npos)
         << errors[0];
 
     const glm::vec3 start = gm->mPlayer->sceneObject().transform().position();
@@ -463,8 +463,8 @@ TEST_F(GameManagerTest, TheEndLineTurnsTheCameraToTheGuidePoint)
 // bursts whose objects stay for the rest of the scene.
 TEST_F(GameManagerTest, ConfettiGoesOffOncePerTableAtItsBlastPoints)
 {
-    writeFile("Prefabs/effect/ConfettiBlast0.prefab", "<template><object name=\"blast0\"/></template>");
-    writeFile("Prefabs/effect/ConfettiBlast1.prefab", "<template><object name=\"blast1\"/></template>");
+    writeFile("Prefabs/effect/ConfettiBlast0.template", "<template><object name=\"blast0\"/></template>");
+    writeFile("Prefabs/effect/ConfettiBlast1.template", "<template><object name=\"blast1\"/></template>");
     GameManager* gm = startGame();
     ASSERT_NE(gm, nullptr);
     ResultTable* table1 = gm->mLevel->mResultTableLs[1].get();
@@ -500,17 +500,17 @@ TEST_F(GameManagerTest, ALevelThatCannotBeBuiltEndsTheRunWithThree)
         const char* what;
         int savedLevel;
         std::string prefab;
-        std::string text; // written to Prefabs/level/bad.prefab
+        std::string text; // written to Prefabs/level/bad.template
         std::string message;
     } cases[] = {
         {"no row for the saved index", 5, "Prefabs/level/test", "",
          "xmlData/level.xml: no level row with id 5 for the saved level index"},
         {"missing template", 0, "Prefabs/level/nope", "",
-         "Prefabs/level/nope.prefab: the level template does not exist (level id 0 in xmlData/level.xml)"},
+         "Prefabs/level/nope.template: the level template does not exist (level id 0 in xmlData/level.xml)"},
         {"malformed template", 0, "Prefabs/level/bad", "<template><object name=\"x\" position=\"1 2\"/></template>",
-         "Prefabs/level/bad.prefab: the level template cannot be read (level id 0 in xmlData/level.xml)"},
+         "Prefabs/level/bad.template: the level template cannot be read (level id 0 in xmlData/level.xml)"},
         {"no Level component", 0, "Prefabs/level/bad", "<template><object name=\"x\"/></template>",
-         "Prefabs/level/bad.prefab: the level template has no Level component at its root"},
+         "Prefabs/level/bad.template: the level template has no Level component at its root"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -518,7 +518,7 @@ TEST_F(GameManagerTest, ALevelThatCannotBeBuiltEndsTheRunWithThree)
         engine::SceneLoader::install(fresh);
         qvo::Common::DataError::clear();
         if (!c.text.empty())
-            writeFile("Prefabs/level/bad.prefab", c.text);
+            writeFile("Prefabs/level/bad.template", c.text);
         setLevels(3, c.prefab);
         PlayerData::mCurLevel = c.savedLevel;
         ASSERT_TRUE(fresh.loadSceneNow("Game"));
@@ -539,12 +539,12 @@ TEST_F(GameManagerTest, ALevelThatCannotBeBuiltEndsTheRunWithThree)
 // test's root shadows it with a template of the wrong kind.)
 TEST_F(GameManagerTest, APlayerTemplateWithoutAPlayerEndsTheRunWithThree)
 {
-    writeFile("Prefabs/player/player.prefab", "<template><object name=\"player\"/></template>");
+    writeFile("Prefabs/player/player.template", "<template><object name=\"player\"/></template>");
     engine::Resources::unloadAll();
     startGame();
     EXPECT_EQ(engine.exitCode(), 3);
     EXPECT_NE(qvo::Common::DataError::message().find(
-                  "Prefabs/player/player.prefab: the player template has no Player component at its root"),
+                  "Prefabs/player/player.template: the player template has no Player component at its root"),
               std::string::npos)
         << qvo::Common::DataError::message();
 }

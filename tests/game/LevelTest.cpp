@@ -71,12 +71,12 @@ protected:
     // let the road-downs announce themselves to it.
     Level& make(const std::string& text)
     {
-        writeFile("Prefabs/level/under_test.prefab", text);
-        auto prefab = engine::Resources::load<engine::Template>("Prefabs/level/under_test");
-        EXPECT_NE(prefab, nullptr);
-        engine::SceneObject* object = prefab->instantiate(world());
+        writeFile("Prefabs/level/under_test.template", text);
+        auto asset = engine::Resources::load<engine::Template>("Prefabs/level/under_test");
+        EXPECT_NE(asset, nullptr);
+        engine::SceneObject* object = asset->instantiate(world());
         level = object->getComponent<Level>();
-        level->mSourceName = "Prefabs/level/under_test.prefab";
+        level->mSourceName = "Prefabs/level/under_test.template";
         level->init();
         MyEvent::AddListener(EventId::BornRoadDown, level, &Level::collectRoadDown);
         run();
@@ -167,9 +167,9 @@ TEST_F(LevelTest, InitNamesATableWithoutPointsAndMissingRebirthPoints)
     make(text);
     const auto errors = log.of(engine::LogLevel::Error);
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[0], "Prefabs/level/under_test.prefab: table 'table1' (mResultTableLs[1]) has no pizza points; "
+    EXPECT_EQ(errors[0], "Prefabs/level/under_test.template: table 'table1' (mResultTableLs[1]) has no pizza points; "
                          "no pizza can be delivered to it");
-    EXPECT_NE(errors[1].find("Prefabs/level/under_test.prefab: mReBirthParent 'rebirth' has no children"),
+    EXPECT_NE(errors[1].find("Prefabs/level/under_test.template: mReBirthParent 'rebirth' has no children"),
               std::string::npos)
         << errors[1];
     EXPECT_EQ(level->mTablePizzaPointLs.size(), 2u);
@@ -308,10 +308,10 @@ protected:
         engine::registerPhysicsComponents();
         engine::Resources::addRoot(levels.path());
         std::filesystem::create_directories(levels / "Prefabs/level");
-        std::ofstream(levels / "Prefabs/level/under_test.prefab") << levelText(1);
-        auto prefab = engine::Resources::load<engine::Template>("Prefabs/level/under_test");
-        EXPECT_NE(prefab, nullptr);
-        Level* level = prefab->instantiate(world())->getComponent<Level>();
+        std::ofstream(levels / "Prefabs/level/under_test.template") << levelText(1);
+        auto asset = engine::Resources::load<engine::Template>("Prefabs/level/under_test");
+        EXPECT_NE(asset, nullptr);
+        Level* level = asset->instantiate(world())->getComponent<Level>();
         level->init();
         return *level;
     }

@@ -134,9 +134,9 @@ protected:
     }
 
     // The same pizza as a template, for the gates.
-    void writePizzaPrefab()
+    void writePizzaTemplate()
     {
-        writePrefab("Prefabs/prop/pisa",
+        writeTemplate("Prefabs/prop/pisa",
                     "<template><object name=\"pisa\">"
                     "<component type=\"BoxCollider\" size=\"0.5 0.2 0.5\" isTrigger=\"true\"/>"
                     "<component type=\"RigidBody\" useGravity=\"false\"/>"

@@ -449,7 +449,7 @@ TEST_F(PlayerTest, EnteringAFallenRoadDownFailsTheRunOnceFromWhereThePlayerIs)
 // frame, or overflows on the smallest count.
 TEST_F(PlayerTest, APizzaCountGateAddsOrRemovesFromTheTopAndGoes)
 {
-    writePizzaPrefab();
+    writePizzaTemplate();
     struct Case {
         int carried;
         int change;
@@ -761,7 +761,7 @@ class PlayerOnTrackTest : public PlayerScene {};
 // come, and a brake road that is not undone when the player rides out.
 TEST_F(PlayerOnTrackTest, RidingThroughGatesAndABrakeRoadOnTheRealTrack)
 {
-    writePizzaPrefab();
+    writePizzaTemplate();
     auto& takeTwo = volume<ChangePizzaNumber>("takeTwo", {0, 0, 3}, {4, 1, 1});
     takeTwo.mChangeNumber = -2;
     auto& addFour = volume<ChangePizzaNumber>("addFour", {0, 0, 6}, {4, 1, 1});

@@ -20,7 +20,7 @@ class PropTriggerTest : public TrackScene {};
 
 // A prop template as a level designer writes it: the prop and its trigger
 // box on one object.
-std::string propPrefab(const std::string& type, int kind)
+std::string propTemplate(const std::string& type, int kind)
 {
     return "<template><object name=\"prop\" position=\"0 0 0\">"
            "<component type=\"BoxCollider\" size=\"4 1 2\" isTrigger=\"true\"/>"
@@ -46,7 +46,7 @@ TEST_F(PropTriggerTest, EveryPropReportsEntryAndExitWithItsKind)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         world().destroyAllExceptKept();
-        writePrefab(std::string("Prefabs/prop/") + c.type, propPrefab(c.type, static_cast<int>(c.kind)));
+        writeTemplate(std::string("Prefabs/prop/") + c.type, propTemplate(c.type, static_cast<int>(c.kind)));
         engine::SceneObject* prop = place(std::string("Prefabs/prop/") + c.type);
         ASSERT_NE(prop, nullptr);
         engine::SceneObject& body = rider("rider", {0, 0, -3}, {0, 0, 10});

@@ -20,7 +20,7 @@ class RoadBlockTriggerTest : public TrackScene {};
 TEST_F(RoadBlockTriggerTest, AMovingBlockReportsWhatItSweepsOverOnEachPass)
 {
     // Swings 10 units to +x and back at 10 units a second.
-    writePrefab("Prefabs/prop/swingingBlock",
+    writeTemplate("Prefabs/prop/swingingBlock",
                 "<template><object name=\"block\" position=\"0 0 0\">"
                 "<component type=\"BoxCollider\" size=\"1 1 1\" isTrigger=\"true\"/>"
                 "<component type=\"RoadBlockTrigger\"/>"

@@ -19,7 +19,7 @@ protected:
     {
         // A road section that drops, and its trap (disabled until the level
         // lets the section fall).
-        writePrefab("Prefabs/prop/roadDown",
+        writeTemplate("Prefabs/prop/roadDown",
                     "<template><object name=\"roadDown\">"
                     "<component type=\"BoxCollider\" size=\"4 1 4\" isTrigger=\"true\" enabled=\"false\"/>"
                     "<component type=\"RoadDown\" mTriggerType=\"4\" mWillDownDistance=\"6\" mDownTf=\"roadDown/section\"/>"
@@ -27,7 +27,7 @@ protected:
                     "<component type=\"BoxCollider\" size=\"4 0.2 4\"/>"
                     "<component type=\"RigidBody\" useGravity=\"false\"/>"
                     "</object></object></template>");
-        writePrefab("Prefabs/level/level",
+        writeTemplate("Prefabs/level/level",
                     "<template><object name=\"level\">"
                     "<instance template=\"Prefabs/prop/roadDown\" name=\"down1\" position=\"0 0 10\"/>"
                     "<instance template=\"Prefabs/prop/roadDown\" name=\"down2\" position=\"0 0 30\">"

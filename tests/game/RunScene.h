@@ -87,7 +87,7 @@ private:
 };
 
 // The player: a body collider on the root, the edge-check point as a child.
-inline const char* const playerPrefab =
+inline const char* const playerTemplate =
     "<template><object name=\"player\" position=\"0 0.5 0\">"
     "<component type=\"BoxCollider\" size=\"1 1 1\"/>"
     "<component type=\"RigidBody\" useGravity=\"false\"/>"
@@ -98,7 +98,7 @@ inline const char* const playerPrefab =
 // A level: two tables of two pizza points each along +z, three rebirth
 // points, the end-follow point under a parent, the drift end, and a
 // road-down section far down the road.
-inline const char* const levelPrefab =
+inline const char* const levelTemplate =
     "<template><object name=\"level\">"
     "<component type=\"Level\" mResultTableLs=\"level/tables/table0; level/tables/table1\""
     " mEndFollowPoint=\"level/guideParent/guide\" mDriftEndTf=\"level/driftEnd\" mReBirthParent=\"level/rebirth\"/>"
@@ -161,8 +161,8 @@ protected:
         PlayerData::m_musicVolume = 1.0f;
         setLevels(3);
         writeFile("Scenes/Game.scene", gameScene);
-        writeFile("Prefabs/player/player.prefab", playerPrefab);
-        writeFile("Prefabs/level/test.prefab", levelPrefab);
+        writeFile("Prefabs/player/player.template", playerTemplate);
+        writeFile("Prefabs/level/test.template", levelTemplate);
     }
     ~RunScene() override
     {

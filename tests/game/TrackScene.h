@@ -129,10 +129,10 @@ protected:
             engine.runFrame(step);
     }
 
-    // Writes `<root>/<path>.prefab`.
-    void writePrefab(const std::string& path, const std::string& text)
+    // Writes `<root>/<path>.template`.
+    void writeTemplate(const std::string& path, const std::string& text)
     {
-        const std::filesystem::path file = root / (path + ".prefab");
+        const std::filesystem::path file = root / (path + ".template");
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << text;
     }

@@ -132,9 +132,9 @@ TEST_F(CustomImageTest, BadTemplateValuesAreRefusedOrWarned)
         std::string error;
         auto tmpl = engine::Template::parse(std::string(R"(<template><object name="v">
           <component type="CustomImage" m_defaultanguage=")") + bad + R"("/></object></template>)",
-                                            "Prefabs/ui/bad.prefab", error);
+                                            "Prefabs/ui/bad.template", error);
         EXPECT_EQ(tmpl, nullptr);
-        EXPECT_NE(error.find("Prefabs/ui/bad.prefab:2"), std::string::npos) << error;
+        EXPECT_NE(error.find("Prefabs/ui/bad.template:2"), std::string::npos) << error;
         EXPECT_NE(error.find("m_defaultanguage"), std::string::npos) << error;
     }
 

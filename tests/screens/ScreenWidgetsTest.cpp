@@ -27,7 +27,7 @@ protected:
     }
     void writeTemplate(const std::string& view, const std::string& package)
     {
-        write("Prefabs/ui/" + view + ".prefab",
+        write("Prefabs/ui/" + view + ".template",
               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<template>\n  <object name=\"" + view +
                   "\">\n    <component type=\"UiPanel\" package=\"" + package + "\" sortingOrder=\"20\"/>\n"
                   "    <component type=\"" + view + "\"/>\n  </object>\n</template>\n");

@@ -44,7 +44,7 @@ protected:
     engine::SceneObject* view(const std::string& name, const std::string& body)
     {
         std::filesystem::create_directories(root / "Prefabs/ui");
-        std::ofstream(root / ("Prefabs/ui/" + name + ".prefab"))
+        std::ofstream(root / ("Prefabs/ui/" + name + ".template"))
             << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<template>\n  <object name=\"" << name << "\">\n"
             << "    <component type=\"Canvas\"/>\n    <component type=\"CanvasScaling\"/>\n"
             << "    <component type=\"CanvasEventSystem\"/>\n"

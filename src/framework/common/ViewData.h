@@ -13,7 +13,7 @@ public:
     // Name of the screen; kept, not used.
     std::string m_name;
     // Project path of the screen's template, such as
-    // "Assets/Resources/Prefabs/ui/ui_main.prefab"; the view manager cuts
+    // "Assets/Resources/Prefabs/ui/ui_main.template"; the view manager cuts
     // the resource path out of it.
     std::string m_path;
     // Free description; kept, not used.

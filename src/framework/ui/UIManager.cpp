@@ -133,12 +133,12 @@ engine::SceneObject* UIManager::InternalViewLoader(int viewId)
         return nullptr;
     }
     if (!engine::Resources::exists(resource, engine::Template::fileExtensions())) {
-        engine::Log::error(where + ": template '" + resource + ".prefab' does not exist");
+        engine::Log::error(where + ": template '" + resource + ".template' does not exist");
         return nullptr;
     }
     auto asset = engine::Resources::load<engine::Template>(resource);
     if (!asset) {
-        engine::Log::error(where + ": template '" + resource + ".prefab' cannot be loaded");
+        engine::Log::error(where + ": template '" + resource + ".template' cannot be loaded");
         return nullptr;
     }
     engine::World* world = engine::World::current();

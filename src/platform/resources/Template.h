@@ -15,7 +15,7 @@ namespace engine {
 class SceneObject;
 class World;
 
-// A parsed object template (".prefab") or scene (".scene"): a forest of
+// A parsed object template (".template") or scene (".scene"): a forest of
 // nodes, each an object with its pose, components and stored field values.
 // References between nodes are already resolved to node indices, so
 // instantiating only copies values. See docs/templates.md for the format.
@@ -59,7 +59,7 @@ public:
     static std::shared_ptr<Template> parse(const std::string& text, const std::string& sourceName,
                                            std::string& error, int nestingDepth = 0);
 
-    static std::vector<std::string> fileExtensions() { return {".prefab"}; }
+    static std::vector<std::string> fileExtensions() { return {".template"}; }
     static std::shared_ptr<Template> loadFile(const std::filesystem::path& file, const std::string& resourcePath);
 
     // Builds a copy of the first root node (and its subtree) under `parent`.

@@ -275,7 +275,7 @@ TEST_F(GameXmlLoaderTest, IdsAreSignedDecimalsWithOptionalWhiteSpace)
 TEST_F(GameXmlLoaderTest, TheViewTableKeepsEveryField)
 {
     write("view.xml", R"(<UIView>
-  <view id="1" guid="g1" name="ui_setting" describ="settings" path="Assets/Resources/Prefabs/ui/ui_setting.prefab"/>
+  <view id="1" guid="g1" name="ui_setting" describ="settings" path="Assets/Resources/Prefabs/ui/ui_setting.template"/>
   <panel id="5" guid="x" name="x" describ="x" path="x"/>
 </UIView>)");
     std::map<int, ViewData> views;
@@ -286,7 +286,7 @@ TEST_F(GameXmlLoaderTest, TheViewTableKeepsEveryField)
     EXPECT_EQ(v.m_guid, "g1");
     EXPECT_EQ(v.m_name, "ui_setting");
     EXPECT_EQ(v.m_describ, "settings");
-    EXPECT_EQ(v.m_path, "Assets/Resources/Prefabs/ui/ui_setting.prefab");
+    EXPECT_EQ(v.m_path, "Assets/Resources/Prefabs/ui/ui_setting.template");
 }
 
 // Catches: malformed view tables passing, or messages that do not name the
@@ -295,9 +295,9 @@ TEST_F(GameXmlLoaderTest, MalformedViewTablesGiveOneClearError)
 {
     const std::vector<std::pair<std::string, std::string>> cases{
         {"<views/>", "view.xml:1: the document element is <views>, expected <UIView>"},
-        {"<UIView><view id=\"0\" guid=\"g\" name=\"n\" path=\"p.prefab\"/></UIView>",
+        {"<UIView><view id=\"0\" guid=\"g\" name=\"n\" path=\"p.template\"/></UIView>",
          "view.xml:1: <view> has no \"describ\" attribute"},
-        {"<UIView><view id=\"x\" guid=\"g\" name=\"n\" describ=\"d\" path=\"p.prefab\"/></UIView>",
+        {"<UIView><view id=\"x\" guid=\"g\" name=\"n\" describ=\"d\" path=\"p.template\"/></UIView>",
          "<view> id \"x\" is not a whole number"},
         {"<UIView", "view.xml:1: not well-formed XML"},
     };
@@ -317,7 +317,7 @@ TEST_F(GameXmlLoaderTest, MalformedViewTablesGiveOneClearError)
 // missing.
 TEST_F(GameXmlLoaderTest, TheViewTableSourceDependsOnThePlatform)
 {
-    write("view.xml", R"(<UIView><view id="42" guid="g" name="n" describ="d" path="Assets/Resources/x.prefab"/></UIView>)");
+    write("view.xml", R"(<UIView><view id="42" guid="g" name="n" describ="d" path="Assets/Resources/x.template"/></UIView>)");
     struct Case {
         engine::DevicePlatform platform;
         bool resourceRootOnly;

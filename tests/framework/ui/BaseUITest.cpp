@@ -19,7 +19,7 @@ protected:
     // frame its start hook runs in.
     RecordingView& load(int tweenType, bool exitWithTweener, bool withTweenElement = true)
     {
-        writeTable({{0, "view", "Assets/Resources/Prefabs/ui/view.prefab"}});
+        writeTable({{0, "view", "Assets/Resources/Prefabs/ui/view.template"}});
         writeCanvasView("Prefabs/ui/view", "view", tweenType, exitWithTweener, withTweenElement);
         makeManager();
         auto* v = dynamic_cast<RecordingView*>(UIManager::loadView(0));
@@ -123,8 +123,8 @@ TEST_F(BaseUITest, ExitCallsBackAtOnceOrAfterItsTween)
 // not advancing per canvas.
 TEST_F(BaseUITest, CanvasViewsTakeSuccessiveSortingOrders)
 {
-    writeTable({{0, "a", "Assets/Resources/Prefabs/ui/a.prefab"}, {1, "b", "Assets/Resources/Prefabs/ui/b.prefab"},
-                {2, "plain", "Assets/Resources/Prefabs/ui/plain.prefab"}});
+    writeTable({{0, "a", "Assets/Resources/Prefabs/ui/a.template"}, {1, "b", "Assets/Resources/Prefabs/ui/b.template"},
+                {2, "plain", "Assets/Resources/Prefabs/ui/plain.template"}});
     writeCanvasView("Prefabs/ui/a", "a", -1, false);
     writeCanvasView("Prefabs/ui/b", "b", -1, false);
     writePlainView("Prefabs/ui/plain", "plain");

@@ -18,7 +18,7 @@ protected:
         // Each case writes its own files: forget what was read before.
         engine::UiPackages::clear();
         engine::Resources::unloadAll();
-        writeTable({{0, "pkg", "Assets/Resources/Prefabs/ui/pkg.prefab"}});
+        writeTable({{0, "pkg", "Assets/Resources/Prefabs/ui/pkg.template"}});
         writePackage("Panels/pkgtest", transitions, 0.3f, fullBg);
         writePackageView("Prefabs/ui/pkg", "pkg", "Panels/pkgtest", withCanvas);
         makeManager();

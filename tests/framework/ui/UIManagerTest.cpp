@@ -28,10 +28,10 @@ class UIManagerTest : public ViewFixture {
 protected:
     UIManagerTest()
     {
-        writeTable({{0, "main", "Assets/Resources/Prefabs/ui/main.prefab"},
-                    {1, "dialog", "Assets/Resources/Prefabs/ui/dialog.prefab"},
-                    {2, "plain", "Assets/Resources/Prefabs/ui/plain.prefab"},
-                    {3, "other", "Assets/Resources/Prefabs/ui/other.prefab"}});
+        writeTable({{0, "main", "Assets/Resources/Prefabs/ui/main.template"},
+                    {1, "dialog", "Assets/Resources/Prefabs/ui/dialog.template"},
+                    {2, "plain", "Assets/Resources/Prefabs/ui/plain.template"},
+                    {3, "other", "Assets/Resources/Prefabs/ui/other.template"}});
         writeCanvasView("Prefabs/ui/main", "main", -1, false, false);
         writeCanvasView("Prefabs/ui/dialog", "dialog", 0, true);
         writePlainView("Prefabs/ui/plain", "plain");
@@ -224,7 +224,7 @@ TEST_F(UIManagerTest, RequestFocusOfTheBottomViewRaisesItKeepingTheOrder)
 // Catches the resource path cut at the first "." instead of the last one.
 TEST_F(UIManagerTest, ResourcePathRunsFromResourcesToTheLastDot)
 {
-    writeTable({{5, "dotted", "Game/Resources/Prefabs/ui/v1.2/dotted.prefab"}});
+    writeTable({{5, "dotted", "Game/Resources/Prefabs/ui/v1.2/dotted.template"}});
     writePlainView("Prefabs/ui/v1.2/dotted", "dotted");
     makeManager();
     BaseUI* view = UIManager::loadView(5);
@@ -236,28 +236,28 @@ TEST_F(UIManagerTest, ResourcePathRunsFromResourcesToTheLastDot)
 // failing silently; the error names the table or the template file.
 TEST_F(UIManagerTest, ViewsThatCannotBeMadeGiveNoneAndNameTheProblem)
 {
-    writeTable({{0, "main", "Assets/Resources/Prefabs/ui/main.prefab"},
-                {4, "missing", "Assets/Resources/Prefabs/ui/missing.prefab"},
-                {5, "broken", "Assets/Resources/Prefabs/ui/broken.prefab"},
-                {6, "noview", "Assets/Resources/Prefabs/ui/noview.prefab"},
-                {7, "outside", "Assets/Prefabs/ui/main.prefab"},
+    writeTable({{0, "main", "Assets/Resources/Prefabs/ui/main.template"},
+                {4, "missing", "Assets/Resources/Prefabs/ui/missing.template"},
+                {5, "broken", "Assets/Resources/Prefabs/ui/broken.template"},
+                {6, "noview", "Assets/Resources/Prefabs/ui/noview.template"},
+                {7, "outside", "Assets/Prefabs/ui/main.template"},
                 {8, "noext", "Assets/Resources/Prefabs/ui/main"},
-                {9, "escape", "Assets/Resources/../../../etc/passwd.prefab"},
-                {10, "empty", "Assets/Resources/Prefabs/ui/empty.prefab"}});
-    write("Prefabs/ui/broken.prefab", "<?xml version=\"1.0\"?>\n<template><object name=\"x\">");
-    write("Prefabs/ui/noview.prefab", "<?xml version=\"1.0\"?>\n<template><object name=\"bare\"/></template>\n");
-    write("Prefabs/ui/empty.prefab", "");
+                {9, "escape", "Assets/Resources/../../../etc/passwd.template"},
+                {10, "empty", "Assets/Resources/Prefabs/ui/empty.template"}});
+    write("Prefabs/ui/broken.template", "<?xml version=\"1.0\"?>\n<template><object name=\"x\">");
+    write("Prefabs/ui/noview.template", "<?xml version=\"1.0\"?>\n<template><object name=\"bare\"/></template>\n");
+    write("Prefabs/ui/empty.template", "");
     struct Case {
         int id;
         std::string expected;
     } cases[] = {
-        {4, "Prefabs/ui/missing.prefab' does not exist"},
-        {5, "Prefabs/ui/broken.prefab' cannot be loaded"},
+        {4, "Prefabs/ui/missing.template' does not exist"},
+        {5, "Prefabs/ui/broken.template' cannot be loaded"},
         {6, "template root 'bare' has no view component"},
         {7, "names no template under a Resources folder"},
         {8, "names no template under a Resources folder"},
         {9, "leaves the resource folders"},
-        {10, "Prefabs/ui/empty.prefab' cannot be loaded"},
+        {10, "Prefabs/ui/empty.template' cannot be loaded"},
         {42, "xmlData/view: no row for view id 42"},
     };
     UIManager& m = makeManager();

@@ -147,7 +147,7 @@ protected:
                          bool withTweenElement = true)
     {
         const std::string tweenField = withTweenElement ? " m_tweenTransform=\"" + rootName + "/frame\"" : "";
-        write(resource + ".prefab",
+        write(resource + ".template",
               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<template>\n"
               "  <object name=\"" + rootName + "\">\n"
               "    <component type=\"RecordingView\" m_tweenType=\"" + std::to_string(tweenType) +
@@ -172,7 +172,7 @@ protected:
     // A view with no canvas at all.
     void writePlainView(const std::string& resource, const std::string& rootName)
     {
-        write(resource + ".prefab", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<template>\n  <object name=\"" + rootName +
+        write(resource + ".template", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<template>\n  <object name=\"" + rootName +
                                         "\">\n    <component type=\"RecordingView\" m_tweenType=\"-1\"/>\n  </object>\n</template>\n");
     }
 
@@ -180,7 +180,7 @@ protected:
     void writePackageView(const std::string& resource, const std::string& rootName, const std::string& package,
                           bool withCanvas = false)
     {
-        write(resource + ".prefab",
+        write(resource + ".template",
               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<template>\n  <object name=\"" + rootName + "\">\n"
               "    <component type=\"UiPanel\" package=\"" + package + "\"/>\n"
               "    <component type=\"RecordingPackageView\"/>\n" +

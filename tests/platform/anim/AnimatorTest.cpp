@@ -151,7 +151,7 @@ TEST_F(AnimatorTest, TemplateDisabledAnimatorPlaysOnceWhenEnabled)
              <component type="Animator" enabled="false"
                         definition="clip land once; key 0 scale 1 1 1; key 0.25 scale 1.5 0.5 1.5; key 0.5 scale 1 1 1"/>
            </object></object></template>)",
-        "pizza.prefab", error);
+        "pizza.template", error);
     ASSERT_NE(pizza, nullptr) << error;
     engine::SceneObject* root = pizza->instantiate(engine_.world());
     engine::SceneObject* slice = root->find("pisa 1");

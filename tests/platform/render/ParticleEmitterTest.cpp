@@ -178,14 +178,14 @@ TEST_F(ParticleEmitterTest, TemplateCountOutsideTheCapIsRefused)
         std::string error;
         const std::string text = std::string("<template>\n  <object name=\"c\">\n    <component type=\"ParticleEmitter\" count=\"") +
                                  count + "\"/>\n  </object>\n</template>\n";
-        EXPECT_EQ(engine::Template::parse(text, "confetti.prefab", error), nullptr);
-        EXPECT_EQ(error.rfind("confetti.prefab:3: field 'count': ", 0), 0u) << error;
+        EXPECT_EQ(engine::Template::parse(text, "confetti.template", error), nullptr);
+        EXPECT_EQ(error.rfind("confetti.template:3: field 'count': ", 0), 0u) << error;
         EXPECT_NE(error.find("0..10000"), std::string::npos) << error;
     }
     std::string error;
     EXPECT_NE(engine::Template::parse("<template><object name=\"c\"><component type=\"ParticleEmitter\" count=\"10000\"/>"
                                       "</object></template>",
-                                      "confetti.prefab", error),
+                                      "confetti.template", error),
               nullptr)
         << error;
 }

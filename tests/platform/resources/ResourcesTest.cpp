@@ -200,7 +200,7 @@ TEST_F(ResourcesTest, UnloadUnusedKeepsOnlyHeldAssets)
 // someone asking for a template of the same path (or the reverse).
 TEST_F(ResourcesTest, SamePathOfTwoTypesAreTwoAssets)
 {
-    writeFile(lower_ / "Prefabs/box.prefab", "<template>\n  <object name=\"box\"/>\n</template>\n");
+    writeFile(lower_ / "Prefabs/box.template", "<template>\n  <object name=\"box\"/>\n</template>\n");
     writeFile(lower_ / "Prefabs/box.txt", "notes about the box");
     auto text = engine::Resources::load<engine::TextAsset>("Prefabs/box");
     auto prefab = engine::Resources::load<engine::Template>("Prefabs/box");

@@ -113,9 +113,9 @@ protected:
         engine::Resources::resetRoots();
     }
 
-    void writePrefab(const std::string& path, const std::string& text)
+    void writeTemplate(const std::string& path, const std::string& text)
     {
-        const fs::path file = root_ / (path + ".prefab");
+        const fs::path file = root_ / (path + ".template");
         fs::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << text;
     }
@@ -123,7 +123,7 @@ protected:
     std::shared_ptr<engine::Template> parse(const std::string& text)
     {
         std::string error;
-        auto parsed = engine::Template::parse(text, "test.prefab", error);
+        auto parsed = engine::Template::parse(text, "test.template", error);
         EXPECT_NE(parsed, nullptr) << error;
         return parsed;
     }
@@ -266,7 +266,7 @@ TEST_F(TemplateTest, ReferencesPointIntoTheirOwnCopy)
 // find, or instance attributes not replacing the nested top object's.
 TEST_F(TemplateTest, NestedInstancesKeepTheirReferencesAndTakeOverrides)
 {
-    writePrefab("Prefabs/t/wheel", R"(<template>
+    writeTemplate("Prefabs/t/wheel", R"(<template>
   <object name="wheel" scale="3 3 3">
     <component type="TemplateProbe" number="5" target="wheel/hub"/>
     <object name="hub"/>
@@ -401,7 +401,7 @@ TEST_F(TemplateTest, SceneRootsReferenceEachOther)
 // instance, or resolve references anywhere but in this file.
 TEST_F(TemplateTest, InstancesOverrideFieldsOfTheirOwnCopyOnly)
 {
-    writePrefab("Prefabs/t/brake", R"(<template>
+    writeTemplate("Prefabs/t/brake", R"(<template>
   <object name="brake">
     <component type="TemplateProbe" amount="0.5" number="1" target="brake/zone" label="road"/>
     <component type="TemplateProbe" number="2"/>
@@ -411,7 +411,7 @@ TEST_F(TemplateTest, InstancesOverrideFieldsOfTheirOwnCopyOnly)
     </object>
   </object>
 </template>)");
-    writePrefab("Prefabs/t/sign", R"(<template>
+    writeTemplate("Prefabs/t/sign", R"(<template>
   <object name="sign"><component type="TemplateProbe" label="slow"/></object>
 </template>)");
     auto parsed = parse(R"(<template>
@@ -485,13 +485,13 @@ TEST_F(TemplateTest, ObjectsNestedTooDeepAreRefused)
         return text + "\n</template>\n";
     };
     std::string error;
-    EXPECT_NE(engine::Template::parse(nested(engine::Template::maxObjectDepth), "deep.prefab", error), nullptr)
+    EXPECT_NE(engine::Template::parse(nested(engine::Template::maxObjectDepth), "deep.template", error), nullptr)
         << error;
     for (const int depth : {engine::Template::maxObjectDepth + 1, 200000}) {
         SCOPED_TRACE(depth);
-        EXPECT_EQ(engine::Template::parse(nested(depth), "deep.prefab", error), nullptr);
+        EXPECT_EQ(engine::Template::parse(nested(depth), "deep.template", error), nullptr);
         const std::string line = std::to_string(engine::Template::maxObjectDepth + 2);
-        EXPECT_EQ(error.rfind("deep.prefab:" + line + ": objects nest deeper than 64", 0), 0u) << error;
+        EXPECT_EQ(error.rfind("deep.template:" + line + ": objects nest deeper than 64", 0), 0u) << error;
     }
 }
 
@@ -500,13 +500,13 @@ TEST_F(TemplateTest, ObjectsNestedTooDeepAreRefused)
 // memory runs out, instead of refused with the file that passes the limit.
 TEST_F(TemplateTest, TemplatesBuildingTooManyObjectsAreRefused)
 {
-    writePrefab("Prefabs/fan/t0", "<template><object name=\"leaf\"/></template>");
+    writeTemplate("Prefabs/fan/t0", "<template><object name=\"leaf\"/></template>");
     for (int level = 1; level <= 8; ++level) {
         std::string text = "<template>\n<object name=\"n\">\n";
         for (int i = 0; i < 10; ++i)
             text += "<instance template=\"Prefabs/fan/t" + std::to_string(level - 1) + "\" name=\"c" +
                     std::to_string(i) + "\"/>\n";
-        writePrefab("Prefabs/fan/t" + std::to_string(level), text + "</object>\n</template>\n");
+        writeTemplate("Prefabs/fan/t" + std::to_string(level), text + "</object>\n</template>\n");
     }
     auto four = engine::Resources::load<engine::Template>("Prefabs/fan/t4");
     ASSERT_NE(four, nullptr) << "11111 objects are allowed";
@@ -520,9 +520,9 @@ TEST_F(TemplateTest, TemplatesBuildingTooManyObjectsAreRefused)
     EXPECT_EQ(engine::Resources::load<engine::Template>("Prefabs/fan/t8"), nullptr);
     engine::Log::unsubscribe(hook);
     ASSERT_EQ(errors.size(), 1u);
-    const std::string five = (root_ / "Prefabs/fan/t5.prefab").string() + ":12: ";
+    const std::string five = (root_ / "Prefabs/fan/t5.template").string() + ":12: ";
     EXPECT_EQ(errors[0].rfind(five + "the template would build more than 100000 objects", 0), 0u) << errors[0];
-    EXPECT_NE(errors[0].find("t8.prefab:3: "), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("t8.template:3: "), std::string::npos) << errors[0];
     EXPECT_EQ(errors[0].find('\n'), std::string::npos) << "one line: " << errors[0];
 }
 
@@ -539,8 +539,8 @@ protected:
     void SetUp() override
     {
         TemplateTest::SetUp();
-        writePrefab("Prefabs/t/plain", "<template>\n  <object name=\"plain\"/>\n</template>\n");
-        writePrefab("Prefabs/t/probe", "<template>\n  <object name=\"probe\">\n"
+        writeTemplate("Prefabs/t/plain", "<template>\n  <object name=\"plain\"/>\n</template>\n");
+        writeTemplate("Prefabs/t/probe", "<template>\n  <object name=\"probe\">\n"
                                        "    <component type=\"TemplateProbe\"/>\n    <object name=\"child\"/>\n"
                                        "  </object>\n</template>\n");
     }
@@ -552,9 +552,9 @@ TEST_P(MalformedTemplateTest, IsRefusedWithFileLineAndProblem)
 {
     const MalformedCase& c = GetParam();
     std::string error;
-    auto parsed = engine::Template::parse(c.text, "bad.prefab", error);
+    auto parsed = engine::Template::parse(c.text, "bad.template", error);
     EXPECT_EQ(parsed, nullptr);
-    const std::string prefix = "bad.prefab:" + std::to_string(c.line) + ": ";
+    const std::string prefix = "bad.template:" + std::to_string(c.line) + ": ";
     EXPECT_EQ(error.rfind(prefix, 0), 0u) << error;
     EXPECT_NE(error.find(c.problem), std::string::npos) << error;
 }
@@ -674,9 +674,9 @@ INSTANTIATE_TEST_SUITE_P(
 // overflow) instead of giving an error naming the file.
 TEST_F(TemplateTest, NestingCycleIsAnError)
 {
-    writePrefab("Prefabs/loop/a", "<template>\n  <object name=\"a\">\n    <instance template=\"Prefabs/loop/b\"/>\n"
+    writeTemplate("Prefabs/loop/a", "<template>\n  <object name=\"a\">\n    <instance template=\"Prefabs/loop/b\"/>\n"
                                   "  </object>\n</template>\n");
-    writePrefab("Prefabs/loop/b", "<template>\n  <object name=\"b\">\n    <instance template=\"Prefabs/loop/a\"/>\n"
+    writeTemplate("Prefabs/loop/b", "<template>\n  <object name=\"b\">\n    <instance template=\"Prefabs/loop/a\"/>\n"
                                   "  </object>\n</template>\n");
     std::vector<std::string> errors;
     const std::size_t hook = engine::Log::subscribe([&](engine::LogLevel level, const std::string& message, const std::string&) {
@@ -686,7 +686,7 @@ TEST_F(TemplateTest, NestingCycleIsAnError)
     EXPECT_EQ(engine::Resources::load<engine::Template>("Prefabs/loop/a"), nullptr);
     engine::Log::unsubscribe(hook);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find(".prefab:3: "), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(".template:3: "), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find("nest deeper than 16"), std::string::npos) << errors[0];
     EXPECT_EQ(engine::Resources::cachedCount(), 0u);
 }
@@ -696,10 +696,10 @@ TEST_F(TemplateTest, NestingCycleIsAnError)
 TEST_F(TemplateTest, NestedTemplateLinkedFromOutsideTheRootIsRefusedOnce)
 {
     TempFolder outside;
-    std::ofstream(outside / "road.prefab") << "<template><object name=\"road\"/></template>";
+    std::ofstream(outside / "road.template") << "<template><object name=\"road\"/></template>";
     fs::create_directories(root_ / "Prefabs/t");
-    fs::create_symlink(outside / "road.prefab", root_ / "Prefabs/t/road.prefab");
-    writePrefab("Prefabs/t/level", "<template>\n  <object name=\"level\">\n"
+    fs::create_symlink(outside / "road.template", root_ / "Prefabs/t/road.template");
+    writeTemplate("Prefabs/t/level", "<template>\n  <object name=\"level\">\n"
                                    "    <instance template=\"Prefabs/t/road\"/>\n  </object>\n</template>\n");
     std::vector<std::string> errors;
     const std::size_t hook = engine::Log::subscribe([&](engine::LogLevel level, const std::string& message, const std::string&) {
@@ -709,7 +709,7 @@ TEST_F(TemplateTest, NestedTemplateLinkedFromOutsideTheRootIsRefusedOnce)
     EXPECT_EQ(engine::Resources::load<engine::Template>("Prefabs/t/level"), nullptr);
     engine::Log::unsubscribe(hook);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].rfind((root_ / "Prefabs/t/level.prefab").string() + ":3: ", 0), 0u) << errors[0];
+    EXPECT_EQ(errors[0].rfind((root_ / "Prefabs/t/level.template").string() + ":3: ", 0), 0u) << errors[0];
     EXPECT_NE(errors[0].find("\"Prefabs/t/road\" refused"), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find("outside its resource root"), std::string::npos) << errors[0];
 }
@@ -722,12 +722,12 @@ TEST_F(TemplateTest, AFileLargerThanTheLimitIsRefusedUnread)
 {
     fs::create_directories(root_ / "Prefabs/t");
     {
-        std::ofstream(root_ / "Prefabs/t/huge.prefab") << "<template><object name=\"huge\"/></template>";
+        std::ofstream(root_ / "Prefabs/t/huge.template") << "<template><object name=\"huge\"/></template>";
     }
-    fs::resize_file(root_ / "Prefabs/t/huge.prefab", engine::Template::maxFileBytes + 1); // sparse
-    writePrefab("Prefabs/t/outer", "<template>\n  <object name=\"outer\">\n"
+    fs::resize_file(root_ / "Prefabs/t/huge.template", engine::Template::maxFileBytes + 1); // sparse
+    writeTemplate("Prefabs/t/outer", "<template>\n  <object name=\"outer\">\n"
                                    "    <instance template=\"Prefabs/t/huge\"/>\n  </object>\n</template>\n");
-    const std::string huge = (root_ / "Prefabs/t/huge.prefab").string();
+    const std::string huge = (root_ / "Prefabs/t/huge.template").string();
     for (const char* path : {"Prefabs/t/huge", "Prefabs/t/outer"}) {
         SCOPED_TRACE(path);
         std::vector<std::string> errors;
@@ -742,7 +742,7 @@ TEST_F(TemplateTest, AFileLargerThanTheLimitIsRefusedUnread)
         EXPECT_NE(errors[0].find("more than the " + std::to_string(engine::Template::maxFileBytes)), std::string::npos)
             << errors[0];
     }
-    std::ofstream(root_ / "Prefabs/t/huge.prefab", std::ios::trunc) << "<template><object name=\"huge\"/></template>";
+    std::ofstream(root_ / "Prefabs/t/huge.template", std::ios::trunc) << "<template><object name=\"huge\"/></template>";
     EXPECT_NE(engine::Resources::load<engine::Template>("Prefabs/t/outer"), nullptr) << "a file under the limit loads";
 }
 
@@ -751,16 +751,16 @@ TEST_F(TemplateTest, AFileLargerThanTheLimitIsRefusedUnread)
 // over several lines.
 TEST_F(TemplateTest, ErrorInNestedTemplateNamesBothFiles)
 {
-    writePrefab("Prefabs/t/broken", "<template>\n  <object name=\"x\">\n    <component type=\"TemplateProbe\" number=\"1.5\"/>\n"
+    writeTemplate("Prefabs/t/broken", "<template>\n  <object name=\"x\">\n    <component type=\"TemplateProbe\" number=\"1.5\"/>\n"
                                     "  </object>\n</template>\n");
     std::string error;
     auto parsed = engine::Template::parse(
         "<template>\n  <object name=\"a\">\n\n    <instance template=\"Prefabs/t/broken\"/>\n  </object>\n</template>",
-        "outer.prefab", error);
+        "outer.template", error);
     EXPECT_EQ(parsed, nullptr);
-    EXPECT_EQ(error.rfind((root_ / "Prefabs/t/broken.prefab").string() + ":3: ", 0), 0u) << error;
+    EXPECT_EQ(error.rfind((root_ / "Prefabs/t/broken.template").string() + ":3: ", 0), 0u) << error;
     EXPECT_NE(error.find("'1.5'"), std::string::npos) << error;
-    EXPECT_NE(error.find("outer.prefab:4: "), std::string::npos) << error;
+    EXPECT_NE(error.find("outer.template:4: "), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
 }
 

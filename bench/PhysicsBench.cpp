@@ -25,7 +25,7 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/physics/BulletBaseline.h"
+#include "baselines/BulletBaseline.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SwingJoint.h"
@@ -178,7 +178,7 @@ struct OurTrack {
 };
 
 struct RawTrack {
-    engine::BulletBaseline bullet;
+    bench::BulletBaseline bullet;
     int player = 0;
     std::vector<int> pizzas;
     Scenario scenario;

@@ -28,7 +28,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/input/TouchTracker.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/physics/BulletBaseline.h"
+#include "baselines/BulletBaseline.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 
@@ -125,7 +125,7 @@ struct OurTower {
 };
 
 struct RawTower {
-    engine::BulletBaseline bullet;
+    bench::BulletBaseline bullet;
     int player = 0;
     std::vector<int> pizzas;
     glm::vec3 position{0.0f};

@@ -2,7 +2,7 @@
 // game (build/src/app/crust-courier, one frame, then it ends) and reads the
 // time of its first swap from the "first_frame" trace line; the baseline is
 // a process of this program that only opens the same window and context,
-// clears and swaps once (engine::StartupBaseline). Both are timed from just
+// clears and swaps once (bench::StartupBaseline). Both are timed from just
 // before the spawn to the swap, on CLOCK_MONOTONIC, and started in turn
 // many times so that the machine's load falls on both alike; the figures
 // are medians. CRUST_STARTUP_GAME names another game binary to start
@@ -14,7 +14,7 @@
 // update. Needs a display: run under xvfb-run (llvmpipe there), or without
 // DISPLAY SDL's off-screen driver is tried.
 #include "platform/device/StartupClock.h"
-#include "platform/render/StartupBaseline.h"
+#include "baselines/StartupBaseline.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,7 +52,7 @@ const int baselineChild = [] {
         return 0;
     double clock = 0.0;
     std::string error;
-    if (!engine::StartupBaseline::openAndSwapOnce(width, height, clock, error)) {
+    if (!bench::StartupBaseline::openAndSwapOnce(width, height, clock, error)) {
         std::fprintf(stderr, "baseline: %s\n", error.c_str());
         std::_Exit(1);
     }

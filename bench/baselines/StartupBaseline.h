@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-namespace engine {
+namespace bench {
 
 // What any start of a window costs before the game's own work: a window
 // with the OpenGL 3.3 core context the window device asks for (the same
@@ -11,9 +11,9 @@ namespace engine {
 class StartupBaseline {
 public:
     // Opens a width x height window, clears it, swaps once and closes it;
-    // `swapClock` is StartupClock::monotonicSeconds() when the swap returned.
+    // `swapClock` is engine::StartupClock::monotonicSeconds() when the swap returned.
     // False with `error` when no window or context can be had.
     static bool openAndSwapOnce(int width, int height, double& swapClock, std::string& error);
 };
 
-} // namespace engine
+} // namespace bench

@@ -1,4 +1,4 @@
-#include "platform/physics/BulletBaseline.h"
+#include "baselines/BulletBaseline.h"
 
 #include "platform/physics/BulletAllocator.h"
 #include "platform/physics/PhysicsTuning.h"
@@ -10,10 +10,11 @@
 #include <cstdint>
 #include <vector>
 
-namespace engine {
+namespace bench {
 namespace {
 
-using namespace physics_tuning;
+using namespace engine::physics_tuning;
+using engine::SwingJoint;
 
 constexpr int groupStaticSolid = 1;
 constexpr int groupStaticTrigger = 2;
@@ -221,7 +222,7 @@ struct BulletBaseline::Impl {
     }
 };
 
-BulletBaseline::BulletBaseline() : impl_((detail::installBulletAllocator(), std::make_unique<Impl>())) {}
+BulletBaseline::BulletBaseline() : impl_((engine::detail::installBulletAllocator(), std::make_unique<Impl>())) {}
 
 BulletBaseline::~BulletBaseline() = default;
 
@@ -327,4 +328,4 @@ std::size_t BulletBaseline::triggerEvents() const
     return impl_->events;
 }
 
-} // namespace engine
+} // namespace bench

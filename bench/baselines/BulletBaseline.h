@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <memory>
 
-namespace engine {
+namespace bench {
 
 // A scene of boxes built directly on Bullet, with nothing of the engine in
 // between: the yardstick the physics benchmark holds PhysicsWorld against.
@@ -48,4 +48,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-} // namespace engine
+} // namespace bench

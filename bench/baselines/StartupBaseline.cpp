@@ -1,4 +1,4 @@
-#include "platform/render/StartupBaseline.h"
+#include "baselines/StartupBaseline.h"
 
 #include "platform/device/GlWindow.h"
 #include "platform/device/StartupClock.h"
@@ -6,15 +6,15 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
-namespace engine {
+namespace bench {
 
 bool StartupBaseline::openAndSwapOnce(int width, int height, double& swapClock, std::string& error)
 {
-    if (!GlWindow::startVideo(error))
+    if (!engine::GlWindow::startVideo(error))
         return false;
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
-    const bool ok = GlWindow::open("Crust Courier", width, height, window, context, error);
+    const bool ok = engine::GlWindow::open("Crust Courier", width, height, window, context, error);
     if (ok) {
         SDL_GL_SetSwapInterval(1);
         SDL_Event event;
@@ -24,7 +24,7 @@ bool StartupBaseline::openAndSwapOnce(int width, int height, double& swapClock, 
         glClearColor(0.62f, 0.75f, 0.58f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         SDL_GL_SwapWindow(window);
-        swapClock = StartupClock::monotonicSeconds();
+        swapClock = engine::StartupClock::monotonicSeconds();
     }
     if (context)
         SDL_GL_DeleteContext(context);
@@ -34,4 +34,4 @@ bool StartupBaseline::openAndSwapOnce(int width, int height, double& swapClock, 
     return ok;
 }
 
-} // namespace engine
+} // namespace bench

@@ -3,7 +3,7 @@
 #include "app/AppComponents.h"
 #include "app/WindowDeviceFactory.h"
 #include "framework/ui/UIManager.h"
-#include "game/AutoplayDriver.h"
+#include "autoplay/AutoplayDriver.h"
 #include "platform/anim/TweenManager.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/canvas/CanvasEventSystem.h"

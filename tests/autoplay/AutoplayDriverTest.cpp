@@ -1,4 +1,4 @@
-#include "game/AutoplayDriver.h"
+#include "autoplay/AutoplayDriver.h"
 
 #include "framework/Global.h"
 #include "game/BorderTrigger.h"

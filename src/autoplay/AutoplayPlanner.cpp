@@ -1,4 +1,4 @@
-#include "game/AutoplayPlanner.h"
+#include "autoplay/AutoplayPlanner.h"
 
 #include <algorithm>
 #include <cmath>

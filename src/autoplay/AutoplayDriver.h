@@ -1,5 +1,5 @@
 #pragma once
-#include "game/AutoplayPlanner.h"
+#include "autoplay/AutoplayPlanner.h"
 #include "platform/core/Ref.h"
 #include "platform/input/TouchSource.h"
 

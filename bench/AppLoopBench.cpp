@@ -40,7 +40,8 @@ const fs::path& baselineRoot()
     static const fs::path root = [] {
         const fs::path folder = fs::temp_directory_path() / ("crust-bench-loop-" + std::to_string(::getpid()));
         fs::create_directories(folder / "Scenes");
-        std::ofstream(folder / "Scenes" / "Empty.scene") << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<scene>\n  <object name=\"Nothing\"/>\n</scene>\n";
+        std::ofstream(folder / "Scenes" / "Empty.scene")
+            << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<scene>\n  <object name=\"Nothing\"/>\n</scene>\n";
         return folder;
     }();
     return root;
@@ -48,9 +49,10 @@ const fs::path& baselineRoot()
 
 LoopFigures runLoop(bool headless, const std::string& scene, const std::string& seconds)
 {
-    std::vector<std::string> arguments{"--seconds", seconds, "--data-dir",
-                                       (baselineRoot() / ("data-" + scene)).string(), "--resources",
-                                       baselineRoot().string(), "--scene", scene};
+    std::vector<std::string> arguments{"--seconds",   seconds,
+                                       "--data-dir",  (baselineRoot() / ("data-" + scene)).string(),
+                                       "--resources", baselineRoot().string(),
+                                       "--scene",     scene};
     if (headless)
         arguments.insert(arguments.begin(), "--headless");
     CommandLine options;

@@ -35,8 +35,8 @@ namespace {
 constexpr float frameSeconds = 1.0f / 60.0f;
 constexpr glm::vec2 screen{1080.0f, 1920.0f};
 
-engine::RectLayout& element(engine::World& world, const std::string& name, engine::SceneObject& parent,
-                               glm::vec2 size, glm::vec2 position)
+engine::RectLayout& element(engine::World& world, const std::string& name, engine::SceneObject& parent, glm::vec2 size,
+                            glm::vec2 position)
 {
     engine::SceneObject& object = world.createObject(name, &parent);
     auto* rt = object.addComponent<engine::RectLayout>();
@@ -89,8 +89,8 @@ void BM_CanvasScreen(benchmark::State& state)
     };
     std::vector<Item> items;
     for (const auto& e : first.elements())
-        items.push_back({e.screen, e.object->getComponent<engine::CanvasImage>(), e.object->getComponent<engine::CanvasText>(),
-                         e.unitScale});
+        items.push_back({e.screen, e.object->getComponent<engine::CanvasImage>(),
+                         e.object->getComponent<engine::CanvasText>(), e.unitScale});
     for (int i = 0; i < 10; ++i) {
         tweens.animate(frameSeconds, frameSeconds);
         oursList.clear();

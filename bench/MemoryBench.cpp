@@ -263,8 +263,8 @@ void probe(benchmark::State& state)
         benchmark::DoNotOptimize(font->measure(sampleText, 32.0f, 400.0f));
         if (windowed) {
             engine.runFrame(1.0f / 60.0f);
-            engine::Canvas2D::layer(0).text({10, 10, 500, 200}, sampleText, 32.0f, glm::vec4(1), engine::TextAlign::Left,
-                                            engine::VerticalAlign::Top, true);
+            engine::Canvas2D::layer(0).text({10, 10, 500, 200}, sampleText, 32.0f, glm::vec4(1),
+                                            engine::TextAlign::Left, engine::VerticalAlign::Top, true);
             device->renderer().renderFrame(device->drawableWidth(), device->drawableHeight());
             device->renderer().finish();
         }

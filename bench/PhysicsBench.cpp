@@ -198,9 +198,9 @@ struct RawTrack {
         bullet.addBodyBox(player, {0, 0.5f, 0}, {1, 1, 1}, false);
         bullet.addBodyBox(player, {0, 0.1f, 0.6f}, {0.2f, 0.2f, 0.2f}, false);
         for (int i = 0; i < scenario.towerHeight; ++i) {
-            const int pizza = bullet.addBody(
-                playerPose(0).position + fixPoint + glm::vec3(0, pizzaSpacing * static_cast<float>(i), 0),
-                i == 0 ? 10.0f : 1.0f, false, true);
+            const int pizza = bullet.addBody(playerPose(0).position + fixPoint +
+                                                 glm::vec3(0, pizzaSpacing * static_cast<float>(i), 0),
+                                             i == 0 ? 10.0f : 1.0f, false, true);
             bullet.addBodyBox(pizza, {0, 0, 0}, pizzaSize, true);
             if (!pizzas.empty())
                 bullet.addSwingJoint(pizza, pizzas.back());

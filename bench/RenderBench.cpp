@@ -61,7 +61,8 @@ void buildTrack(engine::World& world)
         const float z = 2.0f + static_cast<float>(i) * 0.53f;
         const float x = -2.4f + static_cast<float>((i * 7) % 10) * 0.53f;
         const auto shape = props[i % 5];
-        const glm::vec4 color(0.3f + 0.07f * static_cast<float>(i % 10), 0.5f, 0.9f - 0.06f * static_cast<float>(i % 12), 1.0f);
+        const glm::vec4 color(0.3f + 0.07f * static_cast<float>(i % 10), 0.5f,
+                              0.9f - 0.06f * static_cast<float>(i % 12), 1.0f);
         add(shape, {x, 0.3f, z}, glm::vec3(0.5f), color, i % 4 == 0);
     }
 }

@@ -49,7 +49,10 @@ struct Outcome {
 };
 Outcome outcome;
 
-void heardStart() { outcome.startFrame = static_cast<std::int64_t>(engine::Time::frameCount()); }
+void heardStart()
+{
+    outcome.startFrame = static_cast<std::int64_t>(engine::Time::frameCount());
+}
 void heardEndLine(engine::Collider*)
 {
     if (outcome.endLineFrame < 0)
@@ -130,7 +133,8 @@ RunFigures runLoop(const std::vector<std::string>& extra, const std::string& dat
         figures.gameSeconds = engine::Time::time();
         figures.wallSeconds = std::chrono::duration<double>(Clock::now() - firstFrame).count();
         figures.cpuSeconds = cpuSeconds() - firstCpu;
-        const std::int64_t wantFrom = ridingFrom >= 0 ? ridingFrom : (outcome.startFrame >= 0 ? outcome.startFrame + 60 : -1);
+        const std::int64_t wantFrom =
+            ridingFrom >= 0 ? ridingFrom : (outcome.startFrame >= 0 ? outcome.startFrame + 60 : -1);
         if (from < 0 && wantFrom >= 0 && frame >= wantFrom) {
             from = frame;
             allocationsFrom = bench::allocationCount();
@@ -207,7 +211,8 @@ void BM_RunLevel1Autoplay(benchmark::State& state)
     // The ride alone, without the first uses of sounds and templates at the
     // start and the finale's confetti.
     const double ridingRate = run.ridingWallSeconds > 0.0 ? run.ridingGameSeconds / run.ridingWallSeconds : 0.0;
-    const double emptyRidingRate = empty.ridingWallSeconds > 0.0 ? empty.ridingGameSeconds / empty.ridingWallSeconds : 0.0;
+    const double emptyRidingRate =
+        empty.ridingWallSeconds > 0.0 ? empty.ridingGameSeconds / empty.ridingWallSeconds : 0.0;
     state.counters["riding_game_s_per_wall_s"] = ridingRate;
     state.counters["riding_ratio_vs_empty"] = emptyRidingRate > 0.0 ? ridingRate / emptyRidingRate : 0.0;
     state.counters["empty_allocs_per_frame"] = empty.ridingAllocationsPerFrame;

@@ -188,14 +188,14 @@ void BM_ScreenFrames(benchmark::State& state)
     const auto measure = [&](Game::Views views, std::vector<double>& into) {
         if (!game->start(views, true))
             return false;
-        game->frames(60);                     // 1 s into the run
+        game->frames(60);                      // 1 s into the run
         into.push_back(game->timeFrames(240)); // to 5 s
         return true;
     };
     for (auto _ : state) {
         for (int round = 0; round < 9; ++round) {
-            if (!measure(Game::Views::Silent, silent) || !measure(Game::Views::None, none) || !measure(Game::Views::Overlay, overlay) ||
-                !measure(Game::Views::Settlement, settlement)) {
+            if (!measure(Game::Views::Silent, silent) || !measure(Game::Views::None, none) ||
+                !measure(Game::Views::Overlay, overlay) || !measure(Game::Views::Settlement, settlement)) {
                 state.SkipWithError("the game scene did not start");
                 return;
             }

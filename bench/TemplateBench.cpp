@@ -37,7 +37,8 @@ std::string templateText()
                        "    <component type=\"BenchMover\" speed=\"1\" offset=\"0 1 0\" target=\".\"/>\n";
     for (int c = 0; c < childCount; ++c) {
         const std::string child = "g" + std::to_string(c);
-        text += "    <object name=\"" + child + "\" position=\"" + std::to_string(c) + " 0 0\">\n"
+        text += "    <object name=\"" + child + "\" position=\"" + std::to_string(c) +
+                " 0 0\">\n"
                 "      <component type=\"BenchMover\" speed=\"2\" offset=\"1 0 0\" target=\"root\"/>\n";
         for (int g = 0; g < grandchildCount; ++g) {
             text += "      <object name=\"k" + std::to_string(g) + "\" position=\"0 " + std::to_string(g) +
@@ -110,7 +111,8 @@ void BM_TemplateInstantiate(benchmark::State& state)
         engine.runFrame(1.0f / 60.0f);
     }
 
-    const double templateUs = std::chrono::duration<double, std::micro>(fromTemplate).count() / static_cast<double>(rounds);
+    const double templateUs =
+        std::chrono::duration<double, std::micro>(fromTemplate).count() / static_cast<double>(rounds);
     const double byHandUs = std::chrono::duration<double, std::micro>(byHand).count() / static_cast<double>(rounds);
     state.counters["template_us"] = templateUs;
     state.counters["by_hand_us"] = byHandUs;

@@ -149,8 +149,7 @@ void alternate(benchmark::State& state, Demo& demo, Frame frame)
     state.counters["cpu_ratio"] = cpuWithUs / cpuWithoutUs;
     state.counters["allocs_with"] = static_cast<double>(with.allocations) / static_cast<double>(with.frames);
     state.counters["allocs_without"] = static_cast<double>(without.allocations) / static_cast<double>(without.frames);
-    state.counters["demo_realtime_x"] =
-        static_cast<double>(without.frames) * frameSeconds / without.cpuSeconds;
+    state.counters["demo_realtime_x"] = static_cast<double>(without.frames) * frameSeconds / without.cpuSeconds;
     state.counters["labels_realtime_x"] = static_cast<double>(with.frames) * frameSeconds / with.cpuSeconds;
 }
 
@@ -253,7 +252,8 @@ void BM_LayoutIsLinear(benchmark::State& state)
     state.counters["wide_ns_per_char"] = std::chrono::duration<double>(wideTime).count() * perChar;
     state.counters["narrow_lines"] = static_cast<double>(narrowLines);
     state.counters["wide_lines"] = static_cast<double>(wideLines);
-    state.counters["ratio"] = std::chrono::duration<double>(wideTime).count() / std::chrono::duration<double>(narrowTime).count();
+    state.counters["ratio"] =
+        std::chrono::duration<double>(wideTime).count() / std::chrono::duration<double>(narrowTime).count();
 }
 
 } // namespace

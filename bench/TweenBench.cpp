@@ -78,7 +78,8 @@ void BM_TweenUpdate(benchmark::State& state)
         state.SkipWithError("tweens ended during the benchmark");
 
     const double oursUs = std::chrono::duration<double, std::micro>(ours).count() / static_cast<double>(updates);
-    const double baselineUs = std::chrono::duration<double, std::micro>(baseline).count() / static_cast<double>(updates);
+    const double baselineUs =
+        std::chrono::duration<double, std::micro>(baseline).count() / static_cast<double>(updates);
     state.counters["ours_us"] = oursUs;
     state.counters["baseline_us"] = baselineUs;
     state.counters["ratio"] = oursUs / baselineUs;

@@ -49,7 +49,8 @@ std::string screenPackage()
                       "<key target=\"b0\" at=\"3600\" scale=\"2\"/></transition>";
     for (int i = 0; i < 20; ++i) {
         const std::string y = std::to_string(20 + i * 60);
-        xml += "<image name=\"i" + std::to_string(i) + "\" position=\"10 " + y + "\" size=\"200 50\" radius=\"10\" color=\"#335577\"/>";
+        xml += "<image name=\"i" + std::to_string(i) + "\" position=\"10 " + y +
+               "\" size=\"200 50\" radius=\"10\" color=\"#335577\"/>";
         xml += "<text name=\"t" + std::to_string(i) + "\" position=\"220 " + y + "\" size=\"250 50\" text=\"Level " +
                std::to_string(i) + "\" fontSize=\"28\"/>";
         xml += "<button name=\"b" + std::to_string(i) + "\" position=\"480 " + y + "\" size=\"220 50\" title=\"Go " +
@@ -94,10 +95,17 @@ void BM_UiScreenDraw(benchmark::State& state)
             straight.push_back({r, {0.2f, 0.33f, 0.47f, 1}, 10 * s, {}, 0, {}, {}});
             break;
         case engine::UiElement::Kind::TextField:
-            straight.push_back({r, {1, 1, 1, 1}, 0, "Level", 28 * s, engine::TextAlign::Left, engine::VerticalAlign::Top});
+            straight.push_back(
+                {r, {1, 1, 1, 1}, 0, "Level", 28 * s, engine::TextAlign::Left, engine::VerticalAlign::Top});
             break;
         default:
-            straight.push_back({r, {1, 0.55f, 0.2f, 1}, 18 * s, "Go", 28 * s, engine::TextAlign::Center, engine::VerticalAlign::Middle});
+            straight.push_back({r,
+                                {1, 0.55f, 0.2f, 1},
+                                18 * s,
+                                "Go",
+                                28 * s,
+                                engine::TextAlign::Center,
+                                engine::VerticalAlign::Middle});
             break;
         }
     }
@@ -133,7 +141,8 @@ void BM_UiScreenDraw(benchmark::State& state)
     if (ours.commands().size() != baseline.commands().size())
         state.SkipWithError("the screen and the baseline record different numbers of commands");
     const double oursUs = std::chrono::duration<double, std::micro>(oursTime).count() / static_cast<double>(frames);
-    const double baselineUs = std::chrono::duration<double, std::micro>(baselineTime).count() / static_cast<double>(frames);
+    const double baselineUs =
+        std::chrono::duration<double, std::micro>(baselineTime).count() / static_cast<double>(frames);
     state.counters["ours_us"] = oursUs;
     state.counters["baseline_us"] = baselineUs;
     state.counters["ratio"] = oursUs / baselineUs;
@@ -166,8 +175,8 @@ void BM_UiScreenVertices(benchmark::State& state)
         const engine::Rect2D r = child->windowRect(engine::UiRoot::uiToWindow() * child->localToParent(false));
         const float s = engine::UiRoot::scale();
         if (const auto* text = dynamic_cast<const engine::UiTextField*>(child.get())) {
-            baseline.text(r, text->text(), 28 * s, glm::vec4(1), engine::TextAlign::Left, engine::VerticalAlign::Top, false,
-                          font);
+            baseline.text(r, text->text(), 28 * s, glm::vec4(1), engine::TextAlign::Left, engine::VerticalAlign::Top,
+                          false, font);
         } else {
             baseline.fillRoundedRect(r, (child->kind() == engine::UiElement::Kind::Image ? 10 : 18) * s, glm::vec4(1));
             if (const auto* button = dynamic_cast<const engine::UiButton*>(child.get()))
@@ -197,7 +206,8 @@ void BM_UiScreenVertices(benchmark::State& state)
         ++frames;
     }
     const double oursUs = std::chrono::duration<double, std::micro>(oursTime).count() / static_cast<double>(frames);
-    const double baselineUs = std::chrono::duration<double, std::micro>(baselineTime).count() / static_cast<double>(frames);
+    const double baselineUs =
+        std::chrono::duration<double, std::micro>(baselineTime).count() / static_cast<double>(frames);
     state.counters["ours_us"] = oursUs;
     state.counters["baseline_us"] = baselineUs;
     state.counters["ratio"] = oursUs / baselineUs;

@@ -268,7 +268,7 @@ void BulletBaseline::addSwingJoint(int body, int connected)
     const btTransform frameB = b.rigid->getWorldTransform().inverse() * (a.rigid->getWorldTransform() * frameA);
     auto joint = std::make_unique<btConeTwistConstraint>(*a.rigid, *b.rigid, frameA, frameB);
     joint->setLimit(btRadians(SwingJoint::defaultSwingLimit), btRadians(SwingJoint::defaultSwingLimit),
-                   btRadians(SwingJoint::defaultTwistLimit));
+                    btRadians(SwingJoint::defaultTwistLimit));
     for (int axis = 0; axis < 3; ++axis)
         joint->setParam(BT_CONSTRAINT_ERP, jointErp, axis);
     impl_->world.addConstraint(joint.get(), true);

@@ -284,7 +284,8 @@ int Application::run()
         device->present();
         // Frame time is the work of the frame; the waits that pace it are not.
         const auto frameEnd = Clock::now();
-        engine.frameTimes().record(std::chrono::duration<double>((polled - frameStart) + (frameEnd - frameWorkStart)).count());
+        engine.frameTimes().record(
+            std::chrono::duration<double>((polled - frameStart) + (frameEnd - frameWorkStart)).count());
         if (soundPending) {
             soundPending = false;
             audio.openDevice();

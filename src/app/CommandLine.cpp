@@ -54,14 +54,18 @@ std::string CommandLine::helpText()
     return "Usage: crust-courier [options]\n"
            "\n"
            "  --headless              no window, no sound device\n"
-           "  --seconds N             stop after N seconds of game time (at most " + maxText + ")\n"
+           "  --seconds N             stop after N seconds of game time (at most " +
+           maxText +
+           ")\n"
            "  --input FILE            scripted input (docs/input-scripts.md)\n"
            "  --trace FILE            write what happened as JSON lines (docs/trace.md)\n"
            "  --autoplay              the built-in driver plays by producing touches; an --input\n"
            "                          script may still add clicks, keys and ad outcomes\n"
            "  --perf                  print frame times, physics steps and draw calls at the end\n"
            "  --screenshot FILE       write the frame at --screenshot-at to a PNG and exit\n"
-           "  --screenshot-at S       game time of the screenshot, in seconds (at most " + maxText + ")\n"
+           "  --screenshot-at S       game time of the screenshot, in seconds (at most " +
+           maxText +
+           ")\n"
            "  --data-dir DIR          the persistent data folder and the working folder\n"
            "  --resources DIR         an extra resource root layered on top\n"
            "  --platform NAME         android, iphone, windows-editor, osx-editor, windows, linux, osx\n"
@@ -80,20 +84,62 @@ bool CommandLine::parse(const std::vector<std::string>& arguments, std::string& 
 {
     using Taker = std::function<bool(const std::string&)>;
     const std::map<std::string, Taker> withValue{
-        {"--seconds", [&](const std::string& v) { double s; return parseSeconds(v, s) && (seconds = s, true); }},
-        {"--input", [&](const std::string& v) { inputFile = v; return !v.empty(); }},
-        {"--trace", [&](const std::string& v) { traceFile = v; return !v.empty(); }},
-        {"--screenshot", [&](const std::string& v) { screenshotFile = v; return !v.empty(); }},
-        {"--screenshot-at", [&](const std::string& v) { double s; return parseSeconds(v, s) && (screenshotAt = s, true); }},
-        {"--data-dir", [&](const std::string& v) { dataDir = v; return !v.empty(); }},
-        {"--resources", [&](const std::string& v) { resourcesDir = v; return !v.empty(); }},
-        {"--platform", [&](const std::string& v) { engine::DevicePlatform p; platform = v; return engine::Platform::parsePlatform(v, p); }},
-        {"--language", [&](const std::string& v) { language = v; return !v.empty(); }},
+        {"--seconds",
+         [&](const std::string& v) {
+             double s;
+             return parseSeconds(v, s) && (seconds = s, true);
+         }},
+        {"--input",
+         [&](const std::string& v) {
+             inputFile = v;
+             return !v.empty();
+         }},
+        {"--trace",
+         [&](const std::string& v) {
+             traceFile = v;
+             return !v.empty();
+         }},
+        {"--screenshot",
+         [&](const std::string& v) {
+             screenshotFile = v;
+             return !v.empty();
+         }},
+        {"--screenshot-at",
+         [&](const std::string& v) {
+             double s;
+             return parseSeconds(v, s) && (screenshotAt = s, true);
+         }},
+        {"--data-dir",
+         [&](const std::string& v) {
+             dataDir = v;
+             return !v.empty();
+         }},
+        {"--resources",
+         [&](const std::string& v) {
+             resourcesDir = v;
+             return !v.empty();
+         }},
+        {"--platform",
+         [&](const std::string& v) {
+             engine::DevicePlatform p;
+             platform = v;
+             return engine::Platform::parsePlatform(v, p);
+         }},
+        {"--language",
+         [&](const std::string& v) {
+             language = v;
+             return !v.empty();
+         }},
         {"--seed", [&](const std::string& v) { return parseSeed(v, seed); }},
-        {"--scene", [&](const std::string& v) { scene = v; return !v.empty(); }},
+        {"--scene",
+         [&](const std::string& v) {
+             scene = v;
+             return !v.empty();
+         }},
     };
     const std::map<std::string, bool*> flags{
-        {"--headless", &headless}, {"--autoplay", &autoplay}, {"--perf", &perf}, {"--version", &showVersion}, {"--help", &showHelp}, {"-h", &showHelp},
+        {"--headless", &headless},   {"--autoplay", &autoplay}, {"--perf", &perf},
+        {"--version", &showVersion}, {"--help", &showHelp},     {"-h", &showHelp},
     };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string name = arguments[i];

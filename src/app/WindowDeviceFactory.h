@@ -6,7 +6,7 @@
 namespace engine {
 class Device;
 class Engine;
-}
+} // namespace engine
 
 // The window device and everything that draws into it, for a run that is
 // not headless. Returns nullptr (after logging why) if no window can be had.

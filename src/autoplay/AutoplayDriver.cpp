@@ -47,7 +47,10 @@ constexpr float fingerHeight = 0.4f;
 
 constexpr float pizzaValue = 10.0f;
 
-float degrees(float radians) { return radians * 57.2957795f; }
+float degrees(float radians)
+{
+    return radians * 57.2957795f;
+}
 
 float wrapDegrees(float a)
 {
@@ -58,7 +61,10 @@ float wrapDegrees(float a)
     return a;
 }
 
-glm::vec2 flat(const glm::vec3& v) { return {v.x, v.z}; }
+glm::vec2 flat(const glm::vec3& v)
+{
+    return {v.x, v.z};
+}
 
 } // namespace
 
@@ -73,7 +79,12 @@ void AutoplayDriver::press(engine::TouchTracker& tracker, glm::vec2 position, co
     down_ = true;
     pressedAt_ = engine::Time::time();
     tracker.press(fingerId, position);
-    engine::Trace::record("autoplay").field("op", "down").field("x", position.x).field("y", position.y).field("why", why).write();
+    engine::Trace::record("autoplay")
+        .field("op", "down")
+        .field("x", position.x)
+        .field("y", position.y)
+        .field("why", why)
+        .write();
 }
 
 void AutoplayDriver::lift(engine::TouchTracker& tracker, const char* why)
@@ -306,17 +317,13 @@ float AutoplayDriver::itemValue(const Tracked& item, const Player& player, int c
         // What a block takes is the tower; with none it only slows nothing.
         return -(2.0f * pizzaValue + pizzaValue * static_cast<float>(carried));
     case Kind::Border:
-    case Kind::Section:
-        return AutoplayPlanner::hazard;
-    case Kind::EndLine:
-        return 0.0f;
+    case Kind::Section: return AutoplayPlanner::hazard;
+    case Kind::EndLine: return 0.0f;
     case Kind::Prop: {
         auto* prop = static_cast<PropTrigger*>(item.component.get());
         switch (prop->mTriggerType) {
-        case TriggerType::BrakeRoad:
-            return 0.0f;
-        case TriggerType::SpeedUpRoad:
-            return 3.0f;
+        case TriggerType::BrakeRoad: return 0.0f;
+        case TriggerType::SpeedUpRoad: return 3.0f;
         case TriggerType::ChangePizzaNumber: {
             auto* gate = dynamic_cast<ChangePizzaNumber*>(prop);
             const int n = gate ? gate->mChangeNumber : 0;
@@ -327,8 +334,7 @@ float AutoplayDriver::itemValue(const Tracked& item, const Player& player, int c
             return 0.0f;
         }
         case TriggerType::FlyFist:
-        case TriggerType::RoadDown:
-            return AutoplayPlanner::hazard;
+        case TriggerType::RoadDown: return AutoplayPlanner::hazard;
         }
         return 0.0f;
     }
@@ -347,8 +353,8 @@ float AutoplayDriver::steer(Player& player)
     const float along = glm::dot(at, forward_);
     const float lateral = glm::dot(at, right_);
     const float speed = std::max({player.mUseSpeed, player.mOriginalSpeed, 1.0f});
-    const int slices = std::clamp(static_cast<int>(std::ceil(planSeconds * speed / sliceLength)), 12,
-                                  AutoplayPlanner::maxSlices);
+    const int slices =
+        std::clamp(static_cast<int>(std::ceil(planSeconds * speed / sliceLength)), 12, AutoplayPlanner::maxSlices);
     const float frameSeconds = std::max(engine::Time::deltaTime(), 1e-4f);
 
     if (--framesToReplan_ <= 0) {
@@ -362,8 +368,8 @@ float AutoplayDriver::steer(Player& player)
     const int above = std::min(below + 1, planner_.slices() - 1);
     const float share = clamped - static_cast<float>(below);
     const float target = planner_.lineAt(below) * (1.0f - share) + planner_.lineAt(above) * share;
-    const float desired = std::clamp(degrees(std::atan2(target - lateral, sliceLength)), -maxHeadingDegrees,
-                                     maxHeadingDegrees);
+    const float desired =
+        std::clamp(degrees(std::atan2(target - lateral, sliceLength)), -maxHeadingDegrees, maxHeadingDegrees);
     const float current = degrees(std::atan2(glm::dot(heading, right_), glm::dot(heading, forward_)));
     const float error = wrapDegrees(desired - current);
 
@@ -417,7 +423,8 @@ void AutoplayDriver::plan(const Player& player, float along, float lateral, floa
             const glm::vec2 early = drift * std::max(0.0f, arrival - 0.3f);
             const glm::vec2 late = drift * (arrival + 0.3f);
             itemAlong = glm::vec2(item.along.x + std::min(early.x, late.x), item.along.y + std::max(early.x, late.x));
-            itemLateral = glm::vec2(item.lateral.x + std::min(early.y, late.y), item.lateral.y + std::max(early.y, late.y));
+            itemLateral =
+                glm::vec2(item.lateral.x + std::min(early.y, late.y), item.lateral.y + std::max(early.y, late.y));
         }
         if (itemAlong.y < along - 1.0f || itemAlong.x > horizon || itemAlong.x > endAlong_ + 1.0f)
             continue;

@@ -62,8 +62,7 @@ void AutoplayPlanner::add(const Item& item)
     lastCell = std::min(lastCell, cells_ - 1);
     if (firstCell > lastCell)
         firstCell = lastCell = nearestCell((item.lateral.x + item.lateral.y) * 0.5f);
-    const float perSlice =
-        item.value > 0.0f ? item.value / static_cast<float>(lastSlice - firstSlice + 1) : item.value;
+    const float perSlice = item.value > 0.0f ? item.value / static_cast<float>(lastSlice - firstSlice + 1) : item.value;
     for (int k = firstSlice; k <= lastSlice; ++k) {
         auto& row = value_[static_cast<std::size_t>(k)];
         for (int j = firstCell; j <= lastCell; ++j)

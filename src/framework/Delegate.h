@@ -19,8 +19,8 @@ public:
     using Token = std::size_t;
 
     Delegate() = default;
-    template <class F, class = std::enable_if_t<std::is_invocable_v<F&, Args...> &&
-                                                !std::is_same_v<std::decay_t<F>, Delegate>>>
+    template <class F,
+              class = std::enable_if_t<std::is_invocable_v<F&, Args...> && !std::is_same_v<std::decay_t<F>, Delegate>>>
     Delegate(F&& function) // NOLINT: implicit on purpose, like assigning a single callback
     {
         add(Function(std::forward<F>(function)));

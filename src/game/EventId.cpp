@@ -6,9 +6,9 @@
 const char* eventIdName(EventId id)
 {
     static constexpr std::array<const char*, 17> names{
-        "Unknown",       "CheckEdge",      "CheckPickUp",  "CheckBlock", "CheckEndPoint",  "DropPizzaToTable",
-        "CheckEnterProp", "CheckExitProp", "BornRoadDown", "HideStartGroup", "GameVictory", "GameFailed",
-        "Restart",       "Contiune",       "NextLevel",    "DestroyView", "ShowBlast",
+        "Unknown",        "CheckEdge",     "CheckPickUp",  "CheckBlock",     "CheckEndPoint", "DropPizzaToTable",
+        "CheckEnterProp", "CheckExitProp", "BornRoadDown", "HideStartGroup", "GameVictory",   "GameFailed",
+        "Restart",        "Contiune",      "NextLevel",    "DestroyView",    "ShowBlast",
     };
     const auto index = static_cast<std::int32_t>(id);
     if (index >= 0 && index < static_cast<std::int32_t>(names.size()))

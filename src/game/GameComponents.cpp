@@ -46,11 +46,11 @@ ComponentRegistry::FieldCheck kindOf(TriggerType kind)
         const int v = std::get<int>(value);
         if (v == static_cast<int>(kind))
             return true;
-        problem = std::string("a ") + triggerTypeName(kind) + " must have mTriggerType " +
-                  std::to_string(static_cast<int>(kind)) + " (" + triggerTypeName(kind) + "), not " +
-                  std::to_string(v) +
-                  (v >= 0 && v < kTriggerTypeCount ? std::string(" (") + triggerTypeName(static_cast<TriggerType>(v)) + ")"
-                                                   : std::string());
+        problem =
+            std::string("a ") + triggerTypeName(kind) + " must have mTriggerType " +
+            std::to_string(static_cast<int>(kind)) + " (" + triggerTypeName(kind) + "), not " + std::to_string(v) +
+            (v >= 0 && v < kTriggerTypeCount ? std::string(" (") + triggerTypeName(static_cast<TriggerType>(v)) + ")"
+                                             : std::string());
         return false;
     };
 }

@@ -58,8 +58,14 @@ void GameManager::setInterstitialRequester(std::function<void()> requester)
     interstitialRequester() = std::move(requester);
 }
 
-void GameManager::stopGame() { mIsStopGame = true; }
-void GameManager::resumeGame() { mIsStopGame = false; }
+void GameManager::stopGame()
+{
+    mIsStopGame = true;
+}
+void GameManager::resumeGame()
+{
+    mIsStopGame = false;
+}
 
 void GameManager::showFailedView()
 {
@@ -165,7 +171,10 @@ void GameManager::nextLevel()
     loadGameScene();
 }
 
-void GameManager::GameRestart() { loadGameScene(); }
+void GameManager::GameRestart()
+{
+    loadGameScene();
+}
 
 void GameManager::GameContiune()
 {
@@ -210,10 +219,22 @@ glm::vec3 GameManager::getTablePizzaPos(int pizzaPointIndex) const
 {
     return mLevel ? mLevel->getTablePizzaPos(pizzaPointIndex) : glm::vec3(0.0f);
 }
-float GameManager::getTableUpDistance() const { return mLevel ? mLevel->getTableUpDistance() : 0.0f; }
-glm::vec3 GameManager::getDrftEndPoint() const { return mLevel ? mLevel->getDrftEndPoint() : glm::vec3(0.0f); }
-int GameManager::getDirectorShowPizzaCount() const { return mLevel ? mLevel->DirectorShowPizzaCount() : 0; }
-float GameManager::getDirectorShowPizzaTime() const { return mLevel ? mLevel->DirectorShowPizzaTime() : 0.0f; }
+float GameManager::getTableUpDistance() const
+{
+    return mLevel ? mLevel->getTableUpDistance() : 0.0f;
+}
+glm::vec3 GameManager::getDrftEndPoint() const
+{
+    return mLevel ? mLevel->getDrftEndPoint() : glm::vec3(0.0f);
+}
+int GameManager::getDirectorShowPizzaCount() const
+{
+    return mLevel ? mLevel->DirectorShowPizzaCount() : 0;
+}
+float GameManager::getDirectorShowPizzaTime() const
+{
+    return mLevel ? mLevel->DirectorShowPizzaTime() : 0.0f;
+}
 glm::vec3 GameManager::getResultParentEulerAngles() const
 {
     return mLevel ? mLevel->getResultParentEulerAngles() : glm::vec3(0.0f);
@@ -378,7 +399,8 @@ engine::SceneObject* GameManager::makePlayer(const glm::vec3* position, const gl
         endRun();
         return nullptr;
     }
-    engine::SceneObject* object = position ? asset->instantiate(world(), *position, *rotation) : asset->instantiate(world());
+    engine::SceneObject* object =
+        position ? asset->instantiate(world(), *position, *rotation) : asset->instantiate(world());
     Player* player = object ? object->getComponent<Player>() : nullptr;
     if (!player) {
         qvo::Common::DataError::report(std::string(kPlayerTemplate) + ".template",

@@ -19,7 +19,10 @@
 
 namespace {
 
-glm::vec2 xz(const glm::vec3& p) { return {p.x, p.z}; }
+glm::vec2 xz(const glm::vec3& p)
+{
+    return {p.x, p.z};
+}
 
 // Seconds over which a fallen road section shrinks back to its own size
 // before it is destroyed.
@@ -153,7 +156,10 @@ engine::SceneObject* Level::getRebirthTrans(int index) const
     return mRebirthTransArray[static_cast<std::size_t>(index)].get();
 }
 
-int Level::getRebirthTransCount() const { return static_cast<int>(mRebirthTransArray.size()); }
+int Level::getRebirthTransCount() const
+{
+    return static_cast<int>(mRebirthTransArray.size());
+}
 
 glm::vec3 Level::getResultParentEulerAngles() const
 {
@@ -161,7 +167,10 @@ glm::vec3 Level::getResultParentEulerAngles() const
     return parent ? parent->eulerAngles() : glm::vec3(0.0f);
 }
 
-void Level::BroadGameVictory() { MyEvent::Broadcast(EventId::GameVictory); }
+void Level::BroadGameVictory()
+{
+    MyEvent::Broadcast(EventId::GameVictory);
+}
 
 // The end approach first, then the road-down check.
 void Level::onPhysicsStep()

@@ -25,18 +25,18 @@ class RoadDown;
 // still plays.
 class Level : public engine::Component {
 public:
-    std::vector<engine::Ref<ResultTable>> mResultTableLs;   // stored in the template
-    engine::Ref<engine::SceneObject> mEndFollowPoint;        // stored in the template
-    glm::vec3 mMoveDir{0.0f, 0.0f, 1.0f};                   // stored in the template: own axes
-    float mSpeed = 10.0f;                                   // stored in the template
-    engine::Ref<engine::SceneObject> mDriftEndTf;            // stored in the template
+    std::vector<engine::Ref<ResultTable>> mResultTableLs; // stored in the template
+    engine::Ref<engine::SceneObject> mEndFollowPoint;     // stored in the template
+    glm::vec3 mMoveDir{0.0f, 0.0f, 1.0f};                 // stored in the template: own axes
+    float mSpeed = 10.0f;                                 // stored in the template
+    engine::Ref<engine::SceneObject> mDriftEndTf;         // stored in the template
     bool mIsFollowEndPointMove = false;
     std::vector<glm::vec3> mTablePizzaPointLs;
     std::vector<engine::Ref<engine::SceneObject>> mTablePizzaPointTfLs;
     glm::vec2 mEndFollowPointXZPos{0.0f};
-    float mStopMoveCap = 5.0f;                              // stored in the template
-    float mBeginDropCap = 5.0f;                             // stored in the template
-    float mBeginTableUpCap = 15.0f;                         // stored in the template
+    float mStopMoveCap = 5.0f;      // stored in the template
+    float mBeginDropCap = 5.0f;     // stored in the template
+    float mBeginTableUpCap = 15.0f; // stored in the template
     std::vector<bool> mHaveTriggerDropLs;
     std::vector<glm::vec2> mPizzaXZPos;
     int mCanDropPizzaTable = 0;
@@ -45,9 +45,9 @@ public:
     engine::Ref<engine::SceneObject> mPlayerTf;
     bool mIsPlayerIn = false;
     glm::vec2 mPlayerXZPos{0.0f};
-    int mDirectorShowPizzaCount = 2;                        // stored in the template
-    float mDirectorShowPizzaTime = 1.5f;                    // stored in the template
-    engine::Ref<engine::SceneObject> mReBirthParent;         // stored in the template
+    int mDirectorShowPizzaCount = 2;                 // stored in the template
+    float mDirectorShowPizzaTime = 1.5f;             // stored in the template
+    engine::Ref<engine::SceneObject> mReBirthParent; // stored in the template
     std::vector<engine::Ref<engine::SceneObject>> mRebirthTransArray;
     engine::Ref<engine::SceneObject> mRebirthTrans;
     // The level's template file, for messages ("Prefabs/level/level1.template");

@@ -129,7 +129,7 @@ public:
     class Handler {
     public:
         static_assert(sizeof...(P) <= kMaxArguments, "a handler takes at most five parameters");
-        static_assert(((!std::is_reference_v<P> || std::is_const_v<std::remove_reference_t<P>>) && ...),
+        static_assert(((!std::is_reference_v<P> || std::is_const_v<std::remove_reference_t<P>>)&&...),
                       "handler parameters are taken by value or by const reference");
 
         Handler() = default;
@@ -255,8 +255,7 @@ private:
     // Marks a list as being walked for the life of one broadcast; the
     // range stays valid because changes meanwhile go to a fresh copy.
     struct Walk {
-        explicit Walk(HandlerList& l)
-            : list(l), begin(l.entries_.data()), end(l.entries_.data() + l.entries_.size())
+        explicit Walk(HandlerList& l) : list(l), begin(l.entries_.data()), end(l.entries_.data() + l.entries_.size())
         {
             ++list.walking_;
         }

@@ -43,8 +43,8 @@ public:
     static constexpr float epsilon = std::numeric_limits<float>::denorm_min();
 
     // Stored in the template.
-    float speed = 10.0f;      // constant mode: units per second; variable mode: peak speed at mid-leg
-    float displace = 100.0f;  // length of one leg, world units
+    float speed = 10.0f;     // constant mode: units per second; variable mode: peak speed at mid-leg
+    float displace = 100.0f; // length of one leg, world units
     PanDeviceMoveType moveType = PanDeviceMoveType_variable;
     glm::vec3 moveDirect{0.0f}; // in the object's own axes; normalised and negated at start
     bool moveOnce = false;      // stop for good at the end of the first leg
@@ -58,7 +58,7 @@ public:
     float mAccelerated = -epsilon;       // variable mode: units/s², sign flips at each half leg
     float mUseSpeed = epsilon;           // variable mode: current speed
     PanDeviceVariableMoveState variableMoveState = PanDeviceVariableMoveState_speedUp;
-    float mHalfDisplace = 50.0f;         // variable mode: half the leg
+    float mHalfDisplace = 50.0f; // variable mode: half the leg
     bool mIsStop = false;
 
     bool IsStop() const { return mIsStop; }

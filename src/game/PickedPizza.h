@@ -19,21 +19,21 @@ class Transform;
 //   this pizza's transform); the game manager keeps only the player's body.
 class PickedPizza : public engine::Component {
 public:
-    engine::Ref<engine::SceneObject> mPizza; // this pizza's own object; set when it joins the stack
-    bool mIsFlyToUp = false;                 // first flight phase running
-    glm::vec3 mMoveUpDir{0.0f, 1.0f, 1.0f};  // stored in the template: first phase direction, own axes
-    float mUpCapFromTablePizza = 100.0f;     // stored in the template: waiting height above the table point
-    float mFlyToUpBaseSpeed = 3.0f;          // stored in the template: first phase base speed
-    float mFlyToUpSpeed = 0.0f;              // first phase speed, base × (stack index + 1)
-    float mFlyToUpTime = 2.0f;               // stored in the template: first phase seconds
-    float mFlyToUpAccumateTime = 0.0f;       // seconds flown in the first phase
-    glm::vec3 mTablePointPos{0.0f};          // the table point this pizza goes to
-    bool mIsFlytoPoint = false;              // descent running
+    engine::Ref<engine::SceneObject> mPizza;      // this pizza's own object; set when it joins the stack
+    bool mIsFlyToUp = false;                      // first flight phase running
+    glm::vec3 mMoveUpDir{0.0f, 1.0f, 1.0f};       // stored in the template: first phase direction, own axes
+    float mUpCapFromTablePizza = 100.0f;          // stored in the template: waiting height above the table point
+    float mFlyToUpBaseSpeed = 3.0f;               // stored in the template: first phase base speed
+    float mFlyToUpSpeed = 0.0f;                   // first phase speed, base × (stack index + 1)
+    float mFlyToUpTime = 2.0f;                    // stored in the template: first phase seconds
+    float mFlyToUpAccumateTime = 0.0f;            // seconds flown in the first phase
+    glm::vec3 mTablePointPos{0.0f};               // the table point this pizza goes to
+    bool mIsFlytoPoint = false;                   // descent running
     glm::vec3 mMoveToPointDir{0.0f, -1.0f, 0.0f}; // stored in the template: descent direction, own axes
-    float mFlyToPointSpeed = 30.0f;          // stored in the template: descent speed
-    float mDropToCap = 1.0f;                 // stored in the template: snap height above the table top
-    int mPizzaIndex = 0;                     // stack index when the delivery began = table point index
-    int mPizzaBlockDownMass = 10;            // stored in the template: mass once knocked off
+    float mFlyToPointSpeed = 30.0f;               // stored in the template: descent speed
+    float mDropToCap = 1.0f;                      // stored in the template: snap height above the table top
+    int mPizzaIndex = 0;                          // stack index when the delivery began = table point index
+    int mPizzaBlockDownMass = 10;                 // stored in the template: mass once knocked off
     // Set when the delivery begins: false for a pizza beyond the level's
     // table points, which is put away (deactivated) after its first phase
     // instead of landing anywhere.

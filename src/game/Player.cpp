@@ -177,10 +177,7 @@ void Player::fall()
         body->setUseGravity(true);
     if (engine::Animator* animator = mAnimator.get())
         animator->setBool("isDead", true);
-    engine::Trace::record("player")
-        .field("op", "fall")
-        .field("stack", static_cast<std::int64_t>(livePizzas()))
-        .write();
+    engine::Trace::record("player").field("op", "fall").field("stack", static_cast<std::int64_t>(livePizzas())).write();
 
     // The scale tween only times the fall.
     engine::Transform& self = transform();
@@ -417,8 +414,8 @@ void Player::blockPizza(engine::Collider* cd)
             const int b = engine::Random::range(mPzDropMinRange, mPzDropMaxRange);
             const int c = engine::Random::range(mPzDropMinRange, mPzDropMaxRange);
             const int d = engine::Random::range(mPzDropMinRange, mPzDropMaxRange);
-            body->addForce({-mMoveDir.x * static_cast<float>(b), static_cast<float>(d),
-                            -mMoveDir.z * static_cast<float>(c)});
+            body->addForce(
+                {-mMoveDir.x * static_cast<float>(b), static_cast<float>(d), -mMoveDir.z * static_cast<float>(c)});
         }
         object.transform().setParent(nullptr, true);
         engine::Ref<engine::SceneObject> lost = object;
@@ -507,8 +504,8 @@ glm::vec3 Player::fixPosition() const
 
 std::size_t Player::livePizzas() const
 {
-    return static_cast<std::size_t>(
-        std::count_if(mPizzaLs.begin(), mPizzaLs.end(), [](const engine::Ref<PickedPizza>& ref) { return ref.isAlive(); }));
+    return static_cast<std::size_t>(std::count_if(mPizzaLs.begin(), mPizzaLs.end(),
+                                                  [](const engine::Ref<PickedPizza>& ref) { return ref.isAlive(); }));
 }
 
 void Player::pruneDead()

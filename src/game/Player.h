@@ -36,20 +36,20 @@ public:
     engine::Ref<GameManager> mGameManger;
     engine::Ref<engine::SceneObject> mCheckEdge; // stored in the template
     glm::vec3 mMoveDir{0.0f, 0.0f, 1.0f};
-    float mUseSpeed = 0.0f;        // stored in the template: forward speed; at run time the effective speed
+    float mUseSpeed = 0.0f; // stored in the template: forward speed; at run time the effective speed
     float mOriginalSpeed = 0.0f;
-    float mChangeScale = 10.0f;    // stored in the template: degrees per second per pixel of drag
+    float mChangeScale = 10.0f;     // stored in the template: degrees per second per pixel of drag
     float mMaxRotateSpeed = 600.0f; // stored in the template
     float mRotateSpeed = 0.0f;
     glm::vec3 mRotateDir{0.0f};
     engine::Ref<engine::Animator> mAnimator;
     std::vector<engine::Ref<PickedPizza>> mPizzaLs; // bottom first
     engine::Ref<engine::SceneObject> mFixTransform;
-    float mPizzaHight = 0.4f;      // stored in the template
+    float mPizzaHight = 0.4f; // stored in the template
     glm::vec3 mPzDropScale{1.0f};
-    int mPzDropMinRange = 500;     // stored in the template
-    int mPzDropMaxRange = 10000;   // stored in the template: exclusive
-    float mPzDropLostTime = 3.0f;  // stored in the template
+    int mPzDropMinRange = 500;    // stored in the template
+    int mPzDropMaxRange = 10000;  // stored in the template: exclusive
+    float mPzDropLostTime = 3.0f; // stored in the template
     bool mIsReachEndPoint = false;
     float mCurBrakePercent = 1.0f;
     float mCurSpeedUpMultiple = 1.0f;
@@ -58,10 +58,10 @@ public:
     float mSpeedUpDampAccumulateTime = 0.0f;
     glm::vec3 mDriftEndPos{0.0f};
     glm::vec3 mDriftCap{0.0f};
-    float mDriftTime = 2.0f;       // stored in the template
+    float mDriftTime = 2.0f; // stored in the template
     float mDrifAccumulateTime = 0.0f;
     bool mIsBeginDrift = false;
-    float mDropLost = 3.0f;        // stored in the template
+    float mDropLost = 3.0f; // stored in the template
     engine::Ref<engine::SceneObject> mFirstPizza;
     bool mIsDead = false;
 

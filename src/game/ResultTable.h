@@ -21,11 +21,11 @@ class Animator;
 class ResultTable : public engine::Component {
 public:
     std::vector<engine::Ref<engine::SceneObject>> mPizzaPointLs; // stored in the template: in delivery order
-    float mUpDistance = 50.0f;           // stored in the template
-    float mUpSpeed = 20.0f;              // stored in the template: units per second
+    float mUpDistance = 50.0f;                                   // stored in the template
+    float mUpSpeed = 20.0f;                                      // stored in the template: units per second
     bool mIsBeginUp = false;
-    glm::vec3 mUpDir{0.0f, 1.0f, 0.0f};  // own axes
-    glm::vec3 mUpToPos{0.0f};            // world position where the rise ends
+    glm::vec3 mUpDir{0.0f, 1.0f, 0.0f};   // own axes
+    glm::vec3 mUpToPos{0.0f};             // world position where the rise ends
     std::array<glm::vec3, 2> mBlastPos{}; // world positions of the two confetti points
     std::vector<engine::Ref<engine::Animator>> mAnimatros;
 

@@ -14,9 +14,10 @@
 // - trigger hooks: those of PropTrigger.
 class RoadDown final : public PropTrigger {
 public:
-    float mWillDownDistance = 1.0f;      // stored in the template: x-z distance at which the section falls
-    engine::Ref<engine::SceneObject> mDownTf; // stored in the template: the section (with a body, gravity off); absent: none
-    bool mIsHaveDown = false;            // set by the level once the section has fallen
+    float mWillDownDistance = 1.0f; // stored in the template: x-z distance at which the section falls
+    engine::Ref<engine::SceneObject>
+        mDownTf;              // stored in the template: the section (with a body, gravity off); absent: none
+    bool mIsHaveDown = false; // set by the level once the section has fallen
 
     RoadDown() : PropTrigger(TriggerType::RoadDown) {}
 

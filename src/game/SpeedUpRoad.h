@@ -7,8 +7,8 @@
 // manager hands it the prop.
 class SpeedUpRoad final : public PropTrigger {
 public:
-    float mMultiple = 2.0f;     // stored in the template: the factor given on entry
-    int mMultipleDampTime = 3;  // stored in the template: one-second decay ticks
+    float mMultiple = 2.0f;    // stored in the template: the factor given on entry
+    int mMultipleDampTime = 3; // stored in the template: one-second decay ticks
 
     SpeedUpRoad() : PropTrigger(TriggerType::SpeedUpRoad) {}
 

@@ -96,7 +96,11 @@ void ScreenWidgets::onClick(qvo::UI::PackageBaseUI& screen, engine::UiButton* bu
         qvo::UI::PackageBaseUI* s = self.get();
         if (!s)
             return;
-        engine::Trace::record("button").field("name", name).field("view", viewLabel(*s)).field("id", s->m_uiType).write();
+        engine::Trace::record("button")
+            .field("name", name)
+            .field("view", viewLabel(*s))
+            .field("id", s->m_uiType)
+            .write();
         handler();
     });
 }

@@ -69,8 +69,8 @@ public:
     static void show(engine::UiElement* element, bool visible);
 
 private:
-    static engine::UiElement* find(const qvo::UI::PackageBaseUI& screen, engine::UiElement* root,
-                                   std::string_view name, std::string_view what);
+    static engine::UiElement* find(const qvo::UI::PackageBaseUI& screen, engine::UiElement* root, std::string_view name,
+                                   std::string_view what);
     static void missing(const qvo::UI::PackageBaseUI& screen, std::string_view name, std::string_view what);
     static void wrongKind(const qvo::UI::PackageBaseUI& screen, std::string_view name, std::string_view what);
 };

@@ -38,7 +38,10 @@ void ui_main::onCreate()
     mPackageName = ScreenWidgets::packageName(*this);
 }
 
-void ui_main::initView(std::shared_ptr<qvo::UI::uiParam> param) { PackageBaseUI::initView(std::move(param)); }
+void ui_main::initView(std::shared_ptr<qvo::UI::uiParam> param)
+{
+    PackageBaseUI::initView(std::move(param));
+}
 
 void ui_main::onStart()
 {

@@ -44,7 +44,10 @@ void ui_setting::onCreate()
     mPackageName = ScreenWidgets::packageName(*this);
 }
 
-void ui_setting::initView(std::shared_ptr<qvo::UI::uiParam> param) { PackageBaseUI::initView(std::move(param)); }
+void ui_setting::initView(std::shared_ptr<qvo::UI::uiParam> param)
+{
+    PackageBaseUI::initView(std::move(param));
+}
 
 void ui_setting::onStart()
 {
@@ -93,11 +96,20 @@ void ui_setting::onFrame()
         ScreenWidgets::coverWindow(root->child("full_bg"));
 }
 
-void ui_setting::contiuneButtonEvent() { closeAndResume(); }
+void ui_setting::contiuneButtonEvent()
+{
+    closeAndResume();
+}
 
-void ui_setting::ContiuneButtonEvent() { closeAndResume(); }
+void ui_setting::ContiuneButtonEvent()
+{
+    closeAndResume();
+}
 
-void ui_setting::onBackKey() { closeAndResume(); }
+void ui_setting::onBackKey()
+{
+    closeAndResume();
+}
 
 void ui_setting::closeAndResume()
 {
@@ -130,7 +142,10 @@ void ui_setting::restartButtonEvent()
     NativeMethd::onMissionFaild("mission:" + std::to_string(PlayerData::mCurLevel), "player giveup!");
 }
 
-void ui_setting::ShockButtonEvent() { AudioManager::playAudio("btn_click"); }
+void ui_setting::ShockButtonEvent()
+{
+    AudioManager::playAudio("btn_click");
+}
 
 void ui_setting::MusicSliderEvent()
 {

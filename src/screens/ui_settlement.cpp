@@ -18,7 +18,10 @@
 
 namespace {
 
-std::string missionId() { return "mission:" + std::to_string(PlayerData::mCurLevel); }
+std::string missionId()
+{
+    return "mission:" + std::to_string(PlayerData::mCurLevel);
+}
 
 } // namespace
 
@@ -40,7 +43,10 @@ void ui_settlement::onCreate()
         isVictory = gm->IsVictory();
 }
 
-void ui_settlement::initView(std::shared_ptr<qvo::UI::uiParam> param) { PackageBaseUI::initView(std::move(param)); }
+void ui_settlement::initView(std::shared_ptr<qvo::UI::uiParam> param)
+{
+    PackageBaseUI::initView(std::move(param));
+}
 
 void ui_settlement::onStart()
 {
@@ -153,7 +159,10 @@ void ui_settlement::showAdsFailTips()
         tip->play();
 }
 
-void ui_settlement::DestroyThis() { qvo::UI::UIManager::DestoryView(this); }
+void ui_settlement::DestroyThis()
+{
+    qvo::UI::UIManager::DestoryView(this);
+}
 
 void ui_settlement::adsRewardCallBack(bool, std::string) {}
 

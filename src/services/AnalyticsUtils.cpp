@@ -48,7 +48,8 @@ void AnalyticsUtils::onStart()
     if (windowsPlayer())
         return;
     // Without the build settings analytics stays off (the loader said why).
-    if (!engine::Analytics::startTracking(engine::BuildSettings::analyticsAppId(), engine::BuildSettings::analyticsChannel()))
+    if (!engine::Analytics::startTracking(engine::BuildSettings::analyticsAppId(),
+                                          engine::BuildSettings::analyticsChannel()))
         return;
     account = engine::Analytics::setAccount(engine::Analytics::deviceId());
     engine::Analytics::setAccountType(account, engine::Analytics::AccountType::Anonymous);
@@ -114,7 +115,8 @@ engine::Analytics::Params AnalyticsUtils::decodeParams(const std::string& param)
     }
     if (skipped)
         engine::Log::warning("analytics: " + std::to_string(skipped) +
-                             " event parameter(s) skipped (no \",\", an empty, long, repeated or non-UTF-8 name, a long or non-UTF-8 value, or too many)");
+                             " event parameter(s) skipped (no \",\", an empty, long, repeated or non-UTF-8 name, a "
+                             "long or non-UTF-8 value, or too many)");
     return params;
 }
 

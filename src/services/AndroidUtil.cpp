@@ -40,8 +40,8 @@ void AndroidUtil::RunOnUiThread(std::function<void()> onRun)
     const engine::AndroidRef activity = acitivity();
     if (!activity)
         return;
-    const engine::AndroidRef runnable =
-        engine::AndroidHost::proxy("java.lang.Runnable", [onRun = std::move(onRun)](const std::string& method, const auto&) {
+    const engine::AndroidRef runnable = engine::AndroidHost::proxy(
+        "java.lang.Runnable", [onRun = std::move(onRun)](const std::string& method, const auto&) {
             if (method == "run")
                 onRun();
             return engine::AndroidValue{};

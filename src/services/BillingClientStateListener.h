@@ -11,8 +11,7 @@ public:
 
     BillingClientStateListener(std::function<void(int)> onSetupFinished, std::function<void()> onDisconnected)
         : onSetupFinished_(std::move(onSetupFinished)), onDisconnected_(std::move(onDisconnected))
-    {
-    }
+    {}
     void onBillingSetupFinished(int result) const;
     void onBillingServiceDisconnected() const;
     engine::AndroidRef proxy() const;

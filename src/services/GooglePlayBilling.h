@@ -5,7 +5,10 @@
 // Static; every operation is StoreBilling's.
 class GooglePlayBilling {
 public:
-    static void StartSetup(PurchasesUpdatedListener::Callback PurchasesListener) { client().StartSetup(std::move(PurchasesListener)); }
+    static void StartSetup(PurchasesUpdatedListener::Callback PurchasesListener)
+    {
+        client().StartSetup(std::move(PurchasesListener));
+    }
     static bool isBillingReady() { return client().isBillingReady(); }
     static void QuryPuches() { client().QuryPuches(); }
     static void consumeAsync(const engine::AndroidRef& purchase) { client().consumeAsync(purchase); }

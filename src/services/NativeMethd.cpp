@@ -19,8 +19,14 @@ namespace {
 using engine::AndroidHost;
 using engine::AndroidRef;
 
-bool android() { return engine::Platform::platform() == engine::DevicePlatform::Android; }
-bool iphone() { return engine::Platform::platform() == engine::DevicePlatform::IPhonePlayer; }
+bool android()
+{
+    return engine::Platform::platform() == engine::DevicePlatform::Android;
+}
+bool iphone()
+{
+    return engine::Platform::platform() == engine::DevicePlatform::IPhonePlayer;
+}
 
 // Static methods of the class of the object in the host activity class's "sContext".
 AndroidRef contextClass()

@@ -25,8 +25,9 @@ void StoreBilling::StartSetup(PurchasesUpdatedListener::Callback PurchasesListen
     if (!android() || m_isClientReady)
         return;
     if (!m_billingClient) {
-        AndroidRef builder = AndroidHost::callStaticAs<AndroidRef>(
-            AndroidUtil::GetClass("com.android.billingclient.api.BillingClient"), "newBuilder", {AndroidUtil::acitivity()});
+        AndroidRef builder =
+            AndroidHost::callStaticAs<AndroidRef>(AndroidUtil::GetClass("com.android.billingclient.api.BillingClient"),
+                                                  "newBuilder", {AndroidUtil::acitivity()});
         builder = AndroidHost::callAs<AndroidRef>(builder, "setListener",
                                                   {PurchasesUpdatedListener(std::move(PurchasesListener)).proxy()});
         m_billingClient = AndroidHost::callAs<AndroidRef>(builder, "build");
@@ -66,7 +67,8 @@ void StoreBilling::QuryPuches()
 {
     if (!android() || !isBillingReady())
         return;
-    const AndroidRef result = AndroidHost::callAs<AndroidRef>(m_billingClient, "queryPurchases", {std::string("inapp")});
+    const AndroidRef result =
+        AndroidHost::callAs<AndroidRef>(m_billingClient, "queryPurchases", {std::string("inapp")});
     if (!result)
         return;
     const AndroidRef list = AndroidHost::callAs<AndroidRef>(result, "getPurchasesList");

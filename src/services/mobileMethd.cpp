@@ -7,8 +7,14 @@
 
 namespace {
 
-bool android() { return engine::Platform::platform() == engine::DevicePlatform::Android; }
-bool iphone() { return engine::Platform::platform() == engine::DevicePlatform::IPhonePlayer; }
+bool android()
+{
+    return engine::Platform::platform() == engine::DevicePlatform::Android;
+}
+bool iphone()
+{
+    return engine::Platform::platform() == engine::DevicePlatform::IPhonePlayer;
+}
 
 // The class of the current activity, whose static methods the host serves.
 engine::AndroidRef activityClass()

@@ -29,9 +29,7 @@ using game_process::binary;
 // folder and, through --data-dir, its persistent data folder).
 class ApplicationTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-    }
+    void SetUp() override {}
 
     using Result = game_process::Result;
 
@@ -49,8 +47,8 @@ protected:
 // byte), and a relative --trace path resolved against the data folder.
 TEST_F(ApplicationTest, HeadlessRunsGiveIdenticalTraces)
 {
-    const std::vector<std::string> arguments{"--headless", "--seconds", "2", "--trace", "t.jsonl", "--data-dir", "data",
-                                             "--scene", "Demo"};
+    const std::vector<std::string> arguments{"--headless", "--seconds", "2",       "--trace", "t.jsonl",
+                                             "--data-dir", "data",      "--scene", "Demo"};
     const Result first = run("first", arguments);
     const Result second = run("second", arguments);
     ASSERT_EQ(first.exitCode, 0) << first.errors;
@@ -75,8 +73,8 @@ TEST_F(ApplicationTest, InputScriptIsPlayedIntoTheTrace)
     {
         std::ofstream(folder_ / "moves.txt") << "0.5 down 270 480\n0.6 move 300 480\n1.0 up\n";
     }
-    const Result result = run("run", {"--headless", "--seconds", "1.5", "--input", "../moves.txt", "--trace",
-                                      "t.jsonl", "--data-dir", "data", "--scene", "Demo"});
+    const Result result = run("run", {"--headless", "--seconds", "1.5", "--input", "../moves.txt", "--trace", "t.jsonl",
+                                      "--data-dir", "data", "--scene", "Demo"});
     ASSERT_EQ(result.exitCode, 0) << result.errors;
     const std::string trace = readFile(folder_ / "run/t.jsonl");
     EXPECT_NE(trace.find("\"kind\":\"input\",\"verb\":\"down\",\"arg0\":\"270\",\"arg1\":\"480\""), std::string::npos)
@@ -90,8 +88,8 @@ TEST_F(ApplicationTest, InputScriptIsPlayedIntoTheTrace)
 // which would break identical traces).
 TEST_F(ApplicationTest, PerfReportsTheFramesAndStepsOfTheRun)
 {
-    const Result result = run("perf", {"--headless", "--seconds", "2", "--perf", "--trace", "t.jsonl", "--data-dir", "data",
-                                       "--scene", "Demo"});
+    const Result result = run("perf", {"--headless", "--seconds", "2", "--perf", "--trace", "t.jsonl", "--data-dir",
+                                       "data", "--scene", "Demo"});
     ASSERT_EQ(result.exitCode, 0) << result.errors;
     EXPECT_NE(result.output.find("perf: 120 frames; frame time p50 "), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("; 100 physics steps; 0.0 draw calls per frame"), std::string::npos) << result.output;
@@ -99,8 +97,8 @@ TEST_F(ApplicationTest, PerfReportsTheFramesAndStepsOfTheRun)
     EXPECT_NE(trace.find("\"kind\":\"perf\",\"frames\":120,\"p50_ms\":"), std::string::npos) << trace;
     EXPECT_NE(trace.find("\"physics_steps\":100,\"draw_calls\":0}"), std::string::npos) << trace;
 
-    const Result plain = run("plain", {"--headless", "--seconds", "2", "--trace", "t.jsonl", "--data-dir", "data",
-                                       "--scene", "Demo"});
+    const Result plain =
+        run("plain", {"--headless", "--seconds", "2", "--trace", "t.jsonl", "--data-dir", "data", "--scene", "Demo"});
     ASSERT_EQ(plain.exitCode, 0) << plain.errors;
     EXPECT_EQ(plain.output.find("perf:"), std::string::npos);
     EXPECT_EQ(readFile(folder_ / "plain/t.jsonl").find("\"kind\":\"perf\""), std::string::npos);
@@ -139,7 +137,8 @@ TEST_F(ApplicationTest, MissingOrBadSceneOrBadInputScriptExitsWithThree)
 
     fs::create_directories(folder_ / "extra/Scenes");
     {
-        std::ofstream(folder_ / "extra/Scenes/Bad.scene") << "<scene>\n  <object name=\"a\" position=\"1 2\"/>\n</scene>\n";
+        std::ofstream(folder_ / "extra/Scenes/Bad.scene")
+            << "<scene>\n  <object name=\"a\" position=\"1 2\"/>\n</scene>\n";
     }
     const Result badScene = run("bad-scene", {"--headless", "--seconds", "1", "--resources", "../extra", "--scene",
                                               "Bad", "--data-dir", "data"});
@@ -147,8 +146,7 @@ TEST_F(ApplicationTest, MissingOrBadSceneOrBadInputScriptExitsWithThree)
     EXPECT_NE(badScene.errors.find("Bad.scene:2: "), std::string::npos) << badScene.errors;
 
     const std::string script = (folder_ / "bad.txt").string();
-    const Result badScript =
-        run("script", {"--headless", "--seconds", "1", "--input", script, "--data-dir", "data"});
+    const Result badScript = run("script", {"--headless", "--seconds", "1", "--input", script, "--data-dir", "data"});
     EXPECT_EQ(badScript.exitCode, 3);
     EXPECT_NE(badScript.errors.find(script + ":2: "), std::string::npos) << badScript.errors;
 }
@@ -173,8 +171,9 @@ TEST_F(ApplicationTest, ScriptedClicksReachCanvasButtons)
                "</scene>\n";
         std::ofstream(folder_ / "clicks.txt") << "0.5 click btn_locked\n0.6 click btn_nowhere\n";
     }
-    const Result result = run("clicks", {"--headless", "--seconds", "1", "--resources", "../extra", "--scene", "Buttons",
-                                         "--input", (folder_ / "clicks.txt").string(), "--data-dir", "data"});
+    const Result result =
+        run("clicks", {"--headless", "--seconds", "1", "--resources", "../extra", "--scene", "Buttons", "--input",
+                       (folder_ / "clicks.txt").string(), "--data-dir", "data"});
     ASSERT_EQ(result.exitCode, 0) << result.errors;
     EXPECT_NE(result.errors.find("click: button 'btn_locked' is not interactable"), std::string::npos) << result.errors;
     EXPECT_EQ(result.errors.find("no UI object named 'btn_locked'"), std::string::npos) << result.errors;
@@ -260,8 +259,8 @@ TEST_F(ApplicationTest, ATraceThatIsTheInputFileIsRefused)
     fs::create_hard_link(folder_ / "moves.txt", folder_ / "hard.txt");
     for (const std::string trace : {"../moves.txt", "./../run/../moves.txt", "../link.txt", "../hard.txt"}) {
         SCOPED_TRACE(trace);
-        const Result result = run("run", {"--headless", "--seconds", "1", "--input", "../moves.txt", "--trace", trace,
-                                          "--data-dir", "data"});
+        const Result result = run(
+            "run", {"--headless", "--seconds", "1", "--input", "../moves.txt", "--trace", trace, "--data-dir", "data"});
         EXPECT_EQ(result.exitCode, 2) << result.errors;
         EXPECT_NE(result.errors.find("is the --input file"), std::string::npos) << result.errors;
         EXPECT_EQ(readFile(folder_ / "moves.txt"), script);
@@ -353,11 +352,12 @@ void writeSmallGame(const fs::path& root, const std::string& levelTable)
                                "<component type=\"Camera\"/><component type=\"AudioSource\"/>"
                                "<component type=\"GameManager\"/></object></scene>\n");
     write("xmlData/level.xml", levelTable);
-    write("Prefabs/level/one.template", "<template><object name=\"level\"><component type=\"Level\""
-                                      " mReBirthParent=\"level/rebirth\"/>"
-                                      "<object name=\"rebirth\"><object name=\"r0\"/></object></object></template>\n");
+    write("Prefabs/level/one.template",
+          "<template><object name=\"level\"><component type=\"Level\""
+          " mReBirthParent=\"level/rebirth\"/>"
+          "<object name=\"rebirth\"><object name=\"r0\"/></object></object></template>\n");
     write("Prefabs/player/player.template", "<template><object name=\"player\"><component type=\"BoxCollider\"/>"
-                                          "<component type=\"Player\"/></object></template>\n");
+                                            "<component type=\"Player\"/></object></template>\n");
 }
 
 const char* const oneLevel = "<levelData><level id=\"0\" name=\"One\" prefab=\"Prefabs/level/one\"/></levelData>\n";
@@ -368,8 +368,8 @@ const char* const oneLevel = "<levelData><level id=\"0\" name=\"One\" prefab=\"P
 TEST_F(ApplicationTest, TheGameSceneIsTheFirstScene)
 {
     writeSmallGame(folder_ / "game", oneLevel);
-    const Result result =
-        run("run", {"--headless", "--seconds", "1", "--resources", "../game", "--trace", "t.jsonl", "--data-dir", "data"});
+    const Result result = run(
+        "run", {"--headless", "--seconds", "1", "--resources", "../game", "--trace", "t.jsonl", "--data-dir", "data"});
     ASSERT_EQ(result.exitCode, 0) << result.errors;
     const std::string trace = readFile(folder_ / "run/t.jsonl");
     EXPECT_NE(trace.find("\"kind\":\"scene\",\"name\":\"Game\""), std::string::npos) << trace;
@@ -392,8 +392,9 @@ TEST_F(ApplicationTest, AStartThatCannotLoadItsProgressOrLevelExitsWithThree)
         {"a missing level template",
          "<levelData><level id=\"0\" name=\"One\" prefab=\"Prefabs/level/none\"/></levelData>\n", false,
          "Prefabs/level/none.template: the level template does not exist"},
-        {"a malformed level table", "<levelData><level id=\"zero\" name=\"One\" prefab=\"Prefabs/level/one\"/></levelData>\n",
-         false, "level.xml:1: "},
+        {"a malformed level table",
+         "<levelData><level id=\"zero\" name=\"One\" prefab=\"Prefabs/level/one\"/></levelData>\n", false,
+         "level.xml:1: "},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -428,16 +429,16 @@ TEST_F(ApplicationTest, TheGameGivesIdenticalTracesFromTheSameProgress)
         fs::create_directories(folder_ / copy);
         fs::copy(folder_ / "install/data", folder_ / copy / "data", fs::copy_options::recursive);
     }
-    const std::vector<std::string> arguments{"--headless", "--seconds", "40", "--input", "../taps.txt",
-                                             "--trace", "t.jsonl", "--data-dir", "data"};
+    const std::vector<std::string> arguments{"--headless", "--seconds", "40",         "--input", "../taps.txt",
+                                             "--trace",    "t.jsonl",   "--data-dir", "data"};
     const Result a = run("a", arguments);
     const Result b = run("b", arguments);
     ASSERT_EQ(a.exitCode, 0) << a.errors;
     ASSERT_EQ(b.exitCode, 0) << b.errors;
     const std::string trace = readFile(folder_ / "a/t.jsonl");
     EXPECT_EQ(trace, readFile(folder_ / "b/t.jsonl"));
-    for (const char* kind : {"\"kind\":\"scene\",\"name\":\"Game\"", "\"kind\":\"fall\"", "\"kind\":\"continue\"",
-                             "\"kind\":\"score\""}) {
+    for (const char* kind :
+         {"\"kind\":\"scene\",\"name\":\"Game\"", "\"kind\":\"fall\"", "\"kind\":\"continue\"", "\"kind\":\"score\""}) {
         EXPECT_NE(trace.find(kind), std::string::npos) << kind << "\n" << trace;
     }
 }

@@ -16,7 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 class AutoplayTest : public ::testing::Test {
 protected:
     using Result = game_process::Result;
@@ -49,8 +48,8 @@ TEST_F(AutoplayTest, AScriptWithTouchesIsRefused)
         SCOPED_TRACE(c.verb);
         const fs::path script = folder_ / (std::string(c.verb) + ".txt");
         std::ofstream(script) << c.script;
-        const Result result =
-            run(c.verb, {"--headless", "--autoplay", "--seconds", "1", "--input", script.string(), "--data-dir", "data"});
+        const Result result = run(
+            c.verb, {"--headless", "--autoplay", "--seconds", "1", "--input", script.string(), "--data-dir", "data"});
         EXPECT_EQ(result.exitCode, 2) << result.errors;
         EXPECT_NE(result.errors.find(script.string() + ":" + std::to_string(c.line) + ": '" + c.verb + "'"),
                   std::string::npos)
@@ -59,7 +58,8 @@ TEST_F(AutoplayTest, AScriptWithTouchesIsRefused)
     // Clicks, keys and ad outcomes go with it.
     const fs::path fine = folder_ / "fine.txt";
     std::ofstream(fine) << "0.5 key escape down\n0.6 key escape up\n";
-    const Result result = run("fine", {"--headless", "--autoplay", "--seconds", "1", "--input", fine.string(), "--data-dir", "data"});
+    const Result result =
+        run("fine", {"--headless", "--autoplay", "--seconds", "1", "--input", fine.string(), "--data-dir", "data"});
     EXPECT_EQ(result.exitCode, 0) << result.errors;
 }
 
@@ -78,7 +78,7 @@ std::size_t lineOf(const std::string& trace, const std::string& needle)
 // same save file.
 TEST_F(AutoplayTest, WinsTheFirstLevelFromAFreshStartTheSameWayTwice)
 {
-    const std::vector<std::string> arguments{"--headless", "--autoplay", "--seconds", "120",
+    const std::vector<std::string> arguments{"--headless", "--autoplay", "--seconds",  "120",
                                              "--trace",    "t.jsonl",    "--data-dir", "data"};
     const Result first = run("first", arguments);
     ASSERT_EQ(first.exitCode, 0) << first.errors;

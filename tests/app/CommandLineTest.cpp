@@ -19,7 +19,8 @@ struct GoodCase {
 TEST(CommandLineTest, ReadsEachOption)
 {
     const std::vector<GoodCase> cases{
-        {"defaults", {},
+        {"defaults",
+         {},
          [](const CommandLine& c) {
              EXPECT_FALSE(c.headless);
              EXPECT_FALSE(c.seconds);
@@ -31,18 +32,24 @@ TEST(CommandLineTest, ReadsEachOption)
         {"seconds", {"--seconds", "2.5"}, [](const CommandLine& c) { EXPECT_EQ(c.seconds, 2.5); }},
         {"seconds inline", {"--seconds=3"}, [](const CommandLine& c) { EXPECT_EQ(c.seconds, 3.0); }},
         {"seconds zero", {"--seconds", "0"}, [](const CommandLine& c) { EXPECT_EQ(c.seconds, 0.0); }},
-        {"seconds without a leading digit", {"--seconds", ".5"}, [](const CommandLine& c) { EXPECT_EQ(c.seconds, 0.5); }},
-        {"the longest run", {"--seconds", "86400"}, [](const CommandLine& c) { EXPECT_EQ(c.seconds, CommandLine::maxSeconds); }},
+        {"seconds without a leading digit",
+         {"--seconds", ".5"},
+         [](const CommandLine& c) { EXPECT_EQ(c.seconds, 0.5); }},
+        {"the longest run",
+         {"--seconds", "86400"},
+         [](const CommandLine& c) { EXPECT_EQ(c.seconds, CommandLine::maxSeconds); }},
         {"input", {"--input", "moves.txt"}, [](const CommandLine& c) { EXPECT_EQ(c.inputFile, "moves.txt"); }},
         {"trace", {"--trace", "t.jsonl"}, [](const CommandLine& c) { EXPECT_EQ(c.traceFile, "t.jsonl"); }},
         {"autoplay", {"--autoplay"}, [](const CommandLine& c) { EXPECT_TRUE(c.autoplay); }},
         {"perf", {"--perf"}, [](const CommandLine& c) { EXPECT_TRUE(c.perf); }},
-        {"screenshot at start", {"--screenshot", "s.png"},
+        {"screenshot at start",
+         {"--screenshot", "s.png"},
          [](const CommandLine& c) {
              EXPECT_EQ(c.screenshotFile, "s.png");
              EXPECT_EQ(c.screenshotAt, 0.0);
          }},
-        {"screenshot later", {"--screenshot-at", "1.5", "--screenshot", "s.png"},
+        {"screenshot later",
+         {"--screenshot-at", "1.5", "--screenshot", "s.png"},
          [](const CommandLine& c) { EXPECT_EQ(c.screenshotAt, 1.5); }},
         {"data dir", {"--data-dir", "/tmp/d"}, [](const CommandLine& c) { EXPECT_EQ(c.dataDir, "/tmp/d"); }},
         {"resources", {"--resources=extra"}, [](const CommandLine& c) { EXPECT_EQ(c.resourcesDir, "extra"); }},
@@ -54,7 +61,8 @@ TEST(CommandLineTest, ReadsEachOption)
         {"version", {"--version"}, [](const CommandLine& c) { EXPECT_TRUE(c.showVersion); }},
         {"help", {"--help"}, [](const CommandLine& c) { EXPECT_TRUE(c.showHelp); }},
         {"short help", {"-h"}, [](const CommandLine& c) { EXPECT_TRUE(c.showHelp); }},
-        {"value that looks like a number", {"--trace", "2", "--headless"},
+        {"value that looks like a number",
+         {"--trace", "2", "--headless"},
          [](const CommandLine& c) {
              EXPECT_EQ(c.traceFile, "2");
              EXPECT_TRUE(c.headless);
@@ -134,9 +142,9 @@ TEST(CommandLineTest, RefusesBadArgumentsWithOneLine)
 TEST(CommandLineTest, HelpListsEveryOption)
 {
     const std::string help = CommandLine::helpText();
-    for (const char* option : {"--headless", "--seconds", "--input", "--trace", "--autoplay", "--perf", "--screenshot",
-                               "--screenshot-at", "--data-dir", "--resources", "--platform", "--language", "--seed",
-                               "--scene", "--version", "--help"}) {
+    for (const char* option :
+         {"--headless", "--seconds", "--input", "--trace", "--autoplay", "--perf", "--screenshot", "--screenshot-at",
+          "--data-dir", "--resources", "--platform", "--language", "--seed", "--scene", "--version", "--help"}) {
         EXPECT_NE(help.find(std::string(option) + " "), std::string::npos) << option;
     }
     // Catches a bound on the durations that the help does not state.

@@ -87,8 +87,9 @@ Box worldBox(const engine::BoxCollider& box)
     const glm::mat4 m = box.sceneObject().transform().localToWorldMatrix();
     Box b{glm::vec3(1e30f), glm::vec3(-1e30f)};
     for (int i = 0; i < 8; ++i) {
-        const glm::vec3 corner = box.center() + box.size() * 0.5f *
-                                                    glm::vec3(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f);
+        const glm::vec3 corner =
+            box.center() +
+            box.size() * 0.5f * glm::vec3(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f);
         const glm::vec3 w = glm::vec3(m * glm::vec4(corner, 1.0f));
         b.min = glm::min(b.min, w);
         b.max = glm::max(b.max, w);
@@ -183,7 +184,8 @@ TEST_F(GameTemplates, EveryTemplateOfTheRunAndTheSceneLoad)
     for (const char* folder : {"player", "prop", "effect", "level", "track", "table"}) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(resourceRoot / "Prefabs" / folder)) {
             if (entry.path().extension() == ".template") {
-                std::string p = std::filesystem::relative(entry.path(), resourceRoot).replace_extension().generic_string();
+                std::string p =
+                    std::filesystem::relative(entry.path(), resourceRoot).replace_extension().generic_string();
                 paths.push_back(p);
             }
         }
@@ -447,7 +449,8 @@ TEST_F(Level1, UsesEveryPropKindEachWithItsOwnTrigger)
     EXPECT_GT(removing, 0);
     for (auto* pan : all<PanDevice>()) {
         SCOPED_TRACE(pan->sceneObject().name());
-        EXPECT_NE(pan->sceneObject().getComponent<RoadBlockTrigger>(), nullptr) << "a moving obstacle that does nothing";
+        EXPECT_NE(pan->sceneObject().getComponent<RoadBlockTrigger>(), nullptr)
+            << "a moving obstacle that does nothing";
         if (pan->moveType == PanDeviceMoveType_variable) {
             EXPECT_GT(pan->displace, 0.0f);
         }
@@ -598,9 +601,8 @@ TEST_F(Level1, BordersCatchTheCourierAlongBothEdgesAndBehindTheStart)
     const float endZ = ends.front()->transform().position().z;
     const float edgeY = place("Prefabs/player/player")->getComponent<Player>()->mCheckEdge->transform().position().y;
     auto caught = [&](glm::vec3 p) {
-        return std::any_of(borders.begin(), borders.end(), [&](const Box& b) {
-            return b.containsXZ(p) && p.y > b.min.y && p.y < b.max.y;
-        });
+        return std::any_of(borders.begin(), borders.end(),
+                           [&](const Box& b) { return b.containsXZ(p) && p.y > b.min.y && p.y < b.max.y; });
     };
     // Off each edge of the road (every solid box, the road-down sections
     // included) from the start to the end line.
@@ -646,8 +648,8 @@ TEST_F(Level1, TheCleanLineIsClearAndCollectsEveryPizza)
     struct Waypoint {
         float z, x;
     };
-    const std::vector<Waypoint> line{{-10, 0},    {34, 0},   {40, 1.5f},  {80, 1.5f},  {88, -1.5f}, {152, -1.5f},
-                                     {160, 1.5f}, {202, 1.5f}, {210, -1.5f}, {250, -1.5f}, {258, 0},  {303, 0}};
+    const std::vector<Waypoint> line{{-10, 0},    {34, 0},     {40, 1.5f},   {80, 1.5f},   {88, -1.5f}, {152, -1.5f},
+                                     {160, 1.5f}, {202, 1.5f}, {210, -1.5f}, {250, -1.5f}, {258, 0},    {303, 0}};
     auto xAt = [&](float z) {
         for (std::size_t i = 1; i < line.size(); ++i) {
             if (z <= line[i].z) {

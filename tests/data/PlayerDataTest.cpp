@@ -10,7 +10,6 @@
 #include "platform/core/Trace.h"
 #include "platform/prefs/Preferences.h"
 
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -186,8 +185,7 @@ TEST_F(PlayerDataTest, AFileIsReadAndWrittenBackByteForByte)
     engine::Platform::setVersion("");
     ASSERT_TRUE(written);
     const std::string expected = std::string("\xc8\x01") + longVersion + "\x10" + key + std::string(1, '\0') +
-                                 "\xfc\xff\xff\xff" + "\xef\xcd\xab\x89\x67\x45\x23\x01" +
-                                 std::string("\x03\0\0\0", 4);
+                                 "\xfc\xff\xff\xff" + "\xef\xcd\xab\x89\x67\x45\x23\x01" + std::string("\x03\0\0\0", 4);
     EXPECT_EQ(read(saveFile()), expected);
     EXPECT_EQ(expected, saveBytes(longVersion, key, 0, -4, 0x0123456789abcdefLL, 3));
 
@@ -346,14 +344,16 @@ TEST_F(PlayerDataTest, ADamagedFileThatCannotBeMovedEndsTheRunUntouched)
 {
     engine::Preferences::setString("VerificationKey", "1766469600123.46");
     engine::Preferences::flush();
-    writeSave("\x03" "1.0");
+    writeSave("\x03"
+              "1.0");
     engine::AtomicFile::simulateKeepAsideError(EBUSY);
     PlayerData::loadFromFile();
     EXPECT_EQ(exitStatus(), 3);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind(saveFile() + ": ", 0), 0u) << errors[0];
     EXPECT_FALSE(PlayerData::saveToFile());
-    EXPECT_EQ(read(saveFile()), "\x03" "1.0");
+    EXPECT_EQ(read(saveFile()), "\x03"
+                                "1.0");
     EXPECT_EQ(storedKey(), "1766469600123.46");
 }
 
@@ -372,23 +372,17 @@ TEST_F(PlayerDataTest, AFileThatCannotBeReadEndsTheRunAndNothingIsWritten)
         std::function<void()> arrange;
     };
     const std::vector<Case> cases{
-        {"save: error at opening", false,
-         [this] { engine::AtomicFile::simulateReadError(saveFile(), EIO); }},
-        {"save: error half way", false,
-         [this] { engine::AtomicFile::simulateReadError(saveFile(), EIO, 6); }},
-        {"save: shorter than its size", false,
-         [this] { engine::AtomicFile::simulateReadError(saveFile(), 0, 6); }},
+        {"save: error at opening", false, [this] { engine::AtomicFile::simulateReadError(saveFile(), EIO); }},
+        {"save: error half way", false, [this] { engine::AtomicFile::simulateReadError(saveFile(), EIO, 6); }},
+        {"save: shorter than its size", false, [this] { engine::AtomicFile::simulateReadError(saveFile(), 0, 6); }},
         {"save: a folder in its place", false,
          [this] {
              fs::remove(saveFile());
              fs::create_directories(fs::path(saveFile()) / "inside");
          }},
-        {"save: far too large", false,
-         [this] { fs::resize_file(saveFile(), 17 * 1024 * 1024); }},
-        {"prefs: error at opening", true,
-         [this] { engine::AtomicFile::simulateReadError(prefsFile(), EIO); }},
-        {"prefs: far too large", true,
-         [this] { fs::resize_file(prefsFile(), engine::Preferences::maxFileBytes + 1); }},
+        {"save: far too large", false, [this] { fs::resize_file(saveFile(), 17 * 1024 * 1024); }},
+        {"prefs: error at opening", true, [this] { engine::AtomicFile::simulateReadError(prefsFile(), EIO); }},
+        {"prefs: far too large", true, [this] { fs::resize_file(prefsFile(), engine::Preferences::maxFileBytes + 1); }},
         {"prefs: a folder in its place", true,
          [this] {
              fs::remove(prefsFile());
@@ -538,10 +532,8 @@ TEST_F(PlayerDataTest, SavedVolumesReachTheAudioManager)
         bool musicEnabled, soundEnabled;
     };
     const std::vector<Case> cases{
-        {0.5f, 0.25f, 0.5f, 0.25f, 0.5f, 0.25f, true, true},
-        {0.0f, 0.75f, 0.0f, 0.75f, 1.0f, 0.75f, false, true},
-        {0.3f, -1.0f, 0.3f, 0.0f, 0.3f, 1.0f, true, false},
-        {-5.0f, 1e30f, 0.0f, 1.0f, 1.0f, 1.0f, false, true},
+        {0.5f, 0.25f, 0.5f, 0.25f, 0.5f, 0.25f, true, true}, {0.0f, 0.75f, 0.0f, 0.75f, 1.0f, 0.75f, false, true},
+        {0.3f, -1.0f, 0.3f, 0.0f, 0.3f, 1.0f, true, false},  {-5.0f, 1e30f, 0.0f, 1.0f, 1.0f, 1.0f, false, true},
         {3.0f, -1e30f, 1.0f, 0.0f, 1.0f, 1.0f, true, false},
     };
     for (const Case& c : cases) {

@@ -114,9 +114,8 @@ TEST(DataBundle, ABroadcastCarriesADialogAndItsParameterBag)
         heard.push_back(name + ":" + std::to_string(b->getValue<int>("type")) + ":" +
                         std::to_string(b->getValue<std::shared_ptr<qvo::UI::uiParam>>("param")->GetIntValue("score")));
     };
-    const auto second = broadcast.add([&](const std::string& name, const std::shared_ptr<DataBundle>&) {
-        heard.push_back("second " + name);
-    });
+    const auto second = broadcast.add(
+        [&](const std::string& name, const std::shared_ptr<DataBundle>&) { heard.push_back("second " + name); });
     broadcast("open", bundle);
     broadcast.remove(second);
     broadcast("again", bundle);

@@ -30,30 +30,30 @@ class GameComponentsTest : public TrackScene {};
 // or not inherited from the prop base.
 TEST_F(GameComponentsTest, PropFieldsComeFromTheTemplateAndEachPlacement)
 {
-    writeTemplate("Prefabs/prop/brakeRoad",
-                "<template><object name=\"brakeRoad\">"
-                "<component type=\"BoxCollider\" size=\"4 1 6\" isTrigger=\"true\"/>"
-                "<component type=\"BrakeRoad\" mTriggerType=\"0\" mPercent=\"0.6\"/>"
-                "</object></template>");
-    writeTemplate("Prefabs/level/level",
-                "<template><object name=\"level\">"
-                "<instance template=\"Prefabs/prop/brakeRoad\" name=\"brake1\" position=\"0 0 40\">"
-                "<override component=\"BrakeRoad\" mPercent=\"0.7\"/></instance>"
-                "<instance template=\"Prefabs/prop/brakeRoad\" name=\"brake2\" position=\"0 0 90\">"
-                "<override component=\"BrakeRoad\" mPercent=\"0.4\"/></instance>"
-                "<instance template=\"Prefabs/prop/brakeRoad\" name=\"brake3\" position=\"0 0 120\"/>"
-                "<object name=\"speedUp\">"
-                "<component type=\"SpeedUpRoad\" mTriggerType=\"1\" mMultiple=\"3\" mMultipleDampTime=\"4\"/></object>"
-                "<object name=\"gate\"><component type=\"ChangePizzaNumber\" mTriggerType=\"2\" mChangeNumber=\"-2\"/></object>"
-                "<object name=\"fist\"><component type=\"FlyFist\" mTriggerType=\"3\" mForceDir=\"0 5 -100\"/></object>"
-                "<object name=\"down\"><component type=\"RoadDown\" mTriggerType=\"4\" mWillDownDistance=\"2.5\""
-                " mDownTf=\"level/down/section\"/><object name=\"section\"/></object>"
-                "<object name=\"pan\"><component type=\"PanDevice\" speed=\"4\" displace=\"12\" moveType=\"1\""
-                " moveDirect=\"0 0 1\" moveOnce=\"true\" mHoldTime=\"1.5\"/></object>"
-                "<object name=\"border\"><component type=\"BorderTrigger\"/></object>"
-                "<object name=\"block\"><component type=\"RoadBlockTrigger\"/></object>"
-                "<object name=\"end\"><component type=\"EndLineTrigger\"/></object>"
-                "</object></template>");
+    writeTemplate("Prefabs/prop/brakeRoad", "<template><object name=\"brakeRoad\">"
+                                            "<component type=\"BoxCollider\" size=\"4 1 6\" isTrigger=\"true\"/>"
+                                            "<component type=\"BrakeRoad\" mTriggerType=\"0\" mPercent=\"0.6\"/>"
+                                            "</object></template>");
+    writeTemplate(
+        "Prefabs/level/level",
+        "<template><object name=\"level\">"
+        "<instance template=\"Prefabs/prop/brakeRoad\" name=\"brake1\" position=\"0 0 40\">"
+        "<override component=\"BrakeRoad\" mPercent=\"0.7\"/></instance>"
+        "<instance template=\"Prefabs/prop/brakeRoad\" name=\"brake2\" position=\"0 0 90\">"
+        "<override component=\"BrakeRoad\" mPercent=\"0.4\"/></instance>"
+        "<instance template=\"Prefabs/prop/brakeRoad\" name=\"brake3\" position=\"0 0 120\"/>"
+        "<object name=\"speedUp\">"
+        "<component type=\"SpeedUpRoad\" mTriggerType=\"1\" mMultiple=\"3\" mMultipleDampTime=\"4\"/></object>"
+        "<object name=\"gate\"><component type=\"ChangePizzaNumber\" mTriggerType=\"2\" mChangeNumber=\"-2\"/></object>"
+        "<object name=\"fist\"><component type=\"FlyFist\" mTriggerType=\"3\" mForceDir=\"0 5 -100\"/></object>"
+        "<object name=\"down\"><component type=\"RoadDown\" mTriggerType=\"4\" mWillDownDistance=\"2.5\""
+        " mDownTf=\"level/down/section\"/><object name=\"section\"/></object>"
+        "<object name=\"pan\"><component type=\"PanDevice\" speed=\"4\" displace=\"12\" moveType=\"1\""
+        " moveDirect=\"0 0 1\" moveOnce=\"true\" mHoldTime=\"1.5\"/></object>"
+        "<object name=\"border\"><component type=\"BorderTrigger\"/></object>"
+        "<object name=\"block\"><component type=\"RoadBlockTrigger\"/></object>"
+        "<object name=\"end\"><component type=\"EndLineTrigger\"/></object>"
+        "</object></template>");
     engine::SceneObject* level = place("Prefabs/level/level");
     ASSERT_NE(level, nullptr);
 
@@ -92,15 +92,14 @@ TEST_F(GameComponentsTest, PropFieldsComeFromTheTemplateAndEachPlacement)
 // class), and defaults that differ from the documented ones.
 TEST_F(GameComponentsTest, FieldsATemplateLeavesOutKeepTheirDefaults)
 {
-    writeTemplate("Prefabs/t/bare",
-                "<template><object name=\"bare\">"
-                "<object name=\"brake\"><component type=\"BrakeRoad\"/></object>"
-                "<object name=\"speedUp\"><component type=\"SpeedUpRoad\"/></object>"
-                "<object name=\"gate\"><component type=\"ChangePizzaNumber\"/></object>"
-                "<object name=\"fist\"><component type=\"FlyFist\"/></object>"
-                "<object name=\"down\"><component type=\"RoadDown\"/></object>"
-                "<object name=\"pan\"><component type=\"PanDevice\"/></object>"
-                "</object></template>");
+    writeTemplate("Prefabs/t/bare", "<template><object name=\"bare\">"
+                                    "<object name=\"brake\"><component type=\"BrakeRoad\"/></object>"
+                                    "<object name=\"speedUp\"><component type=\"SpeedUpRoad\"/></object>"
+                                    "<object name=\"gate\"><component type=\"ChangePizzaNumber\"/></object>"
+                                    "<object name=\"fist\"><component type=\"FlyFist\"/></object>"
+                                    "<object name=\"down\"><component type=\"RoadDown\"/></object>"
+                                    "<object name=\"pan\"><component type=\"PanDevice\"/></object>"
+                                    "</object></template>");
     engine::SceneObject* bare = place("Prefabs/t/bare");
     ASSERT_NE(bare, nullptr);
 
@@ -159,8 +158,8 @@ TEST_F(GameComponentsTest, BadTemplatesAreRefusedNamingFileAndLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine::Resources::unloadUnused();
-        writeTemplate("Prefabs/t/bad", std::string("<template>\n<object name=\"bad\">\n") + c.component +
-                                         "\n</object>\n</template>\n");
+        writeTemplate("Prefabs/t/bad",
+                      std::string("<template>\n<object name=\"bad\">\n") + c.component + "\n</object>\n</template>\n");
         LogCapture log;
         EXPECT_EQ(engine::Resources::load<engine::Template>("Prefabs/t/bad"), nullptr);
         const auto errors = log.of(engine::LogLevel::Error);

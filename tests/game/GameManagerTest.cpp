@@ -33,8 +33,8 @@ TEST_F(GameManagerTest, TheScoreOfTheEndLineFollowsThePairsAndTheOddPizza)
     const struct {
         int pizzas;
         int score;
-    } cases[] = {{0, 0},     {1, 10},     {2, 20},     {3, 40},     {5, 90},    {7, 160},
-                 {10, 300},  {19, 1000},  {20, 1100},  {21, 1200},  {22, 1300}, {-1, 0}};
+    } cases[] = {{0, 0},    {1, 10},    {2, 20},    {3, 40},    {5, 90},    {7, 160},
+                 {10, 300}, {19, 1000}, {20, 1100}, {21, 1200}, {22, 1300}, {-1, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pizzas);
         EXPECT_EQ(GameManager::levelScore(c.pizzas), c.score);
@@ -60,10 +60,10 @@ TEST_F(GameManagerTest, TheStartBuildsTheLevelThePlayerAndTheCameraRig)
     setLevels(3);
     qvo::Common::GameConfigData::m_levelDatas[1].mPrefab = "Prefabs/level/other";
     writeFile("Prefabs/level/other.template", run_test::levelTemplate);
-    const std::vector<EventId> handled{EventId::CheckEdge,     EventId::CheckPickUp,    EventId::CheckBlock,
+    const std::vector<EventId> handled{EventId::CheckEdge,     EventId::CheckPickUp,      EventId::CheckBlock,
                                        EventId::CheckEndPoint, EventId::DropPizzaToTable, EventId::CheckEnterProp,
-                                       EventId::CheckExitProp, EventId::BornRoadDown,   EventId::GameVictory,
-                                       EventId::GameFailed,    EventId::Restart,        EventId::Contiune,
+                                       EventId::CheckExitProp, EventId::BornRoadDown,     EventId::GameVictory,
+                                       EventId::GameFailed,    EventId::Restart,          EventId::Contiune,
                                        EventId::ShowBlast};
     const auto handlers = [](EventId id) {
         const auto& all = MyEvent::Listeners();
@@ -159,13 +159,13 @@ TEST_F(GameManagerTest, PropsActOnlyOnThePlayersBody)
     engine::SceneObject& pizza = world().createObject("pizza");
     auto* pizzaBox = pizza.addComponent<engine::BoxCollider>();
 
-    MyEvent::Broadcast(EventId::CheckEnterProp, static_cast<PropTrigger*>(&brake), static_cast<engine::Collider*>(pizzaBox),
-                       TriggerType::BrakeRoad);
+    MyEvent::Broadcast(EventId::CheckEnterProp, static_cast<PropTrigger*>(&brake),
+                       static_cast<engine::Collider*>(pizzaBox), TriggerType::BrakeRoad);
     EXPECT_FLOAT_EQ(player.CurBrakePercent(), 1.0f);
     MyEvent::Broadcast(EventId::CheckEnterProp, static_cast<PropTrigger*>(&brake), bodyOf(*gm), TriggerType::BrakeRoad);
     EXPECT_FLOAT_EQ(player.CurBrakePercent(), 0.5f);
-    MyEvent::Broadcast(EventId::CheckExitProp, static_cast<PropTrigger*>(&brake), static_cast<engine::Collider*>(pizzaBox),
-                       TriggerType::BrakeRoad);
+    MyEvent::Broadcast(EventId::CheckExitProp, static_cast<PropTrigger*>(&brake),
+                       static_cast<engine::Collider*>(pizzaBox), TriggerType::BrakeRoad);
     EXPECT_FLOAT_EQ(player.CurBrakePercent(), 0.5f);
     player.setIsReachEndPoint(true);
     MyEvent::Broadcast(EventId::CheckExitProp, static_cast<PropTrigger*>(&brake), bodyOf(*gm), TriggerType::BrakeRoad);
@@ -256,11 +256,11 @@ TEST_F(GameManagerTest, TheRebirthPointIsTheNearestWithTiesToTheEarlier)
         glm::vec3 fall;
         int point;
     } cases[] = {
-        {{0, 0, 25}, 1},  // distances 15, 5, 25
-        {{0, 0, 20}, 0},  // 10, 10, 30: the tie keeps point 0
-        {{0, 0, 40}, 1},  // 30, 10, 10: the tie keeps point 1
-        {{0, 0, -5}, 0},  // before the first point
-        {{0, 0, 99}, 2},  // past the last one
+        {{0, 0, 25}, 1}, // distances 15, 5, 25
+        {{0, 0, 20}, 0}, // 10, 10, 30: the tie keeps point 0
+        {{0, 0, 40}, 1}, // 30, 10, 10: the tie keeps point 1
+        {{0, 0, -5}, 0}, // before the first point
+        {{0, 0, 99}, 2}, // past the last one
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.point);
@@ -343,8 +343,8 @@ TEST_F(GameManagerTest, AContinueBeforeAnyFailureDoesNothing)
 TEST_F(GameManagerTest, WithoutRebirthPointsAContinueGoesBackToTheStart)
 {
     std::string level = run_test::levelTemplate;
-    const std::string points =
-        "<object name=\"r0\" position=\"0 0 10\"/><object name=\"r1\" position=\"0 0 30\"/><object name=\"r2\" position=\"0 0 50\"/>";
+    const std::string points = "<object name=\"r0\" position=\"0 0 10\"/><object name=\"r1\" position=\"0 0 "
+                               "30\"/><object name=\"r2\" position=\"0 0 50\"/>";
     level.replace(level.find(points), points.size(), "");
     writeFile("Prefabs/level/test.template", level);
     LogCapture log;
@@ -352,7 +352,8 @@ TEST_F(GameManagerTest, WithoutRebirthPointsAContinueGoesBackToTheStart)
     ASSERT_NE(gm, nullptr);
     const auto errors = log.of(engine::LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("Prefabs/level/test.template: mReBirthParent 'rebirth' has no children"), std::string::npos)
+    EXPECT_NE(errors[0].find("Prefabs/level/test.template: mReBirthParent 'rebirth' has no children"),
+              std::string::npos)
         << errors[0];
 
     const glm::vec3 start = gm->mPlayer->sceneObject().transform().position();

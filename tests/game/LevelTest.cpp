@@ -132,7 +132,11 @@ TEST_F(LevelTest, InitCapturesThePizzaPointsAndTheRebirthPointsInOrder)
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(level->getTablePizzaPos(i), expected[static_cast<std::size_t>(i)]);
-        EXPECT_EQ(level->mTablePizzaPointTfLs[static_cast<std::size_t>(i)]->transform().parent()->sceneObject().getComponent<ResultTable>(),
+        EXPECT_EQ(level->mTablePizzaPointTfLs[static_cast<std::size_t>(i)]
+                      ->transform()
+                      .parent()
+                      ->sceneObject()
+                      .getComponent<ResultTable>(),
                   table(i / 2));
     }
     EXPECT_FLOAT_EQ(level->getTableUpDistance(), 4.0f) << "the table of point 0";

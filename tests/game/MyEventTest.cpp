@@ -179,9 +179,9 @@ TEST(MyEvent, OnlyHandlersWithTheBroadcastParameterTypesAreCalled)
         {[] { MyEvent::Broadcast(EventId::DropPizzaToTable, 3); }, {"first(3)", "second(3)"}},
         {[] { MyEvent::Broadcast(EventId::DropPizzaToTable); }, {"bare()"}},
         {[] { MyEvent::Broadcast(EventId::DropPizzaToTable, 2.0f); }, {"floaty(f2)"}},
-        {[] { MyEvent::Broadcast(EventId::DropPizzaToTable, 2.0); }, {}},       // double is not float
-        {[] { MyEvent::Broadcast(EventId::DropPizzaToTable, 1, 2); }, {}},      // too many
-        {[] { MyEvent::Broadcast(EventId::DropPizzaToTable, 7u); }, {}},        // unsigned is not int
+        {[] { MyEvent::Broadcast(EventId::DropPizzaToTable, 2.0); }, {}},  // double is not float
+        {[] { MyEvent::Broadcast(EventId::DropPizzaToTable, 1, 2); }, {}}, // too many
+        {[] { MyEvent::Broadcast(EventId::DropPizzaToTable, 7u); }, {}},   // unsigned is not int
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         journal.clear();

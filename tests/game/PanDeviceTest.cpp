@@ -356,8 +356,8 @@ TEST_F(PanDeviceTest, DegenerateSettingsLeaveTheDeviceInPlace)
         float speed;
         float displace;
         glm::vec3 direction;
-        float reach;        // the farthest it may get from its start
-        bool reported;      // an error names the object
+        float reach;   // the farthest it may get from its start
+        bool reported; // an error names the object
     };
     const float dt = 1.0f / 60.0f;
     const Case cases[] = {

@@ -126,7 +126,8 @@ TEST_F(PickedPizzaTest, TheDeliveryTimelineWithTwoDirectlyShownPizzas)
     run(5);
     for (int i = 0; i < 2; ++i) {
         EXPECT_FALSE(player.mPizzaLs[static_cast<std::size_t>(i)]->mIsFlyToUp);
-        EXPECT_EQ(player.mPizzaLs[static_cast<std::size_t>(i)]->transform().position(), released[static_cast<std::size_t>(i)])
+        EXPECT_EQ(player.mPizzaLs[static_cast<std::size_t>(i)]->transform().position(),
+                  released[static_cast<std::size_t>(i)])
             << "pizza " << i << " stays where the stack left it";
     }
     // Pizza 2 flies at 3 × 3 units/s along (0, 1, 1): 5 steps since release.
@@ -138,7 +139,8 @@ TEST_F(PickedPizzaTest, TheDeliveryTimelineWithTwoDirectlyShownPizzas)
     run(100);
     for (int i = 2; i < 4; ++i) {
         EXPECT_FALSE(player.mPizzaLs[static_cast<std::size_t>(i)]->mIsFlyToUp);
-        EXPECT_EQ(player.mPizzaLs[static_cast<std::size_t>(i)]->transform().position(), point(i) + glm::vec3(0, 100, 0));
+        EXPECT_EQ(player.mPizzaLs[static_cast<std::size_t>(i)]->transform().position(),
+                  point(i) + glm::vec3(0, 100, 0));
     }
 
     player.dropPizzaToTable(7);

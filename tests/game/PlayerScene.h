@@ -119,7 +119,7 @@ protected:
     // A pizza as "Prefabs/prop/pisa" holds it: a trigger box, a body with
     // gravity off, and the look "pisa 1" with its animator off.
     engine::SceneObject& makePizza(const std::string& name, glm::vec3 position = {0, 0, 50},
-                                  engine::SceneObject* parent = nullptr)
+                                   engine::SceneObject* parent = nullptr)
     {
         engine::SceneObject& o = world().createObject(name, parent);
         o.transform().setPosition(position);
@@ -137,12 +137,12 @@ protected:
     void writePizzaTemplate()
     {
         writeTemplate("Prefabs/prop/pisa",
-                    "<template><object name=\"pisa\">"
-                    "<component type=\"BoxCollider\" size=\"0.5 0.2 0.5\" isTrigger=\"true\"/>"
-                    "<component type=\"RigidBody\" useGravity=\"false\"/>"
-                    "<component type=\"PickedPizza\"/>"
-                    "<object name=\"pisa 1\"><component type=\"Animator\" enabled=\"false\"/></object>"
-                    "</object></template>");
+                      "<template><object name=\"pisa\">"
+                      "<component type=\"BoxCollider\" size=\"0.5 0.2 0.5\" isTrigger=\"true\"/>"
+                      "<component type=\"RigidBody\" useGravity=\"false\"/>"
+                      "<component type=\"PickedPizza\"/>"
+                      "<object name=\"pisa 1\"><component type=\"Animator\" enabled=\"false\"/></object>"
+                      "</object></template>");
     }
 
     // A stack of `count` pizzas picked up in one step, named p0, p1, ...

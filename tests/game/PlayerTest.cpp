@@ -57,8 +57,8 @@ TEST_F(PlayerTest, OnlyATapBeganInsideTheBandStartsTheRunAndThatStepStandsStill)
         bool starts;
     };
     // 1280 × 5 / 6 = 1066.67 and 1280 × 0.0625 = 80.
-    const Case cases[] = {{1066.0f, true}, {1067.0f, false}, {81.0f, true}, {80.0f, false},
-                          {1250.0f, false}, {10.0f, false}, {640.0f, true}};
+    const Case cases[] = {{1066.0f, true},  {1067.0f, false}, {81.0f, true}, {80.0f, false},
+                          {1250.0f, false}, {10.0f, false},   {640.0f, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.y);
         reset();
@@ -455,8 +455,8 @@ TEST_F(PlayerTest, APizzaCountGateAddsOrRemovesFromTheTopAndGoes)
         int change;
         std::size_t left;
     };
-    const Case cases[] = {{0, 5, 5}, {2, 3, 5}, {3, -2, 1}, {3, -3, 0}, {2, -10, 0}, {0, -1, 0}, {2, INT_MIN, 0},
-                          {2, 0, 2}};
+    const Case cases[] = {{0, 5, 5},   {2, 3, 5},  {3, -2, 1},      {3, -3, 0},
+                          {2, -10, 0}, {0, -1, 0}, {2, INT_MIN, 0}, {2, 0, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.carried) + " " + std::to_string(c.change));
         reset();
@@ -699,10 +699,12 @@ TEST_F(PlayerTowerTest, ThirtyPizzasStayStackedWhileThePlayerTurnsAtTheMaximumRa
         run();
         turned += std::abs(std::fmod(player.transform().eulerAngles().y - yaw + 540.0f, 360.0f) - 180.0f);
         for (std::size_t i = 0; i < pizzas.size(); ++i)
-            worst[i] = std::max(worst[i], player_test::horizontalDistance(pizzas[i]->transform().position(), fix.position()));
+            worst[i] =
+                std::max(worst[i], player_test::horizontalDistance(pizzas[i]->transform().position(), fix.position()));
         for (std::size_t i = 1; i < pizzas.size(); ++i)
             worstSpacing = std::max(worstSpacing, std::abs(glm::distance(pizzas[i]->transform().position(),
-                                                                         pizzas[i - 1]->transform().position()) - 0.4f));
+                                                                         pizzas[i - 1]->transform().position()) -
+                                                           0.4f));
     }
     EXPECT_NEAR(turned, 3600.0f, 1.0f) << "12 degrees a step, 6 s";
     // Linked: no pizza is more than a quarter of the spacing away from the
@@ -834,8 +836,10 @@ TEST_F(PlayerRealTemplatesTest, TheCourierCarriesWeavesWithAndLosesRealPizzas)
         run();
         for (std::size_t i = 1; i < pizzas.size(); ++i)
             worstSpacing = std::max(worstSpacing, std::abs(glm::distance(pizzas[i]->transform().position(),
-                                                                         pizzas[i - 1]->transform().position()) - 0.4f));
-        worstTop = std::max(worstTop, player_test::horizontalDistance(pizzas.back()->transform().position(), fix.position()));
+                                                                         pizzas[i - 1]->transform().position()) -
+                                                           0.4f));
+        worstTop =
+            std::max(worstTop, player_test::horizontalDistance(pizzas.back()->transform().position(), fix.position()));
     }
     EXPECT_GT(glm::length(player.transform().position()), 10.0f) << "it ran";
     EXPECT_LT(worstSpacing, 0.1f);

@@ -24,7 +24,9 @@ std::string propTemplate(const std::string& type, int kind)
 {
     return "<template><object name=\"prop\" position=\"0 0 0\">"
            "<component type=\"BoxCollider\" size=\"4 1 2\" isTrigger=\"true\"/>"
-           "<component type=\"" + type + "\" mTriggerType=\"" + std::to_string(kind) + "\"/>"
+           "<component type=\"" +
+           type + "\" mTriggerType=\"" + std::to_string(kind) +
+           "\"/>"
            "</object></template>";
 }
 
@@ -39,8 +41,10 @@ TEST_F(PropTriggerTest, EveryPropReportsEntryAndExitWithItsKind)
         TriggerType kind;
     };
     const Case cases[] = {
-        {"BrakeRoad", TriggerType::BrakeRoad},     {"SpeedUpRoad", TriggerType::SpeedUpRoad},
-        {"ChangePizzaNumber", TriggerType::ChangePizzaNumber}, {"FlyFist", TriggerType::FlyFist},
+        {"BrakeRoad", TriggerType::BrakeRoad},
+        {"SpeedUpRoad", TriggerType::SpeedUpRoad},
+        {"ChangePizzaNumber", TriggerType::ChangePizzaNumber},
+        {"FlyFist", TriggerType::FlyFist},
         {"RoadDown", TriggerType::RoadDown},
     };
     for (const Case& c : cases) {

@@ -21,11 +21,11 @@ TEST_F(RoadBlockTriggerTest, AMovingBlockReportsWhatItSweepsOverOnEachPass)
 {
     // Swings 10 units to +x and back at 10 units a second.
     writeTemplate("Prefabs/prop/swingingBlock",
-                "<template><object name=\"block\" position=\"0 0 0\">"
-                "<component type=\"BoxCollider\" size=\"1 1 1\" isTrigger=\"true\"/>"
-                "<component type=\"RoadBlockTrigger\"/>"
-                "<component type=\"PanDevice\" moveType=\"1\" speed=\"10\" displace=\"10\" moveDirect=\"-1 0 0\"/>"
-                "</object></template>");
+                  "<template><object name=\"block\" position=\"0 0 0\">"
+                  "<component type=\"BoxCollider\" size=\"1 1 1\" isTrigger=\"true\"/>"
+                  "<component type=\"RoadBlockTrigger\"/>"
+                  "<component type=\"PanDevice\" moveType=\"1\" speed=\"10\" displace=\"10\" moveDirect=\"-1 0 0\"/>"
+                  "</object></template>");
     ASSERT_NE(place("Prefabs/prop/swingingBlock"), nullptr);
     rider("pizza", {4, 0, 0}, {0, 0, 0}, true, glm::vec3(0.3f));
     rider("player", {7, 0, 0}, {0, 0, 0}, false, glm::vec3(0.3f));

@@ -19,20 +19,21 @@ protected:
     {
         // A road section that drops, and its trap (disabled until the level
         // lets the section fall).
-        writeTemplate("Prefabs/prop/roadDown",
-                    "<template><object name=\"roadDown\">"
-                    "<component type=\"BoxCollider\" size=\"4 1 4\" isTrigger=\"true\" enabled=\"false\"/>"
-                    "<component type=\"RoadDown\" mTriggerType=\"4\" mWillDownDistance=\"6\" mDownTf=\"roadDown/section\"/>"
-                    "<object name=\"section\">"
-                    "<component type=\"BoxCollider\" size=\"4 0.2 4\"/>"
-                    "<component type=\"RigidBody\" useGravity=\"false\"/>"
-                    "</object></object></template>");
+        writeTemplate(
+            "Prefabs/prop/roadDown",
+            "<template><object name=\"roadDown\">"
+            "<component type=\"BoxCollider\" size=\"4 1 4\" isTrigger=\"true\" enabled=\"false\"/>"
+            "<component type=\"RoadDown\" mTriggerType=\"4\" mWillDownDistance=\"6\" mDownTf=\"roadDown/section\"/>"
+            "<object name=\"section\">"
+            "<component type=\"BoxCollider\" size=\"4 0.2 4\"/>"
+            "<component type=\"RigidBody\" useGravity=\"false\"/>"
+            "</object></object></template>");
         writeTemplate("Prefabs/level/level",
-                    "<template><object name=\"level\">"
-                    "<instance template=\"Prefabs/prop/roadDown\" name=\"down1\" position=\"0 0 10\"/>"
-                    "<instance template=\"Prefabs/prop/roadDown\" name=\"down2\" position=\"0 0 30\">"
-                    "<override component=\"RoadDown\" mWillDownDistance=\"3\"/>"
-                    "</instance></object></template>");
+                      "<template><object name=\"level\">"
+                      "<instance template=\"Prefabs/prop/roadDown\" name=\"down1\" position=\"0 0 10\"/>"
+                      "<instance template=\"Prefabs/prop/roadDown\" name=\"down2\" position=\"0 0 30\">"
+                      "<override component=\"RoadDown\" mWillDownDistance=\"3\"/>"
+                      "</instance></object></template>");
     }
 };
 

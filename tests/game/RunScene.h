@@ -87,13 +87,13 @@ private:
 };
 
 // The player: a body collider on the root, the edge-check point as a child.
-inline const char* const playerTemplate =
-    "<template><object name=\"player\" position=\"0 0.5 0\">"
-    "<component type=\"BoxCollider\" size=\"1 1 1\"/>"
-    "<component type=\"RigidBody\" useGravity=\"false\"/>"
-    "<component type=\"Player\" mCheckEdge=\"player/checkEdge\" mUseSpeed=\"0\"/>"
-    "<object name=\"checkEdge\" position=\"0 -0.4 0.6\"><component type=\"BoxCollider\" size=\"0.2 0.2 0.2\" isTrigger=\"true\"/></object>"
-    "</object></template>";
+inline const char* const playerTemplate = "<template><object name=\"player\" position=\"0 0.5 0\">"
+                                          "<component type=\"BoxCollider\" size=\"1 1 1\"/>"
+                                          "<component type=\"RigidBody\" useGravity=\"false\"/>"
+                                          "<component type=\"Player\" mCheckEdge=\"player/checkEdge\" mUseSpeed=\"0\"/>"
+                                          "<object name=\"checkEdge\" position=\"0 -0.4 0.6\"><component "
+                                          "type=\"BoxCollider\" size=\"0.2 0.2 0.2\" isTrigger=\"true\"/></object>"
+                                          "</object></template>";
 
 // A level: two tables of two pizza points each along +z, three rebirth
 // points, the end-follow point under a parent, the drift end, and a
@@ -104,7 +104,8 @@ inline const char* const levelTemplate =
     " mEndFollowPoint=\"level/guideParent/guide\" mDriftEndTf=\"level/driftEnd\" mReBirthParent=\"level/rebirth\"/>"
     "<object name=\"tables\">"
     "<object name=\"table0\" position=\"0 0 100\" active=\"false\">"
-    "<component type=\"ResultTable\" mPizzaPointLs=\"level/tables/table0/p0; level/tables/table0/p1\" mUpDistance=\"4\"/>"
+    "<component type=\"ResultTable\" mPizzaPointLs=\"level/tables/table0/p0; level/tables/table0/p1\" "
+    "mUpDistance=\"4\"/>"
     "<object name=\"p0\" position=\"-1 1 0\"/><object name=\"p1\" position=\"1 1 0\"/></object>"
     "<object name=\"table1\" position=\"0 0 130\" active=\"false\">"
     "<component type=\"ResultTable\" mPizzaPointLs=\"level/tables/table1/p0; level/tables/table1/p1\"/>"
@@ -113,12 +114,14 @@ inline const char* const levelTemplate =
     "<object name=\"guideParent\" position=\"0 0 80\"><object name=\"guide\"/></object>"
     "<object name=\"driftEnd\" position=\"0 0 85\"/>"
     "<object name=\"rebirth\">"
-    "<object name=\"r0\" position=\"0 0 10\"/><object name=\"r1\" position=\"0 0 30\"/><object name=\"r2\" position=\"0 0 50\"/>"
+    "<object name=\"r0\" position=\"0 0 10\"/><object name=\"r1\" position=\"0 0 30\"/><object name=\"r2\" "
+    "position=\"0 0 50\"/>"
     "</object>"
     "<object name=\"down\" position=\"0 0 200\">"
     "<component type=\"RoadDown\" mTriggerType=\"4\" mDownTf=\"level/down/section\"/>"
     "<component type=\"BoxCollider\" isTrigger=\"true\" enabled=\"false\"/>"
-    "<object name=\"section\"><component type=\"BoxCollider\"/><component type=\"RigidBody\" useGravity=\"false\"/></object>"
+    "<object name=\"section\"><component type=\"BoxCollider\"/><component type=\"RigidBody\" "
+    "useGravity=\"false\"/></object>"
     "</object>"
     "</object></template>";
 

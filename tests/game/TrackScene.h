@@ -89,8 +89,14 @@ private:
     void checkEdge(engine::Collider* other) { contact(EventId::CheckEdge, other); }
     void checkBlock(engine::Collider* other) { contact(EventId::CheckBlock, other); }
     void checkEndPoint(engine::Collider* other) { contact(EventId::CheckEndPoint, other); }
-    void enterProp(PropTrigger* p, engine::Collider* other, TriggerType type) { prop(EventId::CheckEnterProp, p, other, type); }
-    void exitProp(PropTrigger* p, engine::Collider* other, TriggerType type) { prop(EventId::CheckExitProp, p, other, type); }
+    void enterProp(PropTrigger* p, engine::Collider* other, TriggerType type)
+    {
+        prop(EventId::CheckEnterProp, p, other, type);
+    }
+    void exitProp(PropTrigger* p, engine::Collider* other, TriggerType type)
+    {
+        prop(EventId::CheckExitProp, p, other, type);
+    }
     void bornRoadDown(RoadDown* r)
     {
         lines.push_back("BornRoadDown " + nameOf(r));
@@ -146,8 +152,8 @@ protected:
     }
 
     // A body with gravity off and a box collider, moving at `velocity`.
-    engine::SceneObject& rider(const std::string& name, glm::vec3 position, glm::vec3 velocity,
-                              bool trigger = false, glm::vec3 size = glm::vec3(0.5f))
+    engine::SceneObject& rider(const std::string& name, glm::vec3 position, glm::vec3 velocity, bool trigger = false,
+                               glm::vec3 size = glm::vec3(0.5f))
     {
         engine::SceneObject& o = world().createObject(name);
         o.transform().setPosition(position);

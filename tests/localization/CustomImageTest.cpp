@@ -43,7 +43,8 @@ protected:
         engine::SceneObject* root = view(name, R"(
     <object name="title">
       <component type="RectLayout" sizeDelta="5 5"/>
-      <component type="CustomImage" )" + attributes + R"(/>
+      <component type="CustomImage" )" + attributes +
+                                                   R"(/>
     </object>)");
         return root ? root->find("title")->getComponent<CustomImage>() : nullptr;
     }
@@ -76,8 +77,8 @@ TEST_F(CustomImageTest, ChoosesTheRunningLanguagesVersion)
          R"(sprite="UI/zh_TW/title" m_defaultanguage="41" m_defaultImgpath="UI/zh_TW/title" m_isLocationSprite="true")",
          "UI/en/title", 30},
         {"whole segments only", DeviceLanguage::ChineseTraditional,
-         R"(sprite="UI/en/enemy_en" m_defaultImgpath="UI/en/enemy_en" m_isLocationSprite="true")",
-         "UI/zh_TW/enemy_en", 70},
+         R"(sprite="UI/en/enemy_en" m_defaultImgpath="UI/en/enemy_en" m_isLocationSprite="true")", "UI/zh_TW/enemy_en",
+         70},
         {"no versions", DeviceLanguage::ChineseTraditional,
          R"(sprite="UI/en/title" m_defaultImgpath="UI/en/title" m_isLocationSprite="false")", "UI/en/title", 30},
         {"no authored path", DeviceLanguage::ChineseTraditional, R"(sprite="UI/en/title" m_isLocationSprite="true")",
@@ -118,7 +119,7 @@ TEST_F(CustomImageTest, AMissingVersionShowsNothingAndReleasesTheAuthoredSprite)
     EXPECT_NE(warnings[0].find("UI/badge/zh_TW"), std::string::npos) << warnings[0];
     EXPECT_EQ(img->getComponent<engine::RectLayout>()->sizeDelta, glm::vec2(5, 5)); // nothing to size to
 
-    EXPECT_EQ(plain->sprite(), authored); // the other image keeps its texture
+    EXPECT_EQ(plain->sprite(), authored);                                         // the other image keeps its texture
     EXPECT_NE(engine::Resources::load<engine::Texture>("UI/badge/en"), authored); // the cache let go
     runFrames(2);
 }
@@ -131,7 +132,8 @@ TEST_F(CustomImageTest, BadTemplateValuesAreRefusedOrWarned)
         SCOPED_TRACE(bad);
         std::string error;
         auto tmpl = engine::Template::parse(std::string(R"(<template><object name="v">
-          <component type="CustomImage" m_defaultanguage=")") + bad + R"("/></object></template>)",
+          <component type="CustomImage" m_defaultanguage=")") +
+                                                bad + R"("/></object></template>)",
                                             "Prefabs/ui/bad.template", error);
         EXPECT_EQ(tmpl, nullptr);
         EXPECT_NE(error.find("Prefabs/ui/bad.template:2"), std::string::npos) << error;

@@ -27,7 +27,8 @@ protected:
         engine::SceneObject* root = view("ui_title", R"(
     <object name="title">
       <component type="RectLayout" sizeDelta="400 80"/>
-      <component type="CustomText" text="authored" fontSize="40" )" + attributes + R"(/>
+      <component type="CustomText" text="authored" fontSize="40" )" +
+                                                         attributes + R"(/>
     </object>)");
         EXPECT_NE(root, nullptr);
         CustomText* text = root->find("title")->getComponent<CustomText>();
@@ -81,12 +82,21 @@ TEST_F(CustomTextTest, AKeyTheTableLacksShowsItselfWithAWarning)
         std::vector<std::string> warnings;
     };
     const Case cases[] = {
-        {"key only in another table", true, "m_msgTextKey=\"TextKey_Idx_retry\"", "TextKey_Idx_retry",
+        {"key only in another table",
+         true,
+         "m_msgTextKey=\"TextKey_Idx_retry\"",
+         "TextKey_Idx_retry",
          {"title->CustomText flushTextKey not found the textKey:TextKey_Idx_retry"}},
-        {"no key set", true, "", "TextKey_Idx_none",
+        {"no key set",
+         true,
+         "",
+         "TextKey_Idx_none",
          {"title->CustomText flushTextKey not found the textKey:TextKey_Idx_none"}},
         {"empty key", true, "m_msgTextKey=\"\"", "", {"title->CustomText flushTextKey not found the textKey:"}},
-        {"table not loaded", false, "m_msgTextKey=\"TextKey_Idx_title\"", "TextKey_Idx_title",
+        {"table not loaded",
+         false,
+         "m_msgTextKey=\"TextKey_Idx_title\"",
+         "TextKey_Idx_title",
          {"Msg is not init yet!", "title->CustomText flushTextKey not found the textKey:TextKey_Idx_title"}},
     };
     for (const Case& c : cases) {

@@ -14,8 +14,8 @@
 
 namespace {
 
-using engine::DevicePlatform;
 using engine::DeviceLanguage;
+using engine::DevicePlatform;
 
 // Restores the platform and language that a test changed.
 class LanguageTest : public ::testing::Test {
@@ -145,8 +145,8 @@ TEST_F(LanguageTest, CheckPathAndFileMakesWhatIsMissingOnly)
 {
     engine::Platform::setPlatform(DevicePlatform::LinuxPlayer);
     engine::Platform::setDeviceLanguage(DeviceLanguage::ChineseTraditional);
-    const bool ok = Language::mCurrentLanguage() == DeviceLanguage::ChineseTraditional &&
-                    Language::getLanguageCode() == "zh_TW";
+    const bool ok =
+        Language::mCurrentLanguage() == DeviceLanguage::ChineseTraditional && Language::getLanguageCode() == "zh_TW";
     if (!ok)
         std::cerr << "first use gave " << engine::Platform::languageName(Language::mCurrentLanguage()) << '\n';
     std::exit(ok ? 0 : 1);
@@ -158,13 +158,12 @@ TEST_F(LanguageTest, CheckPathAndFileMakesWhatIsMissingOnly)
 {
     Language::removeSupportLang(DeviceLanguage::ChineseSimplified);
     Language::removeSupportLang(DeviceLanguage::Korean);
-    const bool ok =
-        Language::getSupportLanguage() == std::vector<DeviceLanguage>{DeviceLanguage::Chinese,
-                                                                      DeviceLanguage::ChineseTraditional,
-                                                                      DeviceLanguage::English} &&
-        Language::getSupportLanguageName() == std::vector<std::string>{"简体中文", "繁体中文", "英文"} &&
-        Language::getLanguageCode(DeviceLanguage::ChineseSimplified) == "en" &&
-        Language::getLanguageName(DeviceLanguage::ChineseSimplified) == "英文";
+    const bool ok = Language::getSupportLanguage() == std::vector<DeviceLanguage>{DeviceLanguage::Chinese,
+                                                                                  DeviceLanguage::ChineseTraditional,
+                                                                                  DeviceLanguage::English} &&
+                    Language::getSupportLanguageName() == std::vector<std::string>{"简体中文", "繁体中文", "英文"} &&
+                    Language::getLanguageCode(DeviceLanguage::ChineseSimplified) == "en" &&
+                    Language::getLanguageName(DeviceLanguage::ChineseSimplified) == "英文";
     std::exit(ok ? 0 : 1);
 }
 

@@ -42,9 +42,9 @@ class MsgTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root_ = std::filesystem::temp_directory_path() /
-                ("msgtest-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ =
+            std::filesystem::temp_directory_path() / ("msgtest-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(root_ / "xmlData");
         engine::Resources::resetRoots();
         engine::Resources::addRoot(root_);
@@ -77,7 +77,9 @@ TEST_F(MsgTest, TableFileRules)
         Table annotations;
     };
     const Case cases[] = {
-        {"comment, empty line, entry", "# title of the start button\n\nstart=Start\n", {{"start", "Start"}},
+        {"comment, empty line, entry",
+         "# title of the start button\n\nstart=Start\n",
+         {{"start", "Start"}},
          {{"start", "# title of the start button"}}},
         {"cut at the first =", "a=b=c", {{"a", "b=c"}}, {}},
         {"empty text", "a=", {{"a", ""}}, {}},
@@ -89,7 +91,9 @@ TEST_F(MsgTest, TableFileRules)
         {"comment used once", "#c\na=1\nb=2", {{"a", "1"}, {"b", "2"}}, {{"a", "#c"}}},
         {"bare #", "#\nk=v", {{"k", "v"}}, {{"k", "#"}}},
         {"# only counts first", " #x=1", {{" #x", "1"}}, {}},
-        {"CR, CRLF, LF, empty CRLF line", "a=1\rb=2\r\nc=3\n\r\nd=4\r", {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}},
+        {"CR, CRLF, LF, empty CRLF line",
+         "a=1\rb=2\r\nc=3\n\r\nd=4\r",
+         {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}},
          {}},
         {"byte-order mark", "\xEF\xBB\xBF#c\nk=v", {{"k", "v"}}, {{"k", "#c"}}},
         {"repeated key keeps the first", "k=first\n#second\nk=second", {{"k", "first"}}, {}},
@@ -134,14 +138,25 @@ TEST_F(MsgTest, WrongEncodingIsNamedInOneLine)
         std::string message; // the one error, after the file's path
     };
     const std::vector<Case> cases{
-        {"UTF-16, little-endian", utf16("start=Start\n", false, true), {},
+        {"UTF-16, little-endian",
+         utf16("start=Start\n", false, true),
+         {},
          ": the text table is not UTF-8 text: it is UTF-16 (it starts with a UTF-16 byte-order mark)"},
-        {"UTF-16, big-endian", utf16("start=Start\n", true, true), {}, ": the text table is not UTF-8 text: it is UTF-16"},
-        {"UTF-16 without a mark", utf16("start=Start\n", false, false), {},
+        {"UTF-16, big-endian",
+         utf16("start=Start\n", true, true),
+         {},
+         ": the text table is not UTF-8 text: it is UTF-16"},
+        {"UTF-16 without a mark",
+         utf16("start=Start\n", false, false),
+         {},
          ": the text table is not UTF-8 text: it holds NUL bytes"},
-        {"one Latin-1 line", "a=1\ncaf\xe9=coffee\nb=2\n", {{"a", "1"}, {"b", "2"}},
+        {"one Latin-1 line",
+         "a=1\ncaf\xe9=coffee\nb=2\n",
+         {{"a", "1"}, {"b", "2"}},
          ":2: not UTF-8 text (byte \\xe9 at column 4); the line is left out"},
-        {"several bad lines", "#c\n\x1b[2J\xff=x\r\nk=v\r\n\xc3=y\n", {{"k", "v"}},
+        {"several bad lines",
+         "#c\n\x1b[2J\xff=x\r\nk=v\r\n\xc3=y\n",
+         {{"k", "v"}},
          ":2: not UTF-8 text (byte \\xff at column 5); 2 such lines are left out"},
     };
     int index = 0;
@@ -154,7 +169,8 @@ TEST_F(MsgTest, WrongEncodingIsNamedInOneLine)
         ASSERT_EQ(log.lines.size(), 1u);
         const std::string file = (root_ / "xmlData" / (name + ".txt")).string();
         EXPECT_EQ(log.lines[0].rfind(file + c.message, 0), 0u) << log.lines[0];
-        EXPECT_EQ(log.lines[0].find_first_of(std::string("\x1b\xff\xfe\xe9\0", 5)), std::string::npos) << "raw bytes shown";
+        EXPECT_EQ(log.lines[0].find_first_of(std::string("\x1b\xff\xfe\xe9\0", 5)), std::string::npos)
+            << "raw bytes shown";
     }
     EXPECT_TRUE(Msg::mInstance->mAnnotations.empty()) << "a bad line drops the pending comment";
 }
@@ -341,10 +357,25 @@ TEST(MsgShippedTablesTest, EveryLanguageHasTheSameUsableKeys)
         {"getMsgByKey with values", [] { return Msg::getMsgByKey("k", 1, 2).empty(); }, 1},
         {"hasKey", [] { return !Msg::hasKey("k"); }, 1},
         {"addText", [] { return !Msg::addText("k", "v"); }, 1},
-        {"updateText", [] { Msg::updateText("k", "v"); return true; }, 1},
-        {"removeText", [] { Msg::removeText("k"); return true; }, 0},
+        {"updateText",
+         [] {
+             Msg::updateText("k", "v");
+             return true;
+         },
+         1},
+        {"removeText",
+         [] {
+             Msg::removeText("k");
+             return true;
+         },
+         0},
         {"getAllKeys", [] { return Msg::getAllKeys().empty(); }, 0},
-        {"save", [] { Msg::save("xmlData/msg_en"); return true; }, 0},
+        {"save",
+         [] {
+             Msg::save("xmlData/msg_en");
+             return true;
+         },
+         0},
     };
     for (const Operation& operation : operations) {
         LogCapture log;

@@ -37,8 +37,8 @@ protected:
     // Runs the game headless for `seconds` with `script`; `observer` sees
     // every frame. The process-wide state is as a fresh start of the
     // program leaves it.
-    int play(const std::string& script, double seconds,
-             std::function<void(const engine::Engine&)> observer = {}, bool autoplay = false)
+    int play(const std::string& script, double seconds, std::function<void(const engine::Engine&)> observer = {},
+             bool autoplay = false)
     {
         qvo::Global::mInitRes = false;
         qvo::Global::mIsShowLogo = false;
@@ -57,9 +57,15 @@ protected:
         std::ofstream(folder / "script.txt") << script;
         CommandLine options;
         std::string error;
-        std::vector<std::string> arguments{"--headless", "--seconds", std::to_string(seconds), "--data-dir",
-                                           (folder / "data").string(), "--input", (folder / "script.txt").string(),
-                                           "--trace", (folder / "trace.jsonl").string()};
+        std::vector<std::string> arguments{"--headless",
+                                           "--seconds",
+                                           std::to_string(seconds),
+                                           "--data-dir",
+                                           (folder / "data").string(),
+                                           "--input",
+                                           (folder / "script.txt").string(),
+                                           "--trace",
+                                           (folder / "trace.jsonl").string()};
         if (autoplay)
             arguments.push_back("--autoplay");
         EXPECT_TRUE(options.parse(arguments, error)) << error;
@@ -105,33 +111,32 @@ protected:
 // the replay from the card, Esc at home.
 TEST_F(ScreenScriptTest, EveryButtonOfTheFailurePathFromAScript)
 {
-    const std::string script =
-        "0.30 click btn_setting\n"     // hidden while the first logo plays: refused
-        "1.20 down 270 480\n"          // the run starts
-        "1.25 up\n"
-        "2.00 click btn_setting\n"     // paused
-        "2.50 click btn_contiunewin\n" // resumes at the close's label
-        "3.00 click btn_setting\n"
-        "3.20 key escape down\n"       // Esc continues as the button would
-        "3.25 key escape up\n"
-        "12.00 click btn_next\n"       // the failure's card (open since the fall): next is not offered
-        "12.10 ad nofill\n"
-        "12.20 click btn_restart\n"    // no video: the tip
-        "12.50 ad closed\n"
-        "12.60 click btn_restart\n"    // closed before the reward: nothing
-        "14.00 ad fill\n"
-        "14.10 click btn_restart\n"    // rewarded 5 s later: the run goes on
-        "20.00 click btn_setting\n"
-        "20.50 click btn_back\n"       // restart from the pause
-        "21.50 click btn_setting\n"    // home: the settings dialog
-        "21.70 click btn_shock\n"
-        "21.90 click btn_contiune\n"
-        "22.50 down 270 480\n"
-        "22.55 up\n"
-        "30.00 click btn_back\n"       // the card after the second fall: replay
-        "31.00 click btn_setting\n"    // home again; Esc closes it
-        "31.50 key escape down\n"
-        "31.55 key escape up\n";
+    const std::string script = "0.30 click btn_setting\n" // hidden while the first logo plays: refused
+                               "1.20 down 270 480\n"      // the run starts
+                               "1.25 up\n"
+                               "2.00 click btn_setting\n"     // paused
+                               "2.50 click btn_contiunewin\n" // resumes at the close's label
+                               "3.00 click btn_setting\n"
+                               "3.20 key escape down\n" // Esc continues as the button would
+                               "3.25 key escape up\n"
+                               "12.00 click btn_next\n" // the failure's card (open since the fall): next is not offered
+                               "12.10 ad nofill\n"
+                               "12.20 click btn_restart\n" // no video: the tip
+                               "12.50 ad closed\n"
+                               "12.60 click btn_restart\n" // closed before the reward: nothing
+                               "14.00 ad fill\n"
+                               "14.10 click btn_restart\n" // rewarded 5 s later: the run goes on
+                               "20.00 click btn_setting\n"
+                               "20.50 click btn_back\n"    // restart from the pause
+                               "21.50 click btn_setting\n" // home: the settings dialog
+                               "21.70 click btn_shock\n"
+                               "21.90 click btn_contiune\n"
+                               "22.50 down 270 480\n"
+                               "22.55 up\n"
+                               "30.00 click btn_back\n"    // the card after the second fall: replay
+                               "31.00 click btn_setting\n" // home again; Esc closes it
+                               "31.50 key escape down\n"
+                               "31.55 key escape up\n";
     struct Sample {
         double t;
         bool stopped;
@@ -147,16 +152,13 @@ TEST_F(ScreenScriptTest, EveryButtonOfTheFailurePathFromAScript)
     ASSERT_EQ(status, 0) << readFile(folder / "trace.jsonl");
 
     EXPECT_EQ(viewLines(), (std::vector<std::string>{
-                               "ui_main open",
-                               "ui_setting open", "ui_setting close",                  // pause, continue
-                               "ui_setting open", "ui_setting close",                  // pause, Esc
-                               "ui_settlement open", "ui_settlement close",            // the fall; the paid continue
-                               "ui_setting open", "ui_setting close", "ui_main close", // restart from the pause
-                               "ui_main open",
-                               "ui_setting open", "ui_setting close",                  // home settings
-                               "ui_settlement open", "ui_settlement close", "ui_main close", // the fall; replay
-                               "ui_main open",
-                               "ui_setting open", "ui_setting close",                  // Esc at home
+                               "ui_main open",       "ui_setting open",     "ui_setting close", // pause, continue
+                               "ui_setting open",    "ui_setting close",                        // pause, Esc
+                               "ui_settlement open", "ui_settlement close", // the fall; the paid continue
+                               "ui_setting open",    "ui_setting close",    "ui_main close", // restart from the pause
+                               "ui_main open",       "ui_setting open",     "ui_setting close", // home settings
+                               "ui_settlement open", "ui_settlement close", "ui_main close",    // the fall; replay
+                               "ui_main open",       "ui_setting open",     "ui_setting close", // Esc at home
                            }));
     EXPECT_EQ(traced({"\"kind\":\"ui_click\"", "\"name\":\"btn_setting\"", "hidden"}).size(), 1u);
     EXPECT_EQ(pressed("btn_setting", "ui_main"), 5u);
@@ -207,20 +209,23 @@ TEST_F(ScreenScriptTest, EveryButtonOfTheFailurePathFromAScript)
 // rides level 1 to its tables; the script only clicks and presses keys.
 TEST_F(ScreenScriptTest, VictoryCardGoesOnWithNextAndWithEsc)
 {
-    const std::string script =
-        "37.00 click btn_restart\n" // the video is not offered after a victory
-        "37.50 click btn_next\n"
-        "76.00 key escape down\n"   // the second victory's card: Esc as next
-        "76.05 key escape up\n";
+    const std::string script = "37.00 click btn_restart\n" // the video is not offered after a victory
+                               "37.50 click btn_next\n"
+                               "76.00 key escape down\n" // the second victory's card: Esc as next
+                               "76.05 key escape up\n";
     const int status = play(script, 77.0, {}, true);
     ASSERT_EQ(status, 0) << readFile(folder / "trace.jsonl");
     const auto victories = traced({"\"kind\":\"outcome\"", "\"result\":\"victory\""});
     ASSERT_EQ(victories.size(), 2u) << readFile(folder / "trace.jsonl");
     EXPECT_EQ(viewLines(), (std::vector<std::string>{
                                "ui_main open",
-                               "ui_settlement open", "ui_settlement close", "ui_main close",
+                               "ui_settlement open",
+                               "ui_settlement close",
+                               "ui_main close",
                                "ui_main open",
-                               "ui_settlement open", "ui_settlement close", "ui_main close",
+                               "ui_settlement open",
+                               "ui_settlement close",
+                               "ui_main close",
                                "ui_main open",
                            }));
     EXPECT_EQ(pressed("btn_next", "ui_settlement"), 1u);

@@ -29,14 +29,17 @@ protected:
     {
         write("Prefabs/ui/" + view + ".template",
               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<template>\n  <object name=\"" + view +
-                  "\">\n    <component type=\"UiPanel\" package=\"" + package + "\" sortingOrder=\"20\"/>\n"
-                  "    <component type=\"" + view + "\"/>\n  </object>\n</template>\n");
+                  "\">\n    <component type=\"UiPanel\" package=\"" + package +
+                  "\" sortingOrder=\"20\"/>\n"
+                  "    <component type=\"" +
+                  view + "\"/>\n  </object>\n</template>\n");
     }
     bool errorSays(std::initializer_list<std::string> parts) const
     {
         const auto errors = logs.of(engine::LogLevel::Error);
         return std::any_of(errors.begin(), errors.end(), [&](const std::string& e) {
-            return std::all_of(parts.begin(), parts.end(), [&](const std::string& p) { return e.find(p) != std::string::npos; });
+            return std::all_of(parts.begin(), parts.end(),
+                               [&](const std::string& p) { return e.find(p) != std::string::npos; });
         });
     }
     std::string errors() const
@@ -108,8 +111,10 @@ TEST_F(ScreenWidgetsTest, MissingOrWrongChildIsReportedAndLeftUnbound)
     EXPECT_EQ(s->btn_restart, nullptr);
     EXPECT_EQ(s->text_wincoin, nullptr);
     EXPECT_EQ(s->mState, nullptr);
-    EXPECT_TRUE(errorSays({"Panels/ui_settlement.xml: 'btn_next' is not a button; ui_settlement leaves it unbound"})) << errors();
-    EXPECT_TRUE(errorSays({"Panels/ui_settlement.xml: no button 'btn_restart'; ui_settlement leaves it unbound"})) << errors();
+    EXPECT_TRUE(errorSays({"Panels/ui_settlement.xml: 'btn_next' is not a button; ui_settlement leaves it unbound"}))
+        << errors();
+    EXPECT_TRUE(errorSays({"Panels/ui_settlement.xml: no button 'btn_restart'; ui_settlement leaves it unbound"}))
+        << errors();
     EXPECT_TRUE(errorSays({"Panels/ui_settlement.xml: no controller 'state'"})) << errors();
     EXPECT_TRUE(errorSays({"Panels/ui_settlement.xml: no text 'text_wincoin'"})) << errors();
     for (const std::string& e : logs.of(engine::LogLevel::Error))
@@ -154,7 +159,7 @@ TEST(ShippedScreenPackages, HoldEveryNameTheScreensUse)
     struct Need {
         const char* package;
         std::vector<std::string> children;
-        std::vector<std::string> pages;              // of the controller "state"
+        std::vector<std::string> pages;                               // of the controller "state"
         std::vector<std::pair<std::string, std::string>> transitions; // (owner path, name)
         std::vector<std::pair<std::string, std::string>> labels;      // (transition, label)
     };

@@ -147,8 +147,10 @@ TEST_F(ui_settingTest, VibrationButtonOnlyClicks)
     runFrames(30);
     EXPECT_TRUE(gm->IsStopGame());
     EXPECT_EQ(topView(), &d);
-    EXPECT_EQ(traced({"\"op\":\"oneshot\"", "\"clip\":\"btn_click\""}).size(), 2u); // the settings button's, and this one
-    EXPECT_EQ(traced({"\"kind\":\"button\"", "\"name\":\"btn_shock\"", "\"view\":\"ui_setting\"", "\"id\":1"}).size(), 1u);
+    EXPECT_EQ(traced({"\"op\":\"oneshot\"", "\"clip\":\"btn_click\""}).size(),
+              2u); // the settings button's, and this one
+    EXPECT_EQ(traced({"\"kind\":\"button\"", "\"name\":\"btn_shock\"", "\"view\":\"ui_setting\"", "\"id\":1"}).size(),
+              1u);
 }
 
 } // namespace

@@ -52,7 +52,9 @@ TEST_F(ui_settlementTest, OutcomeSelectsPageJingleAndScore)
         EXPECT_EQ(s.mState->selectedPage(), c.page);
         ASSERT_NE(s.text_wincoin, nullptr);
         EXPECT_EQ(s.text_wincoin->text(), "Score " + std::to_string(c.score));
-        EXPECT_EQ(traced({"\"op\":\"oneshot\"", "\"source\":\"Jingles\"", std::string("\"clip\":\"") + c.jingle + "\""}).size(), 1u);
+        EXPECT_EQ(traced({"\"op\":\"oneshot\"", "\"source\":\"Jingles\"", std::string("\"clip\":\"") + c.jingle + "\""})
+                      .size(),
+                  1u);
         EXPECT_FALSE(s.mAdsTipBg->visible());
         EXPECT_FALSE(s.mTextAdsTip->visible());
         closeAll();

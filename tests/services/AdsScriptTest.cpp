@@ -321,10 +321,16 @@ TEST_F(AdsScriptTest, VideoListPathOnlyForSimplifiedChineseOnIPhone)
         bool shows;
     };
     const Case cases[] = {
-        {"iPhone zh_CN, serving network listed", DevicePlatform::IPhonePlayer, engine::DeviceLanguage::ChineseSimplified,
-         {"gdt", "ironsource"}, true},
-        {"iPhone zh_CN, not listed", DevicePlatform::IPhonePlayer, engine::DeviceLanguage::ChineseSimplified,
-         {"gdt", "toutiao", "admob"}, false},
+        {"iPhone zh_CN, serving network listed",
+         DevicePlatform::IPhonePlayer,
+         engine::DeviceLanguage::ChineseSimplified,
+         {"gdt", "ironsource"},
+         true},
+        {"iPhone zh_CN, not listed",
+         DevicePlatform::IPhonePlayer,
+         engine::DeviceLanguage::ChineseSimplified,
+         {"gdt", "toutiao", "admob"},
+         false},
         {"iPhone en: single network", DevicePlatform::IPhonePlayer, engine::DeviceLanguage::English, {}, true},
         {"Android zh_CN: single network", DevicePlatform::Android, engine::DeviceLanguage::ChineseSimplified, {}, true},
     };
@@ -338,7 +344,8 @@ TEST_F(AdsScriptTest, VideoListPathOnlyForSimplifiedChineseOnIPhone)
         AdsScript::mVedioList = c.list;
         ASSERT_TRUE(pressContinue());
         EXPECT_EQ(AdsScript::m_hasVideo, c.shows);
-        const std::vector<Result> expected = c.shows ? std::vector<Result>{} : std::vector<Result>{{false, "ironsource"}};
+        const std::vector<Result> expected =
+            c.shows ? std::vector<Result>{} : std::vector<Result>{{false, "ironsource"}};
         EXPECT_EQ(results, expected);
     }
 }
@@ -442,16 +449,36 @@ TEST_F(AdsScriptTest, ConfigurationsThatAreRead)
     };
     const Limits full{{"admob", "100000-100000"}, {"ironsource", "100000-100000"}, {"toutiao", "100000-100000"}};
     const Case cases[] = {
-        {"default when not fetched", 0, "anything", {"admob", "ironsource", "toutiao"},
-         {"admob", "ironsource", "toutiao"}, full, full},
-        {"default text fetched", 1, AdsScript::defaultConfig, {"admob", "ironsource", "toutiao"},
-         {"admob", "ironsource", "toutiao"}, full, full},
+        {"default when not fetched",
+         0,
+         "anything",
+         {"admob", "ironsource", "toutiao"},
+         {"admob", "ironsource", "toutiao"},
+         full,
+         full},
+        {"default text fetched",
+         1,
+         AdsScript::defaultConfig,
+         {"admob", "ironsource", "toutiao"},
+         {"admob", "ironsource", "toutiao"},
+         full,
+         full},
         {"no limits", 1, "gdt,ironsource;ironsource;x:1,1;1;1:0|null", {"gdt", "ironsource"}, {"ironsource"}, {}, {}},
         {"interstitials without weights", 1, "gdt;ironsource:5;:z|1-2;3-4", {"gdt"}, {}, {{"gdt", "1-2"}}, {}},
-        {"extra limit entries ignored, missing ones none", 1, "a,b;c:1,1;1|1-1,2-2,3-3;", {"a", "b"}, {"c"},
-         {{"a", "1-1"}, {"b", "2-2"}}, {}},
-        {"a network named twice counts once with its first limit", 1, "a,b,a;:1;|1-1,2-2,3-3", {"a", "b"}, {},
-         {{"a", "1-1"}, {"b", "2-2"}}, {}},
+        {"extra limit entries ignored, missing ones none",
+         1,
+         "a,b;c:1,1;1|1-1,2-2,3-3;",
+         {"a", "b"},
+         {"c"},
+         {{"a", "1-1"}, {"b", "2-2"}},
+         {}},
+        {"a network named twice counts once with its first limit",
+         1,
+         "a,b,a;:1;|1-1,2-2,3-3",
+         {"a", "b"},
+         {},
+         {{"a", "1-1"}, {"b", "2-2"}},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -495,7 +522,8 @@ TEST_F(AdsScriptTest, BadConfigurationsAreRefusedWholeWithOneWarning)
         {"negative limit", "a:1|-1-2", "limit '-1-2'"},
         {"too large", std::string(AdsScript::maxConfigBytes + 1, 'a'), "too large"},
         {"deep nesting of separators", deep, "one '|'"},
-        {"too many networks", [] {
+        {"too many networks",
+         [] {
              std::string ids;
              for (std::size_t i = 0; i <= AdsScript::maxNetworks; ++i)
                  ids += (i ? "," : "") + std::string("n") + std::to_string(i);

@@ -142,7 +142,8 @@ TEST_F(AnalyticsUtilsTest, WhatEachPlatformSends)
         analytics.OnEvent("Relive", "param,1");
         ASSERT_FALSE(log.of(engine::LogLevel::Info).empty());
         EXPECT_EQ(log.of(engine::LogLevel::Info).back(), c.onEventLine);
-        EXPECT_EQ(lastEvent().find("\"name\":\"Relive\",\"params\":{\"param\":\"1\"}") != std::string::npos, c.eventSent);
+        EXPECT_EQ(lastEvent().find("\"name\":\"Relive\",\"params\":{\"param\":\"1\"}") != std::string::npos,
+                  c.eventSent);
         analytics.onMissionFaild("mission:2", "player giveup!");
         EXPECT_EQ(lastEvent().find("player giveup!") != std::string::npos, c.tracks);
         world().destroyImmediate(analytics.sceneObject());
@@ -215,7 +216,8 @@ TEST_F(AnalyticsUtilsTest, ChargeOrderIds)
               std::string::npos);
     analytics.ChargeRequest("gems", 0.99f, 100);
     const std::string request = lastEvent();
-    EXPECT_NE(request.find("\"order\":\"" + analytics.m_trade + "\",\"product\":\"gems\""), std::string::npos) << request;
+    EXPECT_NE(request.find("\"order\":\"" + analytics.m_trade + "\",\"product\":\"gems\""), std::string::npos)
+        << request;
     EXPECT_NE(request.find("\"currency\":\"USD\",\"virtualAmount\":100,\"paymentType\":\"default\""), std::string::npos)
         << request;
 }
@@ -229,7 +231,8 @@ TEST_F(AnalyticsUtilsTest, TheWrappersForward)
     EXPECT_EQ(log.of(engine::LogLevel::Info).front(), "Relive:param,1");
     EXPECT_NE(lastEvent().find("\"name\":\"Relive\""), std::string::npos);
     NativeMethd::onMissionSuccess("mission:4");
-    EXPECT_NE(lastEvent().find("\"call\":\"missionCompleted\",\"args\":{\"mission\":\"mission:4\"}"), std::string::npos);
+    EXPECT_NE(lastEvent().find("\"call\":\"missionCompleted\",\"args\":{\"mission\":\"mission:4\"}"),
+              std::string::npos);
     NativeMethd::onMissionFaild("mission:4", "Lose_level_4");
     EXPECT_NE(lastEvent().find("\"cause\":\"Lose_level_4\""), std::string::npos);
     NativeMethd::EventLevel(5);

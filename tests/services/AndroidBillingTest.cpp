@@ -97,8 +97,10 @@ TEST_F(AndroidBillingTest, APurchaseIsConsumedVerifiedAndTrackedOnTheMainThread)
     EXPECT_TRUE(AndroidHost::ownedTokens().empty()) << "not consumed";
     const auto verified = attribution("verifyAndroidPurchase");
     ASSERT_EQ(verified.size(), 1u);
-    EXPECT_NE(verified[0].find("\"sku\":\"gems\",\"token\":\"<purchase token>\",\"payload\":\"1001\",\"state\":\"passed\""),
-              std::string::npos) << verified[0];
+    EXPECT_NE(
+        verified[0].find("\"sku\":\"gems\",\"token\":\"<purchase token>\",\"payload\":\"1001\",\"state\":\"passed\""),
+        std::string::npos)
+        << verified[0];
     const auto tracked = attribution("trackEvent");
     ASSERT_EQ(tracked.size(), 1u);
     EXPECT_NE(tracked[0].find("\"token\":\"t9hm3z\""), std::string::npos);
@@ -123,7 +125,8 @@ TEST_F(AndroidBillingTest, FailedPurchasesShowTheirReason)
     } cases[] = {
         {AndroidHost::PurchaseOutcome::UserCancelled, 0, "Sorry failed to buy"},
         {AndroidHost::PurchaseOutcome::Error, 2, "Sorry failed to buy:Network connection is down"},
-        {AndroidHost::PurchaseOutcome::Error, 3, "Sorry failed to buy:Billing API version is not supported for the type requested"},
+        {AndroidHost::PurchaseOutcome::Error, 3,
+         "Sorry failed to buy:Billing API version is not supported for the type requested"},
         {AndroidHost::PurchaseOutcome::Error, 4, "Sorry failed to buy:Requested product is not available for purchase"},
         {AndroidHost::PurchaseOutcome::Error, 5, "Sorry failed to buy:Please contact the developer"},
         {AndroidHost::PurchaseOutcome::Error, 6, "Sorry failed to buy"},
@@ -221,7 +224,8 @@ TEST_F(AndroidBillingTest, EachVerdictHasItsToken)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.token);
-        engine::Attribution::setVerifier([&](const std::string&, const std::string&, const std::string&) { return c.verdict; });
+        engine::Attribution::setVerifier(
+            [&](const std::string&, const std::string&, const std::string&) { return c.verdict; });
         AndroidBilling::pay("gems");
         settle();
         EXPECT_NE(attribution("trackEvent").back().find(c.token), std::string::npos);

@@ -40,7 +40,8 @@ TEST_F(IOSBrigeTest, RequestPurchaseIsSimulatedOnlyInTheMacEditor)
     const auto messages = traced("message");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("\"target\":\"Main Camera\",\"name\":\"PauchesComplete\",\"text\":\"1,1,gems\""),
-              std::string::npos) << messages[0];
+              std::string::npos)
+        << messages[0];
     EXPECT_EQ(b.getGameCenterLocalPlayerId(), "testmac");
     EXPECT_FALSE(IOSBrige::show_ttVideoAvalible());
 }

@@ -44,8 +44,10 @@ TEST_F(mobileMethdTest, AndroidCallsReachTheHostActivity)
         {"native vibrate", [] { NativeMethd::vibrate(2); }, activity + ".vibrate[2]"},
         {"toast", [] { mobileMethd::showMobileToast("hi"); }, activity + ".showToast[\"hi\"]"},
         {"web, no package", [] { mobileMethd::openWeb("https://a.b"); }, activity + ".toWebView[\"https://a.b\"]"},
-        {"web, empty package", [] { mobileMethd::openWeb("https://a.b", ""); }, activity + ".toWebView[\"https://a.b\"]"},
-        {"web, package", [] { mobileMethd::openWeb("https://a.b", "com.x"); }, activity + ".toWebView[\"https://a.b\",\"com.x\"]"},
+        {"web, empty package", [] { mobileMethd::openWeb("https://a.b", ""); },
+         activity + ".toWebView[\"https://a.b\"]"},
+        {"web, package", [] { mobileMethd::openWeb("https://a.b", "com.x"); },
+         activity + ".toWebView[\"https://a.b\",\"com.x\"]"},
         {"progress", [] { mobileMethd::showProgress(); }, activity + ".showProgress[\"loading...\"]"},
         {"progress off", [] { mobileMethd::DisProgress(); }, activity + ".dissMissProgress[]"},
         {"rate", [] { NativeMethd::Rate(); }, context + ".Rate[]"},
@@ -84,7 +86,8 @@ TEST_F(mobileMethdTest, NativeToastGoesThroughTheUiThread)
     EXPECT_EQ(AndroidHost::toasts(), (std::vector<std::string>{"saved"}));
     bool madeOnUi = false;
     for (const auto& call : AndroidHost::calls())
-        madeOnUi = madeOnUi || (call.name == "makeText" && call.thread == "ui" && call.args == "[\"" + std::string(AndroidHost::activityClass) + "\",\"saved\",1]");
+        madeOnUi = madeOnUi || (call.name == "makeText" && call.thread == "ui" &&
+                                call.args == "[\"" + std::string(AndroidHost::activityClass) + "\",\"saved\",1]");
     EXPECT_TRUE(madeOnUi);
 }
 
@@ -93,7 +96,7 @@ TEST_F(mobileMethdTest, NativeToastGoesThroughTheUiThread)
 TEST_F(mobileMethdTest, OtherPlatformsAreSilent)
 {
     for (DevicePlatform p : {DevicePlatform::IPhonePlayer, DevicePlatform::WindowsEditor, DevicePlatform::OSXEditor,
-                              DevicePlatform::WindowsPlayer, DevicePlatform::LinuxPlayer, DevicePlatform::OSXPlayer}) {
+                             DevicePlatform::WindowsPlayer, DevicePlatform::LinuxPlayer, DevicePlatform::OSXPlayer}) {
         SCOPED_TRACE(engine::Platform::platformName(p));
         engine::Platform::setPlatform(p);
         AndroidHost::reset();

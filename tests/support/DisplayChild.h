@@ -19,7 +19,8 @@ public:
     {
         const char* display = std::getenv("DISPLAY");
         if (xvfbRun().empty() && (!display || !*display))
-            return "no display can be had: xvfb-run is not installed (scripts/deps.sh installs xvfb) and DISPLAY is not set";
+            return "no display can be had: xvfb-run is not installed (scripts/deps.sh installs xvfb) and DISPLAY is "
+                   "not set";
         return {};
     }
 

@@ -13,8 +13,7 @@ public:
         : id_(engine::Log::subscribe([this](engine::LogLevel level, const std::string& text, const std::string&) {
               lines_.emplace_back(level, text);
           }))
-    {
-    }
+    {}
     ~LogCapture() { engine::Log::unsubscribe(id_); }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;

@@ -47,13 +47,12 @@ TEST_F(CustomScrollRectTest, DragEventsCarryThePointerAndComeFirst)
     ASSERT_NE(s.content.get(), nullptr);
     auto* content = s.content.get();
     s.OnStartDragHandler.add([&](glm::vec2 p) {
-        log.push_back("start " + at(p) + (s.isDragging() ? " dragging" : " idle") + " y=" +
-                      std::to_string(int(content->anchoredPosition().y)));
+        log.push_back("start " + at(p) + (s.isDragging() ? " dragging" : " idle") +
+                      " y=" + std::to_string(int(content->anchoredPosition().y)));
     });
     s.onBeginDrag.add([&](glm::vec2 p) { log.push_back("begin " + at(p)); });
-    s.OnEndDragHandler.add([&](glm::vec2 p) {
-        log.push_back("end " + at(p) + (s.isDragging() ? " dragging" : " idle"));
-    });
+    s.OnEndDragHandler.add(
+        [&](glm::vec2 p) { log.push_back("end " + at(p) + (s.isDragging() ? " dragging" : " idle")); });
     s.onEndDrag.add([&](glm::vec2 p) { log.push_back("baseEnd " + at(p)); });
 
     press({360, 700});

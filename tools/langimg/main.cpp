@@ -58,7 +58,8 @@ std::vector<std::uint8_t> draw(const Badge& badge)
                 continue;
             // A darker lip along the bottom gives the badge a pressed-in edge.
             const bool lip = y >= height - 8;
-            put(x, y, lip ? badge.r * 3 / 4 : badge.r, lip ? badge.g * 3 / 4 : badge.g, lip ? badge.b * 3 / 4 : badge.b);
+            put(x, y, lip ? badge.r * 3 / 4 : badge.r, lip ? badge.g * 3 / 4 : badge.g,
+                lip ? badge.b * 3 / 4 : badge.b);
         }
     }
     const std::string letters = badge.letters;
@@ -88,7 +89,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const Badge badges[] = {
-        {"en", "EN", 230, 80, 60},       // tomato red
+        {"en", "EN", 230, 80, 60},        // tomato red
         {"zh_CN", "ZH-CN", 240, 180, 40}, // cheese yellow
         {"zh_TW", "ZH-TW", 90, 160, 70},  // basil green
     };

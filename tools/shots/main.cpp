@@ -80,8 +80,7 @@ int main(int argc, char** argv)
             } catch (...) {
                 return usage();
             }
-        }
-        else
+        } else
             return usage();
     }
     if ((argc - 4) % 2 != 0)

@@ -149,7 +149,7 @@ Instrument brass()
 }
 
 struct Chord {
-    int root;             // the bass note
+    int root;               // the bass note
     std::vector<int> tones; // the voicing of the stabs and arpeggios
 };
 
@@ -190,11 +190,10 @@ Buffer homeMusic()
     Buffer out(kMusicRate, chords.size() * kBar, true);
     Noise noise(0x1234u);
 
-    const std::string melody =
-        "E5/2 G5/2 C6/4 G5/2 E5/2 G5/4 | A5/2 G5/2 E5/2 C5/2 D5/4 E5/4 |"
-        "F5/2 A5/2 C6/4 A5/2 F5/2 A5/4 | G5/3 F5/1 E5/2 D5/2 B4/4 D5/4 |"
-        "E5/2 G5/2 C6/2 D6/2 E6/4 C6/4 | A5/2 C6/2 A5/2 E5/2 G5/4 -/4 |"
-        "F5/2 E5/2 D5/2 F5/2 A5/4 G5/4 | B4/2 D5/2 G5/2 F5/2 E5/2 D5/2 -/4";
+    const std::string melody = "E5/2 G5/2 C6/4 G5/2 E5/2 G5/4 | A5/2 G5/2 E5/2 C5/2 D5/4 E5/4 |"
+                               "F5/2 A5/2 C6/4 A5/2 F5/2 A5/4 | G5/3 F5/1 E5/2 D5/2 B4/4 D5/4 |"
+                               "E5/2 G5/2 C6/2 D6/2 E6/4 C6/4 | A5/2 C6/2 A5/2 E5/2 G5/4 -/4 |"
+                               "F5/2 E5/2 D5/2 F5/2 A5/4 G5/4 | B4/2 D5/2 G5/2 F5/2 E5/2 D5/2 -/4";
     playLine(out, lead(), melody, 0.0, 0.8);
 
     const Instrument bassline = bass();
@@ -300,13 +299,13 @@ Buffer pickup()
     coin.cutoff = 12000.0;
     coin.cutoffEnd = 6000.0;
     const double step = 0.045;
-    playNote(out, coin, 0.0 * step, step, 79.0);       // G5
-    playNote(out, coin, 1.0 * step, step, 84.0);       // C6
-    playNote(out, coin, 2.0 * step, step, 88.0);       // E6
-    playNote(out, coin, 3.0 * step, 0.18, 91.0, 0.3);  // G6, brightening
+    playNote(out, coin, 0.0 * step, step, 79.0);      // G5
+    playNote(out, coin, 1.0 * step, step, 84.0);      // C6
+    playNote(out, coin, 2.0 * step, step, 88.0);      // E6
+    playNote(out, coin, 3.0 * step, 0.18, 91.0, 0.3); // G6, brightening
     Instrument shine = bell();
     shine.level = 0.12;
-    playNote(out, shine, 3.0 * step, 0.2, 103.0);      // G7 glint
+    playNote(out, shine, 3.0 * step, 0.2, 103.0); // G7 glint
     finishEffect(out);
     normalise(out, 0.8);
     return out;
@@ -392,8 +391,7 @@ Buffer victoryJingle()
     Instrument voice = lead();
     voice.level = 0.25;
     // C E G C' | A F A C' | B G B D' | C' (held)
-    const int bars = playLine(out, voice,
-                              "C5/1 E5/1 G5/1 C6/1 A4/1 C5/1 F5/1 A5/1 B4/1 D5/1 G5/1 B5/1 C6/6", 0.0, 0.9);
+    const int bars = playLine(out, voice, "C5/1 E5/1 G5/1 C6/1 A4/1 C5/1 F5/1 A5/1 B4/1 D5/1 G5/1 B5/1 C6/6", 0.0, 0.9);
     (void)bars;
     const char chordOf[] = {'C', 'F', 'G'};
     for (int beat = 0; beat < 3; ++beat) {
@@ -411,7 +409,12 @@ Buffer victoryJingle()
         playNote(out, held, landing, 1.2, tone);
     Instrument sparkle = bell();
     for (int i = 0; i < 6; ++i)
-        playNote(out, sparkle, landing + i * kSixteenth, kSixteenth, 84 + (i % 3 == 0 ? 0 : i % 3 == 1 ? 4 : 7) + 12 * (i / 3));
+        playNote(out, sparkle, landing + i * kSixteenth, kSixteenth,
+                 84 +
+                     (i % 3 == 0   ? 0
+                      : i % 3 == 1 ? 4
+                                   : 7) +
+                     12 * (i / 3));
     playNote(out, bass(), landing, 1.1, 36);
     playDrum(out, Drum::Kick, landing, 0.8, noise);
     playDrum(out, Drum::Crash, landing, 0.6, noise);

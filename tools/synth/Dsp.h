@@ -22,8 +22,7 @@ struct Buffer {
 
     Buffer(int sampleRate, double seconds, bool wraps)
         : rate(sampleRate), circular(wraps), data(static_cast<std::size_t>(std::llround(seconds * sampleRate)), 0.0)
-    {
-    }
+    {}
 
     void add(long long index, double value)
     {
@@ -143,21 +142,24 @@ struct LowPass {
     }
 };
 
-inline double midiToHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
+inline double midiToHz(double note)
+{
+    return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
+}
 
 // A pitched instrument: oscillators, envelope, optional filter sweep and
 // vibrato.
 struct Instrument {
     Wave wave = Wave::Pulse;
     double duty = 0.5;
-    Wave layer = Wave::Sine;     // a second oscillator an octave up, mixed in
+    Wave layer = Wave::Sine; // a second oscillator an octave up, mixed in
     double layerLevel = 0.0;
-    double detuneCents = 0.0;    // a second copy of the main wave, detuned
+    double detuneCents = 0.0; // a second copy of the main wave, detuned
     Envelope envelope;
-    double cutoff = 20000.0;     // low-pass cutoff at the note's start
-    double cutoffEnd = 20000.0;  // ... reached after cutoffTime seconds
+    double cutoff = 20000.0;    // low-pass cutoff at the note's start
+    double cutoffEnd = 20000.0; // ... reached after cutoffTime seconds
     double cutoffTime = 0.2;
-    double vibratoDepth = 0.0;   // in semitones
+    double vibratoDepth = 0.0; // in semitones
     double vibratoRate = 5.5;
     double vibratoDelay = 0.15;
     double level = 0.2;

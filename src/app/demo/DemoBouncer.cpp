@@ -13,7 +13,8 @@ void DemoBouncer::onStart()
     bounceUp();
     schedule("report", reportAfter, [this] {
         char text[96];
-        std::snprintf(text, sizeof text, "%s is at height %.3f", sceneObject().name().c_str(), transform().position().y);
+        std::snprintf(text, sizeof text, "%s is at height %.3f", sceneObject().name().c_str(),
+                      transform().position().y);
         engine::Log::info(text);
     });
     startRoutine(countBounces());

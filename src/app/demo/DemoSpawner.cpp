@@ -21,7 +21,8 @@ engine::Routine DemoSpawner::spawnLoop()
     }
     while (true) {
         co_await engine::WaitSeconds{interval};
-        engine::SceneObject* spark = sparkTemplate->instantiate(world(), transform().position(), transform().rotation());
+        engine::SceneObject* spark =
+            sparkTemplate->instantiate(world(), transform().position(), transform().rotation());
         spark->setName(spark->name() + "-" + std::to_string(++spawned_));
         const engine::Ref<engine::SceneObject> sparkRef(spark);
         schedule("expire", lifetime, [this, sparkRef] {

@@ -83,8 +83,9 @@ bool readRows(const engine::XmlDocument& document, const std::string& file, cons
         return true;
     const engine::XmlElement root = document.documentElement();
     if (root.name() != shape.rootName) {
-        DataError::report(file, root.line(), "the document element is <" + Utf8Text::printable(root.name()) +
-                                                 ">, expected <" + shape.rootName + ">");
+        DataError::report(file, root.line(),
+                          "the document element is <" + Utf8Text::printable(root.name()) + ">, expected <" +
+                              shape.rootName + ">");
         return false;
     }
     const std::string rowTag = std::string("<") + shape.rowName + ">";
@@ -114,8 +115,9 @@ bool readRows(const engine::XmlDocument& document, const std::string& file, cons
             return false;
         }
         if (auto seen = lineOfId.find(id); seen != lineOfId.end()) {
-            DataError::report(file, line, "two " + rowTag + " rows with id " + std::to_string(id) +
-                                              " (the first is on line " + std::to_string(seen->second) + ")");
+            DataError::report(file, line,
+                              "two " + rowTag + " rows with id " + std::to_string(id) + " (the first is on line " +
+                                  std::to_string(seen->second) + ")");
             return false;
         }
         if (existing.count(id) != 0) {
@@ -162,39 +164,46 @@ std::string describe(const engine::TextAsset& asset)
 
 const TableShape<LevelData>& levelShape()
 {
-    static const TableShape<LevelData> shape{
-        "levelData", "level", {"id", "name", "prefab"}, true,
-        // Checked here, at load, so a bad path is reported against its row
-        // rather than when the level is first played.
-        [](const std::vector<std::string_view>& v) {
-            if (v[2].empty())
-                return std::string("prefab is empty");
-            return engine::Resources::isSafePath(v[2]) ? std::string()
-                                                       : "prefab " + quoted(v[2]) + " would leave the resource roots";
-        },
-        [](int id, const std::vector<std::string_view>& v) {
-            LevelData row;
-            row.mId = id;
-            row.mName = std::string(v[1]);
-            row.mPrefab = std::string(v[2]);
-            return row;
-        }};
+    static const TableShape<LevelData> shape{"levelData",
+                                             "level",
+                                             {"id", "name", "prefab"},
+                                             true,
+                                             // Checked here, at load, so a bad path is reported against its row
+                                             // rather than when the level is first played.
+                                             [](const std::vector<std::string_view>& v) {
+                                                 if (v[2].empty())
+                                                     return std::string("prefab is empty");
+                                                 return engine::Resources::isSafePath(v[2])
+                                                            ? std::string()
+                                                            : "prefab " + quoted(v[2]) +
+                                                                  " would leave the resource roots";
+                                             },
+                                             [](int id, const std::vector<std::string_view>& v) {
+                                                 LevelData row;
+                                                 row.mId = id;
+                                                 row.mName = std::string(v[1]);
+                                                 row.mPrefab = std::string(v[2]);
+                                                 return row;
+                                             }};
     return shape;
 }
 
 const TableShape<UI::ViewData>& viewShape()
 {
-    static const TableShape<UI::ViewData> shape{
-        "UIView", "view", {"id", "guid", "name", "describ", "path"}, false, nullptr,
-        [](int id, const std::vector<std::string_view>& v) {
-            UI::ViewData row;
-            row.m_id = id;
-            row.m_guid = std::string(v[1]);
-            row.m_name = std::string(v[2]);
-            row.m_describ = std::string(v[3]);
-            row.m_path = std::string(v[4]);
-            return row;
-        }};
+    static const TableShape<UI::ViewData> shape{"UIView",
+                                                "view",
+                                                {"id", "guid", "name", "describ", "path"},
+                                                false,
+                                                nullptr,
+                                                [](int id, const std::vector<std::string_view>& v) {
+                                                    UI::ViewData row;
+                                                    row.m_id = id;
+                                                    row.m_guid = std::string(v[1]);
+                                                    row.m_name = std::string(v[2]);
+                                                    row.m_describ = std::string(v[3]);
+                                                    row.m_path = std::string(v[4]);
+                                                    return row;
+                                                }};
     return shape;
 }
 
@@ -202,9 +211,8 @@ bool readViewFile(const std::string& file, bool afterResource, std::map<int, UI:
 {
     std::string text;
     if (!FileUtils::fileExists(file) || !engine::AtomicFile::read(file, text)) {
-        DataError::report(file, afterResource
-                                    ? "the view table is missing (no xmlData/view resource and no such file)"
-                                    : "the view table file is missing or cannot be read");
+        DataError::report(file, afterResource ? "the view table is missing (no xmlData/view resource and no such file)"
+                                              : "the view table file is missing or cannot be read");
         return false;
     }
     return readTableText(text, file, viewShape(), dic);

@@ -20,8 +20,14 @@ namespace {
 constexpr float tweenSeconds = 0.5f;
 constexpr float veilAlpha = 0.8f;
 
-float screenWidth() { return static_cast<float>(engine::Input::screenWidth()); }
-float screenHeight() { return static_cast<float>(engine::Input::screenHeight()); }
+float screenWidth()
+{
+    return static_cast<float>(engine::Input::screenWidth());
+}
+float screenHeight()
+{
+    return static_cast<float>(engine::Input::screenHeight());
+}
 
 } // namespace
 
@@ -40,11 +46,20 @@ int BaseUI::getSortOrder() const
     return c ? c->ownSortingOrder() : 0;
 }
 
-void BaseUI::setManager(UIManager* manager) { m_manager = manager; }
+void BaseUI::setManager(UIManager* manager)
+{
+    m_manager = manager;
+}
 
-UIManager* BaseUI::manager() const { return m_manager.get(); }
+UIManager* BaseUI::manager() const
+{
+    return m_manager.get();
+}
 
-engine::Canvas* BaseUI::canvas() const { return m_Canvas.get(); }
+engine::Canvas* BaseUI::canvas() const
+{
+    return m_Canvas.get();
+}
 
 void BaseUI::setIsFocusView(bool focus)
 {
@@ -73,7 +88,10 @@ BaseUI::UIExitEvent::Token BaseUI::addExitListener(std::function<void(BaseUI&)> 
     return m_exitListener.add(std::move(ua));
 }
 
-void BaseUI::onStart() { runStartSequence(); }
+void BaseUI::onStart()
+{
+    runStartSequence();
+}
 
 void BaseUI::runStartSequence()
 {
@@ -102,10 +120,19 @@ void BaseUI::runStartSequence()
     engine::Transform& t = element->transform();
     glm::vec3 p = t.localPosition();
     switch (m_tweenType) {
-    case ViewTweenType_upTodown: p.y += 2.0f * screenHeight() / 3.0f; t.setLocalPosition(p); break;
+    case ViewTweenType_upTodown:
+        p.y += 2.0f * screenHeight() / 3.0f;
+        t.setLocalPosition(p);
+        break;
     case ViewTweenType_sale: t.setLocalScale(glm::vec3(0.0f)); break;
-    case ViewTweenType_lTor: p.x -= screenWidth() / 2.0f; t.setLocalPosition(p); break;
-    case ViewTweenType_rTol: p.x += screenWidth() / 2.0f; t.setLocalPosition(p); break;
+    case ViewTweenType_lTor:
+        p.x -= screenWidth() / 2.0f;
+        t.setLocalPosition(p);
+        break;
+    case ViewTweenType_rTol:
+        p.x += screenWidth() / 2.0f;
+        t.setLocalPosition(p);
+        break;
     default: break;
     }
     if (auto* veil = dynamic_cast<engine::CanvasImage*>(backdrop()))
@@ -122,10 +149,16 @@ engine::Routine BaseUI::initViewFinish()
     const glm::vec3 p = t.localPosition();
     engine::Tween tween;
     switch (m_tweenType) {
-    case ViewTweenType_upTodown: tween = engine::Tweens::moveLocalAxisTo(t, 1, p.y - 2.0f * screenHeight() / 3.0f, tweenSeconds); break;
+    case ViewTweenType_upTodown:
+        tween = engine::Tweens::moveLocalAxisTo(t, 1, p.y - 2.0f * screenHeight() / 3.0f, tweenSeconds);
+        break;
     case ViewTweenType_sale: tween = engine::Tweens::scaleTo(t, glm::vec3(1.0f), tweenSeconds); break;
-    case ViewTweenType_lTor: tween = engine::Tweens::moveLocalAxisTo(t, 0, p.x + screenWidth() / 2.0f, tweenSeconds); break;
-    case ViewTweenType_rTol: tween = engine::Tweens::moveLocalAxisTo(t, 0, p.x - screenWidth() / 2.0f, tweenSeconds); break;
+    case ViewTweenType_lTor:
+        tween = engine::Tweens::moveLocalAxisTo(t, 0, p.x + screenWidth() / 2.0f, tweenSeconds);
+        break;
+    case ViewTweenType_rTol:
+        tween = engine::Tweens::moveLocalAxisTo(t, 0, p.x - screenWidth() / 2.0f, tweenSeconds);
+        break;
     default: break;
     }
     if (tween.id() != 0) {
@@ -146,10 +179,16 @@ void BaseUI::showExitAnimation(ExitTweenCallback exitTweenCallback)
         const glm::vec3 p = t.localPosition();
         engine::Tween tween;
         switch (m_tweenType) {
-        case ViewTweenType_upTodown: tween = engine::Tweens::moveLocalAxisTo(t, 1, p.y + 2.0f * screenHeight() / 3.0f, tweenSeconds); break;
+        case ViewTweenType_upTodown:
+            tween = engine::Tweens::moveLocalAxisTo(t, 1, p.y + 2.0f * screenHeight() / 3.0f, tweenSeconds);
+            break;
         case ViewTweenType_sale: tween = engine::Tweens::scaleTo(t, glm::vec3(0.0f), tweenSeconds); break;
-        case ViewTweenType_lTor: tween = engine::Tweens::moveLocalAxisTo(t, 0, p.x - screenWidth() / 2.0f, tweenSeconds); break;
-        case ViewTweenType_rTol: tween = engine::Tweens::moveLocalAxisTo(t, 0, p.x + screenWidth() / 2.0f, tweenSeconds); break;
+        case ViewTweenType_lTor:
+            tween = engine::Tweens::moveLocalAxisTo(t, 0, p.x - screenWidth() / 2.0f, tweenSeconds);
+            break;
+        case ViewTweenType_rTol:
+            tween = engine::Tweens::moveLocalAxisTo(t, 0, p.x + screenWidth() / 2.0f, tweenSeconds);
+            break;
         default: break;
         }
         if (tween.id() != 0) {
@@ -216,7 +255,8 @@ void BaseUI::registButtonEvent(engine::SceneObject& widgetRoot, std::string_view
         engine::Log::warning("view " + sceneObject().name() + ": no button '" + std::string(widgetName) + "' to wire");
 }
 
-void BaseUI::registButtonEventByPath(engine::SceneObject& widgetRoot, std::string_view widgetPath, std::function<void()> ua)
+void BaseUI::registButtonEventByPath(engine::SceneObject& widgetRoot, std::string_view widgetPath,
+                                     std::function<void()> ua)
 {
     if (auto* button = FindT<engine::CanvasButton>(widgetRoot, widgetPath, false))
         button->onClick.add(std::move(ua));

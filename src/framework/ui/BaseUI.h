@@ -113,19 +113,19 @@ public:
     {
         Toast::ShowToast(mCanvas, str, c, fontsize);
     }
-    void ShowToast(engine::RectLayout* mCanvas, const std::string& str, const glm::vec4& c,
-                   const std::string& bgPath, int fontsize = 20, bool heightWithText = false, bool showInTop = false)
+    void ShowToast(engine::RectLayout* mCanvas, const std::string& str, const glm::vec4& c, const std::string& bgPath,
+                   int fontsize = 20, bool heightWithText = false, bool showInTop = false)
     {
         Toast::ShowToast(mCanvas, str, c, bgPath, fontsize, heightWithText, showInTop);
     }
-    void ShowToast(engine::RectLayout* mCanvas, const std::string& str, const glm::vec4& c,
-                   const std::string& bgPath, std::shared_ptr<engine::Font> font, int fontsize = 24,
-                   bool heightWithText = false, bool showInTop = false)
+    void ShowToast(engine::RectLayout* mCanvas, const std::string& str, const glm::vec4& c, const std::string& bgPath,
+                   std::shared_ptr<engine::Font> font, int fontsize = 24, bool heightWithText = false,
+                   bool showInTop = false)
     {
         Toast::ShowToast(mCanvas, str, c, bgPath, std::move(font), fontsize, heightWithText, showInTop);
     }
-    void ShowTopMsg(engine::RectLayout* mCanvas, const std::string& str, const glm::vec4& c,
-                    const std::string& bgPath, int fontsize = 20)
+    void ShowTopMsg(engine::RectLayout* mCanvas, const std::string& str, const glm::vec4& c, const std::string& bgPath,
+                    int fontsize = 20)
     {
         Toast::ShowTopMsg(mCanvas, str, c, bgPath, fontsize);
     }
@@ -149,7 +149,8 @@ protected:
     // any depth) or by path first (registButtonEventByPath) and adds `ua` to
     // its clicks. Wires nothing, with a warning, when there is none.
     void registButtonEvent(engine::SceneObject& widgetRoot, std::string_view widgetName, std::function<void()> ua);
-    void registButtonEventByPath(engine::SceneObject& widgetRoot, std::string_view widgetPath, std::function<void()> ua);
+    void registButtonEventByPath(engine::SceneObject& widgetRoot, std::string_view widgetPath,
+                                 std::function<void()> ua);
 
     engine::Ref<engine::Canvas> m_Canvas;
     engine::Ref<UIManager> m_manager;

@@ -6,11 +6,20 @@
 
 namespace qvo::UI {
 
-engine::UiElement* PackageBaseUI::MainView() const { return mMainView.lock().get(); }
+engine::UiElement* PackageBaseUI::MainView() const
+{
+    return mMainView.lock().get();
+}
 
-void PackageBaseUI::setMainView(const std::shared_ptr<engine::UiElement>& view) { mMainView = view; }
+void PackageBaseUI::setMainView(const std::shared_ptr<engine::UiElement>& view)
+{
+    mMainView = view;
+}
 
-void PackageBaseUI::onCreate() { runStartSequence(); }
+void PackageBaseUI::onCreate()
+{
+    runStartSequence();
+}
 
 void PackageBaseUI::onStart()
 {

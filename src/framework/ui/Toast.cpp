@@ -49,8 +49,7 @@ Parts build(engine::RectLayout& area, const std::string& str, const glm::vec4& c
     parts.label->align = 1;
     parts.label->verticalAlign = 1;
     if (fitter)
-        rt.sceneObject().addComponent<engine::SizeFitter>()->verticalFit =
-            engine::SizeFitter::Fit::PreferredSize;
+        rt.sceneObject().addComponent<engine::SizeFitter>()->verticalFit = engine::SizeFitter::Fit::PreferredSize;
     return parts;
 }
 

@@ -26,8 +26,7 @@ class Toast {
 public:
     // A label only, on scaled game time: it stands still while the game's
     // time scale is 0. Size (preferred width + 10, fontsize + 10).
-    static void ShowToast(engine::RectLayout* mCanvas, const std::string& str, const glm::vec4& c,
-                          int fontsize = 20);
+    static void ShowToast(engine::RectLayout* mCanvas, const std::string& str, const glm::vec4& c, int fontsize = 20);
     // A label on the sprite `bgPath`, on unscaled time. Nothing is shown for
     // an empty `str`. Size (preferred width + 10, heightWithText ? preferred
     // height - 10, at least 0 : fontsize + 10); the label keeps its preferred

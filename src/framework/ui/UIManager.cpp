@@ -77,9 +77,15 @@ UIManager* required(const char* operation)
 UIManager::UIManager() = default;
 UIManager::~UIManager() = default;
 
-void UIManager::setViewWillLoadDelegate(ViewWillLoad delegate) { m_viewWillLoadDelegate = std::move(delegate); }
+void UIManager::setViewWillLoadDelegate(ViewWillLoad delegate)
+{
+    m_viewWillLoadDelegate = std::move(delegate);
+}
 
-void UIManager::addViewLoader(ViewLoader loader) { m_onViewLoadDelegate.push_back(loader); }
+void UIManager::addViewLoader(ViewLoader loader)
+{
+    m_onViewLoadDelegate.push_back(loader);
+}
 
 void UIManager::removeViewLoader(ViewLoader loader)
 {
@@ -88,7 +94,10 @@ void UIManager::removeViewLoader(ViewLoader loader)
         m_onViewLoadDelegate.erase(it);
 }
 
-UIManager* UIManager::current() { return instance.get(); }
+UIManager* UIManager::current()
+{
+    return instance.get();
+}
 
 std::string UIManager::viewName(int viewId)
 {
@@ -120,7 +129,8 @@ engine::SceneObject* UIManager::InternalViewLoader(int viewId)
         return nullptr;
     }
     const std::string& path = row->second.m_path;
-    const std::string where = std::string(viewTable) + ": view " + std::to_string(viewId) + " ('" + row->second.m_name + "')";
+    const std::string where =
+        std::string(viewTable) + ": view " + std::to_string(viewId) + " ('" + row->second.m_name + "')";
     const std::size_t at = path.find("Resources");
     const std::size_t dot = path.rfind('.');
     if (at == std::string::npos || dot == std::string::npos || dot < at + 10) {
@@ -532,8 +542,12 @@ bool UIManager::clickOnTopView(const std::string& name)
         engine::UiElement* target = root->name() == name ? root : root->findDescendant(name);
         if (target) {
             const std::string refusal = target->clickRefusal();
-            engine::Trace::record("ui_click").field("name", name).field("view", viewLabel).field("id", top->m_uiType)
-                .field("result", refusal.empty() ? std::string("pressed") : "refused: " + refusal).write();
+            engine::Trace::record("ui_click")
+                .field("name", name)
+                .field("view", viewLabel)
+                .field("id", top->m_uiType)
+                .field("result", refusal.empty() ? std::string("pressed") : "refused: " + refusal)
+                .write();
             if (!refusal.empty()) {
                 engine::Log::warning("click: '" + name + "' on view " + viewLabel + " is refused, " + refusal +
                                      "; a player could not press it");
@@ -548,8 +562,12 @@ bool UIManager::clickOnTopView(const std::string& name)
     if (!button)
         return false;
     const bool pressed = button->press();
-    engine::Trace::record("ui_click").field("name", name).field("view", viewLabel).field("id", top->m_uiType)
-        .field("result", pressed ? std::string("pressed") : std::string("refused: not interactable")).write();
+    engine::Trace::record("ui_click")
+        .field("name", name)
+        .field("view", viewLabel)
+        .field("id", top->m_uiType)
+        .field("result", pressed ? std::string("pressed") : std::string("refused: not interactable"))
+        .write();
     if (!pressed)
         engine::Log::warning("click: '" + name + "' on view " + viewLabel + " is refused; a player could not press it");
     return true;

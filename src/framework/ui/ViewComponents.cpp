@@ -17,8 +17,8 @@ engine::ComponentRegistry::FieldCheck between(int low, int high, const char* wha
         const int v = std::get<int>(value);
         if (v >= low && v <= high)
             return true;
-        problem = std::string(what) + " must be " + std::to_string(low) + " to " + std::to_string(high) +
-                  ", not " + std::to_string(v);
+        problem = std::string(what) + " must be " + std::to_string(low) + " to " + std::to_string(high) + ", not " +
+                  std::to_string(v);
         return false;
     };
 }

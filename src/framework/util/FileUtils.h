@@ -39,8 +39,7 @@ public:
     // file_path + "//" + file_name, creating the folder when needed and
     // replacing an old file. Logs "文件创建成功!" when the file is new.
     // Throws std::ios_base::failure when the file cannot be written.
-    static void WriteFileByStr(const std::string& file_path, const std::string& file_name,
-                               const std::string& str_data);
+    static void WriteFileByStr(const std::string& file_path, const std::string& file_name, const std::string& str_data);
 };
 
 } // namespace qvo

@@ -47,7 +47,7 @@ const AnimatorController::Clip* AnimatorController::clip(std::string_view name) 
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::parse(std::string_view text, const std::string& sourceName,
-                                                               std::string& error)
+                                                              std::string& error)
 {
     auto controller = std::make_shared<AnimatorController>();
     int lineNumber = 0;
@@ -198,8 +198,7 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(std::string_view t
     return controller;
 }
 
-std::shared_ptr<AnimatorController> AnimatorController::loadFile(const std::filesystem::path& file,
-                                                                 const std::string&)
+std::shared_ptr<AnimatorController> AnimatorController::loadFile(const std::filesystem::path& file, const std::string&)
 {
     std::string text;
     if (!AtomicFile::read(file, text)) {

@@ -37,7 +37,7 @@ public:
         std::optional<glm::vec3> scale;
     };
     struct Track {
-        std::string path; // "" = the animator's own object
+        std::string path;      // "" = the animator's own object
         std::vector<Key> keys; // by time
     };
     struct Clip {

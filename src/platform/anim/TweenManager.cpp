@@ -99,7 +99,8 @@ bool TweenManager::isActive(std::uint32_t id) const
 
 std::size_t TweenManager::activeCount() const
 {
-    return static_cast<std::size_t>(std::count_if(running_.begin(), running_.end(), [](const Running& t) { return t.alive; }));
+    return static_cast<std::size_t>(
+        std::count_if(running_.begin(), running_.end(), [](const Running& t) { return t.alive; }));
 }
 
 bool TweenManager::targetAlive(const Running& tween) const
@@ -131,10 +132,8 @@ glm::vec3 TweenManager::read(const Running& tween) const
         return static_cast<SceneObject*>(HandleTable::resolve(request.target))->transform().localPosition();
     case Property::Scale:
         return static_cast<SceneObject*>(HandleTable::resolve(request.target))->transform().localScale();
-    case Property::Alpha:
-        return glm::vec3(request.colourable->colour().a);
-    case Property::Float:
-        return glm::vec3(request.from);
+    case Property::Alpha: return glm::vec3(request.colourable->colour().a);
+    case Property::Float: return glm::vec3(request.from);
     }
     return glm::vec3(0.0f);
 }
@@ -225,7 +224,8 @@ void TweenManager::animate(float deltaTime, float unscaledDeltaTime)
                 tween.request.to = glm::vec3(tween.request.to.x);
         }
         tween.elapsed += step;
-        const float progress = tween.request.duration <= 0.0f ? 1.0f : std::min(1.0f, tween.elapsed / tween.request.duration);
+        const float progress =
+            tween.request.duration <= 0.0f ? 1.0f : std::min(1.0f, tween.elapsed / tween.request.duration);
         write(running_[i], progress);
         if (progress >= 1.0f)
             finish(i);

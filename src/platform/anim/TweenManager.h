@@ -24,11 +24,11 @@ public:
 
     struct Request {
         Property property = Property::Position;
-        Handle target;                 // the object (transform tweens) or component (alpha, float owner)
+        Handle target; // the object (transform tweens) or component (alpha, float owner)
         Colourable* colourable = nullptr;
-        int axis = 0;                  // for the axis tweens: 0 x, 1 y, 2 z
+        int axis = 0; // for the axis tweens: 0 x, 1 y, 2 z
         glm::vec3 to{0.0f};
-        float from = 0.0f;             // float tweens start from here
+        float from = 0.0f; // float tweens start from here
         float duration = 0.0f;
         std::function<void(float)> setter; // float tweens
     };

@@ -19,7 +19,8 @@ Tween startTween(TweenManager::Request request)
     return Tween(manager->start(std::move(request)));
 }
 
-TweenManager::Request transformRequest(TweenManager::Property property, Transform& target, const glm::vec3& to, float duration)
+TweenManager::Request transformRequest(TweenManager::Property property, Transform& target, const glm::vec3& to,
+                                       float duration)
 {
     TweenManager::Request request;
     request.property = property;

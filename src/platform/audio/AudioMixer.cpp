@@ -76,8 +76,7 @@ VoiceHandle AudioMixer::start(std::shared_ptr<const ClipSamples> clip, float gai
 void AudioMixer::setGain(VoiceHandle voice, float gain)
 {
     if (const Owner* owner = owned(voice); owner && !owner->stopRequested)
-        control_[voice.slot].gain.store(std::isfinite(gain) ? std::max(gain, 0.0f) : 0.0f,
-                                        std::memory_order_relaxed);
+        control_[voice.slot].gain.store(std::isfinite(gain) ? std::max(gain, 0.0f) : 0.0f, std::memory_order_relaxed);
 }
 
 void AudioMixer::setLoop(VoiceHandle voice, bool loop)
@@ -244,8 +243,8 @@ void AudioMixer::render(float* out, int frames)
         }
         if (control.paused.load(std::memory_order_relaxed))
             continue;
-        mixVoice(voice, control.gain.load(std::memory_order_relaxed), control.loop.load(std::memory_order_relaxed),
-                 out, frames);
+        mixVoice(voice, control.gain.load(std::memory_order_relaxed), control.loop.load(std::memory_order_relaxed), out,
+                 frames);
         if (voice.active)
             report_[slot].position.store(voice.position, std::memory_order_relaxed);
         else

@@ -236,8 +236,8 @@ int AudioSource::playingOneShots() const
     AudioMixer* m = mixer();
     if (!m)
         return 0;
-    return static_cast<int>(
-        std::count_if(oneShots_.begin(), oneShots_.end(), [m](const OneShot& shot) { return m->isActive(shot.voice); }));
+    return static_cast<int>(std::count_if(oneShots_.begin(), oneShots_.end(),
+                                          [m](const OneShot& shot) { return m->isActive(shot.voice); }));
 }
 
 void AudioSource::pruneOneShots()

@@ -40,7 +40,6 @@ float dot(const float* row, const float* in, int taps)
            ((partial[4] + partial[5]) + (partial[6] + partial[7]));
 }
 
-
 // table[phase][j] weighs input frame base - half + 1 + j for an output that
 // falls phase / phases of a frame after `base`.
 std::vector<float> buildTable(double cutoff, int half)

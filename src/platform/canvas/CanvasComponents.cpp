@@ -41,7 +41,8 @@ void registerCanvasComponents()
         .field("overrideSorting", &Canvas::overrideSorting)
         .field("worldCamera", &Canvas::worldCamera)
         .check("renderMode", oneOf(3, "renderMode"));
-    ComponentRegistry::add<CanvasScaling>("CanvasScaling").field("referenceResolution", &CanvasScaling::referenceResolution);
+    ComponentRegistry::add<CanvasScaling>("CanvasScaling")
+        .field("referenceResolution", &CanvasScaling::referenceResolution);
     ComponentRegistry::add<RectLayout>("RectLayout")
         .field("anchorMin", &RectLayout::anchorMin)
         .field("anchorMax", &RectLayout::anchorMax)
@@ -80,7 +81,8 @@ void registerCanvasComponents()
         .field("horizontal", &CanvasScrollView::horizontal)
         .field("vertical", &CanvasScrollView::vertical)
         .field("clip", &CanvasScrollView::clip);
-    ComponentRegistry::add<CanvasEventSystem>("CanvasEventSystem").field("dragThreshold", &CanvasEventSystem::dragThreshold);
+    ComponentRegistry::add<CanvasEventSystem>("CanvasEventSystem")
+        .field("dragThreshold", &CanvasEventSystem::dragThreshold);
 }
 
 } // namespace engine

@@ -24,7 +24,10 @@ public:
         listeners_.push_back({++lastId_, std::move(listener)});
         return lastId_;
     }
-    void remove(std::uint64_t id) { std::erase_if(listeners_, [id](const Entry& e) { return e.id == id; }); }
+    void remove(std::uint64_t id)
+    {
+        std::erase_if(listeners_, [id](const Entry& e) { return e.id == id; });
+    }
     void clear() { listeners_.clear(); }
     std::size_t size() const { return listeners_.size(); }
     bool empty() const { return listeners_.empty(); }

@@ -39,12 +39,14 @@ void CanvasImage::setNativeSize()
 {
     if (!sprite_)
         return;
-    RectLayout::of(sceneObject()).setSize({static_cast<float>(sprite_->width()), static_cast<float>(sprite_->height())});
+    RectLayout::of(sceneObject())
+        .setSize({static_cast<float>(sprite_->width()), static_cast<float>(sprite_->height())});
 }
 
 glm::vec2 CanvasImage::preferredSize(float) const
 {
-    return sprite_ ? glm::vec2(static_cast<float>(sprite_->width()), static_cast<float>(sprite_->height())) : glm::vec2(0.0f);
+    return sprite_ ? glm::vec2(static_cast<float>(sprite_->width()), static_cast<float>(sprite_->height()))
+                   : glm::vec2(0.0f);
 }
 
 void CanvasImage::draw(DrawList2D& list, const Rect2D& screen, float unitScale) const

@@ -86,7 +86,8 @@ void CanvasLayout::build(const Canvas& root, glm::vec2 screen)
 
     Rect2D clip;
     const Rect2D* childClip = nullptr;
-    if (const auto* scroll = root.sceneObject().getComponent<CanvasScrollView>(); scroll && scroll->enabled() && scroll->clip) {
+    if (const auto* scroll = root.sceneObject().getComponent<CanvasScrollView>();
+        scroll && scroll->enabled() && scroll->clip) {
         clip = element.screen;
         childClip = &clip;
     }
@@ -209,8 +210,8 @@ void CanvasLayout::draw(const std::function<DrawList2D&(int sortingOrder)>& list
         const bool scaled = world_ && e.unitScale > 0.0f && e.size.x > 0.0f && e.size.y > 0.0f;
         const Rect2D local = scaled ? Rect2D{e.screen.x, e.screen.y, e.size.x, e.size.y} : e.screen;
         if (scaled)
-            state.list->pushTransform(Transform2D::scaling(glm::vec2(e.screen.width / e.size.x, e.screen.height / e.size.y),
-                                                           glm::vec2(e.screen.x, e.screen.y)));
+            state.list->pushTransform(Transform2D::scaling(
+                glm::vec2(e.screen.width / e.size.x, e.screen.height / e.size.y), glm::vec2(e.screen.x, e.screen.y)));
         for (const auto& component : e.object->components()) {
             if (auto* g = dynamic_cast<const CanvasGraphic*>(component.get()); g && g->enabled() && !g->isRemoved())
                 g->draw(*state.list, local, scaled ? 1.0f : e.unitScale);

@@ -26,7 +26,8 @@ bool boundsOf(const CanvasScrollView& view, Bounds& out)
     glm::vec2 offset, scale;
     if (!RectLayout::frameIn(content->sceneObject(), view.sceneObject(), offset, scale))
         return false;
-    const RectLayout::Rect viewRect = RectLayout::placeIn(view.sceneObject(), RectLayout::parentSizeOf(view.sceneObject()));
+    const RectLayout::Rect viewRect =
+        RectLayout::placeIn(view.sceneObject(), RectLayout::parentSizeOf(view.sceneObject()));
     const RectLayout::Rect contentRect = content->rect();
     const glm::vec2 a = offset + scale * contentRect.min, b = offset + scale * contentRect.max();
     out.viewMin = viewRect.min;
@@ -52,7 +53,8 @@ void CanvasScrollView::limits(glm::vec2& low, glm::vec2& high) const
             high[axis] = b.viewMin[axis] - b.contentMin[axis];
         } else {
             // Content that fits sits at the left, or at the top.
-            const float pinned = axis == 0 ? b.viewMin[axis] - b.contentMin[axis] : b.viewMax[axis] - b.contentMax[axis];
+            const float pinned =
+                axis == 0 ? b.viewMin[axis] - b.contentMin[axis] : b.viewMax[axis] - b.contentMax[axis];
             low[axis] = high[axis] = pinned;
         }
     }

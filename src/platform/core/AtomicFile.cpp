@@ -172,8 +172,8 @@ AtomicFile::ReadStatus AtomicFile::read(const std::filesystem::path& source, std
     }
     const auto size = static_cast<std::size_t>(info.st_size);
     if (size > maxBytes) {
-        error = "it holds " + std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) +
-                " it may have";
+        error =
+            "it holds " + std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) + " it may have";
         return ReadStatus::Failed;
     }
     std::string content;

@@ -126,21 +126,36 @@ template <class M>
 struct ComponentRegistry::FieldTraits {
     static constexpr FieldKind kind()
     {
-        if constexpr (std::is_same_v<M, bool>) return FieldKind::Bool;
-        else if constexpr (std::is_enum_v<M> || std::is_same_v<M, int>) return FieldKind::Int;
-        else if constexpr (std::is_same_v<M, float>) return FieldKind::Float;
-        else if constexpr (std::is_same_v<M, std::string>) return FieldKind::String;
-        else if constexpr (std::is_same_v<M, glm::vec2>) return FieldKind::Vec2;
-        else if constexpr (std::is_same_v<M, glm::vec3>) return FieldKind::Vec3;
-        else if constexpr (std::is_same_v<M, glm::vec4>) return FieldKind::Vec4;
-        else if constexpr (std::is_same_v<M, Ref<SceneObject>>) return FieldKind::ObjectRef;
-        else if constexpr (IsRef<M>::value) return FieldKind::ComponentRef;
-        else if constexpr (std::is_same_v<M, std::vector<int>>) return FieldKind::IntList;
-        else if constexpr (std::is_same_v<M, std::vector<float>>) return FieldKind::FloatList;
-        else if constexpr (std::is_same_v<M, std::vector<glm::vec3>>) return FieldKind::Vec3List;
-        else if constexpr (std::is_same_v<M, std::vector<std::string>>) return FieldKind::StringList;
-        else if constexpr (std::is_same_v<M, std::vector<Ref<SceneObject>>>) return FieldKind::ObjectRefList;
-        else if constexpr (IsRefList<M>::value) return FieldKind::ComponentRefList;
+        if constexpr (std::is_same_v<M, bool>)
+            return FieldKind::Bool;
+        else if constexpr (std::is_enum_v<M> || std::is_same_v<M, int>)
+            return FieldKind::Int;
+        else if constexpr (std::is_same_v<M, float>)
+            return FieldKind::Float;
+        else if constexpr (std::is_same_v<M, std::string>)
+            return FieldKind::String;
+        else if constexpr (std::is_same_v<M, glm::vec2>)
+            return FieldKind::Vec2;
+        else if constexpr (std::is_same_v<M, glm::vec3>)
+            return FieldKind::Vec3;
+        else if constexpr (std::is_same_v<M, glm::vec4>)
+            return FieldKind::Vec4;
+        else if constexpr (std::is_same_v<M, Ref<SceneObject>>)
+            return FieldKind::ObjectRef;
+        else if constexpr (IsRef<M>::value)
+            return FieldKind::ComponentRef;
+        else if constexpr (std::is_same_v<M, std::vector<int>>)
+            return FieldKind::IntList;
+        else if constexpr (std::is_same_v<M, std::vector<float>>)
+            return FieldKind::FloatList;
+        else if constexpr (std::is_same_v<M, std::vector<glm::vec3>>)
+            return FieldKind::Vec3List;
+        else if constexpr (std::is_same_v<M, std::vector<std::string>>)
+            return FieldKind::StringList;
+        else if constexpr (std::is_same_v<M, std::vector<Ref<SceneObject>>>)
+            return FieldKind::ObjectRefList;
+        else if constexpr (IsRefList<M>::value)
+            return FieldKind::ComponentRefList;
     }
 
     static M convert(const FieldValue& value, const ReferenceResolver& resolver)
@@ -178,7 +193,8 @@ template <class M, class C>
 ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::field(std::string name, M C::*member)
 {
     static_assert(std::is_base_of_v<C, T>, "the field must belong to the registered type or a base of it");
-    info_->defineField(FieldInfo{std::move(name), FieldTraits<M>::kind(),
+    info_->defineField(FieldInfo{std::move(name),
+                                 FieldTraits<M>::kind(),
                                  [member](Component& c, const FieldValue& v, const ReferenceResolver& r) {
                                      static_cast<T&>(c).*member = FieldTraits<M>::convert(v, r);
                                  },
@@ -192,7 +208,8 @@ ComponentRegistry::Builder<T>& ComponentRegistry::Builder<T>::setter(std::string
 {
     static_assert(std::is_base_of_v<C, T>, "the setter must belong to the registered type or a base of it");
     using M = std::remove_cvref_t<V>;
-    info_->defineField(FieldInfo{std::move(name), FieldTraits<M>::kind(),
+    info_->defineField(FieldInfo{std::move(name),
+                                 FieldTraits<M>::kind(),
                                  [set](Component& c, const FieldValue& v, const ReferenceResolver& r) {
                                      (static_cast<T&>(c).*set)(FieldTraits<M>::convert(v, r));
                                  },

@@ -137,8 +137,7 @@ std::optional<FieldValue> parseFieldText(FieldKind kind, std::string_view text, 
             return fail("number");
         return FieldValue{number};
     }
-    case FieldKind::String:
-        return FieldValue{std::string(text)};
+    case FieldKind::String: return FieldValue{std::string(text)};
     case FieldKind::Vec2: {
         glm::vec2 v;
         if (!parseFloats(value, &v.x, 2))
@@ -158,9 +157,7 @@ std::optional<FieldValue> parseFieldText(FieldKind kind, std::string_view text, 
         return FieldValue{v};
     }
     case FieldKind::ObjectRef:
-    case FieldKind::ComponentRef:
-        paths.assign(1, std::string(value));
-        return FieldValue{NodeLinks{}};
+    case FieldKind::ComponentRef: paths.assign(1, std::string(value)); return FieldValue{NodeLinks{}};
     case FieldKind::ObjectRefList:
     case FieldKind::ComponentRefList:
         paths.clear();

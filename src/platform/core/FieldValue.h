@@ -11,9 +11,21 @@ namespace engine {
 
 // The kinds of component field a template can store.
 enum class FieldKind {
-    Bool, Int, Float, String, Vec2, Vec3, Vec4,
-    ObjectRef, ComponentRef, ObjectRefList, ComponentRefList,
-    IntList, FloatList, Vec3List, StringList,
+    Bool,
+    Int,
+    Float,
+    String,
+    Vec2,
+    Vec3,
+    Vec4,
+    ObjectRef,
+    ComponentRef,
+    ObjectRefList,
+    ComponentRefList,
+    IntList,
+    FloatList,
+    Vec3List,
+    StringList,
 };
 
 const char* fieldKindName(FieldKind kind);
@@ -26,8 +38,7 @@ struct NodeLinks {
 };
 
 using FieldValue = std::variant<bool, int, float, std::string, glm::vec2, glm::vec3, glm::vec4, NodeLinks,
-                                std::vector<int>, std::vector<float>, std::vector<glm::vec3>,
-                                std::vector<std::string>>;
+                                std::vector<int>, std::vector<float>, std::vector<glm::vec3>, std::vector<std::string>>;
 
 // Parses the text of a stored field. Lists are separated by ';', vectors
 // are numbers separated by spaces or commas. References come back as their

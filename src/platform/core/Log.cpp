@@ -41,10 +41,22 @@ const char* logLevelName(LogLevel level)
     return "info";
 }
 
-void Log::info(std::string_view message) { write(LogLevel::Info, message); }
-void Log::warning(std::string_view message) { write(LogLevel::Warning, message); }
-void Log::error(std::string_view message) { write(LogLevel::Error, message); }
-void Log::assertion(std::string_view message) { write(LogLevel::Assertion, message); }
+void Log::info(std::string_view message)
+{
+    write(LogLevel::Info, message);
+}
+void Log::warning(std::string_view message)
+{
+    write(LogLevel::Warning, message);
+}
+void Log::error(std::string_view message)
+{
+    write(LogLevel::Error, message);
+}
+void Log::assertion(std::string_view message)
+{
+    write(LogLevel::Assertion, message);
+}
 
 void Log::exception(std::string_view message, std::string stackTrace)
 {

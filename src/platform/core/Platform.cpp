@@ -50,26 +50,46 @@ struct LanguageCode {
 };
 
 constexpr std::array<LanguageCode, 43> languageCodes{{
-    {"af", DeviceLanguage::Afrikaans, "Afrikaans"}, {"ar", DeviceLanguage::Arabic, "Arabic"},
-    {"eu", DeviceLanguage::Basque, "Basque"}, {"be", DeviceLanguage::Belarusian, "Belarusian"},
-    {"bg", DeviceLanguage::Bulgarian, "Bulgarian"}, {"ca", DeviceLanguage::Catalan, "Catalan"},
-    {"zh", DeviceLanguage::Chinese, "Chinese"}, {"cs", DeviceLanguage::Czech, "Czech"},
-    {"da", DeviceLanguage::Danish, "Danish"}, {"nl", DeviceLanguage::Dutch, "Dutch"},
-    {"en", DeviceLanguage::English, "English"}, {"et", DeviceLanguage::Estonian, "Estonian"},
-    {"fo", DeviceLanguage::Faroese, "Faroese"}, {"fi", DeviceLanguage::Finnish, "Finnish"},
-    {"fr", DeviceLanguage::French, "French"}, {"de", DeviceLanguage::German, "German"},
-    {"el", DeviceLanguage::Greek, "Greek"}, {"he", DeviceLanguage::Hebrew, "Hebrew"},
-    {"hu", DeviceLanguage::Hungarian, "Hungarian"}, {"is", DeviceLanguage::Icelandic, "Icelandic"},
-    {"id", DeviceLanguage::Indonesian, "Indonesian"}, {"it", DeviceLanguage::Italian, "Italian"},
-    {"ja", DeviceLanguage::Japanese, "Japanese"}, {"ko", DeviceLanguage::Korean, "Korean"},
-    {"lv", DeviceLanguage::Latvian, "Latvian"}, {"lt", DeviceLanguage::Lithuanian, "Lithuanian"},
-    {"no", DeviceLanguage::Norwegian, "Norwegian"}, {"pl", DeviceLanguage::Polish, "Polish"},
-    {"pt", DeviceLanguage::Portuguese, "Portuguese"}, {"ro", DeviceLanguage::Romanian, "Romanian"},
-    {"ru", DeviceLanguage::Russian, "Russian"}, {"sh", DeviceLanguage::SerboCroatian, "SerboCroatian"},
-    {"sk", DeviceLanguage::Slovak, "Slovak"}, {"sl", DeviceLanguage::Slovenian, "Slovenian"},
-    {"es", DeviceLanguage::Spanish, "Spanish"}, {"sv", DeviceLanguage::Swedish, "Swedish"},
-    {"th", DeviceLanguage::Thai, "Thai"}, {"tr", DeviceLanguage::Turkish, "Turkish"},
-    {"uk", DeviceLanguage::Ukrainian, "Ukrainian"}, {"vi", DeviceLanguage::Vietnamese, "Vietnamese"},
+    {"af", DeviceLanguage::Afrikaans, "Afrikaans"},
+    {"ar", DeviceLanguage::Arabic, "Arabic"},
+    {"eu", DeviceLanguage::Basque, "Basque"},
+    {"be", DeviceLanguage::Belarusian, "Belarusian"},
+    {"bg", DeviceLanguage::Bulgarian, "Bulgarian"},
+    {"ca", DeviceLanguage::Catalan, "Catalan"},
+    {"zh", DeviceLanguage::Chinese, "Chinese"},
+    {"cs", DeviceLanguage::Czech, "Czech"},
+    {"da", DeviceLanguage::Danish, "Danish"},
+    {"nl", DeviceLanguage::Dutch, "Dutch"},
+    {"en", DeviceLanguage::English, "English"},
+    {"et", DeviceLanguage::Estonian, "Estonian"},
+    {"fo", DeviceLanguage::Faroese, "Faroese"},
+    {"fi", DeviceLanguage::Finnish, "Finnish"},
+    {"fr", DeviceLanguage::French, "French"},
+    {"de", DeviceLanguage::German, "German"},
+    {"el", DeviceLanguage::Greek, "Greek"},
+    {"he", DeviceLanguage::Hebrew, "Hebrew"},
+    {"hu", DeviceLanguage::Hungarian, "Hungarian"},
+    {"is", DeviceLanguage::Icelandic, "Icelandic"},
+    {"id", DeviceLanguage::Indonesian, "Indonesian"},
+    {"it", DeviceLanguage::Italian, "Italian"},
+    {"ja", DeviceLanguage::Japanese, "Japanese"},
+    {"ko", DeviceLanguage::Korean, "Korean"},
+    {"lv", DeviceLanguage::Latvian, "Latvian"},
+    {"lt", DeviceLanguage::Lithuanian, "Lithuanian"},
+    {"no", DeviceLanguage::Norwegian, "Norwegian"},
+    {"pl", DeviceLanguage::Polish, "Polish"},
+    {"pt", DeviceLanguage::Portuguese, "Portuguese"},
+    {"ro", DeviceLanguage::Romanian, "Romanian"},
+    {"ru", DeviceLanguage::Russian, "Russian"},
+    {"sh", DeviceLanguage::SerboCroatian, "SerboCroatian"},
+    {"sk", DeviceLanguage::Slovak, "Slovak"},
+    {"sl", DeviceLanguage::Slovenian, "Slovenian"},
+    {"es", DeviceLanguage::Spanish, "Spanish"},
+    {"sv", DeviceLanguage::Swedish, "Swedish"},
+    {"th", DeviceLanguage::Thai, "Thai"},
+    {"tr", DeviceLanguage::Turkish, "Turkish"},
+    {"uk", DeviceLanguage::Ukrainian, "Ukrainian"},
+    {"vi", DeviceLanguage::Vietnamese, "Vietnamese"},
     {"hi", DeviceLanguage::Hindi, "Hindi"},
     {"zh_CN", DeviceLanguage::ChineseSimplified, "ChineseSimplified"},
     {"zh_TW", DeviceLanguage::ChineseTraditional, "ChineseTraditional"},
@@ -85,8 +105,14 @@ std::string lowercase(std::string_view text)
 
 } // namespace
 
-DevicePlatform Platform::platform() { return state().platform; }
-void Platform::setPlatform(DevicePlatform platform) { state().platform = platform; }
+DevicePlatform Platform::platform()
+{
+    return state().platform;
+}
+void Platform::setPlatform(DevicePlatform platform)
+{
+    state().platform = platform;
+}
 
 bool Platform::parsePlatform(std::string_view name, DevicePlatform& out)
 {
@@ -157,8 +183,14 @@ DeviceLanguage Platform::systemLanguage()
     return DeviceLanguage::English;
 }
 
-void Platform::setDeviceLanguage(DeviceLanguage language) { state().language = language; }
-void Platform::clearLanguageOverride() { state().language.reset(); }
+void Platform::setDeviceLanguage(DeviceLanguage language)
+{
+    state().language = language;
+}
+void Platform::clearLanguageOverride()
+{
+    state().language.reset();
+}
 
 std::filesystem::path Platform::persistentDataPath()
 {

@@ -14,7 +14,8 @@ public:
     Ref(T* target) : handle_(target ? target->handle() : Handle{}) {}
     Ref(T& target) : handle_(target.handle()) {}
     template <class U>
-    Ref(const Ref<U>& other) : Ref(other.get()) {}
+    Ref(const Ref<U>& other) : Ref(other.get())
+    {}
 
     T* get() const { return static_cast<T*>(HandleTable::resolve(handle_)); }
     T* operator->() const { return get(); }

@@ -63,16 +63,11 @@ void RoutineRunner::resume(std::size_t index)
 bool RoutineRunner::isDue(const Routine::promise_type& promise)
 {
     switch (promise.waitKind) {
-    case Routine::WaitKind::None:
-        return true;
-    case Routine::WaitKind::GameTime:
-        return Time::time() >= promise.waitUntil - 1e-9;
-    case Routine::WaitKind::UnscaledTime:
-        return Time::unscaledTime() >= promise.waitUntil - 1e-9;
-    case Routine::WaitKind::Frame:
-        return Time::frameCount() >= promise.waitFrame;
-    case Routine::WaitKind::Until:
-        return !promise.waitPredicate || promise.waitPredicate();
+    case Routine::WaitKind::None: return true;
+    case Routine::WaitKind::GameTime: return Time::time() >= promise.waitUntil - 1e-9;
+    case Routine::WaitKind::UnscaledTime: return Time::unscaledTime() >= promise.waitUntil - 1e-9;
+    case Routine::WaitKind::Frame: return Time::frameCount() >= promise.waitFrame;
+    case Routine::WaitKind::Until: return !promise.waitPredicate || promise.waitPredicate();
     }
     return true;
 }

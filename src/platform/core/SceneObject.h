@@ -133,7 +133,7 @@ T* SceneObject::castTo(Component& component)
     } else {
         const std::type_info& type = typeid(component);
         // Exactly T: the plain conversion is the same cast, where it compiles.
-        if constexpr (requires(Component* c) { static_cast<T*>(c); }) {
+        if constexpr (requires(Component * c) { static_cast<T*>(c); }) {
             if (&type == &typeid(T))
                 return static_cast<T*>(&component);
         }

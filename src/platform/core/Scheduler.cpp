@@ -36,9 +36,8 @@ void Scheduler::runDue(double now)
         return;
     due_.assign(std::make_move_iterator(split), std::make_move_iterator(entries_.end()));
     entries_.erase(split, entries_.end());
-    std::sort(due_.begin(), due_.end(), [](const Entry& a, const Entry& b) {
-        return a.due != b.due ? a.due < b.due : a.sequence < b.sequence;
-    });
+    std::sort(due_.begin(), due_.end(),
+              [](const Entry& a, const Entry& b) { return a.due != b.due ? a.due < b.due : a.sequence < b.sequence; });
     for (std::size_t i = 0; i < due_.size(); ++i) {
         if (!due_[i].operation || !Component::alive(due_[i].owner))
             continue;

@@ -28,16 +28,43 @@ float Time::deltaTime()
 {
     return state().inPhysicsStep ? state().fixedDelta : state().delta;
 }
-float Time::unscaledDeltaTime() { return state().unscaledDelta; }
-float Time::fixedDeltaTime() { return state().fixedDelta; }
-float Time::timeScale() { return state().scale; }
-double Time::time() { return state().time; }
-double Time::unscaledTime() { return state().unscaledTime; }
-std::uint64_t Time::frameCount() { return state().frame; }
-bool Time::inPhysicsStep() { return state().inPhysicsStep; }
+float Time::unscaledDeltaTime()
+{
+    return state().unscaledDelta;
+}
+float Time::fixedDeltaTime()
+{
+    return state().fixedDelta;
+}
+float Time::timeScale()
+{
+    return state().scale;
+}
+double Time::time()
+{
+    return state().time;
+}
+double Time::unscaledTime()
+{
+    return state().unscaledTime;
+}
+std::uint64_t Time::frameCount()
+{
+    return state().frame;
+}
+bool Time::inPhysicsStep()
+{
+    return state().inPhysicsStep;
+}
 
-void Time::setTimeScale(float scale) { state().scale = std::max(0.0f, scale); }
-void Time::setFixedDeltaTime(float seconds) { state().fixedDelta = std::max(0.0001f, seconds); }
+void Time::setTimeScale(float scale)
+{
+    state().scale = std::max(0.0f, scale);
+}
+void Time::setFixedDeltaTime(float seconds)
+{
+    state().fixedDelta = std::max(0.0001f, seconds);
+}
 
 void Time::beginFrame(float unscaledDelta)
 {
@@ -49,8 +76,14 @@ void Time::beginFrame(float unscaledDelta)
     s.unscaledTime += unscaledDelta;
 }
 
-void Time::beginPhysicsStep() { state().inPhysicsStep = true; }
-void Time::endPhysicsStep() { state().inPhysicsStep = false; }
+void Time::beginPhysicsStep()
+{
+    state().inPhysicsStep = true;
+}
+void Time::endPhysicsStep()
+{
+    state().inPhysicsStep = false;
+}
 
 void Time::reset()
 {

@@ -65,8 +65,9 @@ std::string Utf8Text::printable(std::string_view text)
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t length = characterLength(text, at);
         const auto lead = static_cast<unsigned char>(text[at]);
-        const bool control = length == 1 ? (lead < 0x20 || lead == 0x7F)
-                                         : length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0;
+        const bool control = length == 1
+                                 ? (lead < 0x20 || lead == 0x7F)
+                                 : length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0;
         if (length == 0 || control) {
             const std::size_t bytes = length == 0 ? 1 : length;
             for (std::size_t i = 0; i < bytes; ++i)

@@ -4,8 +4,7 @@
 
 namespace engine {
 
-FramePacer::FramePacer(double refreshHz)
-    : period_(1.0 / defaultHz)
+FramePacer::FramePacer(double refreshHz) : period_(1.0 / defaultHz)
 {
     setRefreshRate(refreshHz);
 }

@@ -13,8 +13,7 @@ class HeadlessDevice : public Device {
 public:
     explicit HeadlessDevice(float frameSeconds = 1.0f / 60.0f, bool paced = false)
         : frameSeconds_(frameSeconds), paced_(paced)
-    {
-    }
+    {}
     bool pollEvents() override { return true; }
     float frameDelta() override;
     bool isHeadless() const override { return true; }

@@ -90,7 +90,8 @@ struct SdlDevice::Impl {
     glm::vec2 fromWindow(int x, int y) const
     {
         const float sx = windowWidth > 0 ? static_cast<float>(drawableWidth) / static_cast<float>(windowWidth) : 1.0f;
-        const float sy = windowHeight > 0 ? static_cast<float>(drawableHeight) / static_cast<float>(windowHeight) : 1.0f;
+        const float sy =
+            windowHeight > 0 ? static_cast<float>(drawableHeight) / static_cast<float>(windowHeight) : 1.0f;
         return {static_cast<float>(x) * sx, static_cast<float>(drawableHeight) - static_cast<float>(y) * sy};
     }
 
@@ -189,7 +190,8 @@ std::optional<glm::ivec2> SdlDevice::restoredWindowSize(std::string_view text, i
         return std::nullopt;
     glm::ivec2 size(sides[0], sides[1]);
     if (displayWidth > 0 && displayHeight > 0 && (size.x > displayWidth || size.y > displayHeight)) {
-        const double scale = std::min(static_cast<double>(displayWidth) / size.x, static_cast<double>(displayHeight) / size.y);
+        const double scale =
+            std::min(static_cast<double>(displayWidth) / size.x, static_cast<double>(displayHeight) / size.y);
         size.x = std::max(minWindowSide, static_cast<int>(size.x * scale));
         size.y = std::max(minWindowSide, static_cast<int>(size.y * scale));
     }
@@ -216,9 +218,9 @@ std::unique_ptr<SdlDevice> SdlDevice::create(const Options& options, Engine& eng
                 width = size->x;
                 height = size->y;
             } else {
-                Log::warning(options.windowStateFile.string() + ": not a window size of two whole numbers from " + std::to_string(minWindowSide) + " to " +
-                             std::to_string(maxWindowSide) + "; the window opens at " +
-                             std::to_string(width) + "x" + std::to_string(height));
+                Log::warning(options.windowStateFile.string() + ": not a window size of two whole numbers from " +
+                             std::to_string(minWindowSide) + " to " + std::to_string(maxWindowSide) +
+                             "; the window opens at " + std::to_string(width) + "x" + std::to_string(height));
             }
         }
     }
@@ -279,9 +281,7 @@ bool SdlDevice::pollEvents()
     TouchTracker& tracker = Input::tracker();
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
-        case SDL_QUIT:
-            keepRunning = false;
-            break;
+        case SDL_QUIT: keepRunning = false; break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
             case SDL_WINDOWEVENT_MINIMIZED:
@@ -337,17 +337,15 @@ bool SdlDevice::pollEvents()
             }
             break;
         case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            d.onKey(event.key);
-            break;
-        default:
-            break;
+        case SDL_KEYUP: d.onKey(event.key); break;
+        default: break;
         }
     }
     d.refreshSizes();
 
     const Uint64 now = SDL_GetPerformanceCounter();
-    const double seconds = static_cast<double>(now - d.lastCounter) / static_cast<double>(SDL_GetPerformanceFrequency());
+    const double seconds =
+        static_cast<double>(now - d.lastCounter) / static_cast<double>(SDL_GetPerformanceFrequency());
     d.lastCounter = now;
     if (d.screenshotPending())
         d.delta = 1.0f / 60.0f;
@@ -438,9 +436,21 @@ Renderer& SdlDevice::renderer()
     return *impl_->renderer;
 }
 
-int SdlDevice::drawableWidth() const { return impl_->drawableWidth; }
-int SdlDevice::drawableHeight() const { return impl_->drawableHeight; }
-bool SdlDevice::screenshotTaken() const { return impl_->screenshotTaken; }
-bool SdlDevice::screenshotFailed() const { return impl_->screenshotFailed; }
+int SdlDevice::drawableWidth() const
+{
+    return impl_->drawableWidth;
+}
+int SdlDevice::drawableHeight() const
+{
+    return impl_->drawableHeight;
+}
+bool SdlDevice::screenshotTaken() const
+{
+    return impl_->screenshotTaken;
+}
+bool SdlDevice::screenshotFailed() const
+{
+    return impl_->screenshotFailed;
+}
 
 } // namespace engine

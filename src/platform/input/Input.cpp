@@ -51,8 +51,14 @@ const std::vector<Touch>& Input::touches()
     return Time::inPhysicsStep() ? state().stepView.touches() : state().tracker.touches();
 }
 
-int Input::screenWidth() { return state().width; }
-int Input::screenHeight() { return state().height; }
+int Input::screenWidth()
+{
+    return state().width;
+}
+int Input::screenHeight()
+{
+    return state().height;
+}
 
 void Input::setScreenSize(int width, int height)
 {

@@ -141,8 +141,8 @@ bool InputScript::parse(const std::string& text, const std::string& sourceName, 
                 return fail(shown(event.verb) + " takes two pixel coordinates, x and y");
             // Touches are float pixels: a coordinate beyond what a float holds would become infinite.
             if (std::abs(x) > maxCoordinate || std::abs(y) > maxCoordinate)
-                return fail(shown(event.verb) + " coordinates must lie within " + std::to_string(static_cast<long>(maxCoordinate)) +
-                            " pixels of the origin");
+                return fail(shown(event.verb) + " coordinates must lie within " +
+                            std::to_string(static_cast<long>(maxCoordinate)) + " pixels of the origin");
         } else if (event.verb == "up") {
             if (count != 0)
                 return fail("'up' takes no arguments");
@@ -231,7 +231,8 @@ void InputScript::apply(const Event& event)
         if (it != handlers().end() && it->second)
             it->second(event);
         else
-            Log::warning("input script line " + std::to_string(event.line) + ": nothing handles '" + event.verb + "' yet");
+            Log::warning("input script line " + std::to_string(event.line) + ": nothing handles '" + event.verb +
+                         "' yet");
     }
 }
 

@@ -35,7 +35,7 @@ private:
         bool down = false;
         glm::vec2 position{0.0f};
         glm::vec2 reportedPosition{0.0f};
-        bool reported = false;       // has been seen by the game at least once
+        bool reported = false; // has been seen by the game at least once
         bool releasePending = false;
         bool cancelPending = false;
         bool repressPending = false; // pressed again after a release this frame

@@ -554,8 +554,7 @@ struct PhysicsWorld::Impl {
             flags = btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE;
             break;
         case ColliderRole::BodySolid: // found through its body
-        case ColliderRole::Absent:
-            return;
+        case ColliderRole::Absent: return;
         }
         c.object.setCollisionFlags(flags);
         c.object.setUserIndex(kindCollider);
@@ -608,8 +607,9 @@ struct PhysicsWorld::Impl {
         queueRemovedColliders();
         // In creation order, as the simulation must not depend on the order
         // of the changes.
-        std::sort(pending.begin(), pending.end(),
-                  [](const ColliderRecord* x, const ColliderRecord* y) { return x->collider->id() < y->collider->id(); });
+        std::sort(pending.begin(), pending.end(), [](const ColliderRecord* x, const ColliderRecord* y) {
+            return x->collider->id() < y->collider->id();
+        });
         lookedAt = pending.size();
         for (ColliderRecord* record : pending) {
             ColliderRecord& c = *record;
@@ -649,8 +649,8 @@ struct PhysicsWorld::Impl {
             c->offsetFromCom = btTransform(c->offset.getBasis(), c->offset.getOrigin() - b.com);
             everything.addChildShape(c->offsetFromCom, c->shape.get());
         }
-        const bool single = b.colliders.size() == 1 &&
-                            b.colliders.front()->offsetFromCom.getBasis() == btMatrix3x3::getIdentity();
+        const bool single =
+            b.colliders.size() == 1 && b.colliders.front()->offsetFromCom.getBasis() == btMatrix3x3::getIdentity();
         b.direct = single ? b.colliders.front() : nullptr;
         btCollisionShape* shape = &emptyShape;
         if (b.direct) {
@@ -814,8 +814,8 @@ struct PhysicsWorld::Impl {
                     b = other->record_;
                 }
             }
-            const bool same = a == j.a && b == j.b &&
-                              (!a || (a->generation == j.generationA && b->generation == j.generationB));
+            const bool same =
+                a == j.a && b == j.b && (!a || (a->generation == j.generationA && b->generation == j.generationB));
             if (!j.dirty && same)
                 continue;
             removeConstraint(j);

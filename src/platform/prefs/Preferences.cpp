@@ -88,9 +88,7 @@ void load(Store& s)
     std::string bytes;
     std::string error;
     switch (AtomicFile::read(s.file, bytes, error, Preferences::maxFileBytes)) {
-    case AtomicFile::ReadStatus::Missing:
-        s.state = Preferences::FileState::Missing;
-        return;
+    case AtomicFile::ReadStatus::Missing: s.state = Preferences::FileState::Missing; return;
     case AtomicFile::ReadStatus::Failed:
         s.state = Preferences::FileState::LeftInPlace;
         Log::warning("preferences file " + s.file.string() + " cannot be read (" + error +
@@ -146,8 +144,14 @@ void set(std::string_view key, Value value, const std::string& shown)
 
 } // namespace
 
-float Preferences::getFloat(std::string_view key, float defaultValue) { return get<float>(key, defaultValue); }
-int Preferences::getInt(std::string_view key, int defaultValue) { return get<int>(key, defaultValue); }
+float Preferences::getFloat(std::string_view key, float defaultValue)
+{
+    return get<float>(key, defaultValue);
+}
+int Preferences::getInt(std::string_view key, int defaultValue)
+{
+    return get<int>(key, defaultValue);
+}
 
 std::string Preferences::getString(std::string_view key, std::string_view defaultValue)
 {
@@ -167,7 +171,10 @@ void Preferences::setFloat(std::string_view key, float value)
     }
     set(key, value, formatFloat(value));
 }
-void Preferences::setInt(std::string_view key, int value) { set(key, value, std::to_string(value)); }
+void Preferences::setInt(std::string_view key, int value)
+{
+    set(key, value, std::to_string(value));
+}
 void Preferences::setString(std::string_view key, std::string_view value)
 {
     set(key, std::string(value), std::string(value));

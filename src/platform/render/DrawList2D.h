@@ -21,12 +21,12 @@ struct DrawCommand2D {
     Kind kind = Kind::Rect;
     Rect2D rect;
     glm::vec4 color{1.0f};
-    glm::vec4 color2{1.0f};   // Gradient: the colour at the bottom (vertical) or right
-    bool vertical = true;     // Gradient direction
-    float radius = 0.0f;      // Rect: corner radius in pixels
+    glm::vec4 color2{1.0f}; // Gradient: the colour at the bottom (vertical) or right
+    bool vertical = true;   // Gradient direction
+    float radius = 0.0f;    // Rect: corner radius in pixels
     std::shared_ptr<Texture> texture;
     glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f}; // Image: u0 v0 u1 v1, v from the top
-    glm::vec4 border{0.0f};   // NineSlice: left top right bottom, pixels of the image
+    glm::vec4 border{0.0f};               // NineSlice: left top right bottom, pixels of the image
     // Text: the laid-out text (its font, size, wrap width and alignment),
     // shared with whoever recorded it, and where it sits in `rect` vertically.
     std::shared_ptr<const TextBlock> text;

@@ -395,8 +395,8 @@ TextLayout Font::layout(std::string_view text, float size, float maxWidth, TextA
                 const std::size_t pieceBegin = k;
                 float pieceWidth = 0.0f;
                 while (k < j) {
-                    const float next = k == pieceBegin ? items[k].advance
-                                                       : pieceWidth + items[k - 1].kernNext + items[k].advance;
+                    const float next =
+                        k == pieceBegin ? items[k].advance : pieceWidth + items[k - 1].kernNext + items[k].advance;
                     if (next > maxWidth && k > pieceBegin)
                         break;
                     pieceWidth = next;
@@ -439,7 +439,9 @@ TextLayout Font::layout(std::string_view text, float size, float maxWidth, TextA
         TextLayout::Line line;
         line.firstGlyph = result.glyphs.size();
         line.width = widths[li];
-        float x = align == TextAlign::Left ? 0.0f : align == TextAlign::Center ? (box - line.width) * 0.5f : box - line.width;
+        float x = align == TextAlign::Left     ? 0.0f
+                  : align == TextAlign::Center ? (box - line.width) * 0.5f
+                                               : box - line.width;
         const float y = base + static_cast<float>(li) * result.lineHeight;
         for (std::size_t i = lines[li].begin; i < lines[li].end; ++i) {
             result.glyphs.push_back({items[i].codepoint, glm::vec2(x, y)});
@@ -502,8 +504,10 @@ const Font::GlyphImage& Font::glyph(std::uint32_t codepoint, float size)
     if (w > 0 && h > 0) {
         stbtt_MakeGlyphBitmap(&face, atlas_.data() + shelfY_ * atlasSize + shelfX_, w, h, atlasSize, scale, scale,
                               m.glyph);
-        image.uvMin = glm::vec2(static_cast<float>(shelfX_), static_cast<float>(shelfY_)) / static_cast<float>(atlasSize);
-        image.uvMax = glm::vec2(static_cast<float>(shelfX_ + w), static_cast<float>(shelfY_ + h)) / static_cast<float>(atlasSize);
+        image.uvMin =
+            glm::vec2(static_cast<float>(shelfX_), static_cast<float>(shelfY_)) / static_cast<float>(atlasSize);
+        image.uvMax =
+            glm::vec2(static_cast<float>(shelfX_ + w), static_cast<float>(shelfY_ + h)) / static_cast<float>(atlasSize);
         shelfX_ += w + 1;
         shelfHeight_ = std::max(shelfHeight_, h);
         ++atlasRevision_;

@@ -27,7 +27,7 @@ struct TextLayout {
     };
     std::vector<Glyph> glyphs;
     std::vector<Line> lines;
-    glm::vec2 size{0.0f};  // widest line, and lines x line height
+    glm::vec2 size{0.0f}; // widest line, and lines x line height
     float lineHeight = 0.0f;
 };
 
@@ -79,7 +79,8 @@ public:
     // text: glyph indices, advances and kerning pairs are looked up in the
     // faces once and kept. Callers that draw the same text every frame keep
     // the result (TextBlock) instead of laying it out again.
-    TextLayout layout(std::string_view text, float size, float maxWidth = 0.0f, TextAlign align = TextAlign::Left) const;
+    TextLayout layout(std::string_view text, float size, float maxWidth = 0.0f,
+                      TextAlign align = TextAlign::Left) const;
     // The preferred width and height of the text at that size (a layout).
     glm::vec2 measure(std::string_view text, float size, float maxWidth = 0.0f) const;
     // Layouts made so far by layout() and measure(), for checking that text

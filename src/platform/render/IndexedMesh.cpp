@@ -13,11 +13,13 @@ IndexedMesh IndexedMesh::fromMesh(const Mesh& mesh)
     std::vector<bool> claimed; // provokes a triangle already, so its normal is spoken for
     const auto& v = mesh.vertices();
     for (std::size_t t = 0; t + 2 < v.size(); t += 3) {
-        const glm::vec3 n = glm::normalize(glm::cross(v[t + 1].position - v[t].position, v[t + 2].position - v[t].position));
+        const glm::vec3 n =
+            glm::normalize(glm::cross(v[t + 1].position - v[t].position, v[t + 2].position - v[t].position));
         std::array<std::uint32_t, 3> corner{};
         for (std::size_t k = 0; k < 3; ++k) {
             const MeshVertex& vertex = v[t + k];
-            const std::array<float, 5> key = {vertex.position.x, vertex.position.y, vertex.position.z, vertex.uv.x, vertex.uv.y};
+            const std::array<float, 5> key = {vertex.position.x, vertex.position.y, vertex.position.z, vertex.uv.x,
+                                              vertex.uv.y};
             auto [it, fresh] = seen.try_emplace(key, static_cast<std::uint32_t>(out.vertices_.size()));
             if (fresh) {
                 out.vertices_.push_back(vertex);

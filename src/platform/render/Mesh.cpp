@@ -28,9 +28,10 @@ Mesh lathe(const std::vector<glm::vec2>& profile, int sides, bool capBottom, boo
         const glm::vec2 rp = profile[ring];
         const glm::vec3 p(rp.x * std::sin(angle), rp.y, rp.x * std::cos(angle));
         const glm::vec3 n = glm::length(glm::vec2(p.x, p.z)) > 1e-6f ? glm::normalize(glm::vec3(p.x, 0.0f, p.z))
-                                                                      : glm::vec3(0.0f, rp.y > 0 ? 1.0f : -1.0f, 0.0f);
-        return vertex(p, n, glm::vec2(static_cast<float>(side) / static_cast<float>(sides),
-                                      static_cast<float>(ring) / static_cast<float>(profile.size() - 1)));
+                                                                     : glm::vec3(0.0f, rp.y > 0 ? 1.0f : -1.0f, 0.0f);
+        return vertex(p, n,
+                      glm::vec2(static_cast<float>(side) / static_cast<float>(sides),
+                                static_cast<float>(ring) / static_cast<float>(profile.size() - 1)));
     };
     for (std::size_t ring = 0; ring + 1 < profile.size(); ++ring) {
         for (int side = 0; side < sides; ++side) {
@@ -138,10 +139,14 @@ Mesh roundedBox()
                 glm::vec3 p[4];
                 for (int k = 0; k < 4; ++k)
                     p[k][axis] = (k < 2 ? -in : in);
-                p[0][u] = su * h; p[0][v] = sv * in;
-                p[1][u] = su * in; p[1][v] = sv * h;
-                p[2][u] = su * in; p[2][v] = sv * h;
-                p[3][u] = su * h; p[3][v] = sv * in;
+                p[0][u] = su * h;
+                p[0][v] = sv * in;
+                p[1][u] = su * in;
+                p[1][v] = sv * h;
+                p[2][u] = su * in;
+                p[2][v] = sv * h;
+                p[3][u] = su * h;
+                p[3][v] = sv * in;
                 quad(p[0], p[1], p[2], p[3]);
             }
         }
@@ -239,8 +244,8 @@ const Mesh& Mesh::primitive(PrimitiveShape shape, int detail)
 }
 
 namespace {
-constexpr std::array<const char*, 8> shapeNames = {"box", "roundedBox", "cylinder", "cone",
-                                                  "sphere", "capsule", "plane", "quad"};
+constexpr std::array<const char*, 8> shapeNames = {"box",    "roundedBox", "cylinder", "cone",
+                                                   "sphere", "capsule",    "plane",    "quad"};
 }
 
 std::optional<PrimitiveShape> Mesh::parseShape(std::string_view name)

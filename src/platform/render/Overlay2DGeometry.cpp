@@ -60,13 +60,9 @@ void Overlay2DGeometry::build(const std::vector<std::pair<int, const DrawList2D*
                 if (c.texture)
                     nineSlice(c);
                 break;
-            case DrawCommand2D::Kind::Text:
-                text(c);
-                break;
+            case DrawCommand2D::Kind::Text: text(c); break;
             case DrawCommand2D::Kind::PushClip:
-            case DrawCommand2D::Kind::PopClip:
-                scissor(c.rect);
-                break;
+            case DrawCommand2D::Kind::PopClip: scissor(c.rect); break;
             }
         }
         scissor(Rect2D{-1e9f, -1e9f, 2e9f, 2e9f});
@@ -147,8 +143,8 @@ void Overlay2DGeometry::roundedRect(const Rect2D& r, float radius, glm::vec4 col
                                   {r.right() - radius, r.bottom() - radius}};
     for (int k = 0; k < 4; ++k) {
         for (int s = 0; s <= segments; ++s) {
-            const float a = (static_cast<float>(k) + static_cast<float>(s) / static_cast<float>(segments)) *
-                            glm::half_pi<float>();
+            const float a =
+                (static_cast<float>(k) + static_cast<float>(s) / static_cast<float>(segments)) * glm::half_pi<float>();
             outline_.push_back(map(corners[k] + glm::vec2(std::cos(a), -std::sin(a)) * radius));
         }
     }
@@ -171,7 +167,7 @@ void Overlay2DGeometry::nineSlice(const DrawCommand2D& c)
     // Texture ranges of the three columns and rows. Each stops half a
     // texel short of a slice line, so linear filtering never blends the
     // frame into the centre.
-    auto ranges = [](float first, float last, float extent, float (&from)[3], float (&to)[3]) {
+    auto ranges = [](float first, float last, float extent, float(&from)[3], float(&to)[3]) {
         const float inFirst = first >= 1.0f ? 0.5f : 0.0f, inLast = last >= 1.0f ? 0.5f : 0.0f;
         from[0] = 0.0f;
         to[0] = (first - inFirst) / extent;

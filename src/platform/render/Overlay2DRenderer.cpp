@@ -105,7 +105,8 @@ int Overlay2DRenderer::draw(const std::vector<std::pair<int, const DrawList2D*>>
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     d.program.use();
-    d.program.set("uScreen", glm::vec2(static_cast<float>(std::max(1, width)), static_cast<float>(std::max(1, height))));
+    d.program.set("uScreen",
+                  glm::vec2(static_cast<float>(std::max(1, width)), static_cast<float>(std::max(1, height))));
     d.program.set("uTex", 0);
     glBindVertexArray(d.vao);
     int calls = 0;

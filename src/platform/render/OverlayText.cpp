@@ -69,7 +69,8 @@ void OverlayText::record()
     const Rect2D box{at.x, at.y, w, measured.y};
     if (backgroundColor.a > 0.0f) {
         const float pad = size * 0.35f;
-        list.fillRoundedRect({box.x - pad, box.y - pad, box.width + 2 * pad, box.height + 2 * pad}, pad, backgroundColor);
+        list.fillRoundedRect({box.x - pad, box.y - pad, box.width + 2 * pad, box.height + 2 * pad}, pad,
+                             backgroundColor);
     }
     list.text(box, std::shared_ptr<const TextBlock>(block_), color, VerticalAlign::Top);
 }

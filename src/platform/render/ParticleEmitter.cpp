@@ -63,7 +63,8 @@ void ParticleEmitter::burst(int particles)
         p.velocity = dir * (speedMin + (speedMax - speedMin) * nextRandom());
         p.lifetime = std::max(0.01f, lifetime * (0.8f + 0.4f * nextRandom()));
         if (!colors.empty()) {
-            const auto pick = std::min(colors.size() - 1, static_cast<std::size_t>(nextRandom() * static_cast<float>(colors.size())));
+            const auto pick =
+                std::min(colors.size() - 1, static_cast<std::size_t>(nextRandom() * static_cast<float>(colors.size())));
             p.color = colors[pick];
         }
         particles_.push_back(p);
@@ -93,9 +94,9 @@ void ParticleEmitter::simulate(float seconds)
         p.position += p.velocity * seconds;
         p.age += seconds;
     }
-    particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
-                                    [](const Particle& p) { return p.age >= p.lifetime; }),
-                     particles_.end());
+    particles_.erase(
+        std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
+        particles_.end());
 }
 
 void ParticleEmitter::onStart()

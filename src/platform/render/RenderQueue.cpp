@@ -34,8 +34,8 @@ bool outside(const std::array<glm::vec4, 6>& planes, const glm::vec3& centre, fl
     return false;
 }
 
-void collectFrom(const SceneObject& object, std::vector<MeshRenderer*>& renderers, std::vector<ParticleEmitter*>& emitters,
-                 std::vector<Collider*>* colliders)
+void collectFrom(const SceneObject& object, std::vector<MeshRenderer*>& renderers,
+                 std::vector<ParticleEmitter*>& emitters, std::vector<Collider*>* colliders)
 {
     if (!object.activeInHierarchy() || object.isDestroying())
         return;
@@ -60,8 +60,8 @@ RenderQueue::RenderQueue()
     std::vector<IndexedMesh> built;
     built.reserve(meshSlots);
     for (std::size_t s = 0; s < meshSlots; ++s) {
-        built.push_back(IndexedMesh::fromMesh(
-            Mesh::primitive(static_cast<PrimitiveShape>(s / Mesh::detailLevels), static_cast<int>(s % Mesh::detailLevels))));
+        built.push_back(IndexedMesh::fromMesh(Mesh::primitive(static_cast<PrimitiveShape>(s / Mesh::detailLevels),
+                                                              static_cast<int>(s % Mesh::detailLevels))));
         meshAlias_[s] = static_cast<std::size_t>(std::find(built.begin(), built.end(), built.back()) - built.begin());
     }
 }
@@ -103,7 +103,8 @@ void RenderQueue::build(const View& view, const TextureIds& textureIds)
         item.instance.model = r->transform().localToWorldMatrix();
         item.instance.color = r->color;
         const Mesh& mesh = Mesh::primitive(item.shape);
-        const glm::vec3 centre = glm::vec3(item.instance.model * glm::vec4((mesh.boundsMin() + mesh.boundsMax()) * 0.5f, 1.0f));
+        const glm::vec3 centre =
+            glm::vec3(item.instance.model * glm::vec4((mesh.boundsMin() + mesh.boundsMax()) * 0.5f, 1.0f));
         const glm::vec3 half = (mesh.boundsMax() - mesh.boundsMin()) * 0.5f;
         const glm::mat3 m(item.instance.model);
         const glm::vec3 extent = glm::abs(m[0]) * half.x + glm::abs(m[1]) * half.y + glm::abs(m[2]) * half.z;
@@ -115,7 +116,8 @@ void RenderQueue::build(const View& view, const TextureIds& textureIds)
 
     const auto planes = frustumPlanes(view.viewProj);
     const bool fog = camera.fogEnd > camera.fogStart;
-    const float pixelsPerUnit = static_cast<float>(view.height) * 0.5f / std::tan(glm::radians(camera.fieldOfView) * 0.5f);
+    const float pixelsPerUnit =
+        static_cast<float>(view.height) * 0.5f / std::tan(glm::radians(camera.fieldOfView) * 0.5f);
     order_.clear();
     for (std::size_t i = 0; i < items_.size(); ++i) {
         Item& item = items_[i];
@@ -128,16 +130,15 @@ void RenderQueue::build(const View& view, const TextureIds& textureIds)
             for (float below : coarserBelowPixels)
                 item.detail += pixels < below ? 1 : 0;
         }
-        item.fog = camera.fogFreeWithin(radius, item.distance)      ? FogMode::None
+        item.fog = camera.fogFreeWithin(radius, item.distance)       ? FogMode::None
                    : camera.fogExactPerVertex(radius, item.distance) ? FogMode::PerVertex
                                                                      : FogMode::PerPixel;
         item.mesh = meshSlot(item.shape, item.detail);
         order_.push_back({drawKey(item), static_cast<std::uint32_t>(i)});
     }
     // The index keeps equal keys in scene order.
-    std::sort(order_.begin(), order_.end(), [](const Ordered& a, const Ordered& b) {
-        return a.key != b.key ? a.key < b.key : a.index < b.index;
-    });
+    std::sort(order_.begin(), order_.end(),
+              [](const Ordered& a, const Ordered& b) { return a.key != b.key ? a.key < b.key : a.index < b.index; });
     firstTransparent_ = static_cast<std::size_t>(
         std::find_if(order_.begin(), order_.end(), [&](const Ordered& o) { return items_[o.index].transparent; }) -
         order_.begin());

@@ -63,8 +63,8 @@ using Stats = Renderer::Stats;
 // and a second hand-over gains nothing.
 constexpr float earlyHandOver = 0.2f;
 
-constexpr std::array<glm::vec2, 6> quadCorners = {
-    glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1), glm::vec2(-1, -1), glm::vec2(1, 1), glm::vec2(-1, 1)};
+constexpr std::array<glm::vec2, 6> quadCorners = {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1),
+                                                  glm::vec2(-1, -1), glm::vec2(1, 1),  glm::vec2(-1, 1)};
 
 // The programs by id: the mesh variants first (untextured by fog mode,
 // then textured by fog mode), then the others.
@@ -127,8 +127,8 @@ struct Renderer::Impl {
         p.tried = true;
         bool ok = false;
         if (id < meshProgramCount) {
-            const std::string defines =
-                RenderShaders::meshDefines(id >= RenderQueue::fogModes, static_cast<FogMode>(id % RenderQueue::fogModes));
+            const std::string defines = RenderShaders::meshDefines(id >= RenderQueue::fogModes,
+                                                                   static_cast<FogMode>(id % RenderQueue::fogModes));
             ok = p.gl.build(RenderShaders::meshVertex(), RenderShaders::meshFragment(), error, defines);
         } else if (id == skyProgram) {
             ok = p.gl.build(RenderShaders::skyVertex(), RenderShaders::skyFragment(), error);
@@ -250,8 +250,8 @@ bool Renderer::initialize(std::string& error)
     for (std::size_t s = 0; s < Impl::meshSlots; ++s) {
         if (d.queue.aliasOf(s) != s)
             continue; // drawn with the buffers of the slot it repeats
-        const IndexedMesh m = IndexedMesh::fromMesh(
-            Mesh::primitive(static_cast<PrimitiveShape>(s / Mesh::detailLevels), static_cast<int>(s % Mesh::detailLevels)));
+        const IndexedMesh m = IndexedMesh::fromMesh(Mesh::primitive(static_cast<PrimitiveShape>(s / Mesh::detailLevels),
+                                                                    static_cast<int>(s % Mesh::detailLevels)));
         glBindVertexArray(d.meshVao[s]);
         glBindBuffer(GL_ARRAY_BUFFER, d.meshVbo[s]);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices().size() * sizeof(MeshVertex)),
@@ -261,11 +261,14 @@ bool Renderer::initialize(std::string& error)
                      m.indices().data(), GL_STATIC_DRAW);
         d.meshCount[s] = static_cast<GLsizei>(m.indices().size());
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
         glBindBuffer(GL_ARRAY_BUFFER, d.instanceVbo);
         for (GLuint i = 3; i <= 7; ++i) {
             glEnableVertexAttribArray(i);
@@ -286,7 +289,8 @@ bool Renderer::initialize(std::string& error)
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(glm::vec2), nullptr);
     glBindBuffer(GL_ARRAY_BUFFER, d.blobVbo);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Blob), reinterpret_cast<void*>(offsetof(Blob, centreRadius)));
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Blob),
+                          reinterpret_cast<void*>(offsetof(Blob, centreRadius)));
     glVertexAttribDivisor(1, 1);
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(Blob), reinterpret_cast<void*>(offsetof(Blob, alpha)));
@@ -313,9 +317,11 @@ bool Renderer::initialize(std::string& error)
     glBindVertexArray(d.lineVao);
     glBindBuffer(GL_ARRAY_BUFFER, d.lineVbo);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), reinterpret_cast<void*>(offsetof(LineVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
+                          reinterpret_cast<void*>(offsetof(LineVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex), reinterpret_cast<void*>(offsetof(LineVertex, color)));
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
+                          reinterpret_cast<void*>(offsetof(LineVertex, color)));
 
     glGenVertexArrays(1, &d.skyVao);
     glGenBuffers(1, &d.skyVbo);
@@ -393,8 +399,8 @@ void Renderer::renderFrame(int width, int height)
 
 int Renderer::programsPending() const
 {
-    return static_cast<int>(std::count_if(impl_->programs.begin(), impl_->programs.end(),
-                                          [](const Impl::Program& p) { return !p.tried; }));
+    return static_cast<int>(
+        std::count_if(impl_->programs.begin(), impl_->programs.end(), [](const Impl::Program& p) { return !p.tried; }));
 }
 
 void Renderer::Impl::gather(const FrameView& view)
@@ -402,13 +408,15 @@ void Renderer::Impl::gather(const FrameView& view)
     queue.build(view, [this](const std::shared_ptr<Texture>& texture) { return textures.texture(texture); });
     const std::vector<Instance>& instances = queue.instances();
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)), instances.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)), instances.data(),
+                 GL_STREAM_DRAW);
 }
 
 void Renderer::Impl::drawSky(const FrameView& view, Stats& stats)
 {
     const Camera& camera = view.camera;
-    const SkyGradient::Colors colors{glm::vec3(camera.skyTopColor), glm::vec3(camera.skyHorizonColor), glm::vec3(camera.groundColor)};
+    const SkyGradient::Colors colors{glm::vec3(camera.skyTopColor), glm::vec3(camera.skyHorizonColor),
+                                     glm::vec3(camera.groundColor)};
     SkyGradient::build(glm::inverse(view.viewProj), view.eye, colors, skyVertices);
     if (skyVertices.empty())
         return;
@@ -436,8 +444,14 @@ void Renderer::Impl::drawSolids(const FrameView& view, bool batching, Stats& sta
     const glm::vec3 lightColor = light ? light->color * light->intensity : glm::vec3(0.9f);
     const glm::vec3 ambientSky = light ? light->ambientSky : glm::vec3(0.5f, 0.55f, 0.65f);
     const glm::vec3 ambientGround = light ? light->ambientGround : glm::vec3(0.3f, 0.28f, 0.25f);
-    meshUniforms = MeshUniforms{view.viewProj, view.eye, lightDir, lightColor, ambientSky, ambientGround,
-                                glm::vec3(camera.skyHorizonColor), glm::vec2(camera.fogStart, camera.fogEnd)};
+    meshUniforms = MeshUniforms{view.viewProj,
+                                view.eye,
+                                lightDir,
+                                lightColor,
+                                ambientSky,
+                                ambientGround,
+                                glm::vec3(camera.skyHorizonColor),
+                                glm::vec2(camera.fogStart, camera.fogEnd)};
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
@@ -473,7 +487,8 @@ std::size_t Renderer::Impl::trianglesOf(std::size_t begin, std::size_t end) cons
     return triangles;
 }
 
-void Renderer::Impl::drawItems(std::size_t begin, std::size_t end, bool batching, Stats& stats, std::size_t handOverAfter)
+void Renderer::Impl::drawItems(std::size_t begin, std::size_t end, bool batching, Stats& stats,
+                               std::size_t handOverAfter)
 {
     std::size_t current = programCount;
     const GlProgram* active = nullptr;
@@ -501,7 +516,8 @@ void Renderer::Impl::drawItems(std::size_t begin, std::size_t end, bool batching
         active->set("uLit", item.lit ? 1 : 0);
         if (item.texture)
             glBindTexture(GL_TEXTURE_2D, item.texture);
-        glDrawElementsInstanced(GL_TRIANGLES, meshCount[item.mesh], GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
+        glDrawElementsInstanced(GL_TRIANGLES, meshCount[item.mesh], GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(j - i));
         ++stats.drawCalls;
         submitted += static_cast<std::size_t>(meshCount[item.mesh] / 3) * (j - i);
         if (!handedOver && submitted >= handOverAfter) {
@@ -519,10 +535,12 @@ void Renderer::Impl::drawBlobShadows(const FrameView& view, Stats& stats)
     const Light* light = Light::main();
     shadowBounds.clear();
     for (const Item& item : queue.items())
-        shadowBounds.push_back({item.boundsMin, item.boundsMax, item.renderer->castShadow, item.renderer->receiveShadow});
+        shadowBounds.push_back(
+            {item.boundsMin, item.boundsMax, item.renderer->castShadow, item.renderer->receiveShadow});
     blobs.clear();
     BlobShadows::placeEach(shadowBounds, light ? light->shadowStrength : 0.45f, [&](const BlobShadows::Blob& b) {
-        blobs.push_back(Blob{glm::vec4(b.centre + glm::vec3(0.0f, 0.01f, 0.0f), b.radius), b.alpha}); });
+        blobs.push_back(Blob{glm::vec4(b.centre + glm::vec3(0.0f, 0.01f, 0.0f), b.radius), b.alpha});
+    });
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     if (blobs.empty())
@@ -559,8 +577,8 @@ void Renderer::Impl::drawParticles(const FrameView& view, Stats& stats)
     particle->set("uUp", view.camera.transform().up());
     glBindVertexArray(particleVao);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particles.size() * sizeof(ParticleInstance)), particles.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particles.size() * sizeof(ParticleInstance)),
+                 particles.data(), GL_STREAM_DRAW);
     glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(particles.size()));
     ++stats.drawCalls;
     stats.particles = static_cast<int>(particles.size());
@@ -599,7 +617,8 @@ void Renderer::Impl::drawColliders(const FrameView& view, Stats& stats)
     line->set("uViewProj", view.viewProj);
     glBindVertexArray(lineVao);
     glBindBuffer(GL_ARRAY_BUFFER, lineVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lines.size() * sizeof(LineVertex)), lines.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lines.size() * sizeof(LineVertex)), lines.data(),
+                 GL_STREAM_DRAW);
     glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lines.size()));
     ++stats.drawCalls;
     glEnable(GL_DEPTH_TEST);

@@ -24,7 +24,8 @@ std::uint32_t Texture::pixel(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return 0;
-    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 4u;
+    const std::size_t i =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 4u;
     return (static_cast<std::uint32_t>(pixels_[i]) << 24) | (static_cast<std::uint32_t>(pixels_[i + 1]) << 16) |
            (static_cast<std::uint32_t>(pixels_[i + 2]) << 8) | static_cast<std::uint32_t>(pixels_[i + 3]);
 }
@@ -60,7 +61,8 @@ std::shared_ptr<Texture> Texture::loadFile(const std::filesystem::path& file, co
 bool Texture::writePng(const std::filesystem::path& file, int width, int height, const std::vector<std::uint8_t>& rgba,
                        std::string& error)
 {
-    if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u) {
+    if (width <= 0 || height <= 0 ||
+        rgba.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u) {
         error = "no image to write";
         return false;
     }

@@ -45,7 +45,10 @@ struct Transform2D {
     }
 
     glm::vec2 apply(glm::vec2 p) const { return linear * p + offset; }
-    Transform2D operator*(const Transform2D& inner) const { return {linear * inner.linear, linear * inner.offset + offset}; }
+    Transform2D operator*(const Transform2D& inner) const
+    {
+        return {linear * inner.linear, linear * inner.offset + offset};
+    }
 
     bool isIdentity() const { return linear == glm::mat2(1.0f) && offset == glm::vec2(0.0f); }
     // No rotation or shear: an upright rectangle stays upright (mirroring

@@ -87,8 +87,8 @@ bool Resources::isSafePath(std::string_view path)
     return true;
 }
 
-std::optional<std::filesystem::path> Resources::locate(std::string_view path, const std::vector<std::string>& extensions,
-                                                      std::string* refusal)
+std::optional<std::filesystem::path> Resources::locate(std::string_view path,
+                                                       const std::vector<std::string>& extensions, std::string* refusal)
 {
     auto refuse = [&](const std::string& message) {
         if (refusal)

@@ -37,8 +37,8 @@ public:
     // The file that `path` names with one of `extensions`, searching the
     // roots from the top. Refused or missing paths give nothing; a refusal
     // is logged as an error, or only handed back in `refusal` when given.
-    static std::optional<std::filesystem::path> locate(std::string_view path, const std::vector<std::string>& extensions,
-                                                       std::string* refusal = nullptr);
+    static std::optional<std::filesystem::path>
+    locate(std::string_view path, const std::vector<std::string>& extensions, std::string* refusal = nullptr);
     // True if a root holds a file for `path`, also one that locate would
     // refuse for leading out of its root; logs nothing. False for a path
     // that is not safe.

@@ -46,7 +46,7 @@ public:
     {
         const int index = node - base_;
         return index >= 0 && index < static_cast<int>(objects_.size()) ? objects_[static_cast<std::size_t>(index)]
-                                                                        : nullptr;
+                                                                       : nullptr;
     }
 
 private:
@@ -61,8 +61,7 @@ class TemplateParser {
 public:
     TemplateParser(const std::string& text, const std::string& sourceName, int depth, ParseContext& context)
         : text_(text), source_(sourceName), depth_(depth), context_(context)
-    {
-    }
+    {}
 
     std::shared_ptr<Template> run(std::string& error)
     {
@@ -99,7 +98,8 @@ public:
 private:
     int lineAt(std::ptrdiff_t offset) const
     {
-        const auto end = text_.begin() + std::clamp<std::ptrdiff_t>(offset, 0, static_cast<std::ptrdiff_t>(text_.size()));
+        const auto end =
+            text_.begin() + std::clamp<std::ptrdiff_t>(offset, 0, static_cast<std::ptrdiff_t>(text_.size()));
         return 1 + static_cast<int>(std::count(text_.begin(), end, '\n'));
     }
 
@@ -273,7 +273,8 @@ private:
             std::string text;
             std::string readError;
             if (AtomicFile::read(*file, text, readError, Template::maxFileBytes) != AtomicFile::ReadStatus::Read)
-                fail(element, "cannot read template '" + path + "' (" + file->string() + "): " + (readError.empty() ? std::string("it is gone") : readError));
+                fail(element, "cannot read template '" + path + "' (" + file->string() +
+                                  "): " + (readError.empty() ? std::string("it is gone") : readError));
             std::string nestedError;
             nested = TemplateParser(text, file->string(), depth_ + 1, context_).run(nestedError);
             if (!nested)
@@ -327,8 +328,8 @@ private:
         const auto found = std::find_if(components.begin(), components.end(),
                                         [&](const Template::ComponentNode& c) { return c.typeInfo == type; });
         if (found == components.end())
-            fail(element, "object '" + path + "' of instance '" + templatePath + "' has no component '" + typeName +
-                              "'");
+            fail(element,
+                 "object '" + path + "' of instance '" + templatePath + "' has no component '" + typeName + "'");
         const auto componentIndex = static_cast<std::size_t>(found - components.begin());
         for (const pugi::xml_attribute attribute : element.attributes()) {
             const std::string_view name = attribute.name();
@@ -432,7 +433,8 @@ std::shared_ptr<T> loadTemplateFile(const std::filesystem::path& file)
     std::string text;
     std::string readError;
     if (AtomicFile::read(file, text, readError, Template::maxFileBytes) != AtomicFile::ReadStatus::Read) {
-        Log::error(file.string() + ": cannot be read (" + (readError.empty() ? std::string("it is gone") : readError) + ")");
+        Log::error(file.string() + ": cannot be read (" + (readError.empty() ? std::string("it is gone") : readError) +
+                   ")");
         return nullptr;
     }
     std::string error;
@@ -465,8 +467,8 @@ namespace {
 // fields set, references from one subtree into another included, before
 // any creation hook runs. Returns the new roots that are still alive.
 std::vector<SceneObject*> buildSubtrees(const std::vector<Template::Node>& nodes, const std::vector<int>& rootIndices,
-                                       World& world, SceneObject* parent, const glm::vec3* position,
-                                       const glm::quat* rotation)
+                                        World& world, SceneObject* parent, const glm::vec3* position,
+                                        const glm::quat* rotation)
 {
     if (rootIndices.empty())
         return {};
@@ -550,7 +552,7 @@ SceneObject* Template::instantiate(World& world, SceneObject* parent) const
 }
 
 SceneObject* Template::instantiate(World& world, const glm::vec3& position, const glm::quat& rotation,
-                                  SceneObject* parent) const
+                                   SceneObject* parent) const
 {
     if (nodes_.empty())
         return nullptr;

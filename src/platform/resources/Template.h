@@ -56,8 +56,8 @@ public:
     // nothing of a refused text is kept. Refused too: objects nested deeper
     // than maxObjectDepth, more than maxObjects objects in all, templates
     // included more than 16 deep.
-    static std::shared_ptr<Template> parse(const std::string& text, const std::string& sourceName,
-                                           std::string& error, int nestingDepth = 0);
+    static std::shared_ptr<Template> parse(const std::string& text, const std::string& sourceName, std::string& error,
+                                           int nestingDepth = 0);
 
     static std::vector<std::string> fileExtensions() { return {".template"}; }
     static std::shared_ptr<Template> loadFile(const std::filesystem::path& file, const std::string& resourcePath);
@@ -68,7 +68,7 @@ public:
     // one) builds nothing, runs no hook and gives nullptr.
     SceneObject* instantiate(World& world, SceneObject* parent = nullptr) const;
     SceneObject* instantiate(World& world, const glm::vec3& position, const glm::quat& rotation,
-                            SceneObject* parent = nullptr) const;
+                             SceneObject* parent = nullptr) const;
     // Builds every root node (a scene); returns the new roots that are still
     // alive after their creation hooks, empty for a template with no nodes.
     std::vector<SceneObject*> instantiateAll(World& world) const;

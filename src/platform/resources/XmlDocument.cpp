@@ -25,7 +25,8 @@ pugi::xml_attribute repeatedAttribute(pugi::xml_node element)
     std::vector<std::size_t> order(names.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return names[a].first < names[b].first; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return names[a].first < names[b].first; });
     std::size_t first = names.size();
     for (std::size_t i = 1; i < order.size(); ++i) {
         if (names[order[i]].first == names[order[i - 1]].first)

@@ -126,7 +126,8 @@ void Analytics::setGameServer(AccountHandle account, const std::string& server)
 {
     if (account == 0)
         return;
-    emit(std::move(EventRecord("analytics", eventFile(), "setGameServer").arg("account", account).arg("server", server)));
+    emit(std::move(
+        EventRecord("analytics", eventFile(), "setGameServer").arg("account", account).arg("server", server)));
 }
 
 void Analytics::setLevel(AccountHandle account, int level)
@@ -156,13 +157,16 @@ void Analytics::onMissionCompleted(const std::string& missionId)
 
 void Analytics::onMissionFailed(const std::string& missionId, const std::string& cause)
 {
-    emit(std::move(EventRecord("analytics", eventFile(), "missionFailed").arg("mission", missionId).arg("cause", cause)));
+    emit(std::move(
+        EventRecord("analytics", eventFile(), "missionFailed").arg("mission", missionId).arg("cause", cause)));
 }
 
 void Analytics::onPurchase(const std::string& item, int count, double price)
 {
-    emit(std::move(
-        EventRecord("analytics", eventFile(), "itemPurchase").arg("item", item).arg("count", count).arg("price", price)));
+    emit(std::move(EventRecord("analytics", eventFile(), "itemPurchase")
+                       .arg("item", item)
+                       .arg("count", count)
+                       .arg("price", price)));
 }
 
 void Analytics::onUse(const std::string& item, int count)
@@ -172,7 +176,8 @@ void Analytics::onUse(const std::string& item, int count)
 
 void Analytics::onReward(double amount, const std::string& reason)
 {
-    emit(std::move(EventRecord("analytics", eventFile(), "currencyReward").arg("amount", amount).arg("reason", reason)));
+    emit(
+        std::move(EventRecord("analytics", eventFile(), "currencyReward").arg("amount", amount).arg("reason", reason)));
 }
 
 void Analytics::onChargeRequest(const std::string& orderId, const std::string& productId, double amount,

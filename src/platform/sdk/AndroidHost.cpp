@@ -79,7 +79,7 @@ struct State {
     std::deque<int> connectionScript;
     std::deque<PurchaseScript> purchaseScript;
     std::vector<AndroidRef> clients;
-    std::map<std::string, std::string> owned; // token -> sku, in the user's hands
+    std::map<std::string, std::string> owned;           // token -> sku, in the user's hands
     std::set<std::pair<std::string, std::string>> sold; // (sku, token)
     std::uint64_t nextToken = 1;
 };
@@ -240,18 +240,30 @@ bool matches(const std::string& signature, const Args& args)
         const bool null = std::holds_alternative<std::monostate>(a) ||
                           (std::holds_alternative<AndroidRef>(a) && !std::get<AndroidRef>(a));
         switch (signature[i]) {
-        case 'I': if (!std::holds_alternative<int>(a)) return false; break;
-        case 'Z': if (!std::holds_alternative<bool>(a)) return false; break;
-        case 'S': if (!null && !std::holds_alternative<std::string>(a)) return false; break;
-        case 'O': if (!null && !std::holds_alternative<AndroidRef>(a)) return false; break;
+        case 'I':
+            if (!std::holds_alternative<int>(a))
+                return false;
+            break;
+        case 'Z':
+            if (!std::holds_alternative<bool>(a))
+                return false;
+            break;
+        case 'S':
+            if (!null && !std::holds_alternative<std::string>(a))
+                return false;
+            break;
+        case 'O':
+            if (!null && !std::holds_alternative<AndroidRef>(a))
+                return false;
+            break;
         default: return false;
         }
     }
     return true;
 }
 
-AndroidValue dispatch(const std::multimap<std::string, Method>& table, const std::string& owner, const std::string& method,
-                      const AndroidRef& self, const Args& args)
+AndroidValue dispatch(const std::multimap<std::string, Method>& table, const std::string& owner,
+                      const std::string& method, const AndroidRef& self, const Args& args)
 {
     const auto [first, last] = table.equal_range(method);
     if (first == last) {
@@ -349,29 +361,30 @@ void buildClasses(State& s)
     const Body none = [](const AndroidRef&, const Args&) { return AndroidValue{}; };
     activity.staticMethods.insert({"vibrate", {"I", none}});
     activity.staticMethods.insert({"showToast", {"S", [](const AndroidRef&, const Args& a) {
-        std::lock_guard lock(state().mutex);
-        state().toasts.push_back(str(a[0]));
-        return AndroidValue{};
-    }}});
+                                                     std::lock_guard lock(state().mutex);
+                                                     state().toasts.push_back(str(a[0]));
+                                                     return AndroidValue{};
+                                                 }}});
     activity.staticMethods.insert({"getSingInfo", {"", [](const AndroidRef&, const Args&) {
-        std::lock_guard lock(state().mutex);
-        return AndroidValue{state().signature};
-    }}});
+                                                       std::lock_guard lock(state().mutex);
+                                                       return AndroidValue{state().signature};
+                                                   }}});
     activity.staticMethods.insert({"isInstallGame", {"S", [](const AndroidRef&, const Args& a) {
-        std::lock_guard lock(state().mutex);
-        return AndroidValue{state().installed.count(str(a[0])) ? 1 : 0};
-    }}});
+                                                         std::lock_guard lock(state().mutex);
+                                                         return AndroidValue{state().installed.count(str(a[0])) ? 1
+                                                                                                                : 0};
+                                                     }}});
     activity.staticMethods.insert({"toWebView", {"S", none}});
     activity.staticMethods.insert({"toWebView", {"SS", none}});
     activity.staticMethods.insert({"showProgress", {"S", none}});
     activity.staticMethods.insert({"dissMissProgress", {"", none}});
     activity.methods.insert({"runOnUiThread", {"O", [](const AndroidRef&, const Args& a) {
-        const AndroidRef runnable = obj(a[0]);
-        if (!implements(runnable, "java.lang.Runnable", "runOnUiThread"))
-            return AndroidValue{};
-        runOnUi([runnable] { callBack(runnable, "run", {}); });
-        return AndroidValue{};
-    }}});
+                                                   const AndroidRef runnable = obj(a[0]);
+                                                   if (!implements(runnable, "java.lang.Runnable", "runOnUiThread"))
+                                                       return AndroidValue{};
+                                                   runOnUi([runnable] { callBack(runnable, "run", {}); });
+                                                   return AndroidValue{};
+                                               }}});
 
     ClassDef& context = s.classes[AndroidHost::contextClass];
     context.staticMethods.insert({"Rate", {"", none}});
@@ -379,190 +392,200 @@ void buildClasses(State& s)
 
     ClassDef& toast = s.classes[toastClass];
     toast.staticMethods.insert({"makeText", {"OSI", [](const AndroidRef&, const Args& a) {
-        if (!isUiThread) {
-            hostError("RuntimeException: Toast.makeText off the UI thread");
-            return AndroidValue{};
-        }
-        auto t = newObject(toastClass);
-        t->fields["text"] = str(a[1]);
-        return AndroidValue{t};
-    }}});
+                                                 if (!isUiThread) {
+                                                     hostError("RuntimeException: Toast.makeText off the UI thread");
+                                                     return AndroidValue{};
+                                                 }
+                                                 auto t = newObject(toastClass);
+                                                 t->fields["text"] = str(a[1]);
+                                                 return AndroidValue{t};
+                                             }}});
     toast.methods.insert({"show", {"", [](const AndroidRef& self, const Args&) {
-        const std::string text = str(field(self, "text"));
-        std::lock_guard lock(state().mutex);
-        state().toasts.push_back(text);
-        return AndroidValue{};
-    }}});
+                                       const std::string text = str(field(self, "text"));
+                                       std::lock_guard lock(state().mutex);
+                                       state().toasts.push_back(text);
+                                       return AndroidValue{};
+                                   }}});
 
     ClassDef& client = s.classes[billingClientClass];
     client.staticMethods.insert({"newBuilder", {"O", [](const AndroidRef&, const Args&) {
-        return AndroidValue{newObject(billingBuilderClass)};
-    }}});
+                                                    return AndroidValue{newObject(billingBuilderClass)};
+                                                }}});
     ClassDef& builder = s.classes[billingBuilderClass];
-    builder.methods.insert({"setListener", {"O", [](const AndroidRef& self, const Args& a) {
-        if (implements(obj(a[0]), updatedListener, "BillingClient.Builder.setListener"))
-            setField(self, "listener", a[0]);
-        return AndroidValue{self};
-    }}});
-    builder.methods.insert({"build", {"", [](const AndroidRef& self, const Args&) {
-        const AndroidRef listener = obj(field(self, "listener"));
-        if (!listener) {
-            hostError("IllegalArgumentException: BillingClient.Builder.build without a purchases listener");
-            return AndroidValue{};
-        }
-        auto c = newObject(billingClientClass);
-        c->fields["listener"] = listener;
-        c->fields["ready"] = false;
-        std::lock_guard lock(state().mutex);
-        state().clients.push_back(c);
-        return AndroidValue{c};
-    }}});
-    client.methods.insert({"startConnection", {"O", [](const AndroidRef& self, const Args& a) {
-        const AndroidRef listener = obj(a[0]);
-        if (!implements(listener, stateListener, "BillingClient.startConnection"))
-            return AndroidValue{};
-        setField(self, "stateListener", listener);
-        runOnUi([self, listener] {
-            int code = ok;
-            {
-                State& st = state();
-                std::lock_guard lock(st.mutex);
-                if (!st.connectionScript.empty()) {
-                    code = st.connectionScript.front();
-                    st.connectionScript.pop_front();
-                }
-                self->fields["ready"] = code == ok;
-            }
-            callBack(listener, "onBillingSetupFinished", {code});
-        });
-        return AndroidValue{};
-    }}});
+    builder.methods.insert(
+        {"setListener", {"O", [](const AndroidRef& self, const Args& a) {
+                             if (implements(obj(a[0]), updatedListener, "BillingClient.Builder.setListener"))
+                                 setField(self, "listener", a[0]);
+                             return AndroidValue{self};
+                         }}});
+    builder.methods.insert(
+        {"build", {"", [](const AndroidRef& self, const Args&) {
+                       const AndroidRef listener = obj(field(self, "listener"));
+                       if (!listener) {
+                           hostError(
+                               "IllegalArgumentException: BillingClient.Builder.build without a purchases listener");
+                           return AndroidValue{};
+                       }
+                       auto c = newObject(billingClientClass);
+                       c->fields["listener"] = listener;
+                       c->fields["ready"] = false;
+                       std::lock_guard lock(state().mutex);
+                       state().clients.push_back(c);
+                       return AndroidValue{c};
+                   }}});
+    client.methods.insert(
+        {"startConnection", {"O", [](const AndroidRef& self, const Args& a) {
+                                 const AndroidRef listener = obj(a[0]);
+                                 if (!implements(listener, stateListener, "BillingClient.startConnection"))
+                                     return AndroidValue{};
+                                 setField(self, "stateListener", listener);
+                                 runOnUi([self, listener] {
+                                     int code = ok;
+                                     {
+                                         State& st = state();
+                                         std::lock_guard lock(st.mutex);
+                                         if (!st.connectionScript.empty()) {
+                                             code = st.connectionScript.front();
+                                             st.connectionScript.pop_front();
+                                         }
+                                         self->fields["ready"] = code == ok;
+                                     }
+                                     callBack(listener, "onBillingSetupFinished", {code});
+                                 });
+                                 return AndroidValue{};
+                             }}});
     client.methods.insert({"isReady", {"", [](const AndroidRef& self, const Args&) {
-        const bool* ready = nullptr;
-        const AndroidValue v = field(self, "ready");
-        ready = std::get_if<bool>(&v);
-        return AndroidValue{ready && *ready};
-    }}});
+                                           const bool* ready = nullptr;
+                                           const AndroidValue v = field(self, "ready");
+                                           ready = std::get_if<bool>(&v);
+                                           return AndroidValue{ready && *ready};
+                                       }}});
     client.methods.insert({"queryPurchases", {"S", [](const AndroidRef& self, const Args& a) {
-        auto result = newObject(purchasesResultClass);
-        const AndroidValue ready = field(self, "ready");
-        std::lock_guard lock(state().mutex);
-        if (!std::get<bool>(ready)) {
-            result->fields["code"] = serviceDisconnected;
-            return AndroidValue{result};
-        }
-        std::vector<AndroidValue> items;
-        if (str(a[0]) == "inapp") {
-            for (const auto& [token, sku] : state().owned)
-                items.emplace_back(newPurchase(sku, token));
-        }
-        result->fields["code"] = ok;
-        result->fields["list"] = newList(std::move(items));
-        return AndroidValue{result};
-    }}});
-    client.methods.insert({"consumeAsync", {"SO", [](const AndroidRef&, const Args& a) {
-        const AndroidRef listener = obj(a[1]);
-        if (!implements(listener, consumeListener, "BillingClient.consumeAsync"))
-            return AndroidValue{};
-        const std::string token = str(a[0]);
-        runOnUi([token, listener] {
-            int code;
-            {
-                std::lock_guard lock(state().mutex);
-                code = state().owned.erase(token) ? ok : itemNotOwned;
-            }
-            callBack(listener, "onConsumeResponse", {code, token});
-        });
-        return AndroidValue{};
-    }}});
-    client.methods.insert({"launchBillingFlow", {"OO", [](const AndroidRef& self, const Args& a) {
-        if (!isUiThread) {
-            hostError("BillingClient.launchBillingFlow off the UI thread");
-            return AndroidValue{developerError};
-        }
-        const AndroidRef params = obj(a[1]);
-        if (!params || params->className() != flowParamsClass) {
-            hostError("IllegalArgumentException: BillingClient.launchBillingFlow needs BillingFlowParams");
-            return AndroidValue{developerError};
-        }
-        const AndroidValue ready = field(self, "ready");
-        if (!std::get<bool>(ready))
-            return AndroidValue{serviceDisconnected};
-        const std::string sku = str(field(params, "sku"));
-        const AndroidRef listener = obj(field(self, "listener"));
-        PurchaseScript script{AndroidHost::PurchaseOutcome::Ok, 0};
-        {
-            std::lock_guard lock(state().mutex);
-            if (!state().purchaseScript.empty()) {
-                script = state().purchaseScript.front();
-                state().purchaseScript.pop_front();
-            }
-        }
-        // The store's sheet is on screen now; its outcome arrives later.
-        runOnUi([sku, listener, script] {
-            switch (script.outcome) {
-            case AndroidHost::PurchaseOutcome::Ok: {
-                std::string token;
-                {
-                    std::lock_guard lock(state().mutex);
-                    token = issueToken(state(), sku);
-                }
-                callBack(listener, "onPurchasesUpdated", {ok, AndroidValue{newList({newPurchase(sku, token)})}});
-                break;
-            }
-            case AndroidHost::PurchaseOutcome::UserCancelled:
-                callBack(listener, "onPurchasesUpdated", {userCanceled, AndroidValue{}});
-                break;
-            case AndroidHost::PurchaseOutcome::Error:
-                callBack(listener, "onPurchasesUpdated", {script.errorCode, AndroidValue{}});
-                break;
-            }
-        });
-        return AndroidValue{ok};
-    }}});
+                                                  auto result = newObject(purchasesResultClass);
+                                                  const AndroidValue ready = field(self, "ready");
+                                                  std::lock_guard lock(state().mutex);
+                                                  if (!std::get<bool>(ready)) {
+                                                      result->fields["code"] = serviceDisconnected;
+                                                      return AndroidValue{result};
+                                                  }
+                                                  std::vector<AndroidValue> items;
+                                                  if (str(a[0]) == "inapp") {
+                                                      for (const auto& [token, sku] : state().owned)
+                                                          items.emplace_back(newPurchase(sku, token));
+                                                  }
+                                                  result->fields["code"] = ok;
+                                                  result->fields["list"] = newList(std::move(items));
+                                                  return AndroidValue{result};
+                                              }}});
+    client.methods.insert(
+        {"consumeAsync", {"SO", [](const AndroidRef&, const Args& a) {
+                              const AndroidRef listener = obj(a[1]);
+                              if (!implements(listener, consumeListener, "BillingClient.consumeAsync"))
+                                  return AndroidValue{};
+                              const std::string token = str(a[0]);
+                              runOnUi([token, listener] {
+                                  int code;
+                                  {
+                                      std::lock_guard lock(state().mutex);
+                                      code = state().owned.erase(token) ? ok : itemNotOwned;
+                                  }
+                                  callBack(listener, "onConsumeResponse", {code, token});
+                              });
+                              return AndroidValue{};
+                          }}});
+    client.methods.insert(
+        {"launchBillingFlow",
+         {"OO", [](const AndroidRef& self, const Args& a) {
+              if (!isUiThread) {
+                  hostError("BillingClient.launchBillingFlow off the UI thread");
+                  return AndroidValue{developerError};
+              }
+              const AndroidRef params = obj(a[1]);
+              if (!params || params->className() != flowParamsClass) {
+                  hostError("IllegalArgumentException: BillingClient.launchBillingFlow needs BillingFlowParams");
+                  return AndroidValue{developerError};
+              }
+              const AndroidValue ready = field(self, "ready");
+              if (!std::get<bool>(ready))
+                  return AndroidValue{serviceDisconnected};
+              const std::string sku = str(field(params, "sku"));
+              const AndroidRef listener = obj(field(self, "listener"));
+              PurchaseScript script{AndroidHost::PurchaseOutcome::Ok, 0};
+              {
+                  std::lock_guard lock(state().mutex);
+                  if (!state().purchaseScript.empty()) {
+                      script = state().purchaseScript.front();
+                      state().purchaseScript.pop_front();
+                  }
+              }
+              // The store's sheet is on screen now; its outcome arrives later.
+              runOnUi([sku, listener, script] {
+                  switch (script.outcome) {
+                  case AndroidHost::PurchaseOutcome::Ok: {
+                      std::string token;
+                      {
+                          std::lock_guard lock(state().mutex);
+                          token = issueToken(state(), sku);
+                      }
+                      callBack(listener, "onPurchasesUpdated", {ok, AndroidValue{newList({newPurchase(sku, token)})}});
+                      break;
+                  }
+                  case AndroidHost::PurchaseOutcome::UserCancelled:
+                      callBack(listener, "onPurchasesUpdated", {userCanceled, AndroidValue{}});
+                      break;
+                  case AndroidHost::PurchaseOutcome::Error:
+                      callBack(listener, "onPurchasesUpdated", {script.errorCode, AndroidValue{}});
+                      break;
+                  }
+              });
+              return AndroidValue{ok};
+          }}});
 
     ClassDef& flow = s.classes[flowParamsClass];
-    flow.staticMethods.insert({"newBuilder", {"", [](const AndroidRef&, const Args&) {
-        return AndroidValue{newObject(flowBuilderClass)};
-    }}});
+    flow.staticMethods.insert(
+        {"newBuilder", {"", [](const AndroidRef&, const Args&) { return AndroidValue{newObject(flowBuilderClass)}; }}});
     ClassDef& flowBuilder = s.classes[flowBuilderClass];
     flowBuilder.methods.insert({"setSku", {"S", [](const AndroidRef& self, const Args& a) {
-        setField(self, "sku", a[0]);
-        return AndroidValue{self};
-    }}});
+                                               setField(self, "sku", a[0]);
+                                               return AndroidValue{self};
+                                           }}});
     flowBuilder.methods.insert({"setType", {"S", [](const AndroidRef& self, const Args& a) {
-        setField(self, "type", a[0]);
-        return AndroidValue{self};
-    }}});
+                                                setField(self, "type", a[0]);
+                                                return AndroidValue{self};
+                                            }}});
     flowBuilder.methods.insert({"build", {"", [](const AndroidRef& self, const Args&) {
-        auto p = newObject(flowParamsClass);
-        p->fields["sku"] = field(self, "sku");
-        p->fields["type"] = field(self, "type");
-        return AndroidValue{p};
-    }}});
+                                              auto p = newObject(flowParamsClass);
+                                              p->fields["sku"] = field(self, "sku");
+                                              p->fields["type"] = field(self, "type");
+                                              return AndroidValue{p};
+                                          }}});
 
     ClassDef& result = s.classes[purchasesResultClass];
-    result.methods.insert({"getPurchasesList", {"", [](const AndroidRef& self, const Args&) { return field(self, "list"); }}});
-    result.methods.insert({"getResponseCode", {"", [](const AndroidRef& self, const Args&) { return field(self, "code"); }}});
+    result.methods.insert(
+        {"getPurchasesList", {"", [](const AndroidRef& self, const Args&) { return field(self, "list"); }}});
+    result.methods.insert(
+        {"getResponseCode", {"", [](const AndroidRef& self, const Args&) { return field(self, "code"); }}});
 
     ClassDef& purchase = s.classes[purchaseClass];
-    purchase.methods.insert({"getPurchaseToken", {"", [](const AndroidRef& self, const Args&) { return field(self, "token"); }}});
+    purchase.methods.insert(
+        {"getPurchaseToken", {"", [](const AndroidRef& self, const Args&) { return field(self, "token"); }}});
     purchase.methods.insert({"getSku", {"", [](const AndroidRef& self, const Args&) { return field(self, "sku"); }}});
 
     ClassDef& list = s.classes[listClass];
     list.methods.insert({"size", {"", [](const AndroidRef& self, const Args&) {
-        std::lock_guard lock(state().mutex);
-        return AndroidValue{static_cast<int>(self->items.size())};
-    }}});
+                                      std::lock_guard lock(state().mutex);
+                                      return AndroidValue{static_cast<int>(self->items.size())};
+                                  }}});
     list.methods.insert({"get", {"I", [](const AndroidRef& self, const Args& a) {
-        const int index = std::get<int>(a[0]);
-        std::lock_guard lock(state().mutex);
-        if (index < 0 || static_cast<std::size_t>(index) >= self->items.size()) {
-            hostError("IndexOutOfBoundsException: ArrayList.get(" + std::to_string(index) + ")");
-            return AndroidValue{};
-        }
-        return self->items[static_cast<std::size_t>(index)];
-    }}});
+                                     const int index = std::get<int>(a[0]);
+                                     std::lock_guard lock(state().mutex);
+                                     if (index < 0 || static_cast<std::size_t>(index) >= self->items.size()) {
+                                         hostError("IndexOutOfBoundsException: ArrayList.get(" + std::to_string(index) +
+                                                   ")");
+                                         return AndroidValue{};
+                                     }
+                                     return self->items[static_cast<std::size_t>(index)];
+                                 }}});
 
     s.classes[classClass];
     s.classes[AndroidHost::contextClass];
@@ -619,7 +642,8 @@ AndroidValue AndroidHost::getStatic(const AndroidRef& cls, const std::string& fi
     return it->second;
 }
 
-AndroidValue AndroidHost::callStatic(const AndroidRef& cls, const std::string& method, const std::vector<AndroidValue>& args)
+AndroidValue AndroidHost::callStatic(const AndroidRef& cls, const std::string& method,
+                                     const std::vector<AndroidValue>& args)
 {
     std::string name;
     const ClassDef* def = classOf(cls, name);
@@ -629,7 +653,8 @@ AndroidValue AndroidHost::callStatic(const AndroidRef& cls, const std::string& m
     return dispatch(def->staticMethods, name, method, nullptr, args);
 }
 
-AndroidValue AndroidHost::call(const AndroidRef& object, const std::string& method, const std::vector<AndroidValue>& args)
+AndroidValue AndroidHost::call(const AndroidRef& object, const std::string& method,
+                               const std::vector<AndroidValue>& args)
 {
     record("call", targetName(object), method, args);
     if (!object) {

@@ -38,7 +38,8 @@ public:
     // Typed results: R is void, bool, int, std::string or AndroidRef. A
     // result of another type logs an error and gives R's empty value.
     template <class R>
-    static R callStaticAs(const AndroidRef& classObject, const std::string& method, const std::vector<AndroidValue>& args = {})
+    static R callStaticAs(const AndroidRef& classObject, const std::string& method,
+                          const std::vector<AndroidValue>& args = {})
     {
         return as<R>(callStatic(classObject, method, args), method);
     }
@@ -103,9 +104,10 @@ private:
                 if (std::holds_alternative<std::monostate>(value))
                     return nullptr;
             }
-            typeError(method, std::is_same_v<R, bool> ? "boolean" : std::is_same_v<R, int> ? "int"
-                                                           : std::is_same_v<R, std::string> ? "String"
-                                                                                            : "object");
+            typeError(method, std::is_same_v<R, bool>          ? "boolean"
+                              : std::is_same_v<R, int>         ? "int"
+                              : std::is_same_v<R, std::string> ? "String"
+                                                               : "object");
             return R{};
         }
     }

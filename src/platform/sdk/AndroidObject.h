@@ -25,8 +25,7 @@ public:
     explicit AndroidObject(std::string className) : className_(std::move(className)) {}
     AndroidObject(std::string interfaceName, ProxyHandler handler)
         : className_("$Proxy"), interface_(std::move(interfaceName)), handler_(std::move(handler))
-    {
-    }
+    {}
 
     const std::string& className() const { return className_; }
     bool isProxy() const { return static_cast<bool>(handler_); }

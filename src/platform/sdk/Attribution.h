@@ -17,7 +17,8 @@ public:
     // The verdict on one purchase; nothing is "no state".
     using Verdict = std::optional<VerificationState>;
     using VerifyCallback = std::function<void(Verdict)>;
-    using Verifier = std::function<Verdict(const std::string& sku, const std::string& token, const std::string& payload)>;
+    using Verifier =
+        std::function<Verdict(const std::string& sku, const std::string& token, const std::string& payload)>;
 
     // Asks for a verdict and calls `done` with it before returning. The
     // verifier of this build asks the simulated store whether it sold `sku`

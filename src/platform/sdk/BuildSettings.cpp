@@ -25,10 +25,22 @@ bool allOf(std::string_view text, int (*pred)(int))
     return true;
 }
 
-int isLowerHex(int c) { return std::isdigit(c) || (c >= 'a' && c <= 'f'); }
-int isUpperHex(int c) { return std::isdigit(c) || (c >= 'A' && c <= 'F'); }
-int isLowerAlnum(int c) { return std::isdigit(c) || (c >= 'a' && c <= 'z'); }
-int isChannelChar(int c) { return std::isalnum(c) || c == '-' || c == '_' || c == '.'; }
+int isLowerHex(int c)
+{
+    return std::isdigit(c) || (c >= 'a' && c <= 'f');
+}
+int isUpperHex(int c)
+{
+    return std::isdigit(c) || (c >= 'A' && c <= 'F');
+}
+int isLowerAlnum(int c)
+{
+    return std::isdigit(c) || (c >= 'a' && c <= 'z');
+}
+int isChannelChar(int c)
+{
+    return std::isalnum(c) || c == '-' || c == '_' || c == '.';
+}
 
 struct Key {
     const char* name;
@@ -54,7 +66,9 @@ const std::array<Key, 8>& keys()
         {"attribution.purchaseNotVerified", "6 lowercase letters or digits",
          [](std::string_view v) { return v.size() == 6 && allOf(v, isLowerAlnum); }},
         {"billing.developerPayload", "1 to 9 decimal digits",
-         [](std::string_view v) { return !v.empty() && v.size() <= 9 && allOf(v, [](int c) { return std::isdigit(c) ? 1 : 0; }); }},
+         [](std::string_view v) {
+             return !v.empty() && v.size() <= 9 && allOf(v, [](int c) { return std::isdigit(c) ? 1 : 0; });
+         }},
     }};
     return k;
 }
@@ -174,7 +188,8 @@ bool BuildSettings::load()
     std::string refusal;
     const auto file = Resources::locate(resourcePath, {".settings"}, &refusal);
     if (!file)
-        return fail(std::string(resourcePath) + ".settings", refusal.empty() ? "does not exist in any resource root" : refusal);
+        return fail(std::string(resourcePath) + ".settings",
+                    refusal.empty() ? "does not exist in any resource root" : refusal);
     return loadFile(*file);
 }
 
@@ -208,15 +223,42 @@ void BuildSettings::reset()
     state() = State{};
 }
 
-bool BuildSettings::loaded() { return state().loaded; }
-const std::string& BuildSettings::adAppKey() { return value(0); }
-const std::string& BuildSettings::analyticsAppId() { return value(1); }
-const std::string& BuildSettings::analyticsChannel() { return value(2); }
-const std::string& BuildSettings::tokenPurchasePassed() { return value(3); }
-const std::string& BuildSettings::tokenPurchaseFailed() { return value(4); }
-const std::string& BuildSettings::tokenPurchaseUnknown() { return value(5); }
-const std::string& BuildSettings::tokenPurchaseNotVerified() { return value(6); }
-const std::string& BuildSettings::developerPayload() { return value(7); }
+bool BuildSettings::loaded()
+{
+    return state().loaded;
+}
+const std::string& BuildSettings::adAppKey()
+{
+    return value(0);
+}
+const std::string& BuildSettings::analyticsAppId()
+{
+    return value(1);
+}
+const std::string& BuildSettings::analyticsChannel()
+{
+    return value(2);
+}
+const std::string& BuildSettings::tokenPurchasePassed()
+{
+    return value(3);
+}
+const std::string& BuildSettings::tokenPurchaseFailed()
+{
+    return value(4);
+}
+const std::string& BuildSettings::tokenPurchaseUnknown()
+{
+    return value(5);
+}
+const std::string& BuildSettings::tokenPurchaseNotVerified()
+{
+    return value(6);
+}
+const std::string& BuildSettings::developerPayload()
+{
+    return value(7);
+}
 
 std::string BuildSettings::redact(std::string text)
 {

@@ -24,8 +24,7 @@ std::set<std::filesystem::path>& warned()
 
 EventRecord::EventRecord(std::string kind, std::filesystem::path file, std::string call)
     : kind_(std::move(kind)), file_(std::move(file)), call_(std::move(call))
-{
-}
+{}
 
 void EventRecord::add(std::string& json, std::string_view key, const std::string& value)
 {
@@ -60,7 +59,8 @@ EventRecord& EventRecord::arg(std::string_view key, bool value)
     return *this;
 }
 
-EventRecord& EventRecord::argObject(std::string_view key, const std::vector<std::pair<std::string, std::string>>& values)
+EventRecord& EventRecord::argObject(std::string_view key,
+                                    const std::vector<std::pair<std::string, std::string>>& values)
 {
     std::string object;
     for (const auto& [name, value] : values)

@@ -36,8 +36,8 @@ private:
     std::string kind_;
     std::filesystem::path file_;
     std::string call_;
-    std::string args_;      // both
-    std::string fileArgs_;  // event file only
+    std::string args_;     // both
+    std::string fileArgs_; // event file only
 };
 
 } // namespace engine

@@ -276,8 +276,8 @@ void HouseAdNetwork::record(DrawList2D& list, float width, float height) const
     const float unit = std::min(width, height) / 20.0f;
     if (showing_ == Showing::RewardedVideo) {
         list.gradientRect(card, tomato, cheese);
-        list.text({card.x, card.y + card.height * 0.28f, card.width, unit * 3.0f}, "Triple Pepperoni Tower", unit * 1.6f,
-                  white, TextAlign::Center, VerticalAlign::Middle, true);
+        list.text({card.x, card.y + card.height * 0.28f, card.width, unit * 3.0f}, "Triple Pepperoni Tower",
+                  unit * 1.6f, white, TextAlign::Center, VerticalAlign::Middle, true);
         list.text({card.x, card.y + card.height * 0.40f, card.width, unit * 2.0f}, "Stack it high, ride it home!",
                   unit * 1.0f, crust, TextAlign::Center, VerticalAlign::Middle);
         const Rect2D badge{card.x + card.width * 0.2f, card.y + card.height * 0.62f, card.width * 0.6f, unit * 3.0f};

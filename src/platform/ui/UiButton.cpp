@@ -92,7 +92,9 @@ void UiButton::pointerCancel()
 void UiButton::drawSelf(DrawList2D& list, float alpha) const
 {
     const float a = enabled_ ? alpha : alpha * disabledFade;
-    const glm::vec4 look = !pressed_ ? color : pressedColor ? *pressedColor : glm::vec4(glm::vec3(color) * 0.8f, color.a);
+    const glm::vec4 look = !pressed_      ? color
+                           : pressedColor ? *pressedColor
+                                          : glm::vec4(glm::vec3(color) * 0.8f, color.a);
     drawBackground(list, a, look);
     if (title_.empty())
         return;

@@ -16,13 +16,14 @@ bool UiImage::setSprite(const std::string& resourcePath)
     }
     std::string refusal;
     if (!Resources::locate(resourcePath, Texture::fileExtensions(), &refusal)) {
-        Log::warning("UI " + std::string(kindName(kind())) + " '" + name() + "': " +
-                     (refusal.empty() ? "no image '" + resourcePath + "'" : refusal));
+        Log::warning("UI " + std::string(kindName(kind())) + " '" + name() +
+                     "': " + (refusal.empty() ? "no image '" + resourcePath + "'" : refusal));
         return false;
     }
     auto texture = Resources::load<Texture>(resourcePath);
     if (!texture) {
-        Log::warning("UI " + std::string(kindName(kind())) + " '" + name() + "': cannot read the image '" + resourcePath + "'");
+        Log::warning("UI " + std::string(kindName(kind())) + " '" + name() + "': cannot read the image '" +
+                     resourcePath + "'");
         return false;
     }
     texture_ = std::move(texture);

@@ -149,10 +149,8 @@ private:
                 slider->gripColor = *node.gripColor;
             return slider;
         }
-        case Kind::Group:
-            return std::make_shared<UiGroup>();
-        case Kind::Component:
-            break;
+        case Kind::Group: return std::make_shared<UiGroup>();
+        case Kind::Component: break;
         }
         return std::make_shared<UiElement>();
     }
@@ -198,8 +196,7 @@ private:
                 UiElement* target = owner.findPath(s.target);
                 if (!target)
                     continue; // the reader checked the path; a <use> may have built nothing
-                controller->addSetting(static_cast<int>(page),
-                                       UiController::Setting{target->weak_from_this(), s.look});
+                controller->addSetting(static_cast<int>(page), UiController::Setting{target->weak_from_this(), s.look});
             }
         }
         controller->selectInitial(def.selected);
@@ -239,7 +236,9 @@ private:
 
 UiPackage::UiPackage(std::string resourcePath, std::string sourceFile, std::vector<Node> components,
                      std::string mainComponent)
-    : resourcePath_(std::move(resourcePath)), sourceFile_(std::move(sourceFile)), components_(std::move(components)),
+    : resourcePath_(std::move(resourcePath)),
+      sourceFile_(std::move(sourceFile)),
+      components_(std::move(components)),
       mainComponent_(std::move(mainComponent))
 {
     if (mainComponent_.empty() && !components_.empty())

@@ -53,7 +53,7 @@ public:
         int line = 0;
         std::string name;
         bool isUse = false;
-        std::string usePackage;   // resource path; "" is this package
+        std::string usePackage; // resource path; "" is this package
         std::string useComponent;
 
         std::optional<glm::vec2> position, size, pivot, scale;
@@ -87,7 +87,8 @@ public:
         std::vector<TransitionDef> transitions;
     };
 
-    UiPackage(std::string resourcePath, std::string sourceFile, std::vector<Node> components, std::string mainComponent);
+    UiPackage(std::string resourcePath, std::string sourceFile, std::vector<Node> components,
+              std::string mainComponent);
 
     // "Panels/demo".
     const std::string& resourcePath() const { return resourcePath_; }

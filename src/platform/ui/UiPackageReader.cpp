@@ -79,7 +79,8 @@ bool findBadUtf8(std::string_view text, std::size_t& at)
 std::string lower(std::string_view s)
 {
     std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return out;
 }
 
@@ -136,7 +137,8 @@ public:
         if (components.empty())
             fail(top, "the package holds no <component>");
         std::string main(top.attribute("main").value_or(""));
-        if (!main.empty() && std::none_of(components.begin(), components.end(), [&](const Node& n) { return n.name == main; }))
+        if (!main.empty() &&
+            std::none_of(components.begin(), components.end(), [&](const Node& n) { return n.name == main; }))
             fail(top, "main component '" + main + "' is not defined");
         return std::make_shared<UiPackage>(resourcePath_, source_, std::move(components), std::move(main));
     }
@@ -144,8 +146,9 @@ public:
 private:
     void checkEncoding(std::string_view text)
     {
-        if (text.size() >= 2 && ((static_cast<unsigned char>(text[0]) == 0xFF && static_cast<unsigned char>(text[1]) == 0xFE) ||
-                                 (static_cast<unsigned char>(text[0]) == 0xFE && static_cast<unsigned char>(text[1]) == 0xFF)))
+        if (text.size() >= 2 &&
+            ((static_cast<unsigned char>(text[0]) == 0xFF && static_cast<unsigned char>(text[1]) == 0xFE) ||
+             (static_cast<unsigned char>(text[0]) == 0xFE && static_cast<unsigned char>(text[1]) == 0xFF)))
             throw ReadError{source_ + ":1: the file is UTF-16; UI packages are UTF-8"};
         if (text.substr(0, 3) == "\xEF\xBB\xBF")
             text.remove_prefix(3);
@@ -154,8 +157,10 @@ private:
             throw ReadError{source_ + ":1: the file declares encoding '" + encoding + "'; UI packages are UTF-8"};
         std::size_t at = 0;
         if (findBadUtf8(text, at)) {
-            const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
-            throw ReadError{source_ + ":" + std::to_string(line) + ": a byte that is not UTF-8 text; UI packages are UTF-8"};
+            const int line =
+                1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+            throw ReadError{source_ + ":" + std::to_string(line) +
+                            ": a byte that is not UTF-8 text; UI packages are UTF-8"};
         }
     }
 
@@ -251,12 +256,14 @@ private:
                 fail(e, std::string(attribute) + ": '" + std::string(t) + "' is not a colour (#rrggbb or #rrggbbaa)");
             glm::vec4 c(1.0f);
             for (std::size_t i = 0; i < hex.size() / 2; ++i)
-                c[static_cast<int>(i)] = static_cast<float>(std::stoi(std::string(hex.substr(i * 2, 2)), nullptr, 16)) / 255.0f;
+                c[static_cast<int>(i)] =
+                    static_cast<float>(std::stoi(std::string(hex.substr(i * 2, 2)), nullptr, 16)) / 255.0f;
             return c;
         }
         const auto v = numbers(e, attribute, t);
         if (v.size() != 3 && v.size() != 4)
-            fail(e, std::string(attribute) + ": '" + std::string(t) + "' is not a colour (#rrggbb or r g b [a] in 0..1)");
+            fail(e,
+                 std::string(attribute) + ": '" + std::string(t) + "' is not a colour (#rrggbb or r g b [a] in 0..1)");
         return glm::vec4(v[0], v[1], v[2], v.size() == 4 ? v[3] : 1.0f);
     }
 
@@ -313,7 +320,8 @@ private:
         std::string refusal;
         const auto file = Resources::locate(path, {".ttf", ".otf", ".ttc"}, &refusal);
         if (!file)
-            fail(e, refusal.empty() ? "no font '" + path + "' (a .ttf, .otf or .ttc under the resource roots)" : refusal);
+            fail(e,
+                 refusal.empty() ? "no font '" + path + "' (a .ttf, .otf or .ttc under the resource roots)" : refusal);
         auto& cache = fonts_[file->string()];
         if (!cache) {
             std::string error;
@@ -329,7 +337,7 @@ private:
     static bool kindOf(std::string_view tag, Kind& kind, bool& isUse)
     {
         static const std::pair<std::string_view, Kind> kinds[] = {
-            {"component", Kind::Component}, {"image", Kind::Image}, {"loader", Kind::Loader},
+            {"component", Kind::Component}, {"image", Kind::Image},   {"loader", Kind::Loader},
             {"text", Kind::TextField},      {"button", Kind::Button}, {"slider", Kind::Slider},
             {"group", Kind::Group},
         };
@@ -396,17 +404,26 @@ private:
             const std::string fontPath = resourcePathOf(e, "font");
             if (!fontPath.empty())
                 node.font = font(e, fontPath);
-            node.fontSize = number(e, node.kind == Kind::Button ? "titleSize" : "fontSize").value_or(node.kind == Kind::Button ? 28.0f : 24.0f);
+            node.fontSize = number(e, node.kind == Kind::Button ? "titleSize" : "fontSize")
+                                .value_or(node.kind == Kind::Button ? 28.0f : 24.0f);
             if (node.fontSize <= 0.0f)
                 fail(e, "the text size must be above 0");
         }
         if (node.kind == Kind::TextField) {
             node.color = colour(e, "color");
-            node.align = choice<TextAlign>(e, "align", {{"left", TextAlign::Left}, {"center", TextAlign::Center}, {"right", TextAlign::Right}})
-                             .value_or(TextAlign::Left);
-            node.verticalAlign = choice<VerticalAlign>(e, "verticalAlign", {{"top", VerticalAlign::Top}, {"middle", VerticalAlign::Middle}, {"bottom", VerticalAlign::Bottom}})
-                                     .value_or(VerticalAlign::Top);
-            node.autoSize = choice<UiTextField::AutoSize>(e, "autoSize", {{"none", UiTextField::AutoSize::None}, {"both", UiTextField::AutoSize::Both}, {"height", UiTextField::AutoSize::Height}})
+            node.align =
+                choice<TextAlign>(
+                    e, "align", {{"left", TextAlign::Left}, {"center", TextAlign::Center}, {"right", TextAlign::Right}})
+                    .value_or(TextAlign::Left);
+            node.verticalAlign =
+                choice<VerticalAlign>(
+                    e, "verticalAlign",
+                    {{"top", VerticalAlign::Top}, {"middle", VerticalAlign::Middle}, {"bottom", VerticalAlign::Bottom}})
+                    .value_or(VerticalAlign::Top);
+            node.autoSize = choice<UiTextField::AutoSize>(e, "autoSize",
+                                                          {{"none", UiTextField::AutoSize::None},
+                                                           {"both", UiTextField::AutoSize::Both},
+                                                           {"height", UiTextField::AutoSize::Height}})
                                 .value_or(UiTextField::AutoSize::None);
             node.wrap = boolean(e, "wrap").value_or(false);
         }
@@ -442,7 +459,8 @@ private:
                 if (node.kind != Kind::Component)
                     fail(child, "only a <component> holds controllers and transitions");
                 if (++elements_ > UiPackageReader::maxElements)
-                    fail(child, "the package has more than " + std::to_string(UiPackageReader::maxElements) + " elements");
+                    fail(child,
+                         "the package has more than " + std::to_string(UiPackageReader::maxElements) + " elements");
                 if (child.name() == "controller")
                     node.controllers.push_back(readController(child));
                 else
@@ -459,14 +477,16 @@ private:
 
     void checkKnownAttributes(const XmlElement& e, const Node& node) const
     {
-        static const std::vector<std::string_view> common = {"name", "position", "size", "pivot", "scale",
-                                                             "rotation", "alpha", "visible", "touchable"};
+        static const std::vector<std::string_view> common = {"name",     "position", "size",    "pivot",    "scale",
+                                                             "rotation", "alpha",    "visible", "touchable"};
         std::vector<std::string_view> known = common;
         auto add = [&](std::initializer_list<std::string_view> more) { known.insert(known.end(), more); };
         switch (node.kind) {
         case Kind::Image:
         case Kind::Loader: add({"sprite", "color", "border", "radius"}); break;
-        case Kind::TextField: add({"text", "font", "fontSize", "color", "align", "verticalAlign", "autoSize", "wrap"}); break;
+        case Kind::TextField:
+            add({"text", "font", "fontSize", "color", "align", "verticalAlign", "autoSize", "wrap"});
+            break;
         case Kind::Button:
             add({"sprite", "color", "border", "radius", "title", "font", "titleSize", "titleColor", "pressedColor",
                  "enabled", "page", "play"});
@@ -524,7 +544,8 @@ private:
             std::vector<UiPackage::SettingDef> settings;
             for (const XmlElement& set : page.children()) {
                 if (++elements_ > UiPackageReader::maxElements)
-                    fail(set, "the package has more than " + std::to_string(UiPackageReader::maxElements) + " elements");
+                    fail(set,
+                         "the package has more than " + std::to_string(UiPackageReader::maxElements) + " elements");
                 if (set.name() != "set")
                     fail(set, "a <page> holds only <set> elements");
                 settings.push_back(readSetting(set));

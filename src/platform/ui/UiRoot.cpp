@@ -296,8 +296,11 @@ bool UiRoot::clickNamed(const std::string& name)
     if (!target)
         return false;
     const std::string refusal = target->clickRefusal();
-    Trace::record("ui_click").field("name", name).field("layer", layerLabel)
-        .field("result", refusal.empty() ? std::string("pressed") : "refused: " + refusal).write();
+    Trace::record("ui_click")
+        .field("name", name)
+        .field("layer", layerLabel)
+        .field("result", refusal.empty() ? std::string("pressed") : "refused: " + refusal)
+        .write();
     if (!refusal.empty()) {
         Log::warning("click: '" + name + "' on " + layerLabel + " is refused, " + refusal +
                      "; a player could not press it");

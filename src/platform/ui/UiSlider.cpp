@@ -91,8 +91,9 @@ void UiSlider::drawSelf(DrawList2D& list, float alpha) const
         list.fillRoundedRect({rect.x, rect.y, rect.width * fraction, rect.height}, radius,
                              glm::vec4(glm::vec3(fillColor), fillColor.a * alpha));
     const float grip = rect.height * 1.6f;
-    list.fillRoundedRect({rect.x + rect.width * fraction - grip * 0.5f, rect.y + rect.height * 0.5f - grip * 0.5f, grip, grip},
-                         grip * 0.5f, glm::vec4(glm::vec3(gripColor), gripColor.a * alpha));
+    list.fillRoundedRect(
+        {rect.x + rect.width * fraction - grip * 0.5f, rect.y + rect.height * 0.5f - grip * 0.5f, grip, grip},
+        grip * 0.5f, glm::vec4(glm::vec3(gripColor), gripColor.a * alpha));
 }
 
 } // namespace engine

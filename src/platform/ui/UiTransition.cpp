@@ -148,8 +148,8 @@ void UiTransition::applyAt(float time)
             const Key& a = *(next - 1);
             const float span = b.time - a.time;
             const float t = span > 0.0f ? (time - a.time) / span : 1.0f;
-            value = track.property == Property::Visible ? a.value
-                                                        : glm::mix(a.value, b.value, Easing::evaluate(b.ease, t));
+            value =
+                track.property == Property::Visible ? a.value : glm::mix(a.value, b.value, Easing::evaluate(b.ease, t));
         }
         switch (track.property) {
         case Property::Position: target->setPosition(value); break;

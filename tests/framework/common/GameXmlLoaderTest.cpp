@@ -86,8 +86,9 @@ TEST_F(GameXmlLoaderTest, TheLevelTableFromARealFile)
     ASSERT_TRUE(GameXmlLoader::parserLevelData(levels));
     EXPECT_TRUE(errors.empty());
     ASSERT_EQ(levels.size(), 3u);
-    const std::vector<std::tuple<int, std::string, std::string>> expected{
-        {0, "One", "Prefabs/level/level1"}, {1, "Two & more", "Prefabs/level/level2"}, {2, "Three", "Prefabs/level/level3"}};
+    const std::vector<std::tuple<int, std::string, std::string>> expected{{0, "One", "Prefabs/level/level1"},
+                                                                          {1, "Two & more", "Prefabs/level/level2"},
+                                                                          {2, "Three", "Prefabs/level/level3"}};
     for (const auto& [id, name, prefab] : expected) {
         ASSERT_EQ(levels.count(id), 1u) << id;
         EXPECT_EQ(levels[id].mId, id);
@@ -138,7 +139,8 @@ TEST_F(GameXmlLoaderTest, EachMalformedLevelTableGivesOneClearError)
          "level.xml:3: not well-formed XML: "},
         {"wrong document element", "<levels>\n<level id=\"0\" name=\"a\" prefab=\"p\"/>\n</levels>",
          "level.xml:1: the document element is <levels>, expected <levelData>"},
-        {"missing attribute", "<levelData>\n<level id=\"0\" name=\"a\" prefab=\"p\"/>\n<level id=\"1\" name=\"b\"/>\n</levelData>",
+        {"missing attribute",
+         "<levelData>\n<level id=\"0\" name=\"a\" prefab=\"p\"/>\n<level id=\"1\" name=\"b\"/>\n</levelData>",
          "level.xml:3: <level> has no \"prefab\" attribute"},
         {"id not a number", "<levelData>\n<level id=\"one\" name=\"a\" prefab=\"p\"/></levelData>",
          "level.xml:2: <level> id \"one\" is not a whole number"},
@@ -146,7 +148,8 @@ TEST_F(GameXmlLoaderTest, EachMalformedLevelTableGivesOneClearError)
          "<level> id \"1.5\" is not a whole number"},
         {"id out of range", "<levelData><level id=\"4294967296\" name=\"a\" prefab=\"p\"/></levelData>",
          "<level> id \"4294967296\" is not a whole number"},
-        {"id empty", "<levelData><level id=\" \" name=\"a\" prefab=\"p\"/></levelData>", "<level> id \" \" is not a whole number"},
+        {"id empty", "<levelData><level id=\" \" name=\"a\" prefab=\"p\"/></levelData>",
+         "<level> id \" \" is not a whole number"},
         {"two rows with one id",
          "<levelData>\n<level id=\"1\" name=\"a\" prefab=\"p\"/>\n<level id=\"0\" name=\"b\" prefab=\"q\"/>\n"
          "<level id=\"01\" name=\"c\" prefab=\"r\"/>\n</levelData>",
@@ -156,7 +159,8 @@ TEST_F(GameXmlLoaderTest, EachMalformedLevelTableGivesOneClearError)
         {"negative id", "<levelData>\n<level id=\"-1\" name=\"a\" prefab=\"p\"/></levelData>",
          "level.xml:2: <level> id -1 is negative"},
         {"gap in the ids",
-         "<levelData>\n<level id=\"0\" name=\"a\" prefab=\"p\"/>\n<level id=\"3\" name=\"b\" prefab=\"q\"/>\n</levelData>",
+         "<levelData>\n<level id=\"0\" name=\"a\" prefab=\"p\"/>\n<level id=\"3\" name=\"b\" "
+         "prefab=\"q\"/>\n</levelData>",
          "level.xml:3: <level> id 3 leaves a gap: there is no id 1"},
         {"no id 0", "<levelData>\n<level id=\"1\" name=\"a\" prefab=\"p\"/></levelData>",
          "level.xml:2: <level> id 1 leaves a gap: there is no id 0"},
@@ -257,9 +261,22 @@ TEST_F(GameXmlLoaderTest, ARowWhoseIdIsAlreadyInTheTableIsAnError)
 TEST_F(GameXmlLoaderTest, IdsAreSignedDecimalsWithOptionalWhiteSpace)
 {
     const std::vector<std::pair<std::string, std::optional<int>>> cases{
-        {"0", 0},           {"-3", -3},        {"+12", 12},        {" \t7\n", 7},      {"2147483647", 2147483647},
-        {"-2147483648", std::numeric_limits<int>::min()}, {"2147483648", {}}, {"", {}}, {"+", {}}, {"-", {}}, {"+-1", {}},
-        {"++1", {}},        {"1 2", {}},       {"0x10", {}},       {"1e3", {}},        {"١", {}},
+        {"0", 0},
+        {"-3", -3},
+        {"+12", 12},
+        {" \t7\n", 7},
+        {"2147483647", 2147483647},
+        {"-2147483648", std::numeric_limits<int>::min()},
+        {"2147483648", {}},
+        {"", {}},
+        {"+", {}},
+        {"-", {}},
+        {"+-1", {}},
+        {"++1", {}},
+        {"1 2", {}},
+        {"0x10", {}},
+        {"1e3", {}},
+        {"١", {}},
     };
     for (const auto& [text, expected] : cases) {
         int value = 99;
@@ -317,7 +334,8 @@ TEST_F(GameXmlLoaderTest, MalformedViewTablesGiveOneClearError)
 // missing.
 TEST_F(GameXmlLoaderTest, TheViewTableSourceDependsOnThePlatform)
 {
-    write("view.xml", R"(<UIView><view id="42" guid="g" name="n" describ="d" path="Assets/Resources/x.template"/></UIView>)");
+    write("view.xml",
+          R"(<UIView><view id="42" guid="g" name="n" describ="d" path="Assets/Resources/x.template"/></UIView>)");
     struct Case {
         engine::DevicePlatform platform;
         bool resourceRootOnly;

@@ -23,18 +23,18 @@ TEST(Utf8TextTest, FindsTheFirstByteThatIsNotUtf8)
         {"", valid},
         {"plain", valid},
         {"简体中文", valid},
-        {"caf\xc3\xa9 \xf0\x9f\x8d\x95", valid},          // é and a four-byte character
-        {"\xef\xbf\xbf", valid},                          // U+FFFF
-        {"\xf4\x8f\xbf\xbf", valid},                      // U+10FFFF, the last
-        {"caf\xe9", 3},                                   // Latin-1
-        {"ab\xc3", 2},                                    // cut short
-        {"\xc0\xaf", 0},                                  // overlong "/"
-        {"\xe0\x80\xaf", 0},                              // overlong "/"
-        {"\xed\xa0\x80", 0},                              // a surrogate
-        {"\xf4\x90\x80\x80", 0},                          // past U+10FFFF
-        {"\xff\xfe<\0", 0},                               // UTF-16 byte-order mark
-        {"ok\x80", 2},                                    // a lone continuation byte
-        {"\xe4\xb8", 0},                                  // a Chinese character cut short
+        {"caf\xc3\xa9 \xf0\x9f\x8d\x95", valid}, // é and a four-byte character
+        {"\xef\xbf\xbf", valid},                 // U+FFFF
+        {"\xf4\x8f\xbf\xbf", valid},             // U+10FFFF, the last
+        {"caf\xe9", 3},                          // Latin-1
+        {"ab\xc3", 2},                           // cut short
+        {"\xc0\xaf", 0},                         // overlong "/"
+        {"\xe0\x80\xaf", 0},                     // overlong "/"
+        {"\xed\xa0\x80", 0},                     // a surrogate
+        {"\xf4\x90\x80\x80", 0},                 // past U+10FFFF
+        {"\xff\xfe<\0", 0},                      // UTF-16 byte-order mark
+        {"ok\x80", 2},                           // a lone continuation byte
+        {"\xe4\xb8", 0},                         // a Chinese character cut short
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf8Text::printable(c.text));

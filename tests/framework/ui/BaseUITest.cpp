@@ -123,7 +123,8 @@ TEST_F(BaseUITest, ExitCallsBackAtOnceOrAfterItsTween)
 // not advancing per canvas.
 TEST_F(BaseUITest, CanvasViewsTakeSuccessiveSortingOrders)
 {
-    writeTable({{0, "a", "Assets/Resources/Prefabs/ui/a.template"}, {1, "b", "Assets/Resources/Prefabs/ui/b.template"},
+    writeTable({{0, "a", "Assets/Resources/Prefabs/ui/a.template"},
+                {1, "b", "Assets/Resources/Prefabs/ui/b.template"},
                 {2, "plain", "Assets/Resources/Prefabs/ui/plain.template"}});
     writeCanvasView("Prefabs/ui/a", "a", -1, false);
     writeCanvasView("Prefabs/ui/b", "b", -1, false);
@@ -158,7 +159,8 @@ TEST_F(BaseUITest, FindSearchesDepthFirstAndByPath)
     EXPECT_EQ(BaseUI::Find(root, "first/target", false), &nested);
     EXPECT_EQ(BaseUI::Find(root, "none", true), nullptr);
     // The typed search skips the nested object without a button.
-    EXPECT_EQ(BaseUI::FindCompontent<engine::CanvasButton>(root, "target", true), later.getComponent<engine::CanvasButton>());
+    EXPECT_EQ(BaseUI::FindCompontent<engine::CanvasButton>(root, "target", true),
+              later.getComponent<engine::CanvasButton>());
     EXPECT_EQ(BaseUI::FindCompontent<engine::CanvasButton>(root, "first/target", false), nullptr);
 }
 

@@ -69,11 +69,11 @@ qvo::UI::BaseUI& aView()
 
 const Form forms[] = {
     {"plain", [](auto* a, const auto& s, const auto& c) { Toast::ShowToast(a, s, c); }, false, false, false, false},
-    {"background", [](auto* a, const auto& s, const auto& c) { Toast::ShowToast(a, s, c, "UI/toast_bg"); }, true,
-     true, true, false},
-    {"background and font",
-     [](auto* a, const auto& s, const auto& c) { Toast::ShowToast(a, s, c, "UI/toast_bg", nullptr); }, true, true,
+    {"background", [](auto* a, const auto& s, const auto& c) { Toast::ShowToast(a, s, c, "UI/toast_bg"); }, true, true,
      true, false},
+    {"background and font",
+     [](auto* a, const auto& s, const auto& c) { Toast::ShowToast(a, s, c, "UI/toast_bg", nullptr); }, true, true, true,
+     false},
     {"top message", [](auto* a, const auto& s, const auto& c) { Toast::ShowTopMsg(a, s, c, "UI/toast_bg"); }, true,
      false, false, true},
     // The same forms called through a view.
@@ -149,8 +149,9 @@ TEST_F(ToastTest, SizesFollowTheLabel)
          10, [](const engine::CanvasText& l) { return l.preferredHeight() - 10; }},
         {"font", [this] { Toast::ShowToast(area, "Level 3", white, "UI/toast_bg", nullptr); }, 100,
          [](auto&) { return 24.0f + 15; }},
-        {"font, height with text", [this] { Toast::ShowToast(area, "Level 3", white, "UI/toast_bg", nullptr, 30, true); },
-         100, [](const engine::CanvasText& l) { return l.preferredHeight() - 15; }},
+        {"font, height with text",
+         [this] { Toast::ShowToast(area, "Level 3", white, "UI/toast_bg", nullptr, 30, true); }, 100,
+         [](const engine::CanvasText& l) { return l.preferredHeight() - 15; }},
         // A text lower than what is taken off gives an empty box, not a negative one.
         {"tiny text, height with text", [this] { Toast::ShowToast(area, "ok", white, "UI/toast_bg", 4, true); }, 10,
          [](const engine::CanvasText& l) { return std::max(0.0f, l.preferredHeight() - 10); }},

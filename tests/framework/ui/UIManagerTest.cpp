@@ -13,13 +13,14 @@
 
 namespace {
 
+using engine::LogLevel;
 using qvo::UI::BaseUI;
 using qvo::UI::UIManager;
-using engine::LogLevel;
 
 bool contains(const std::vector<std::string>& lines, const std::string& part)
 {
-    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(part) != std::string::npos; });
 }
 
 // Three canvas views (0 main without tweens, 1 and 3 dialogs with a 0.5 s
@@ -251,14 +252,10 @@ TEST_F(UIManagerTest, ViewsThatCannotBeMadeGiveNoneAndNameTheProblem)
         int id;
         std::string expected;
     } cases[] = {
-        {4, "Prefabs/ui/missing.template' does not exist"},
-        {5, "Prefabs/ui/broken.template' cannot be loaded"},
-        {6, "template root 'bare' has no view component"},
-        {7, "names no template under a Resources folder"},
-        {8, "names no template under a Resources folder"},
-        {9, "leaves the resource folders"},
-        {10, "Prefabs/ui/empty.template' cannot be loaded"},
-        {42, "xmlData/view: no row for view id 42"},
+        {4, "Prefabs/ui/missing.template' does not exist"},  {5, "Prefabs/ui/broken.template' cannot be loaded"},
+        {6, "template root 'bare' has no view component"},   {7, "names no template under a Resources folder"},
+        {8, "names no template under a Resources folder"},   {9, "leaves the resource folders"},
+        {10, "Prefabs/ui/empty.template' cannot be loaded"}, {42, "xmlData/view: no row for view id 42"},
     };
     UIManager& m = makeManager();
     for (const Case& c : cases) {
@@ -267,7 +264,8 @@ TEST_F(UIManagerTest, ViewsThatCannotBeMadeGiveNoneAndNameTheProblem)
         runFrames(1);
         LogCapture log;
         EXPECT_EQ(UIManager::loadView(c.id), nullptr);
-        EXPECT_TRUE(contains(log.of(LogLevel::Error), c.expected)) << (log.of(LogLevel::Error).empty() ? "" : log.of(LogLevel::Error)[0]);
+        EXPECT_TRUE(contains(log.of(LogLevel::Error), c.expected))
+            << (log.of(LogLevel::Error).empty() ? "" : log.of(LogLevel::Error)[0]);
         EXPECT_EQ(m.NextView(), c.id); // kept for a later try
         EXPECT_TRUE(m.views().empty());
         EXPECT_EQ(UIManager::LoadDialg(c.id), nullptr);
@@ -311,8 +309,12 @@ TEST_F(UIManagerTest, ScriptedClicksGoToTheTopView)
 {
     UIManager& m = managerWith({{0, false}, {1, true}});
     int mainClicks = 0, dialogClicks = 0;
-    m.views()[0]->sceneObject().find("frame/btn_close")->getComponent<engine::CanvasButton>()->onClick.add([&] { ++mainClicks; });
-    m.views()[1]->sceneObject().find("frame/btn_close")->getComponent<engine::CanvasButton>()->onClick.add([&] { ++dialogClicks; });
+    m.views()[0]->sceneObject().find("frame/btn_close")->getComponent<engine::CanvasButton>()->onClick.add([&] {
+        ++mainClicks;
+    });
+    m.views()[1]->sceneObject().find("frame/btn_close")->getComponent<engine::CanvasButton>()->onClick.add([&] {
+        ++dialogClicks;
+    });
     EXPECT_TRUE(UIManager::clickOnTopView("btn_close"));
     EXPECT_EQ(dialogClicks, 1);
     EXPECT_EQ(mainClicks, 0);

@@ -43,7 +43,10 @@ public:
     bool lastBagPresent = false;
     int enterDone = 0;
 
-    void onCreate() override { m_initTweenerCallback = [this] { ++enterDone; }; }
+    void onCreate() override
+    {
+        m_initTweenerCallback = [this] { ++enterDone; };
+    }
 
 protected:
     void initView(std::shared_ptr<qvo::UI::uiParam> param) override
@@ -135,8 +138,8 @@ protected:
     {
         std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<UIView>\n";
         for (const Row& r : rows)
-            xml += "  <view id=\"" + std::to_string(r.id) + "\" guid=\"g\" name=\"" + r.name + "\" describ=\"\" path=\"" +
-                   r.path + "\"/>\n";
+            xml += "  <view id=\"" + std::to_string(r.id) + "\" guid=\"g\" name=\"" + r.name +
+                   "\" describ=\"\" path=\"" + r.path + "\"/>\n";
         xml += "</UIView>\n";
         write("xmlData/view.xml", xml);
     }
@@ -149,31 +152,36 @@ protected:
         const std::string tweenField = withTweenElement ? " m_tweenTransform=\"" + rootName + "/frame\"" : "";
         write(resource + ".template",
               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<template>\n"
-              "  <object name=\"" + rootName + "\">\n"
-              "    <component type=\"RecordingView\" m_tweenType=\"" + std::to_string(tweenType) +
-                  "\" m_exitWithTweener=\"" + (exitWithTweener ? "true" : "false") + "\"" + tweenField + "/>\n"
-              "    <component type=\"Canvas\"/>\n"
-              "    <object name=\"Panel\">\n"
-              "      <component type=\"RectLayout\" anchorMin=\"0 0\" anchorMax=\"1 1\" sizeDelta=\"0 0\"/>\n"
-              "      <component type=\"CanvasImage\" color=\"0 0 0 1\"/>\n"
-              "    </object>\n"
-              "    <object name=\"frame\" position=\"10 20 0\">\n"
-              "      <component type=\"RectLayout\" sizeDelta=\"400 300\"/>\n"
-              "      <component type=\"CanvasImage\" color=\"1 1 1 1\"/>\n"
-              "      <object name=\"btn_close\">\n"
-              "        <component type=\"RectLayout\" sizeDelta=\"100 50\"/>\n"
-              "        <component type=\"CanvasImage\" color=\"1 1 1 1\"/>\n"
-              "        <component type=\"CanvasButton\"/>\n"
-              "      </object>\n"
-              "    </object>\n"
-              "  </object>\n</template>\n");
+              "  <object name=\"" +
+                  rootName +
+                  "\">\n"
+                  "    <component type=\"RecordingView\" m_tweenType=\"" +
+                  std::to_string(tweenType) + "\" m_exitWithTweener=\"" + (exitWithTweener ? "true" : "false") + "\"" +
+                  tweenField +
+                  "/>\n"
+                  "    <component type=\"Canvas\"/>\n"
+                  "    <object name=\"Panel\">\n"
+                  "      <component type=\"RectLayout\" anchorMin=\"0 0\" anchorMax=\"1 1\" sizeDelta=\"0 0\"/>\n"
+                  "      <component type=\"CanvasImage\" color=\"0 0 0 1\"/>\n"
+                  "    </object>\n"
+                  "    <object name=\"frame\" position=\"10 20 0\">\n"
+                  "      <component type=\"RectLayout\" sizeDelta=\"400 300\"/>\n"
+                  "      <component type=\"CanvasImage\" color=\"1 1 1 1\"/>\n"
+                  "      <object name=\"btn_close\">\n"
+                  "        <component type=\"RectLayout\" sizeDelta=\"100 50\"/>\n"
+                  "        <component type=\"CanvasImage\" color=\"1 1 1 1\"/>\n"
+                  "        <component type=\"CanvasButton\"/>\n"
+                  "      </object>\n"
+                  "    </object>\n"
+                  "  </object>\n</template>\n");
     }
 
     // A view with no canvas at all.
     void writePlainView(const std::string& resource, const std::string& rootName)
     {
-        write(resource + ".template", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<template>\n  <object name=\"" + rootName +
-                                        "\">\n    <component type=\"RecordingView\" m_tweenType=\"-1\"/>\n  </object>\n</template>\n");
+        write(resource + ".template",
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<template>\n  <object name=\"" + rootName +
+                  "\">\n    <component type=\"RecordingView\" m_tweenType=\"-1\"/>\n  </object>\n</template>\n");
     }
 
     // A package view on the package `package`.
@@ -181,11 +189,13 @@ protected:
                           bool withCanvas = false)
     {
         write(resource + ".template",
-              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<template>\n  <object name=\"" + rootName + "\">\n"
-              "    <component type=\"UiPanel\" package=\"" + package + "\"/>\n"
-              "    <component type=\"RecordingPackageView\"/>\n" +
-                  std::string(withCanvas ? "    <component type=\"Canvas\"/>\n" : "") +
-              "  </object>\n</template>\n");
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<template>\n  <object name=\"" + rootName +
+                  "\">\n"
+                  "    <component type=\"UiPanel\" package=\"" +
+                  package +
+                  "\"/>\n"
+                  "    <component type=\"RecordingPackageView\"/>\n" +
+                  std::string(withCanvas ? "    <component type=\"Canvas\"/>\n" : "") + "  </object>\n</template>\n");
     }
 
     // A package with a full-screen background, a button and, when asked,
@@ -196,23 +206,23 @@ protected:
                           "  <component name=\"Main\" size=\"720 1280\">\n";
         if (transitions) {
             const std::string s = std::to_string(seconds);
-            xml += "    <transition name=\"open\"><key target=\"card\" at=\"0\" scale=\"0\"/><key target=\"card\" at=\"" + s +
-                   "\" scale=\"1\"/></transition>\n"
-                   "    <transition name=\"close\"><key target=\"card\" at=\"0\" scale=\"1\"/><key target=\"card\" at=\"" + s +
-                   "\" scale=\"0\"/></transition>\n";
+            xml +=
+                "    <transition name=\"open\"><key target=\"card\" at=\"0\" scale=\"0\"/><key target=\"card\" at=\"" +
+                s +
+                "\" scale=\"1\"/></transition>\n"
+                "    <transition name=\"close\"><key target=\"card\" at=\"0\" scale=\"1\"/><key target=\"card\" at=\"" +
+                s + "\" scale=\"0\"/></transition>\n";
         }
         if (fullBg)
             xml += "    <image name=\"full_bg\" size=\"100 100\" color=\"#000000\"/>\n";
-        xml += "    <group name=\"card\"><button name=\"btn_ok\" position=\"100 100\" size=\"200 80\" title=\"OK\"/></group>\n"
+        xml += "    <group name=\"card\"><button name=\"btn_ok\" position=\"100 100\" size=\"200 80\" "
+               "title=\"OK\"/></group>\n"
                "  </component>\n</package>\n";
         write(package + ".xml", xml);
     }
 
     // The manager on its own object, as the game scene holds it.
-    qvo::UI::UIManager& makeManager()
-    {
-        return *world().createObject("UIRoot").addComponent<qvo::UI::UIManager>();
-    }
+    qvo::UI::UIManager& makeManager() { return *world().createObject("UIRoot").addComponent<qvo::UI::UIManager>(); }
 
     bool alive(const engine::Ref<engine::SceneObject>& object) const { return object.get() != nullptr; }
 

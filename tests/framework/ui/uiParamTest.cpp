@@ -20,8 +20,9 @@ struct LogCapture {
     std::size_t id;
     LogCapture()
     {
-        id = engine::Log::subscribe(
-            [this](engine::LogLevel level, const std::string& text, const std::string&) { lines.emplace_back(level, text); });
+        id = engine::Log::subscribe([this](engine::LogLevel level, const std::string& text, const std::string&) {
+            lines.emplace_back(level, text);
+        });
     }
     ~LogCapture() { engine::Log::unsubscribe(id); }
 };

@@ -21,9 +21,8 @@ class FileUtilsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = fs::temp_directory_path() /
-                 ("fileutils-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder = fs::temp_directory_path() / ("fileutils-" + std::to_string(::getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -102,7 +101,11 @@ TEST_F(FileUtilsTest, LongStringsTakeAMultiByteLengthPrefix)
         std::string prefix;
     };
     const std::vector<Case> cases{
-        {0, std::string(1, '\0')}, {127, "\x7f"}, {128, "\x80\x01"}, {200, "\xc8\x01"}, {16384, std::string("\x80\x80\x01")},
+        {0, std::string(1, '\0')},
+        {127, "\x7f"},
+        {128, "\x80\x01"},
+        {200, "\xc8\x01"},
+        {16384, std::string("\x80\x80\x01")},
     };
     for (const Case& c : cases) {
         const std::string file = path("s" + std::to_string(c.length));
@@ -127,7 +130,9 @@ TEST_F(FileUtilsTest, AReaderFailsOnShortOrMalformedInput)
     };
     const std::vector<Case> cases{
         {"int32 cut", std::string("\x01\x02", 2)},
-        {"count beyond the end", std::string("\x05" "ab", 3)},
+        {"count beyond the end", std::string("\x05"
+                                             "ab",
+                                             3)},
         {"count never ends", std::string("\x80\x80\x80\x80\x80\x80", 6)},
         {"count above 2^31", std::string("\xff\xff\xff\xff\x0f", 5)},
     };

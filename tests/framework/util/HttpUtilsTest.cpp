@@ -123,10 +123,14 @@ TEST_F(HttpUtilsTest, RequestTargets)
         {"GET without pairs", [](Outcome& o) { return HttpUtils::GET(server->url("/echo"), {}, o.text()); },
          "GET /echo"},
         {"GET with two pairs",
-         [](Outcome& o) { return HttpUtils::GET(server->url("/echo"), {{"a", "1"}, {"b", "2"}}, o.text()); },
+         [](Outcome& o) {
+             return HttpUtils::GET(server->url("/echo"), {{"a", "1"}, {"b", "2"}}, o.text());
+         },
          "GET /echo?a=1&b=2"},
         {"GET in map order",
-         [](Outcome& o) { return HttpUtils::GET(server->url("/echo"), {{"b", "2"}, {"a", "1"}}, o.text()); },
+         [](Outcome& o) {
+             return HttpUtils::GET(server->url("/echo"), {{"b", "2"}, {"a", "1"}}, o.text());
+         },
          "GET /echo?a=1&b=2"},
         {"GET encoded",
          [](Outcome& o) {
@@ -136,10 +140,14 @@ TEST_F(HttpUtilsTest, RequestTargets)
         {"download without pairs",
          [](Outcome& o) { return HttpUtils::DownLoadFile(server->url("/echo"), {}, o.buffer()); }, "POST /echo?"},
         {"download with a pair",
-         [](Outcome& o) { return HttpUtils::DownLoadFile(server->url("/echo"), {{"id", "7 8"}}, o.buffer()); },
+         [](Outcome& o) {
+             return HttpUtils::DownLoadFile(server->url("/echo"), {{"id", "7 8"}}, o.buffer());
+         },
          "POST /echo?id=7%208"},
         {"upload without pairs",
-         [](Outcome& o) { return HttpUtils::uploadFile(server->url("/echo"), {}, {1, 2}, "f", o.buffer()); },
+         [](Outcome& o) {
+             return HttpUtils::uploadFile(server->url("/echo"), {}, {1, 2}, "f", o.buffer());
+         },
          "POST /echo?"},
     };
     for (const Case& c : cases) {
@@ -164,7 +172,7 @@ TEST_F(HttpUtilsTest, GetReportsOutcomes)
     struct Case {
         std::string url;
         int state;
-        const char* error;  // exact error text when not null
+        const char* error; // exact error text when not null
     };
     const Case cases[] = {
         {server->url("/text"), 1, nullptr},
@@ -178,7 +186,8 @@ TEST_F(HttpUtilsTest, GetReportsOutcomes)
             SCOPED_TRACE(asBytes ? "bytes" : "text");
             Runner runner;
             Outcome outcome;
-            runner.start(asBytes ? HttpUtils::GET(c.url, {}, outcome.buffer()) : HttpUtils::GET(c.url, {}, outcome.text()));
+            runner.start(asBytes ? HttpUtils::GET(c.url, {}, outcome.buffer())
+                                 : HttpUtils::GET(c.url, {}, outcome.text()));
             runner.runUntilDone(outcome);
             ASSERT_EQ(outcome.calls, 1);
             EXPECT_EQ(outcome.state, c.state);
@@ -233,8 +242,9 @@ TEST_F(HttpUtilsTest, UploadSendsTheFileFieldAndReportsOutcomes)
         const std::string body = textOf(outcome.data);
         EXPECT_EQ(outcome.msg, body);
         // The server's description: the target, then one line per form part.
-        const std::string prefix = "target=/upload?user=a%20b\n"
-                                   "name=gamedata;filename=gamedata.assets;type=application/octet-stream;size=3000;md5=";
+        const std::string prefix =
+            "target=/upload?user=a%20b\n"
+            "name=gamedata;filename=gamedata.assets;type=application/octet-stream;size=3000;md5=";
         EXPECT_EQ(body.substr(0, prefix.size()), prefix);
         EXPECT_EQ(body.size(), prefix.size() + 32) << "exactly one form part";
         EXPECT_TRUE(runner.log.empty());
@@ -254,7 +264,8 @@ TEST_F(HttpUtilsTest, UploadSendsTheFileFieldAndReportsOutcomes)
         // A 200 whose answer is cut short is a failed upload, not a success.
         Runner runner;
         Outcome outcome;
-        runner.start(HttpUtils::uploadFile(server->url("/brokenlength"), {}, file, "gamedata.assets", outcome.buffer()));
+        runner.start(
+            HttpUtils::uploadFile(server->url("/brokenlength"), {}, file, "gamedata.assets", outcome.buffer()));
         runner.runUntilDone(outcome);
         ASSERT_EQ(outcome.calls, 1);
         EXPECT_EQ(outcome.state, 0);
@@ -273,14 +284,16 @@ TEST_F(HttpUtilsTest, DownloadNeedsStatus200AndContentLength)
     struct Case {
         const char* path;
         int state;
-        const char* msg;  // exact when not null
+        const char* msg; // exact when not null
         std::vector<LogLine> log;
     };
     const Case cases[] = {
         {"/bytes", 1, "success", {}},
         {"/missing", 0, "HTTP/1.0 404 Not Found", {{Info, "HTTP/1.0 404 Not Found"}}},
         {"/nolength", 0, "body without a length", {{Error, "down load failed"}, {Info, "body without a length"}}},
-        {"/missing-nolength", 0, "HTTP/1.0 404 Not Found",
+        {"/missing-nolength",
+         0,
+         "HTTP/1.0 404 Not Found",
          {{Error, "down load failed"}, {Info, "HTTP/1.0 404 Not Found"}}},
         {"/brokenlength", 0, nullptr, {}},
     };

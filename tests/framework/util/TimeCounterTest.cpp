@@ -21,7 +21,8 @@ struct Journaled {
         counter.mFinishWitParam += [this](const std::shared_ptr<void>& p) {
             journal.push_back(p ? "param " + std::to_string(*static_cast<int*>(p.get())) : "param none");
         };
-        counter.mEndCallBack += [this](TimeCounter& c) { journal.push_back(&c == &counter ? "end self" : "end other"); };
+        counter.mEndCallBack +=
+            [this](TimeCounter& c) { journal.push_back(&c == &counter ? "end self" : "end other"); };
     }
 };
 

@@ -29,7 +29,8 @@ TEST_P(ControllerErrors, NameTheLineAndTheProblem)
 {
     std::string error;
     EXPECT_EQ(AnimatorController::parse(GetParam().text, "rider.anim", error), nullptr);
-    const std::string where = GetParam().line > 0 ? "rider.anim:" + std::to_string(GetParam().line) + ":" : "rider.anim:";
+    const std::string where =
+        GetParam().line > 0 ? "rider.anim:" + std::to_string(GetParam().line) + ":" : "rider.anim:";
     EXPECT_NE(error.find(where), std::string::npos) << error;
     EXPECT_NE(error.find(GetParam().mentions), std::string::npos) << error;
 }
@@ -106,8 +107,7 @@ TEST(AnimatorControllerTest, SamplesEachChannelFromTheKeysThatSetIt)
     };
     const Probe probes[] = {
         {Channel::Position, 1.0f, glm::vec3(2, 0, 0)}, // halfway between its own keys at 0 and 2
-        {Channel::Position, -1.0f, glm::vec3(0.0f)},
-        {Channel::Position, 5.0f, glm::vec3(4, 0, 0)},
+        {Channel::Position, -1.0f, glm::vec3(0.0f)},   {Channel::Position, 5.0f, glm::vec3(4, 0, 0)},
         {Channel::Scale, 0.0f, glm::vec3(3.0f)}, // only one key: constant
         {Channel::Rotation, 1.0f, std::nullopt},
     };

@@ -25,21 +25,23 @@ using engine::Animator;
 
 // The rider's states as a template would give them: each clip holds one
 // pose so the state can be read back from the transform.
-const char* const riderDefinition =
-    "param isDrift; param isDead;"
-    "clip run loop; key 0 pos 0 0 0;"
-    "clip drift loop; key 0 pos 1 0 0;"
-    "clip dead once; key 0 pos 2 0 0;"
-    "transition any -> dead when isDead;"
-    "transition run -> drift when isDrift;"
-    "transition drift -> run when !isDrift";
+const char* const riderDefinition = "param isDrift; param isDead;"
+                                    "clip run loop; key 0 pos 0 0 0;"
+                                    "clip drift loop; key 0 pos 1 0 0;"
+                                    "clip dead once; key 0 pos 2 0 0;"
+                                    "transition any -> dead when isDead;"
+                                    "transition run -> drift when isDrift;"
+                                    "transition drift -> run when !isDrift";
 
 // A real engine loop; frames are 1/8 s so that times add up exactly.
 class AnimatorTest : public ::testing::Test {
 protected:
     static constexpr float frame = 0.125f;
 
-    AnimatorTest() { engine_.setSceneBuilder([](const std::string&) { return true; }); }
+    AnimatorTest()
+    {
+        engine_.setSceneBuilder([](const std::string&) { return true; });
+    }
 
     Animator& animatorOn(engine::SceneObject& object, const std::string& definition)
     {
@@ -60,7 +62,7 @@ protected:
 struct ParameterStep {
     const char* parameter; // set before the frame; nullptr: none
     bool value;
-    const char* state;     // the state after the frame
+    const char* state; // the state after the frame
 };
 
 struct TransitionCase {
@@ -87,7 +89,9 @@ TEST_P(AnimatorTransitions, FollowTheBoolParameters)
             animator.setBool(step.parameter, step.value);
         runFrames(1);
         EXPECT_EQ(animator.currentState(), step.state) << "step " << i;
-        const float expectedX = std::string(step.state) == "run" ? 0.0f : std::string(step.state) == "drift" ? 1.0f : 2.0f;
+        const float expectedX = std::string(step.state) == "run"     ? 0.0f
+                                : std::string(step.state) == "drift" ? 1.0f
+                                                                     : 2.0f;
         EXPECT_FLOAT_EQ(rider.transform().localPosition().x, expectedX) << "step " << i;
     }
 }
@@ -97,7 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TransitionCase{"StartsInTheFirstClip", {{nullptr, false, "run"}, {nullptr, false, "run"}}},
         TransitionCase{"DriftAndBack",
-                       {{nullptr, false, "run"}, {"isDrift", true, "drift"}, {nullptr, false, "drift"},
+                       {{nullptr, false, "run"},
+                        {"isDrift", true, "drift"},
+                        {nullptr, false, "drift"},
                         {"isDrift", false, "run"}}},
         TransitionCase{"DeadFromAnyState",
                        {{"isDrift", true, "drift"}, {"isDead", true, "dead"}, {"isDrift", false, "dead"}}},
@@ -234,8 +240,8 @@ TEST_F(AnimatorTest, LoadsItsControllerByResourcePath)
         std::filesystem::temp_directory_path() / ("crust-animator-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "Animations");
     std::ofstream(root / "Animations" / "rider.anim") << "# the rider\nparam isDead\nclip run loop\n  key 0 pos 0 0 0\n"
-                                                          "clip dead once\n  key 0 pos 0 -1 0\n"
-                                                          "transition any -> dead when isDead\n";
+                                                         "clip dead once\n  key 0 pos 0 -1 0\n"
+                                                         "transition any -> dead when isDead\n";
     std::ofstream(root / "Animations" / "broken.anim") << "clip run\nkey soon pos 0 0 0\n";
     engine::Resources::resetRoots();
     engine::Resources::addRoot(root);

@@ -13,8 +13,8 @@ namespace {
 using engine::Ease;
 
 constexpr double pi = std::numbers::pi;
-constexpr double c1 = 1.70158;      // the back curves' overshoot
-constexpr double c2 = c1 * 1.525;   // the in-out back curve's
+constexpr double c1 = 1.70158;    // the back curves' overshoot
+constexpr double c2 = c1 * 1.525; // the in-out back curve's
 constexpr double c3 = c1 + 1.0;
 constexpr double c4 = 2.0 * pi / 3.0;
 
@@ -49,10 +49,12 @@ const std::vector<Curve>& curves()
         {"InOutQuad", Ease::InOutQuad, [](double t) { return t < 0.5 ? 2 * t * t : 1.0 - 2 * (1 - t) * (1 - t); }},
         {"InCubic", Ease::InCubic, [](double t) { return t * t * t; }},
         {"OutCubic", Ease::OutCubic, [](double t) { return 1.0 - std::pow(1.0 - t, 3); }},
-        {"InOutCubic", Ease::InOutCubic, [](double t) { return t < 0.5 ? 4 * t * t * t : 1.0 - 4 * std::pow(1 - t, 3); }},
+        {"InOutCubic", Ease::InOutCubic,
+         [](double t) { return t < 0.5 ? 4 * t * t * t : 1.0 - 4 * std::pow(1 - t, 3); }},
         {"InQuart", Ease::InQuart, [](double t) { return std::pow(t, 4); }},
         {"OutQuart", Ease::OutQuart, [](double t) { return 1.0 - std::pow(1.0 - t, 4); }},
-        {"InOutQuart", Ease::InOutQuart, [](double t) { return t < 0.5 ? 8 * std::pow(t, 4) : 1.0 - 8 * std::pow(1 - t, 4); }},
+        {"InOutQuart", Ease::InOutQuart,
+         [](double t) { return t < 0.5 ? 8 * std::pow(t, 4) : 1.0 - 8 * std::pow(1 - t, 4); }},
         {"InExpo", Ease::InExpo, [](double t) { return std::pow(2.0, 10.0 * (t - 1.0)); }},
         {"OutExpo", Ease::OutExpo, [](double t) { return 1.0 - std::pow(2.0, -10.0 * t); }},
         {"InOutExpo", Ease::InOutExpo,

@@ -110,7 +110,9 @@ TEST_F(TweenManagerTest, EachPropertyMovesFromStartToTarget)
         {"float",
          [](engine::SceneObject&, engine::Component& owner) {
              auto value = std::make_shared<float>(-1.0f);
-             Tweens::floatTo(0.0f, 8.0f, 1.0f, [value](float v) { *value = v; }, &owner).setEase(Ease::Linear);
+             Tweens::floatTo(
+                 0.0f, 8.0f, 1.0f, [value](float v) { *value = v; }, &owner)
+                 .setEase(Ease::Linear);
              return std::function<float()>([value] { return *value; });
          }},
     };
@@ -251,7 +253,9 @@ TEST_F(TweenManagerTest, DestroyingTheTargetKillsItsTweensWithoutCompletion)
     int setterCalls = 0;
     Tweens::moveLocalAxisTo(moved.transform(), 0, 1.0f, 1.0f).onComplete([&] { ++completions; });
     Tweens::alphaTo(*fader, 0.0f, 1.0f).onComplete([&] { ++completions; });
-    Tweens::floatTo(0.0f, 1.0f, 1.0f, [&](float) { ++setterCalls; }, ownerComponent).onComplete([&] { ++completions; });
+    Tweens::floatTo(
+        0.0f, 1.0f, 1.0f, [&](float) { ++setterCalls; }, ownerComponent)
+        .onComplete([&] { ++completions; });
     runFrames(2);
     ASSERT_EQ(tweens_.activeCount(), 3u);
     const int callsBefore = setterCalls;
@@ -309,10 +313,12 @@ TEST_F(TweenManagerTest, KillStopsAndKillWithCompleteFinishes)
     engine::SceneObject& finished = object("finished");
     int stoppedCompletions = 0;
     int finishedCompletions = 0;
-    engine::Tween stop = Tweens::moveLocalAxisTo(stopped.transform(), 0, 1.0f, 1.0f).setEase(Ease::Linear).onComplete(
-        [&] { ++stoppedCompletions; });
-    engine::Tween finish = Tweens::moveLocalAxisTo(finished.transform(), 0, 1.0f, 1.0f).onComplete(
-        [&] { ++finishedCompletions; });
+    engine::Tween stop =
+        Tweens::moveLocalAxisTo(stopped.transform(), 0, 1.0f, 1.0f).setEase(Ease::Linear).onComplete([&] {
+            ++stoppedCompletions;
+        });
+    engine::Tween finish =
+        Tweens::moveLocalAxisTo(finished.transform(), 0, 1.0f, 1.0f).onComplete([&] { ++finishedCompletions; });
     runFrames(2);
     stop.kill();
     finish.kill(true);
@@ -362,7 +368,8 @@ TEST_F(TweenManagerTest, AThrowingCompletionOrSetterIsLoggedAndTheOthersGoOn)
     const auto exceptions = log.of(engine::LogLevel::Exception);
     ASSERT_EQ(exceptions.size(), 3u) << "the setter throws in both frames, the completion once";
     EXPECT_THAT(exceptions[0], ::testing::HasSubstr("the setter of a float tween threw std::runtime_error: stuck"));
-    EXPECT_THAT(exceptions[1], ::testing::HasSubstr("the completion of a tween of 'target' threw std::runtime_error: spilt"));
+    EXPECT_THAT(exceptions[1],
+                ::testing::HasSubstr("the completion of a tween of 'target' threw std::runtime_error: spilt"));
     EXPECT_EQ(tweens_.activeCount(), 0u);
 }
 

@@ -157,8 +157,9 @@ TEST_F(AudioClipTest, DecodedSamplesMatchTheFloatConversionWithinSixteenBits)
         std::vector<double> signal;
         for (int i = 0; i < 3000 * c.channels; ++i)
             signal.push_back(c.amplitude * std::sin(i * 0.037) * std::cos(i * 0.0011));
-        const std::string bytes = wavbytes::riff(wavbytes::chunk("fmt ", wavbytes::format(c.tag, c.channels, c.rate, c.bits)) +
-                                                 wavbytes::chunk("data", wavbytes::encode(signal, c.bits, c.tag == 3)));
+        const std::string bytes =
+            wavbytes::riff(wavbytes::chunk("fmt ", wavbytes::format(c.tag, c.channels, c.rate, c.bits)) +
+                           wavbytes::chunk("data", wavbytes::encode(signal, c.bits, c.tag == 3)));
         engine::WavData wav;
         std::string error;
         ASSERT_TRUE(engine::WavReader::decode(bytes, wav, error)) << error;

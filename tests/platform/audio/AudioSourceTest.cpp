@@ -74,7 +74,7 @@ TEST_F(AudioSourceTest, LoudnessIsVolumeForTheClipAndVolumeTimesScaleForOneShots
         float volume;
         bool mute;
         bool ownClip;
-        float scale;     // < 0: no one-shot
+        float scale; // < 0: no one-shot
         bool absolute;
         float expected;
     };

@@ -89,10 +89,11 @@ TEST(AudioSystemTest, WithoutASoundCardFallsBackToTheDummyDriver)
 {
     ScopedEnv driver("SDL_AUDIODRIVER", "no-such-sound-card");
     int warnings = 0;
-    const std::size_t hook = engine::Log::subscribe([&](engine::LogLevel level, const std::string&, const std::string&) {
-        if (level == engine::LogLevel::Warning)
-            ++warnings;
-    });
+    const std::size_t hook =
+        engine::Log::subscribe([&](engine::LogLevel level, const std::string&, const std::string&) {
+            if (level == engine::LogLevel::Warning)
+                ++warnings;
+        });
     {
         engine::Engine engine;
         AudioSystem audio;

@@ -27,10 +27,14 @@ struct Expected {
 
 // Music: exactly 8 and 12 bars. Effects: a range fitting their use.
 const Expected kClips[] = {
-    {"bgm_home", 8 * kBar, 8 * kBar, true},   {"bgm_game", 12 * kBar, 12 * kBar, true},
-    {"game_start", 0.8, 2.0, false},          {"btn_click", 0.02, 0.15, false},
-    {"get_pizza", 0.15, 0.8, false},          {"lose_pizza", 0.3, 1.2, false},
-    {"finish_line", 1.0, 3.5, false},         {"victory", 1.5, 4.5, false},
+    {"bgm_home", 8 * kBar, 8 * kBar, true},
+    {"bgm_game", 12 * kBar, 12 * kBar, true},
+    {"game_start", 0.8, 2.0, false},
+    {"btn_click", 0.02, 0.15, false},
+    {"get_pizza", 0.15, 0.8, false},
+    {"lose_pizza", 0.3, 1.2, false},
+    {"finish_line", 1.0, 3.5, false},
+    {"victory", 1.5, 4.5, false},
     {"fail", 1.2, 4.0, false},
 };
 

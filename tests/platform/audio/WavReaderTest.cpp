@@ -29,16 +29,14 @@ TEST(WavReaderTest, DecodesEverySupportedEncoding)
         bool extensible;
     };
     const Case cases[] = {
-        {"8-bit unsigned", 1, 8, 1, false},   {"16-bit", 1, 16, 1, false},
-        {"24-bit", 1, 24, 2, false},          {"32-bit integer", 1, 32, 1, false},
-        {"32-bit float", 3, 32, 2, false},    {"64-bit float", 3, 64, 1, false},
+        {"8-bit unsigned", 1, 8, 1, false},    {"16-bit", 1, 16, 1, false},          {"24-bit", 1, 24, 2, false},
+        {"32-bit integer", 1, 32, 1, false},   {"32-bit float", 3, 32, 2, false},    {"64-bit float", 3, 64, 1, false},
         {"16-bit extensible", 1, 16, 2, true}, {"float extensible", 3, 32, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string bytes =
-            riff(chunk("fmt ", format(c.tag, c.channels, 22050, c.bits, c.extensible)) +
-                 chunk("data", encode(kValues, c.bits, c.tag == 3)));
+        const std::string bytes = riff(chunk("fmt ", format(c.tag, c.channels, 22050, c.bits, c.extensible)) +
+                                       chunk("data", encode(kValues, c.bits, c.tag == 3)));
         WavData wav;
         std::string error;
         ASSERT_TRUE(WavReader::decode(bytes, wav, error)) << error;
@@ -102,7 +100,9 @@ TEST(WavReaderTest, RefusesMalformedFiles)
     const Case cases[] = {
         {"empty", ""},
         {"not RIFF", "RIFX" + riff("").substr(4)},
-        {"not WAVE", std::string("RIFF\x04\x00\x00\x00" "AVI ", 12)},
+        {"not WAVE", std::string("RIFF\x04\x00\x00\x00"
+                                 "AVI ",
+                                 12)},
         {"no format chunk", riff(chunk("data", samples))},
         {"no data chunk", riff(chunk("fmt ", format(1, 1, 8000, 16)))},
         {"format chunk too short", riff(chunk("fmt ", shortFmt) + chunk("data", samples))},
@@ -149,9 +149,9 @@ TEST(WavReaderTest, KeepsSixteenBitSamplesAsStoredWhenAsked)
         SCOPED_TRACE(extra.empty() ? "whole frames" : "a stray byte after the last frame");
         WavData wav;
         std::string error;
-        ASSERT_TRUE(WavReader::decode(riff(chunk("fmt ", format(1, 2, 44100, 16)) +
-                                           chunk("data", encode(kValues, 16, false) + extra)),
-                                      wav, error, true))
+        ASSERT_TRUE(WavReader::decode(
+            riff(chunk("fmt ", format(1, 2, 44100, 16)) + chunk("data", encode(kValues, 16, false) + extra)), wav,
+            error, true))
             << error;
         EXPECT_TRUE(wav.samples.empty());
         ASSERT_EQ(wav.pcm16.size(), kValues.size());
@@ -163,9 +163,9 @@ TEST(WavReaderTest, KeepsSixteenBitSamplesAsStoredWhenAsked)
         SCOPED_TRACE(std::to_string(bits) + (tag == 3 ? "-bit float" : "-bit"));
         WavData wav;
         std::string error;
-        ASSERT_TRUE(WavReader::decode(riff(chunk("fmt ", format(tag, 1, 44100, bits)) +
-                                           chunk("data", encode(kValues, bits, tag == 3))),
-                                      wav, error, true))
+        ASSERT_TRUE(WavReader::decode(
+            riff(chunk("fmt ", format(tag, 1, 44100, bits)) + chunk("data", encode(kValues, bits, tag == 3))), wav,
+            error, true))
             << error;
         EXPECT_TRUE(wav.pcm16.empty());
         EXPECT_EQ(wav.samples.size(), kValues.size());

@@ -81,7 +81,8 @@ TEST_F(CanvasComponentsTest, ViewTemplatesSetEveryField)
           <object name="content"><component type="RectLayout"/></object>
         </object>
       </object>
-    </template>)", "view.template", error);
+    </template>)",
+                                        "view.template", error);
     ASSERT_NE(view, nullptr) << error;
     engine::SceneObject* root = view->instantiate(world());
     ASSERT_NE(root, nullptr);
@@ -153,7 +154,8 @@ TEST_F(CanvasComponentsTest, OutOfRangeEnumerationsRefuseTheTemplate)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.component);
         std::string error;
-        const std::string text = std::string("<template>\n<object name=\"a\">\n") + c.component + "\n</object>\n</template>";
+        const std::string text =
+            std::string("<template>\n<object name=\"a\">\n") + c.component + "\n</object>\n</template>";
         EXPECT_EQ(engine::Template::parse(text, "bad.template", error), nullptr);
         EXPECT_NE(error.find("bad.template:3"), std::string::npos) << error;
         EXPECT_NE(error.find(c.inMessage), std::string::npos) << error;

@@ -157,8 +157,10 @@ TEST_F(CanvasEventSystemTest, DraggingAScrollViewMovesItsContentAndCancelsTheCli
     scroll->content = &content;
     button("row", content.sceneObject(), {0, 450}); // near the content's top
     std::vector<std::string> drags;
-    scroll->onBeginDrag.add([&](glm::vec2 p) { drags.push_back("begin " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y))); });
-    scroll->onEndDrag.add([&](glm::vec2 p) { drags.push_back("end " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y))); });
+    scroll->onBeginDrag.add(
+        [&](glm::vec2 p) { drags.push_back("begin " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y))); });
+    scroll->onEndDrag.add(
+        [&](glm::vec2 p) { drags.push_back("end " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y))); });
     EXPECT_EQ(scroll->normalizedPosition(), glm::vec2(0, 1)); // top showing
 
     // Press on the row (content top 840, row centre at 790), drag up 150.
@@ -170,7 +172,7 @@ TEST_F(CanvasEventSystemTest, DraggingAScrollViewMovesItsContentAndCancelsTheCli
     release();
     EXPECT_EQ(drags, std::vector<std::string>({"begin 360,940", "end 360,940"}));
     EXPECT_EQ(log, std::vector<std::string>({"row down", "row up"})); // no click
-    EXPECT_NEAR(content.anchoredPosition().y, 150.0f, 1e-3f); // the whole way from the press
+    EXPECT_NEAR(content.anchoredPosition().y, 150.0f, 1e-3f);         // the whole way from the press
     EXPECT_NEAR(scroll->normalizedPosition().y, 1.0f - 150.0f / 600.0f, 1e-4f);
 
     // A long drag stops at the content's bottom edge.

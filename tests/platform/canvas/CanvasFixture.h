@@ -48,8 +48,8 @@ protected:
 
     // An element with a RectLayout, centred anchors unless told otherwise.
     engine::RectLayout& element(const std::string& name, engine::SceneObject& parent, glm::vec2 size,
-                                   glm::vec2 position = glm::vec2(0.0f), glm::vec2 anchorMin = glm::vec2(0.5f),
-                                   glm::vec2 anchorMax = glm::vec2(0.5f), glm::vec2 pivot = glm::vec2(0.5f))
+                                glm::vec2 position = glm::vec2(0.0f), glm::vec2 anchorMin = glm::vec2(0.5f),
+                                glm::vec2 anchorMax = glm::vec2(0.5f), glm::vec2 pivot = glm::vec2(0.5f))
     {
         engine::SceneObject& object = world().createObject(name, &parent);
         auto* rt = object.addComponent<engine::RectLayout>();
@@ -69,8 +69,8 @@ protected:
         if (!canvas)
             return {};
         auto* root = const_cast<engine::Canvas*>(canvas->rootCanvas());
-        const auto& layout = root->layout({static_cast<float>(engine::Input::screenWidth()),
-                                           static_cast<float>(engine::Input::screenHeight())});
+        const auto& layout = root->layout(
+            {static_cast<float>(engine::Input::screenWidth()), static_cast<float>(engine::Input::screenHeight())});
         const auto* e = layout.find(object);
         return e ? e->screen : engine::Rect2D{-1, -1, -1, -1};
     }

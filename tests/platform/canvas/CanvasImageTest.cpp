@@ -36,7 +36,8 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(engine::Texture::writePng(root / ("UI/" + name + ".png"), w, h,
-                                              std::vector<std::uint8_t>(static_cast<std::size_t>(w * h * 4), 255), error))
+                                              std::vector<std::uint8_t>(static_cast<std::size_t>(w * h * 4), 255),
+                                              error))
             << error;
     }
 
@@ -71,11 +72,11 @@ TEST_F(CanvasImageTest, SlicedCornersKeepTheirSizeAndShrinkWhenTooBig)
     ASSERT_EQ(commands.size(), 9u);
     for (const auto& c : commands)
         EXPECT_EQ(c.kind, Kind::Image);
-    EXPECT_EQ(commands[0].rect.width, 20.0f);  // top-left corner
+    EXPECT_EQ(commands[0].rect.width, 20.0f); // top-left corner
     EXPECT_EQ(commands[0].rect.height, 20.0f);
     EXPECT_EQ(commands[0].uv, glm::vec4(0, 0, 0.25f, 0.25f));
     EXPECT_EQ(commands[1].rect.width, 600.0f - 40.0f); // top edge stretches
-    EXPECT_EQ(commands[8].rect.width, 20.0f);  // bottom-right corner
+    EXPECT_EQ(commands[8].rect.width, 20.0f);          // bottom-right corner
     EXPECT_EQ(commands[8].rect.right(), commands[0].rect.x + 600.0f);
 
     // Smaller than its borders: 10 logical units wide, 20 pixels, shared by

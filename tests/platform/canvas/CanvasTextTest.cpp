@@ -83,8 +83,8 @@ TEST_F(CanvasTextTest, TextIsDrawnAtTheWindowsPixelSize)
     ASSERT_TRUE(c.text);
     EXPECT_EQ(c.text->text(), "Tap to start");
     EXPECT_EQ(c.text->fontSize(), 60.0f);
-    EXPECT_NEAR(c.rect.width, 600.0f, 0.5f);                 // the label's 300 units, wrapping slack aside
-    EXPECT_FLOAT_EQ(c.rect.x + c.rect.width / 2, 720.0f);    // centred
+    EXPECT_NEAR(c.rect.width, 600.0f, 0.5f);              // the label's 300 units, wrapping slack aside
+    EXPECT_FLOAT_EQ(c.rect.x + c.rect.width / 2, 720.0f); // centred
     EXPECT_EQ(c.text->align(), engine::TextAlign::Center);
     EXPECT_EQ(c.verticalAlign, engine::VerticalAlign::Middle);
 }
@@ -167,7 +167,7 @@ TEST_F(CanvasTextTest, AWorldLabelKeepsItsLayoutWhileItsProjectedSizeChanges)
             EXPECT_NEAR(drawn.y, e->screen.y, 0.01f);
             EXPECT_NEAR(drawn.height, e->screen.height, 0.01f);
             EXPECT_NEAR(drawn.x + drawn.width / 2, e->screen.x + e->screen.width / 2, 0.01f); // centred
-            EXPECT_GT(e->screen.height, lastHeight); // the camera comes closer
+            EXPECT_GT(e->screen.height, lastHeight);                                          // the camera comes closer
             lastHeight = e->screen.height;
             if (!first) {
                 first = c.text.get();

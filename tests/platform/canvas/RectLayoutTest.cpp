@@ -98,7 +98,7 @@ TEST_F(RectLayoutTest, ScalerFitsTheLogicalSizeAndShowsMoreOnTheLongSide)
         EXPECT_NEAR(canvas.size().x, c.canvasSize.x, 1e-2f);
         EXPECT_NEAR(canvas.size().y, c.canvasSize.y, 1e-2f);
         const Rect2D b = screenRect(bottom.sceneObject());
-        EXPECT_NEAR(b.bottom(), screen.y, 1e-2f);          // on the window's bottom edge
+        EXPECT_NEAR(b.bottom(), screen.y, 1e-2f);            // on the window's bottom edge
         EXPECT_NEAR(b.x + b.width / 2, screen.x / 2, 1e-2f); // centred across
         EXPECT_NEAR(b.height, 100 * c.scale, 1e-2f);
         const Rect2D m = screenRect(centre.sceneObject());

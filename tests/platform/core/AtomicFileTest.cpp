@@ -161,7 +161,7 @@ TEST_F(AtomicFileTest, KeepAsideNeverReplacesAnEarlierCopy)
         kept.push_back(*aside);
     }
     EXPECT_EQ(kept, (std::vector<std::filesystem::path>{temp / "prefs.xml.damaged", temp / "prefs.xml.damaged.2",
-                                                         temp / "prefs.xml.damaged.3"}));
+                                                        temp / "prefs.xml.damaged.3"}));
     EXPECT_EQ(contents(kept[0]), "damaged once");
     EXPECT_EQ(contents(kept[1]), "damaged twice");
     EXPECT_EQ(contents(kept[2]), "damaged thrice");

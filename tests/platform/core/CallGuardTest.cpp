@@ -64,9 +64,8 @@ TEST(CallGuard, WorkThatReturnsIsReportedAsDoneWithoutALog)
 // program down (the guard's callers cannot take a second exception).
 TEST(CallGuard, AFailingLogHookDoesNotEscape)
 {
-    const std::size_t hook = engine::Log::subscribe([](LogLevel, const std::string&, const std::string&) {
-        throw std::runtime_error("analytics down");
-    });
+    const std::size_t hook = engine::Log::subscribe(
+        [](LogLevel, const std::string&, const std::string&) { throw std::runtime_error("analytics down"); });
     bool ok = true;
     EXPECT_NO_THROW(ok = CallGuard::run([] { throw std::runtime_error("x"); }, [] { return std::string("hook"); }));
     engine::Log::unsubscribe(hook);

@@ -18,9 +18,9 @@ using engine::Component;
 using engine::ComponentRegistry;
 using engine::FieldKind;
 using engine::FieldValue;
-using engine::SceneObject;
 using engine::NodeLinks;
 using engine::Ref;
+using engine::SceneObject;
 using ::testing::Contains;
 
 enum class Topping { Cheese, Basil, Olive };
@@ -50,7 +50,7 @@ public:
     SceneObject* object(int node) const override
     {
         return node >= 0 && node < static_cast<int>(objects_.size()) ? objects_[static_cast<std::size_t>(node)]
-                                                                       : nullptr;
+                                                                     : nullptr;
     }
 
 private:
@@ -96,12 +96,18 @@ struct KindCase {
 TEST_F(ComponentRegistryTest, FieldKindsFollowTheMemberTypes)
 {
     const KindCase cases[] = {
-        {"lit", FieldKind::Bool},           {"racks", FieldKind::Int},
-        {"topping", FieldKind::Int},        {"heat", FieldKind::Float},
-        {"label", FieldKind::String},       {"size", FieldKind::Vec3},
-        {"door", FieldKind::ObjectRef},     {"thermometer", FieldKind::ComponentRef},
-        {"timers", FieldKind::IntList},     {"trays", FieldKind::ObjectRefList},
-        {"sensors", FieldKind::ComponentRefList}, {"heatTwice", FieldKind::Float},
+        {"lit", FieldKind::Bool},
+        {"racks", FieldKind::Int},
+        {"topping", FieldKind::Int},
+        {"heat", FieldKind::Float},
+        {"label", FieldKind::String},
+        {"size", FieldKind::Vec3},
+        {"door", FieldKind::ObjectRef},
+        {"thermometer", FieldKind::ComponentRef},
+        {"timers", FieldKind::IntList},
+        {"trays", FieldKind::ObjectRefList},
+        {"sensors", FieldKind::ComponentRefList},
+        {"heatTwice", FieldKind::Float},
     };
     const ComponentRegistry::TypeInfo* type = ComponentRegistry::find("Oven");
     ASSERT_NE(type, nullptr);
@@ -249,21 +255,23 @@ TEST_F(ComponentRegistryTest, InheritingFromAWrongOrUnknownBaseIsRefused)
 {
     ComponentRegistry::add<HookRecorder>("RegistryTestRecorder");
     std::vector<std::string> errors;
-    const std::size_t hook = engine::Log::subscribe([&](engine::LogLevel level, const std::string& text, const std::string&) {
-        if (level == engine::LogLevel::Error)
-            errors.push_back(text);
-    });
+    const std::size_t hook =
+        engine::Log::subscribe([&](engine::LogLevel level, const std::string& text, const std::string&) {
+            if (level == engine::LogLevel::Error)
+                errors.push_back(text);
+        });
     ComponentRegistry::add<StoneOven>("WrongBaseOven").inherit<Oven>("RegistryTestRecorder");
     ComponentRegistry::add<StoneOven>("UnknownBaseOven").inherit<Oven>("NoSuchOven");
     engine::Log::unsubscribe(hook);
 
     EXPECT_TRUE(ComponentRegistry::find("WrongBaseOven")->fields.empty());
     EXPECT_TRUE(ComponentRegistry::find("UnknownBaseOven")->fields.empty());
-    EXPECT_THAT(errors, ::testing::ElementsAre(
-                            "component type 'WrongBaseOven' cannot inherit the fields of 'RegistryTestRecorder': it is "
-                            "registered for HookRecorder, not for (anonymous namespace)::Oven",
-                            "component type 'UnknownBaseOven' cannot inherit the fields of 'NoSuchOven': no type of that "
-                            "name is registered"));
+    EXPECT_THAT(errors,
+                ::testing::ElementsAre(
+                    "component type 'WrongBaseOven' cannot inherit the fields of 'RegistryTestRecorder': it is "
+                    "registered for HookRecorder, not for (anonymous namespace)::Oven",
+                    "component type 'UnknownBaseOven' cannot inherit the fields of 'NoSuchOven': no type of that "
+                    "name is registered"));
 }
 
 } // namespace

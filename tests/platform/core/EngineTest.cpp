@@ -183,9 +183,8 @@ TEST_F(EngineTest, LoadSceneSwitchesAtTheEndOfTheFrameAndKeepsTheKept)
     runFrames(1);
     EXPECT_THAT(built, ElementsAre("level2"));
     EXPECT_THAT(HookRecorder::logOf({"frame", "afterFrame", "disable", "destroy", "create"}),
-                ElementsAre("keeper:frame", "keptChild:frame", "old:frame", "keeper:afterFrame",
-                            "keptChild:afterFrame", "old:afterFrame", "old:disable", "old:destroy",
-                            "from-level2:create"));
+                ElementsAre("keeper:frame", "keptChild:frame", "old:frame", "keeper:afterFrame", "keptChild:afterFrame",
+                            "old:afterFrame", "old:disable", "old:destroy", "from-level2:create"));
     EXPECT_EQ(engine.sceneName(), "level2");
 
     runFrames(1);

@@ -85,12 +85,12 @@ struct BadCase {
 TEST(FieldValueTest, RefusesMalformedTextAndQuotesIt)
 {
     const BadCase cases[] = {
-        {FieldKind::Bool, "yes"},        {FieldKind::Bool, ""},          {FieldKind::Int, "4.5"},
-        {FieldKind::Int, "12abc"},       {FieldKind::Int, "99999999999"}, {FieldKind::Int, ""},
-        {FieldKind::Float, "abc"},       {FieldKind::Float, "1.5x"},     {FieldKind::Float, "nan"},
-        {FieldKind::Float, "inf"},       {FieldKind::Vec2, "1"},         {FieldKind::Vec3, "1 2"},
-        {FieldKind::Vec3, "1 2 3 4"},    {FieldKind::Vec3, "1 two 3"},   {FieldKind::Vec4, "1 2 3"},
-        {FieldKind::IntList, "1;x;3"},   {FieldKind::FloatList, "1;;2"}, {FieldKind::Vec3List, "1 2 3; 4 5"},
+        {FieldKind::Bool, "yes"},      {FieldKind::Bool, ""},           {FieldKind::Int, "4.5"},
+        {FieldKind::Int, "12abc"},     {FieldKind::Int, "99999999999"}, {FieldKind::Int, ""},
+        {FieldKind::Float, "abc"},     {FieldKind::Float, "1.5x"},      {FieldKind::Float, "nan"},
+        {FieldKind::Float, "inf"},     {FieldKind::Vec2, "1"},          {FieldKind::Vec3, "1 2"},
+        {FieldKind::Vec3, "1 2 3 4"},  {FieldKind::Vec3, "1 two 3"},    {FieldKind::Vec4, "1 2 3"},
+        {FieldKind::IntList, "1;x;3"}, {FieldKind::FloatList, "1;;2"},  {FieldKind::Vec3List, "1 2 3; 4 5"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(std::string(engine::fieldKindName(c.kind)) + " '" + c.text + "'");
@@ -125,8 +125,8 @@ TEST(FieldValueTest, KindsAndTheirNames)
                                     FieldKind::ComponentRefList};
     for (const FieldKind kind : references)
         EXPECT_TRUE(engine::isReferenceKind(kind)) << engine::fieldKindName(kind);
-    const FieldKind values[] = {FieldKind::Bool, FieldKind::Int,     FieldKind::Float,     FieldKind::String,
-                                FieldKind::Vec2, FieldKind::Vec3,    FieldKind::Vec4,      FieldKind::IntList,
+    const FieldKind values[] = {FieldKind::Bool,      FieldKind::Int,      FieldKind::Float,     FieldKind::String,
+                                FieldKind::Vec2,      FieldKind::Vec3,     FieldKind::Vec4,      FieldKind::IntList,
                                 FieldKind::FloatList, FieldKind::Vec3List, FieldKind::StringList};
     for (const FieldKind kind : values) {
         EXPECT_FALSE(engine::isReferenceKind(kind)) << engine::fieldKindName(kind);

@@ -15,8 +15,8 @@ namespace {
 template <class T>
 class LiveInstancesTest : public ::testing::Test {};
 
-using CurrentKinds = ::testing::Types<engine::Engine, engine::World, engine::PhysicsWorld, engine::TweenManager,
-                                      engine::AudioSystem>;
+using CurrentKinds =
+    ::testing::Types<engine::Engine, engine::World, engine::PhysicsWorld, engine::TweenManager, engine::AudioSystem>;
 TYPED_TEST_SUITE(LiveInstancesTest, CurrentKinds);
 
 // Catches current() handing back a freed instance when instances end out of

@@ -12,9 +12,9 @@
 
 namespace {
 
-using engine::Platform;
-using engine::DevicePlatform;
 using engine::DeviceLanguage;
+using engine::DevicePlatform;
+using engine::Platform;
 
 // Sets (or unsets, for nullptr) an environment variable for one scope.
 class ScopedEnv {
@@ -148,15 +148,18 @@ struct PlatformCase {
 TEST(PlatformTest, PlatformNamesParseAndPrintBack)
 {
     const PlatformCase cases[] = {
-        {"android", DevicePlatform::Android},        {"iphone", DevicePlatform::IPhonePlayer},
-        {"windows-editor", DevicePlatform::WindowsEditor}, {"osx-editor", DevicePlatform::OSXEditor},
-        {"windows", DevicePlatform::WindowsPlayer},  {"linux", DevicePlatform::LinuxPlayer},
+        {"android", DevicePlatform::Android},
+        {"iphone", DevicePlatform::IPhonePlayer},
+        {"windows-editor", DevicePlatform::WindowsEditor},
+        {"osx-editor", DevicePlatform::OSXEditor},
+        {"windows", DevicePlatform::WindowsPlayer},
+        {"linux", DevicePlatform::LinuxPlayer},
         {"osx", DevicePlatform::OSXPlayer},
     };
     for (const PlatformCase& c : cases) {
         SCOPED_TRACE(c.name);
-        DevicePlatform parsed = c.platform == DevicePlatform::Android ? DevicePlatform::OSXPlayer
-                                                                        : DevicePlatform::Android;
+        DevicePlatform parsed =
+            c.platform == DevicePlatform::Android ? DevicePlatform::OSXPlayer : DevicePlatform::Android;
         ASSERT_TRUE(Platform::parsePlatform(c.name, parsed));
         EXPECT_EQ(parsed, c.platform);
         EXPECT_STREQ(Platform::platformName(c.platform), c.name);

@@ -15,8 +15,8 @@
 namespace {
 
 using engine::Component;
-using engine::SceneObject;
 using engine::Ref;
+using engine::SceneObject;
 using ::testing::ElementsAre;
 
 // Remembers an object and one of its components, as game code does, and

@@ -33,11 +33,13 @@ protected:
     //   twin (first)
     //   twin (second)
     SceneObjectTest()
-        : root(world().createObject("root")), a(world().createObject("a", &root)),
-          b(world().createObject("b", &a)), c(world().createObject("c", &b)),
-          twin1(world().createObject("twin", &root)), twin2(world().createObject("twin", &root))
-    {
-    }
+        : root(world().createObject("root")),
+          a(world().createObject("a", &root)),
+          b(world().createObject("b", &a)),
+          c(world().createObject("c", &b)),
+          twin1(world().createObject("twin", &root)),
+          twin2(world().createObject("twin", &root))
+    {}
 
     std::vector<std::string> childNames(const SceneObject& parent) const
     {
@@ -80,7 +82,7 @@ struct PathCase {
 TEST_F(SceneObjectTest, FindByPath)
 {
     const PathCase cases[] = {
-        {"a/b/c", "c"}, {"a/b", "b"}, {"a", "a"}, {"", "root"},
+        {"a/b/c", "c"},   {"a/b", "b"},   {"a", "a"},           {"", "root"},
         {"a/c", nullptr}, {"b", nullptr}, {"a/b/c/d", nullptr}, {"a/x/c", nullptr},
     };
     for (const PathCase& p : cases) {
@@ -144,10 +146,8 @@ struct ActiveCase {
 TEST_F(SceneObjectTest, ActiveSelfAndActiveInHierarchy)
 {
     const ActiveCase cases[] = {
-        {"all active", true, true, true, true},
-        {"root off", false, true, true, false},
-        {"middle off", true, false, true, false},
-        {"parent off", true, true, false, false},
+        {"all active", true, true, true, true},   {"root off", false, true, true, false},
+        {"middle off", true, false, true, false}, {"parent off", true, true, false, false},
         {"two off", false, true, false, false},
     };
     for (const ActiveCase& k : cases) {
@@ -362,11 +362,13 @@ TEST_F(SceneObjectTest, ManyTypesAskedAsManyTypesKeepTheirAnswers)
 {
     constexpr auto numbers = std::make_integer_sequence<int, 16>{};
     std::vector<SceneObject*> objects;
-    [&]<int... N>(std::integer_sequence<int, N...>) {
+    [&]<int... N>(std::integer_sequence<int, N...>)
+    {
         ((objects.push_back(&world().createObject("numbered", &root)),
           objects.back()->addComponent<NumberedChild<N>>()),
          ...);
-    }(numbers);
+    }
+    (numbers);
     for (int round = 0; round < 2; ++round) {
         for (int owner = 0; owner < 16; ++owner) {
             SCOPED_TRACE("object " + std::to_string(owner) + ", round " + std::to_string(round));

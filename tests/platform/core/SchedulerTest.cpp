@@ -238,8 +238,9 @@ TEST_F(SchedulerTest, AThrowingOperationIsLoggedAndTheNextOneRuns)
     EXPECT_THAT(ran, ElementsAre("serve"));
     const auto exceptions = log.of(engine::LogLevel::Exception);
     ASSERT_EQ(exceptions.size(), 1u);
-    EXPECT_THAT(exceptions[0],
-                ::testing::HasSubstr("scheduled operation 'burn' of HookRecorder on 'owner' threw std::logic_error: too hot"));
+    EXPECT_THAT(
+        exceptions[0],
+        ::testing::HasSubstr("scheduled operation 'burn' of HookRecorder on 'owner' threw std::logic_error: too hot"));
     EXPECT_FALSE(owner.isScheduled("burn"));
 }
 

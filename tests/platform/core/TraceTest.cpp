@@ -124,8 +124,8 @@ TEST_F(TraceFileTest, RecordIsOneJsonLine)
     Trace::close();
 
     EXPECT_EQ(readFile(file), "{\"t\":0.05,\"f\":3,\"kind\":\"audio\",\"clip\":\"bgm_home\",\"volume\":0.5,"
-                             "\"loops\":3,\"id\":18446744073709551615,\"muted\":false,\"at\":[1,2]}\n"
-                             "{\"t\":0.05,\"f\":3,\"kind\":\"quit\"}\n");
+                              "\"loops\":3,\"id\":18446744073709551615,\"muted\":false,\"at\":[1,2]}\n"
+                              "{\"t\":0.05,\"f\":3,\"kind\":\"quit\"}\n");
 }
 
 // Catches records written while no trace is open, written twice, or written
@@ -204,7 +204,7 @@ TEST_F(TraceFileTest, QuitLinesKeepTheirStatus)
     EXPECT_EQ(Trace::quitStatus(), 3);
     ASSERT_TRUE(Trace::close());
     EXPECT_EQ(readFile(file), "{\"t\":0,\"f\":0,\"kind\":\"quit\"}\n"
-                             "{\"t\":0,\"f\":0,\"kind\":\"quit\",\"status\":3}\n");
+                              "{\"t\":0,\"f\":0,\"kind\":\"quit\",\"status\":3}\n");
     ASSERT_TRUE(Trace::open(file.string()));
     EXPECT_EQ(Trace::quitStatus(), std::nullopt);
 }
@@ -223,8 +223,8 @@ TEST_F(TraceFileTest, TheSceneLineFollowsASuccessfulLoadOnly)
     EXPECT_TRUE(engine.loadSceneNow("Game"));
     ASSERT_TRUE(Trace::close());
     EXPECT_EQ(readFile(file), "{\"t\":0,\"f\":0,\"kind\":\"building\",\"name\":\"Broken\"}\n"
-                             "{\"t\":0,\"f\":0,\"kind\":\"building\",\"name\":\"Game\"}\n"
-                             "{\"t\":0,\"f\":0,\"kind\":\"scene\",\"name\":\"Game\"}\n");
+                              "{\"t\":0,\"f\":0,\"kind\":\"building\",\"name\":\"Game\"}\n"
+                              "{\"t\":0,\"f\":0,\"kind\":\"scene\",\"name\":\"Game\"}\n");
 }
 
 // Writes the trace of a short scripted run: an object that moves a little
@@ -235,7 +235,10 @@ std::string traceOfARun(const std::filesystem::path& file)
     HookRecorder& mover = *engine.world().createObject("mover").addComponent<HookRecorder>();
     mover.on("frame", [](HookRecorder& self) {
         self.transform().translate({0.1f * engine::Time::deltaTime(), 0, 1.0f / 3.0f});
-        Trace::record("pose").field("x", self.transform().position().x).field("z", self.transform().position().z).write();
+        Trace::record("pose")
+            .field("x", self.transform().position().x)
+            .field("z", self.transform().position().z)
+            .write();
     });
     Trace::open(file.string());
     for (int i = 0; i < 120; ++i)

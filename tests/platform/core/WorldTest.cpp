@@ -16,8 +16,8 @@
 
 namespace {
 
-using engine::SceneObject;
 using engine::Ref;
+using engine::SceneObject;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -211,8 +211,8 @@ TEST_F(WorldTest, DestroyIsDeferredToTheEndOfTheFrameAndTakesTheChildren)
     runFrames(1);
 
     EXPECT_THAT(HookRecorder::logOf({"frame", "afterFrame", "disable", "destroy"}),
-                ElementsAre("killer:frame", "killer:afterFrame", "parent:disable", "parent:destroy",
-                            "child:disable", "child:destroy"));
+                ElementsAre("killer:frame", "killer:afterFrame", "parent:disable", "parent:destroy", "child:disable",
+                            "child:destroy"));
     EXPECT_TRUE(aliveInAfterFrame);
     EXPECT_FALSE(doomed);
     EXPECT_EQ(world().find("parent"), nullptr);
@@ -323,11 +323,16 @@ INSTANTIATE_TEST_SUITE_P(
     Walks, HookWalkTest,
     ::testing::Values(
         WalkCase{"FrameKillsLater", "frame", "last", {"first:frame", "middle:frame", "last:destroy"}},
-        WalkCase{"FrameKillsItself", "frame", "middle", {"first:frame", "middle:frame", "middle:destroy", "last:frame"}},
+        WalkCase{
+            "FrameKillsItself", "frame", "middle", {"first:frame", "middle:frame", "middle:destroy", "last:frame"}},
         WalkCase{"FrameKillsEarlier", "frame", "first", {"first:frame", "middle:frame", "first:destroy", "last:frame"}},
-        WalkCase{"PhysicsStepKillsLater", "physicsStep", "last",
+        WalkCase{"PhysicsStepKillsLater",
+                 "physicsStep",
+                 "last",
                  {"first:physicsStep", "middle:physicsStep", "last:destroy"}},
-        WalkCase{"AfterFrameKillsItself", "afterFrame", "middle",
+        WalkCase{"AfterFrameKillsItself",
+                 "afterFrame",
+                 "middle",
                  {"first:afterFrame", "middle:afterFrame", "middle:destroy", "last:afterFrame"}}),
     [](const auto& test) { return std::string(test.param.name); });
 
@@ -442,7 +447,8 @@ TEST_F(WorldTest, ComponentMarkedForDestructionStillGetsItsDisable)
     world().destroy(a);
     a.sceneObject().setActive(false);
     runFrames(1);
-    EXPECT_THAT(HookRecorder::logOf({"enable", "disable", "destroy"}), ElementsAre("a:enable", "a:disable", "a:destroy"));
+    EXPECT_THAT(HookRecorder::logOf({"enable", "disable", "destroy"}),
+                ElementsAre("a:enable", "a:disable", "a:destroy"));
 }
 
 // Catches a path lookup that finds destroyed roots or stops at the first name.
@@ -491,10 +497,10 @@ TEST_F(WorldTest, AnExceptionFromAHookIsLoggedAndTheWalkGoesOn)
         const char* hook;
         const char* named; // as the message names it
     };
-    for (const Case& c : {Case{"create", "creation hook"}, Case{"enable", "enable hook"}, Case{"start", "start hook"},
-                          Case{"physicsStep", "physics-step hook"}, Case{"frame", "frame hook"},
-                          Case{"afterFrame", "after-frame hook"}, Case{"disable", "disable hook"},
-                          Case{"destroy", "destruction hook"}}) {
+    for (const Case& c :
+         {Case{"create", "creation hook"}, Case{"enable", "enable hook"}, Case{"start", "start hook"},
+          Case{"physicsStep", "physics-step hook"}, Case{"frame", "frame hook"}, Case{"afterFrame", "after-frame hook"},
+          Case{"disable", "disable hook"}, Case{"destroy", "destruction hook"}}) {
         SCOPED_TRACE(c.hook);
         HookRecorder::log().clear();
         SceneObject& holder = world().createObject("holder");

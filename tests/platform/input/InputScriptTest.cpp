@@ -211,9 +211,8 @@ TEST_F(InputScriptPlaybackTest, KeysClicksAndHandledVerbsArePassedOn)
         clicks.push_back(name);
         return true;
     });
-    engine::InputScript::setCommandHandler("ad", [&](const engine::InputScript::Event& event) {
-        ads.push_back(event.arguments.at(0));
-    });
+    engine::InputScript::setCommandHandler(
+        "ad", [&](const engine::InputScript::Event& event) { ads.push_back(event.arguments.at(0)); });
     play("0.1 key escape down\n"
          "0.3 key escape up\n"
          "0.3 click btn_next\n"

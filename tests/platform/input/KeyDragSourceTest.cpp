@@ -65,29 +65,29 @@ TEST_P(KeyDrag, DragsAtTheDocumentedRate)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, KeyDrag,
-    ::testing::Values(
-        DragCase{"HoldRight",
-                 {{false, true, TouchPhase::Began, centre, 0},
-                  {false, true, TouchPhase::Moved, centre + step, step},
-                  {false, true, TouchPhase::Moved, centre + 2 * step, step},
-                  {false, false, TouchPhase::Ended, centre + 2 * step, 0},
-                  {false, false, std::nullopt, 0, 0}}},
-        DragCase{"HoldLeft",
-                 {{true, false, TouchPhase::Began, centre, 0}, {true, false, TouchPhase::Moved, centre - step, -step}}},
-        DragCase{"BothHeldStayStill",
-                 {{true, true, TouchPhase::Began, centre, 0}, {true, true, TouchPhase::Stationary, centre, 0}}},
-        DragCase{"SwitchDirection",
-                 {{false, true, TouchPhase::Began, centre, 0},
-                  {false, true, TouchPhase::Moved, centre + step, step},
-                  {true, false, TouchPhase::Moved, centre, -step}}},
-        DragCase{"PressAgainStartsAtTheCentre",
-                 {{false, true, TouchPhase::Began, centre, 0},
-                  {false, true, TouchPhase::Moved, centre + step, step},
-                  {false, false, TouchPhase::Ended, centre + step, 0},
-                  {true, false, TouchPhase::Began, centre, 0}}},
-        DragCase{"NoKeysNoTouch", {{false, false, std::nullopt, 0, 0}}}),
-    [](const ::testing::TestParamInfo<DragCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, KeyDrag,
+                         ::testing::Values(DragCase{"HoldRight",
+                                                    {{false, true, TouchPhase::Began, centre, 0},
+                                                     {false, true, TouchPhase::Moved, centre + step, step},
+                                                     {false, true, TouchPhase::Moved, centre + 2 * step, step},
+                                                     {false, false, TouchPhase::Ended, centre + 2 * step, 0},
+                                                     {false, false, std::nullopt, 0, 0}}},
+                                           DragCase{"HoldLeft",
+                                                    {{true, false, TouchPhase::Began, centre, 0},
+                                                     {true, false, TouchPhase::Moved, centre - step, -step}}},
+                                           DragCase{"BothHeldStayStill",
+                                                    {{true, true, TouchPhase::Began, centre, 0},
+                                                     {true, true, TouchPhase::Stationary, centre, 0}}},
+                                           DragCase{"SwitchDirection",
+                                                    {{false, true, TouchPhase::Began, centre, 0},
+                                                     {false, true, TouchPhase::Moved, centre + step, step},
+                                                     {true, false, TouchPhase::Moved, centre, -step}}},
+                                           DragCase{"PressAgainStartsAtTheCentre",
+                                                    {{false, true, TouchPhase::Began, centre, 0},
+                                                     {false, true, TouchPhase::Moved, centre + step, step},
+                                                     {false, false, TouchPhase::Ended, centre + step, 0},
+                                                     {true, false, TouchPhase::Began, centre, 0}}},
+                                           DragCase{"NoKeysNoTouch", {{false, false, std::nullopt, 0, 0}}}),
+                         [](const ::testing::TestParamInfo<DragCase>& param) { return std::string(param.param.name); });
 
 } // namespace

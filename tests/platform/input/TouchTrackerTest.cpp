@@ -40,10 +40,22 @@ std::ostream& operator<<(std::ostream& out, const PhaseCase& c)
     return out << c.name;
 }
 
-Event press(int finger, float x, float y) { return {Event::Press, finger, {x, y}}; }
-Event move(int finger, float x, float y) { return {Event::Move, finger, {x, y}}; }
-Event release(int finger) { return {Event::Release, finger}; }
-Event cancel(int finger) { return {Event::Cancel, finger}; }
+Event press(int finger, float x, float y)
+{
+    return {Event::Press, finger, {x, y}};
+}
+Event move(int finger, float x, float y)
+{
+    return {Event::Move, finger, {x, y}};
+}
+Event release(int finger)
+{
+    return {Event::Release, finger};
+}
+Event cancel(int finger)
+{
+    return {Event::Cancel, finger};
+}
 Expected touch(int finger, TouchPhase phase, float x, float y, float dx = 0, float dy = 0)
 {
     return {finger, phase, {x, y}, {dx, dy}};
@@ -145,15 +157,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {{cancel(0)}, {touch(0, TouchPhase::Cancelled, 1, 2)}},
                    {{}, {}}}},
         // Catches events for a finger that is not down creating touches.
-        PhaseCase{"StrayEventsIgnored",
-                  {{{move(3, 5, 5), release(4), cancel(5)}, {}}}},
+        PhaseCase{"StrayEventsIgnored", {{{move(3, 5, 5), release(4), cancel(5)}, {}}}},
         // Catches touches out of the order they began in: when the first
         // finger lifts, the second becomes the first touch.
-        PhaseCase{"SecondFingerBecomesFirst",
-                  {{{press(0, 10, 10)}, {touch(0, TouchPhase::Began, 10, 10)}},
-                   {{press(1, 90, 90)}, {touch(0, TouchPhase::Stationary, 10, 10), touch(1, TouchPhase::Began, 90, 90)}},
-                   {{release(0)}, {touch(0, TouchPhase::Ended, 10, 10), touch(1, TouchPhase::Stationary, 90, 90)}},
-                   {{}, {touch(1, TouchPhase::Stationary, 90, 90)}}}},
+        PhaseCase{
+            "SecondFingerBecomesFirst",
+            {{{press(0, 10, 10)}, {touch(0, TouchPhase::Began, 10, 10)}},
+             {{press(1, 90, 90)}, {touch(0, TouchPhase::Stationary, 10, 10), touch(1, TouchPhase::Began, 90, 90)}},
+             {{release(0)}, {touch(0, TouchPhase::Ended, 10, 10), touch(1, TouchPhase::Stationary, 90, 90)}},
+             {{}, {touch(1, TouchPhase::Stationary, 90, 90)}}}},
         // Catches a re-pressed finger keeping its old place in the order: it
         // began after the finger still held, so it comes second.
         PhaseCase{"RepressGoesAfterHeldFingers",

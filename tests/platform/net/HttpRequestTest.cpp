@@ -46,8 +46,8 @@ TEST_F(HttpRequestTest, ResponsesGiveStatusErrorAndBody)
         const char* path;
         long status;
         bool failed;
-        const char* error;  // exact text when not null
-        const char* body;   // exact body when not null
+        const char* error; // exact text when not null
+        const char* body;  // exact body when not null
     };
     const Case cases[] = {
         {"/text", 200, false, "", "pizza \xe6\x8a\xab\xe8\x90\xa8 ok"},
@@ -122,11 +122,10 @@ TEST_F(HttpRequestTest, PostSendsEmptyFormOrMultipartFile)
     ASSERT_EQ(upload.statusCode(), 200) << upload.error();
     // The server's own MD5 of each part: 900150983CD24FB0D6963F7D28E17F72 is
     // that of "abc", 573EB82C528C319F0097158784FF0AED that of "two words".
-    EXPECT_EQ(upload.bodyText(),
-              "target=/upload\n"
-              "name=gamedata;filename=save.bin;type=application/octet-stream;size=3;"
-              "md5=900150983CD24FB0D6963F7D28E17F72\n"
-              "name=note;filename=None;type=text/plain;size=9;md5=573EB82C528C319F0097158784FF0AED");
+    EXPECT_EQ(upload.bodyText(), "target=/upload\n"
+                                 "name=gamedata;filename=save.bin;type=application/octet-stream;size=3;"
+                                 "md5=900150983CD24FB0D6963F7D28E17F72\n"
+                                 "name=note;filename=None;type=text/plain;size=9;md5=573EB82C528C319F0097158784FF0AED");
 }
 
 // Catches redirects not followed, or the redirect's own headers mixed into

@@ -6,8 +6,8 @@
 
 using namespace physics_test;
 using engine::BoxCollider;
-using engine::SceneObject;
 using engine::RigidBody;
+using engine::SceneObject;
 
 namespace {
 

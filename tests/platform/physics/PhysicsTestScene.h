@@ -72,7 +72,7 @@ struct Scene {
     }
 
     engine::SceneObject& object(const std::string& name, glm::vec3 position = glm::vec3(0.0f),
-                               engine::SceneObject* parent = nullptr)
+                                engine::SceneObject* parent = nullptr)
     {
         engine::SceneObject& o = world().createObject(name, parent);
         o.transform().setPosition(position);

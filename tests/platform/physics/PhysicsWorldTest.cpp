@@ -16,8 +16,8 @@
 using namespace physics_test;
 using engine::BoxCollider;
 using engine::Collider;
-using engine::SceneObject;
 using engine::RigidBody;
+using engine::SceneObject;
 
 namespace {
 
@@ -26,8 +26,8 @@ enum class Motion { TeleportBody, VelocityBody, MoveStaticTrigger };
 
 struct CrossingCase {
     const char* name;
-    bool moverTrigger;   // the mover's collider is the trigger
-    bool targetTrigger;  // the collider standing in the way is the trigger
+    bool moverTrigger;  // the mover's collider is the trigger
+    bool targetTrigger; // the collider standing in the way is the trigger
     Motion motion;
 
     friend void PrintTo(const CrossingCase& c, std::ostream* os) { *os << c.name; }
@@ -488,13 +488,12 @@ TEST_P(Tunnelling, FastBodyDoesNotPassThroughAThinBox)
     EXPECT_LT(furthest, 3.0f - 0.01f) << "and stayed on its side";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    PhysicsWorld, Tunnelling,
-    ::testing::Values(TunnelCase{"SmallCubeAt50PerSecond", {0.1f, 0.1f, 0.1f}, 50, false},
-                      TunnelCase{"SmallCubeAt300PerSecond", {0.1f, 0.1f, 0.1f}, 300, false},
-                      TunnelCase{"PizzaEdgeOnAt100PerSecond", {0.2f, 0.5f, 0.5f}, 100, true},
-                      TunnelCase{"LargeBoxAt40PerSecond", {1, 1, 1}, 40, false}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(PhysicsWorld, Tunnelling,
+                         ::testing::Values(TunnelCase{"SmallCubeAt50PerSecond", {0.1f, 0.1f, 0.1f}, 50, false},
+                                           TunnelCase{"SmallCubeAt300PerSecond", {0.1f, 0.1f, 0.1f}, 300, false},
+                                           TunnelCase{"PizzaEdgeOnAt100PerSecond", {0.2f, 0.5f, 0.5f}, 100, true},
+                                           TunnelCase{"LargeBoxAt40PerSecond", {1, 1, 1}, 40, false}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 struct SolidCase {
     const char* name;
@@ -528,13 +527,12 @@ TEST_P(SolidContact, BoxFallsOntoTheRoadOrPastIt)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    PhysicsWorld, SolidContact,
-    ::testing::Values(SolidCase{"RestsOnTheRoad", {0, 2, 0}, 0.25f, 0.01f},
-                      // Free fall for 2 s from y = 2: 2 - 0.5 * 9.81 * 4 = -17.6.
-                      SolidCase{"FallsPastTheEdge", {0, 2, 3}, -17.6f, 0.5f},
-                      SolidCase{"FallsThroughTheGap", {5, 2, 0}, -17.6f, 0.5f}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(PhysicsWorld, SolidContact,
+                         ::testing::Values(SolidCase{"RestsOnTheRoad", {0, 2, 0}, 0.25f, 0.01f},
+                                           // Free fall for 2 s from y = 2: 2 - 0.5 * 9.81 * 4 = -17.6.
+                                           SolidCase{"FallsPastTheEdge", {0, 2, 3}, -17.6f, 0.5f},
+                                           SolidCase{"FallsThroughTheGap", {5, 2, 0}, -17.6f, 0.5f}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // Catches: a teleported body with gravity off that gains speed from being
 // pushed out of a static collider, and drifts away for good.
@@ -571,8 +569,8 @@ Snapshot runBusyScene()
     std::vector<SceneObject*> moving;
     for (int i = 0; i < 12; ++i) {
         const float f = static_cast<float>(i);
-        SceneObject& b = scene.object("Box", {0.3f * static_cast<float>(i % 4) - 0.5f, 1.0f + 0.7f * f,
-                                             0.1f * static_cast<float>(i % 3)});
+        SceneObject& b = scene.object(
+            "Box", {0.3f * static_cast<float>(i % 4) - 0.5f, 1.0f + 0.7f * f, 0.1f * static_cast<float>(i % 3)});
         b.transform().setEulerAngles({10.0f * static_cast<float>(i), 5, 0});
         scene.box(b, {0.6f, 0.4f, 0.6f}, i % 5 == 0);
         scene.body(b, true, 1.0f + static_cast<float>(i % 3));

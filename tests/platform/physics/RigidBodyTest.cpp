@@ -7,8 +7,8 @@
 #include <ostream>
 
 using namespace physics_test;
-using engine::SceneObject;
 using engine::RigidBody;
+using engine::SceneObject;
 
 namespace {
 
@@ -71,8 +71,7 @@ TEST_P(OneStepForce, ChangesVelocityByForceTimesStepOverMass)
 INSTANTIATE_TEST_SUITE_P(RigidBody, OneStepForce,
                          ::testing::Values(ForceCase{1, {0, 100, 0}},
                                            ForceCase{10, {0, 9999, -500}}, // a knocked-off pizza
-                                           ForceCase{0.5f, {3, 0, 0}},
-                                           ForceCase{2, {-40, 10, 25}}));
+                                           ForceCase{0.5f, {3, 0, 0}}, ForceCase{2, {-40, 10, 25}}));
 
 // Catches: a teleport that zeroes the velocity, or a move that is taken as a
 // velocity (the body would fly off).
@@ -206,31 +205,42 @@ TEST_P(SleepingBody, WakesWhenSomethingActsOnIt)
 
 INSTANTIATE_TEST_SUITE_P(
     RigidBody, SleepingBody,
-    ::testing::Values(
-        WakeCase{"TeleportedFromCode", [](RestingBox& r) { r.box->transform().setPosition({1, 1.25f, 0}); }, 30,
-                 [](const glm::vec3& p) { return std::abs(p.x - 1.0f) < 0.01f && p.y < 0.3f; }},
-        WakeCase{"ForceApplied", [](RestingBox& r) { r.body->addForce({0, 500, 0}); }, 1,
-                 [](const glm::vec3& p) { return p.y > 0.3f; }},
-        WakeCase{"VelocitySet", [](RestingBox& r) { r.body->setVelocity({2, 0, 0}); }, 5,
-                 [](const glm::vec3& p) { return p.x > 0.05f; }},
-        WakeCase{"GravitySwitchedOffAndPushedUp",
-                 [](RestingBox& r) {
-                     r.body->setUseGravity(false);
-                     r.scene.run(5);
-                     r.body->addForce({0, 50, 0});
-                 },
-                 25, [](const glm::vec3& p) { return p.y > 0.4f; }},
-        WakeCase{"TouchedByAnotherBody",
-                 [](RestingBox& r) {
-                     SceneObject& other = r.scene.object("Other", {-1.5f, 0.25f, 0});
-                     r.scene.box(other, {0.5f, 0.5f, 0.5f});
-                     r.scene.body(other, false).setVelocity({5, 0, 0});
-                 },
-                 40, [](const glm::vec3& p) { return p.x > 0.1f; }},
-        WakeCase{"RoadUnderItDestroyed", [](RestingBox& r) { r.scene.world().destroy(*r.road); }, 20,
-                 [](const glm::vec3& p) { return p.y < 0.0f; }},
-        WakeCase{"RoadUnderItMovedUp", [](RestingBox& r) { r.road->transform().setPosition({0, -0.2f, 0}); }, 20,
-                 [](const glm::vec3& p) { return p.y > 0.5f; }}),
+    ::testing::Values(WakeCase{"TeleportedFromCode",
+                               [](RestingBox& r) {
+                                   r.box->transform().setPosition({1, 1.25f, 0});
+                               },
+                               30, [](const glm::vec3& p) { return std::abs(p.x - 1.0f) < 0.01f && p.y < 0.3f; }},
+                      WakeCase{"ForceApplied",
+                               [](RestingBox& r) {
+                                   r.body->addForce({0, 500, 0});
+                               },
+                               1, [](const glm::vec3& p) { return p.y > 0.3f; }},
+                      WakeCase{"VelocitySet",
+                               [](RestingBox& r) {
+                                   r.body->setVelocity({2, 0, 0});
+                               },
+                               5, [](const glm::vec3& p) { return p.x > 0.05f; }},
+                      WakeCase{"GravitySwitchedOffAndPushedUp",
+                               [](RestingBox& r) {
+                                   r.body->setUseGravity(false);
+                                   r.scene.run(5);
+                                   r.body->addForce({0, 50, 0});
+                               },
+                               25, [](const glm::vec3& p) { return p.y > 0.4f; }},
+                      WakeCase{"TouchedByAnotherBody",
+                               [](RestingBox& r) {
+                                   SceneObject& other = r.scene.object("Other", {-1.5f, 0.25f, 0});
+                                   r.scene.box(other, {0.5f, 0.5f, 0.5f});
+                                   r.scene.body(other, false).setVelocity({5, 0, 0});
+                               },
+                               40, [](const glm::vec3& p) { return p.x > 0.1f; }},
+                      WakeCase{"RoadUnderItDestroyed", [](RestingBox& r) { r.scene.world().destroy(*r.road); }, 20,
+                               [](const glm::vec3& p) { return p.y < 0.0f; }},
+                      WakeCase{"RoadUnderItMovedUp",
+                               [](RestingBox& r) {
+                                   r.road->transform().setPosition({0, -0.2f, 0});
+                               },
+                               20, [](const glm::vec3& p) { return p.y > 0.5f; }}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // Catches: a jointed pair where moving one body from code leaves its sleeping

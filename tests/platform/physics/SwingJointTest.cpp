@@ -7,8 +7,8 @@
 #include <cmath>
 
 using namespace physics_test;
-using engine::SceneObject;
 using engine::RigidBody;
+using engine::SceneObject;
 using engine::SwingJoint;
 
 namespace {
@@ -71,8 +71,8 @@ TEST(SwingJoint, TeleportedTowerFollowsWithBoundedLagAndKeepsItsSpacing)
         scene.run();
 
         for (std::size_t i = 1; i < tower.pizzas.size(); ++i) {
-            const float d = glm::distance(tower.pizzas[i]->transform().position(),
-                                          tower.pizzas[i - 1]->transform().position());
+            const float d =
+                glm::distance(tower.pizzas[i]->transform().position(), tower.pizzas[i - 1]->transform().position());
             worstSpacing = std::max(worstSpacing, std::abs(d - spacing));
         }
         const float lag =
@@ -241,8 +241,8 @@ TEST(SwingJoint, ThirtyPizzaTowerOnAMovingRiderStaysStanding)
         scene.run();
 
         for (std::size_t i = 1; i < tower.pizzas.size(); ++i) {
-            const float d = glm::distance(tower.pizzas[i]->transform().position(),
-                                          tower.pizzas[i - 1]->transform().position());
+            const float d =
+                glm::distance(tower.pizzas[i]->transform().position(), tower.pizzas[i - 1]->transform().position());
             worstSpacing = std::max(worstSpacing, std::abs(d - spacing));
         }
         const glm::vec3 top = tower.pizzas.back()->transform().position();

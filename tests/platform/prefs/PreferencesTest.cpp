@@ -316,14 +316,15 @@ TEST_P(DamagedPreferencesTest, GivesDefaultsAWarningAndIsKeptAside)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedPreferencesTest,
-    ::testing::Values(DamagedCase{"NotXml", "\x01\x02 garbage <<<"},
-                      DamagedCase{"Truncated", "<preferences><int key=\"a\" value=\"1\"/><int key=\"b\" val"},
-                      DamagedCase{"Empty", ""},
-                      DamagedCase{"WrongDocumentElement", "<settings><int key=\"a\" value=\"1\"/></settings>"},
-                      DamagedCase{"UnknownEntry",
-                                  "<preferences><int key=\"b\" value=\"2\"/><bool key=\"a\" value=\"1\"/></preferences>"},
-                      DamagedCase{"EntryWithoutKey", "<preferences><int key=\"b\" value=\"2\"/><int value=\"1\"/></preferences>"},
-                      DamagedCase{"NumberThatIsNot", "<preferences><float key=\"musicVolume\" value=\"loud\"/></preferences>"}),
+    ::testing::Values(
+        DamagedCase{"NotXml", "\x01\x02 garbage <<<"},
+        DamagedCase{"Truncated", "<preferences><int key=\"a\" value=\"1\"/><int key=\"b\" val"},
+        DamagedCase{"Empty", ""},
+        DamagedCase{"WrongDocumentElement", "<settings><int key=\"a\" value=\"1\"/></settings>"},
+        DamagedCase{"UnknownEntry",
+                    "<preferences><int key=\"b\" value=\"2\"/><bool key=\"a\" value=\"1\"/></preferences>"},
+        DamagedCase{"EntryWithoutKey", "<preferences><int key=\"b\" value=\"2\"/><int value=\"1\"/></preferences>"},
+        DamagedCase{"NumberThatIsNot", "<preferences><float key=\"musicVolume\" value=\"loud\"/></preferences>"}),
     [](const ::testing::TestParamInfo<DamagedCase>& param) { return std::string(param.param.what); });
 
 } // namespace

@@ -11,8 +11,14 @@ namespace {
 using engine::BlobShadows;
 using Bounds = BlobShadows::Bounds;
 
-Bounds receiver(glm::vec3 min, glm::vec3 max) { return {min, max, false, true}; }
-Bounds caster(glm::vec3 centre, float half) { return {centre - glm::vec3(half), centre + glm::vec3(half), true, false}; }
+Bounds receiver(glm::vec3 min, glm::vec3 max)
+{
+    return {min, max, false, true};
+}
+Bounds caster(glm::vec3 centre, float half)
+{
+    return {centre - glm::vec3(half), centre + glm::vec3(half), true, false};
+}
 
 struct ShadowCase {
     const char* name;
@@ -53,15 +59,14 @@ const Bounds bridge = receiver({-3, 3, 40}, {3, 3.5f, 50});
 
 INSTANTIATE_TEST_SUITE_P(
     Shadows, BlobShadowPlacement,
-    ::testing::Values(
-        ShadowCase{"RestingOnTheRoad", {road, caster({0, 0.5f, 10}, 0.5f)}, {0.0f}},
-        ShadowCase{"HighestSurfaceBelowWins", {ground, road, caster({0, 1, 10}, 0.5f)}, {0.0f}},
-        ShadowCase{"SurfaceAboveIsIgnored", {road, bridge, caster({0, 1, 45}, 0.5f)}, {0.0f}},
-        ShadowCase{"OnTheBridgeWhenAboveIt", {road, bridge, caster({0, 4, 45}, 0.5f)}, {3.5f}},
-        ShadowCase{"OffTheRoadFallsToTheGround", {ground, road, caster({10, 0, 10}, 0.5f)}, {-1.0f}},
-        ShadowCase{"NothingBelowNoShadow", {road, caster({0, 1, -10}, 0.5f)}, {}},
-        ShadowCase{"TooHighNoShadow", {road, caster({0, 4.6f, 10}, 0.5f)}, {}},
-        ShadowCase{"CastersDoNotReceive", {caster({0, 0.5f, 10}, 0.5f), caster({0, 2, 10}, 0.5f)}, {}}),
+    ::testing::Values(ShadowCase{"RestingOnTheRoad", {road, caster({0, 0.5f, 10}, 0.5f)}, {0.0f}},
+                      ShadowCase{"HighestSurfaceBelowWins", {ground, road, caster({0, 1, 10}, 0.5f)}, {0.0f}},
+                      ShadowCase{"SurfaceAboveIsIgnored", {road, bridge, caster({0, 1, 45}, 0.5f)}, {0.0f}},
+                      ShadowCase{"OnTheBridgeWhenAboveIt", {road, bridge, caster({0, 4, 45}, 0.5f)}, {3.5f}},
+                      ShadowCase{"OffTheRoadFallsToTheGround", {ground, road, caster({10, 0, 10}, 0.5f)}, {-1.0f}},
+                      ShadowCase{"NothingBelowNoShadow", {road, caster({0, 1, -10}, 0.5f)}, {}},
+                      ShadowCase{"TooHighNoShadow", {road, caster({0, 4.6f, 10}, 0.5f)}, {}},
+                      ShadowCase{"CastersDoNotReceive", {caster({0, 0.5f, 10}, 0.5f), caster({0, 2, 10}, 0.5f)}, {}}),
     [](const ::testing::TestParamInfo<ShadowCase>& param) { return std::string(param.param.name); });
 
 // Catches a shadow that does not fade with height, or one darker than the

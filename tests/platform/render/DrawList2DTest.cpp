@@ -161,7 +161,8 @@ TEST(DrawList2DTest, TextCallsKeepTheirLayoutsFromFrameToFrame)
     DrawList2D list;
     auto record = [&](const char* first, const char* second, bool wrap) {
         list.clear();
-        list.text({0, 0, 100, 30}, first, 20.0f, glm::vec4(1), engine::TextAlign::Left, engine::VerticalAlign::Top, wrap);
+        list.text({0, 0, 100, 30}, first, 20.0f, glm::vec4(1), engine::TextAlign::Left, engine::VerticalAlign::Top,
+                  wrap);
         list.fillRect({0, 0, 5, 5}, glm::vec4(1));
         list.text({0, 40, 100, 30}, second, 20.0f, glm::vec4(1));
     };

@@ -144,7 +144,7 @@ TEST_F(FontTest, AlignsLinesWithinTheWidth)
         const engine::TextLayout layout = font_->layout("Pizza", 24.0f, width, align);
         ASSERT_EQ(layout.lines.size(), 1u);
         const float start = layout.glyphs.front().pen.x;
-        const float expected = align == TextAlign::Left ? 0.0f
+        const float expected = align == TextAlign::Left     ? 0.0f
                                : align == TextAlign::Center ? (width - layout.lines[0].width) / 2
                                                             : width - layout.lines[0].width;
         EXPECT_FLOAT_EQ(start, expected);
@@ -160,12 +160,9 @@ TEST(FontUtf8Test, BadBytesBecomeReplacementCharacters)
         std::vector<std::uint32_t> codepoints;
     };
     const Case cases[] = {
-        {"ab", {'a', 'b'}},
-        {"\xc3\xa9", {0xE9}},
-        {"\xe9\x87\x8d", {0x91CD}},
-        {"\xf0\x9f\x8d\x95", {0x1F355}},
-        {"\xc3", {0xFFFD}},
-        {"\xe9\x87x", {0xFFFD, 0xFFFD, 'x'}},
+        {"ab", {'a', 'b'}},         {"\xc3\xa9", {0xE9}},
+        {"\xe9\x87\x8d", {0x91CD}}, {"\xf0\x9f\x8d\x95", {0x1F355}},
+        {"\xc3", {0xFFFD}},         {"\xe9\x87x", {0xFFFD, 0xFFFD, 'x'}},
         {"\x80z", {0xFFFD, 'z'}},
     };
     for (const Case& c : cases)
@@ -218,8 +215,8 @@ TEST(FontRasterSizeTest, NearestQuarterPixelWithinRange)
 {
     const struct {
         float size, raster;
-    } cases[] = {{24.0f, 24.0f}, {25.5f, 25.5f}, {16.875f, 17.0f}, {22.4f, 22.5f}, {0.2f, 1.0f},
-                 {-3.0f, 1.0f},  {300.0f, 256.0f}, {1e30f, 256.0f}, {std::nanf(""), 1.0f}};
+    } cases[] = {{24.0f, 24.0f}, {25.5f, 25.5f},   {16.875f, 17.0f}, {22.4f, 22.5f},       {0.2f, 1.0f},
+                 {-3.0f, 1.0f},  {300.0f, 256.0f}, {1e30f, 256.0f},  {std::nanf(""), 1.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
         EXPECT_EQ(engine::Font::rasterSize(c.size), c.raster);

@@ -39,7 +39,8 @@ void expectFlatShadedCopy(const Mesh& mesh, const IndexedMesh& indexed)
         }
         EXPECT_TRUE(rotated) << "corners differ from the source triangle or its winding flipped";
         const glm::vec3 n = faceNormal(source[t].position, source[t + 1].position, source[t + 2].position);
-        EXPECT_GT(glm::dot(vertices[indices[t + 2]].normal, n), 0.9999f) << "the provoking vertex carries another face's normal";
+        EXPECT_GT(glm::dot(vertices[indices[t + 2]].normal, n), 0.9999f)
+            << "the provoking vertex carries another face's normal";
     }
 }
 
@@ -60,7 +61,9 @@ INSTANTIATE_TEST_SUITE_P(AllShapes, IndexedPrimitives,
                          ::testing::Values(PrimitiveShape::Box, PrimitiveShape::RoundedBox, PrimitiveShape::Cylinder,
                                            PrimitiveShape::Cone, PrimitiveShape::Sphere, PrimitiveShape::Capsule,
                                            PrimitiveShape::Plane, PrimitiveShape::Quad),
-                         [](const ::testing::TestParamInfo<PrimitiveShape>& shape) { return std::string(Mesh::shapeName(shape.param)); });
+                         [](const ::testing::TestParamInfo<PrimitiveShape>& shape) {
+                             return std::string(Mesh::shapeName(shape.param));
+                         });
 
 // An octahedron has eight faces, all with their own normal, on six corners:
 // two faces must get a corner of their own.
@@ -91,7 +94,9 @@ TEST(IndexedMesh, CopiesACornerWhenEveryCornerIsTaken)
 // ones taken for the same (the renderer batches by this).
 TEST(IndexedMesh, EqualOnlyForTheSameMesh)
 {
-    const auto of = [](PrimitiveShape shape, int detail) { return IndexedMesh::fromMesh(Mesh::primitive(shape, detail)); };
+    const auto of = [](PrimitiveShape shape, int detail) {
+        return IndexedMesh::fromMesh(Mesh::primitive(shape, detail));
+    };
     EXPECT_EQ(of(PrimitiveShape::Box, 0), of(PrimitiveShape::Box, 1));
     EXPECT_EQ(of(PrimitiveShape::RoundedBox, 1), of(PrimitiveShape::Box, 0));
     EXPECT_FALSE(of(PrimitiveShape::Sphere, 0) == of(PrimitiveShape::Sphere, 1));

@@ -34,7 +34,8 @@ TEST_P(PrimitiveMeshes, WindOutwardsAndFitTheUnitBox)
             EXPECT_GT(glm::dot(n, out), 0.0f) << "triangle " << i / 3 << " winds inwards";
             EXPECT_GE(glm::dot(v[i].normal, out), -1e-5f) << "normal of triangle " << i / 3 << " points in";
         }
-        EXPECT_LE(glm::length(glm::max(glm::abs(mesh.boundsMin()), glm::abs(mesh.boundsMax()))), std::sqrt(0.75f) + 1e-4f);
+        EXPECT_LE(glm::length(glm::max(glm::abs(mesh.boundsMin()), glm::abs(mesh.boundsMax()))),
+                  std::sqrt(0.75f) + 1e-4f);
         for (int axis = 0; axis < 3; ++axis) {
             EXPECT_GE(mesh.boundsMin()[axis], -0.5f - 1e-5f);
             EXPECT_LE(mesh.boundsMax()[axis], 0.5f + 1e-5f);

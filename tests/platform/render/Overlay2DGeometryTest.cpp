@@ -160,7 +160,9 @@ TEST(Overlay2DGeometryTest, TransformedRectanglesTurnAndScale)
          Transform2D::rotation(180, {50, 20}),
          {0, 0, 100, 40},
          {{100, 40}, {0, 40}, {0, 0}, {100, 0}}},
-        {"scaled by the UI root, 0.75 from the top-left", Transform2D::scaling({0.75f, 0.75f}), {40, 80, 100, 40},
+        {"scaled by the UI root, 0.75 from the top-left",
+         Transform2D::scaling({0.75f, 0.75f}),
+         {40, 80, 100, 40},
          {{30, 60}, {105, 60}, {105, 90}, {30, 90}}},
     };
     for (const QuadCase& c : cases) {

@@ -70,7 +70,11 @@ TEST_F(OverlayTextTest, LaysOutOnlyWhenTheTextChanges)
         {"width", [](engine::OverlayText& l) { l.width = 200.0f; }, true},
         {"align", [](engine::OverlayText& l) { l.align = 2; }, true},
         {"colour", [](engine::OverlayText& l) { l.color = glm::vec4(1, 0, 0, 1); }, false},
-        {"position", [](engine::OverlayText& l) { l.position = {30, 40}; }, false},
+        {"position",
+         [](engine::OverlayText& l) {
+             l.position = {30, 40};
+         },
+         false},
         {"background", [](engine::OverlayText& l) { l.backgroundColor = glm::vec4(0, 0, 0, 0.5f); }, false},
     };
     for (const Case& c : cases) {

@@ -21,7 +21,10 @@ class ParticleEmitterTest : public ::testing::Test {
 protected:
     static constexpr float frame = 0.125f;
 
-    ParticleEmitterTest() { engine_.setSceneBuilder([](const std::string&) { return true; }); }
+    ParticleEmitterTest()
+    {
+        engine_.setSceneBuilder([](const std::string&) { return true; });
+    }
 
     ParticleEmitter& emitterAt(glm::vec3 position, glm::vec3 euler = glm::vec3(0.0f))
     {
@@ -47,7 +50,8 @@ TEST_F(ParticleEmitterTest, BurstStaysInsideItsConeAndSpeedRange)
         float spread;
     };
     // Pitching 90 degrees forward tips the up axis to the front.
-    const Case cases[] = {{{0, 0, 0}, {0, 1, 0}, 30.0f}, {{90, 0, 0}, {0, 0, 1}, 10.0f}, {{0, 0, 0}, {0, 1, 0}, 180.0f}};
+    const Case cases[] = {
+        {{0, 0, 0}, {0, 1, 0}, 30.0f}, {{90, 0, 0}, {0, 0, 1}, 10.0f}, {{0, 0, 0}, {0, 1, 0}, 180.0f}};
     for (const Case& c : cases) {
         ParticleEmitter& e = emitterAt({1, 2, 3}, c.euler);
         e.spread = c.spread;
@@ -145,16 +149,16 @@ TEST_F(ParticleEmitterTest, RepeatsAtItsInterval)
     EXPECT_EQ(e.particles().size(), 9u);
 }
 
-
 // Catches a huge count allocating without bound (an abort on a count of two
 // billion) and repeated bursts piling up past the cap, or a silent cut.
 TEST_F(ParticleEmitterTest, BurstsStopAtTheCapWithOneWarning)
 {
     std::vector<std::string> warnings;
-    const std::size_t hook = engine::Log::subscribe([&](engine::LogLevel level, const std::string& message, const std::string&) {
-        if (level == engine::LogLevel::Warning)
-            warnings.push_back(message);
-    });
+    const std::size_t hook =
+        engine::Log::subscribe([&](engine::LogLevel level, const std::string& message, const std::string&) {
+            if (level == engine::LogLevel::Warning)
+                warnings.push_back(message);
+        });
     ParticleEmitter& e = emitterAt({0, 0, 0});
     e.lifetime = 100.0f;
     e.count = 2000000000;
@@ -176,17 +180,19 @@ TEST_F(ParticleEmitterTest, TemplateCountOutsideTheCapIsRefused)
     for (const char* count : {"2000000000", "-1", "10001"}) {
         SCOPED_TRACE(count);
         std::string error;
-        const std::string text = std::string("<template>\n  <object name=\"c\">\n    <component type=\"ParticleEmitter\" count=\"") +
-                                 count + "\"/>\n  </object>\n</template>\n";
+        const std::string text =
+            std::string("<template>\n  <object name=\"c\">\n    <component type=\"ParticleEmitter\" count=\"") + count +
+            "\"/>\n  </object>\n</template>\n";
         EXPECT_EQ(engine::Template::parse(text, "confetti.template", error), nullptr);
         EXPECT_EQ(error.rfind("confetti.template:3: field 'count': ", 0), 0u) << error;
         EXPECT_NE(error.find("0..10000"), std::string::npos) << error;
     }
     std::string error;
-    EXPECT_NE(engine::Template::parse("<template><object name=\"c\"><component type=\"ParticleEmitter\" count=\"10000\"/>"
-                                      "</object></template>",
-                                      "confetti.template", error),
-              nullptr)
+    EXPECT_NE(
+        engine::Template::parse("<template><object name=\"c\"><component type=\"ParticleEmitter\" count=\"10000\"/>"
+                                "</object></template>",
+                                "confetti.template", error),
+        nullptr)
         << error;
 }
 

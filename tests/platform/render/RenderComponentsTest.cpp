@@ -55,7 +55,8 @@ TEST(RenderComponentsTest, TemplatesSetEveryRegisteredField)
         <component type="OverlayText" text="Level 3" position="10 -20" width="200" size="30" color="1 1 0 1"
                    align="2" sortingOrder="4" backgroundColor="0 0 0 0.5"/>
       </object>
-    </scene>)", "fields.scene", error);
+    </scene>)",
+                                           "fields.scene", error);
     engine::Resources::resetRoots();
     ASSERT_NE(scene, nullptr) << error;
     engine::Engine engine;

@@ -137,9 +137,12 @@ TEST_F(RenderQueueTest, DetailFollowsTheSizeOnScreen)
     // A unit sphere's bounds reach 0.87 from its centre: about 720 / distance
     // pixels of radius at 960 pixels high, half that at 480.
     const Case cases[] = {
-        {"near", 10, 1, 960, 0},          {"just over 24 pixels", 29, 1, 960, 0},
-        {"just under 24 pixels", 31, 1, 960, 1}, {"under 24 on a lower view", 20, 1, 480, 1},
-        {"just over 8 pixels", 89, 1, 960, 1},  {"under 8 pixels", 95, 1, 960, 2},
+        {"near", 10, 1, 960, 0},
+        {"just over 24 pixels", 29, 1, 960, 0},
+        {"just under 24 pixels", 31, 1, 960, 1},
+        {"under 24 on a lower view", 20, 1, 480, 1},
+        {"just over 8 pixels", 89, 1, 960, 1},
+        {"under 8 pixels", 95, 1, 960, 2},
     };
     camera().fogEnd = 0.0f; // nothing fogged away
     for (const Case& c : cases) {
@@ -167,8 +170,9 @@ TEST_F(RenderQueueTest, MeshSlotsAreSharedOnlyByEqualMeshes)
         ASSERT_LE(slot, s);
         EXPECT_EQ(queue_.aliasOf(slot), slot);
         const auto mine = engine::IndexedMesh::fromMesh(engine::Mesh::primitive(shape, detail));
-        const auto theirs = engine::IndexedMesh::fromMesh(engine::Mesh::primitive(
-            static_cast<PrimitiveShape>(slot / engine::Mesh::detailLevels), static_cast<int>(slot % engine::Mesh::detailLevels)));
+        const auto theirs = engine::IndexedMesh::fromMesh(
+            engine::Mesh::primitive(static_cast<PrimitiveShape>(slot / engine::Mesh::detailLevels),
+                                    static_cast<int>(slot % engine::Mesh::detailLevels)));
         EXPECT_TRUE(mine == theirs);
     }
     EXPECT_EQ(queue_.meshSlot(PrimitiveShape::Box, 2), queue_.meshSlot(PrimitiveShape::Box, 0));

@@ -103,22 +103,23 @@ void addBox(engine::World& world, const char* name, glm::vec3 position, glm::vec
 // Catches a window path that cannot draw at all under the software
 // renderer, a mirrored or empty picture, lost textures, a 2D layer that
 // does not land on top, clips flipped upside down, nine-slices that
-// stretch their frame, gradients the wrong way, text that is not drawn, missing collider wireframes, and a screenshot that
-// is not written. The drawing runs in a child
-// process of this test program under xvfb-run, so the test needs no
+// stretch their frame, gradients the wrong way, text that is not drawn, missing collider wireframes, and a screenshot
+// that is not written. The drawing runs in a child process of this test program under xvfb-run, so the test needs no
 // display of its own; the picture is checked here.
 TEST(RenderSmokeTest, ScreenshotShowsTheRedBoxUnderXvfb)
 {
     if (const std::string why = DisplayChild::whyNoDisplay(); !why.empty())
         GTEST_SKIP() << why;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("crust-render-smoke-" + std::to_string(::getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("crust-render-smoke-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::filesystem::path png = folder / "smoke.png";
     std::string output;
-    const int status = DisplayChild::run("RenderSmokeChild.*", std::string(outputVariable) + "='" + png.string() + "'", output);
+    const int status =
+        DisplayChild::run("RenderSmokeChild.*", std::string(outputVariable) + "='" + png.string() + "'", output);
     ASSERT_EQ(status, 0) << "the child run failed:\n" << output;
-    EXPECT_NE(output.find("[  PASSED  ] 2 tests"), std::string::npos) << "the child did not run both parts:\n" << output;
+    EXPECT_NE(output.find("[  PASSED  ] 2 tests"), std::string::npos) << "the child did not run both parts:\n"
+                                                                      << output;
 
     std::string error;
     auto image = engine::Texture::readPng(png, error);
@@ -256,7 +257,8 @@ TEST(RenderSmokeChild, DISABLED_DrawsTheSceneAndWritesTheScreenshot)
     std::filesystem::create_directories(root / "Textures");
     std::string pngError;
     const auto green = solid(0, 255, 0);
-    ASSERT_TRUE(engine::Texture::writePng(root / "Textures" / "green.png", 4, 4, green->pixels(), pngError)) << pngError;
+    ASSERT_TRUE(engine::Texture::writePng(root / "Textures" / "green.png", 4, 4, green->pixels(), pngError))
+        << pngError;
     engine::Resources::addRoot(root);
     addBox(world, "textured", texturedBox, {1, 1, 1, 1});
     world.find("textured")->getComponent<engine::MeshRenderer>()->setTexturePath("Textures/green");

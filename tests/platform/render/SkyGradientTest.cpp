@@ -32,7 +32,9 @@ TEST(SkyGradient, ColourRunsFromGroundThroughHorizonToTop)
 
 bool inside(glm::vec2 p, glm::vec2 a, glm::vec2 b, glm::vec2 c)
 {
-    auto side = [](glm::vec2 u, glm::vec2 v, glm::vec2 w) { return (v.x - u.x) * (w.y - u.y) - (v.y - u.y) * (w.x - u.x); };
+    auto side = [](glm::vec2 u, glm::vec2 v, glm::vec2 w) {
+        return (v.x - u.x) * (w.y - u.y) - (v.y - u.y) * (w.x - u.x);
+    };
     const float d1 = side(a, b, p), d2 = side(b, c, p), d3 = side(c, a, p);
     return (d1 >= 0 && d2 >= 0 && d3 >= 0) || (d1 <= 0 && d2 <= 0 && d3 <= 0);
 }

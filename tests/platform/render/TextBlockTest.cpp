@@ -39,16 +39,25 @@ TEST_F(TextBlockTest, LaysOutAgainOnlyWhenAnInputChanges)
         bool relayout;
     };
     const Case cases[] = {
-        {"same again", [&](TextBlock& b) { return b.update("Deliver the pizzas", font_, 20.0f, 300.0f, TextAlign::Center); }, false},
-        {"text", [&](TextBlock& b) { return b.update("Deliver the pizza", font_, 20.0f, 300.0f, TextAlign::Center); }, true},
-        {"font", [&](TextBlock& b) { return b.update("Deliver the pizza", other, 20.0f, 300.0f, TextAlign::Center); }, true},
-        {"size", [&](TextBlock& b) { return b.update("Deliver the pizza", other, 21.0f, 300.0f, TextAlign::Center); }, true},
-        {"width", [&](TextBlock& b) { return b.update("Deliver the pizza", other, 21.0f, 120.0f, TextAlign::Center); }, true},
-        {"align", [&](TextBlock& b) { return b.update("Deliver the pizza", other, 21.0f, 120.0f, TextAlign::Right); }, true},
-        {"same again", [&](TextBlock& b) { return b.update("Deliver the pizza", other, 21.0f, 120.0f, TextAlign::Right); }, false},
+        {"same again",
+         [&](TextBlock& b) { return b.update("Deliver the pizzas", font_, 20.0f, 300.0f, TextAlign::Center); }, false},
+        {"text", [&](TextBlock& b) { return b.update("Deliver the pizza", font_, 20.0f, 300.0f, TextAlign::Center); },
+         true},
+        {"font", [&](TextBlock& b) { return b.update("Deliver the pizza", other, 20.0f, 300.0f, TextAlign::Center); },
+         true},
+        {"size", [&](TextBlock& b) { return b.update("Deliver the pizza", other, 21.0f, 300.0f, TextAlign::Center); },
+         true},
+        {"width", [&](TextBlock& b) { return b.update("Deliver the pizza", other, 21.0f, 120.0f, TextAlign::Center); },
+         true},
+        {"align", [&](TextBlock& b) { return b.update("Deliver the pizza", other, 21.0f, 120.0f, TextAlign::Right); },
+         true},
+        {"same again",
+         [&](TextBlock& b) { return b.update("Deliver the pizza", other, 21.0f, 120.0f, TextAlign::Right); }, false},
         // Negative widths mean no wrapping, as 0 does: not a change.
-        {"no width", [&](TextBlock& b) { return b.update("Deliver the pizza", other, 21.0f, 0.0f, TextAlign::Right); }, true},
-        {"negative width", [&](TextBlock& b) { return b.update("Deliver the pizza", other, 21.0f, -5.0f, TextAlign::Right); }, false},
+        {"no width", [&](TextBlock& b) { return b.update("Deliver the pizza", other, 21.0f, 0.0f, TextAlign::Right); },
+         true},
+        {"negative width",
+         [&](TextBlock& b) { return b.update("Deliver the pizza", other, 21.0f, -5.0f, TextAlign::Right); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -38,10 +38,11 @@ protected:
         engine::Resources::resetRoots();
         engine::Resources::addRoot(lower_);
         engine::Resources::addRoot(upper_);
-        logHook_ = engine::Log::subscribe([this](engine::LogLevel level, const std::string& message, const std::string&) {
-            if (level >= engine::LogLevel::Error)
-                errors_.push_back(message);
-        });
+        logHook_ =
+            engine::Log::subscribe([this](engine::LogLevel level, const std::string& message, const std::string&) {
+                if (level >= engine::LogLevel::Error)
+                    errors_.push_back(message);
+            });
     }
 
     void TearDown() override
@@ -93,8 +94,8 @@ TEST_F(ResourcesTest, PathsLeavingTheRootAreRefusedWithAnErrorNamingThem)
     const std::string absolute = (folder_ / "secret").string();
 
     const std::vector<std::string> refused{
-        "..",  "../secret", "a/../b", "inner/../../secret", "inner/..", absolute,
-        "/secret", "inner\\secret", "..\\secret", "C:/secret", "C:secret", "",
+        "..",      "../secret",     "a/../b",     "inner/../../secret", "inner/..", absolute,
+        "/secret", "inner\\secret", "..\\secret", "C:/secret",          "C:secret", "",
     };
     for (const std::string& path : refused) {
         SCOPED_TRACE("path \"" + path + "\"");
@@ -105,7 +106,6 @@ TEST_F(ResourcesTest, PathsLeavingTheRootAreRefusedWithAnErrorNamingThem)
         EXPECT_NE(errors_.front().find("\"" + path + "\""), std::string::npos) << errors_.front();
     }
 }
-
 
 // Catches a symbolic link inside a root being followed out of it (a file
 // link and a folder link), while links that stay inside, and a root that is

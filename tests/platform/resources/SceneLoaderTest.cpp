@@ -144,7 +144,8 @@ struct BadScene {
 // that does not say which scene or file is at fault (or is said twice).
 TEST_F(SceneLoaderTest, SceneThatCannotBeBuiltFailsWithAnErrorNamingIt)
 {
-    writeScene("Broken", "<scene>\n  <object name=\"a\">\n    <component type=\"NoSuchType\"/>\n  </object>\n</scene>\n");
+    writeScene("Broken",
+               "<scene>\n  <object name=\"a\">\n    <component type=\"NoSuchType\"/>\n  </object>\n</scene>\n");
     // A scene file inside the root that is a link to one outside it.
     TempFolder outside;
     std::ofstream(outside / "Elsewhere.scene") << "<scene>\n  <object name=\"a\"/>\n</scene>\n";

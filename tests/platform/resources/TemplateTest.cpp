@@ -108,10 +108,7 @@ protected:
         engine::Resources::addRoot(root_.path());
     }
 
-    void TearDown() override
-    {
-        engine::Resources::resetRoots();
-    }
+    void TearDown() override { engine::Resources::resetRoots(); }
 
     void writeTemplate(const std::string& path, const std::string& text)
     {
@@ -215,7 +212,8 @@ public:
 TEST_F(TemplateTest, SurvivesItsComponentTypeBeingRegisteredAgain)
 {
     engine::ComponentRegistry::add<ReRegisteredProbe>("ReRegisteredProbe").field("number", &ReRegisteredProbe::number);
-    auto parsed = parse(R"(<template><object name="root"><component type="ReRegisteredProbe" number="7"/></object></template>)");
+    auto parsed =
+        parse(R"(<template><object name="root"><component type="ReRegisteredProbe" number="7"/></object></template>)");
     ASSERT_NE(parsed, nullptr);
     engine::ComponentRegistry::add<ReRegisteredProbe>("ReRegisteredProbe")
         .field("other", &ReRegisteredProbe::other)
@@ -451,7 +449,8 @@ TEST_F(TemplateTest, InstancesOverrideFieldsOfTheirOwnCopyOnly)
     EXPECT_EQ(probe->peer.get(), level->find("plain")->getComponent<TemplateProbe>());
     EXPECT_EQ(probe->numberAtCreate, 1);
     ASSERT_EQ(slow->components().size(), 2u);
-    EXPECT_EQ(static_cast<TemplateProbe&>(*slow->components()[1]).number, 2) << "only the first of the type is overridden";
+    EXPECT_EQ(static_cast<TemplateProbe&>(*slow->components()[1]).number, 2)
+        << "only the first of the type is overridden";
 
     auto* zone = slow->find("zone")->getComponent<TemplateProbe>();
     EXPECT_EQ(zone->number, 7);
@@ -513,10 +512,11 @@ TEST_F(TemplateTest, TemplatesBuildingTooManyObjectsAreRefused)
     EXPECT_EQ(four->nodes().size(), 11111u);
 
     std::vector<std::string> errors;
-    const std::size_t hook = engine::Log::subscribe([&](engine::LogLevel level, const std::string& message, const std::string&) {
-        if (level == engine::LogLevel::Error)
-            errors.push_back(message);
-    });
+    const std::size_t hook =
+        engine::Log::subscribe([&](engine::LogLevel level, const std::string& message, const std::string&) {
+            if (level == engine::LogLevel::Error)
+                errors.push_back(message);
+        });
     EXPECT_EQ(engine::Resources::load<engine::Template>("Prefabs/fan/t8"), nullptr);
     engine::Log::unsubscribe(hook);
     ASSERT_EQ(errors.size(), 1u);
@@ -541,8 +541,8 @@ protected:
         TemplateTest::SetUp();
         writeTemplate("Prefabs/t/plain", "<template>\n  <object name=\"plain\"/>\n</template>\n");
         writeTemplate("Prefabs/t/probe", "<template>\n  <object name=\"probe\">\n"
-                                       "    <component type=\"TemplateProbe\"/>\n    <object name=\"child\"/>\n"
-                                       "  </object>\n</template>\n");
+                                         "    <component type=\"TemplateProbe\"/>\n    <object name=\"child\"/>\n"
+                                         "  </object>\n</template>\n");
     }
 };
 
@@ -571,11 +571,12 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"object without a name", "<template>\n  <object position=\"0 0 0\"/>\n</template>", 2,
                       "needs a name"},
         MalformedCase{"name with a slash", "<template>\n  <object name=\"a/b\"/>\n</template>", 2, "'a/b'"},
-        MalformedCase{"stray element", "<template>\n  <object name=\"a\">\n    <thing/>\n  </object>\n</template>",
-                      3, "<thing>"},
-        MalformedCase{"unknown component type",
-                      "<template>\n  <object name=\"a\">\n    <component type=\"NoSuchType\"/>\n  </object>\n</template>",
-                      3, "unknown component type 'NoSuchType'"},
+        MalformedCase{"stray element", "<template>\n  <object name=\"a\">\n    <thing/>\n  </object>\n</template>", 3,
+                      "<thing>"},
+        MalformedCase{
+            "unknown component type",
+            "<template>\n  <object name=\"a\">\n    <component type=\"NoSuchType\"/>\n  </object>\n</template>", 3,
+            "unknown component type 'NoSuchType'"},
         MalformedCase{"component without a type",
                       "<template>\n  <object name=\"a\">\n    <component/>\n  </object>\n</template>", 3,
                       "needs a type"},
@@ -609,12 +610,14 @@ INSTANTIATE_TEST_SUITE_P(
                       "<template>\n  <object name=\"a\">\n    <component type=\"TemplateProbe\" targets=\"a; b\"/>\n"
                       "  </object>\n</template>",
                       3, "'b'"},
-        MalformedCase{"missing nested template",
-                      "<template>\n  <object name=\"a\">\n    <instance template=\"Prefabs/none\"/>\n  </object>\n</template>",
-                      3, "'Prefabs/none' not found"},
-        MalformedCase{"nested template path leaving the root",
-                      "<template>\n  <object name=\"a\">\n    <instance template=\"../escape\"/>\n  </object>\n</template>",
-                      3, "../escape"},
+        MalformedCase{
+            "missing nested template",
+            "<template>\n  <object name=\"a\">\n    <instance template=\"Prefabs/none\"/>\n  </object>\n</template>", 3,
+            "'Prefabs/none' not found"},
+        MalformedCase{
+            "nested template path leaving the root",
+            "<template>\n  <object name=\"a\">\n    <instance template=\"../escape\"/>\n  </object>\n</template>", 3,
+            "../escape"},
         MalformedCase{"instance renamed with a slash",
                       "<template>\n  <object name=\"a\">\n    <instance template=\"Prefabs/t/plain\" name=\"x/y\"/>\n"
                       "  </object>\n</template>",
@@ -631,10 +634,11 @@ INSTANTIATE_TEST_SUITE_P(
                       "      <override path=\"child/ghost\" component=\"TemplateProbe\" number=\"1\"/>\n"
                       "    </instance>\n  </object>\n</template>",
                       4, "path 'child/ghost' names no object of instance 'Prefabs/t/probe'"},
-        MalformedCase{"override with an empty path",
-                      "<template>\n  <object name=\"a\">\n    <instance template=\"Prefabs/t/probe\">\n"
-                      "      <override path=\"\" component=\"TemplateProbe\"/>\n    </instance>\n  </object>\n</template>",
-                      4, "path may not be empty"},
+        MalformedCase{
+            "override with an empty path",
+            "<template>\n  <object name=\"a\">\n    <instance template=\"Prefabs/t/probe\">\n"
+            "      <override path=\"\" component=\"TemplateProbe\"/>\n    </instance>\n  </object>\n</template>",
+            4, "path may not be empty"},
         MalformedCase{"override of a component type that does not exist",
                       "<template>\n  <object name=\"a\">\n    <instance template=\"Prefabs/t/probe\">\n"
                       "      <override component=\"NoSuchType\" x=\"1\"/>\n    </instance>\n  </object>\n</template>",
@@ -675,14 +679,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TemplateTest, NestingCycleIsAnError)
 {
     writeTemplate("Prefabs/loop/a", "<template>\n  <object name=\"a\">\n    <instance template=\"Prefabs/loop/b\"/>\n"
-                                  "  </object>\n</template>\n");
+                                    "  </object>\n</template>\n");
     writeTemplate("Prefabs/loop/b", "<template>\n  <object name=\"b\">\n    <instance template=\"Prefabs/loop/a\"/>\n"
-                                  "  </object>\n</template>\n");
+                                    "  </object>\n</template>\n");
     std::vector<std::string> errors;
-    const std::size_t hook = engine::Log::subscribe([&](engine::LogLevel level, const std::string& message, const std::string&) {
-        if (level == engine::LogLevel::Error)
-            errors.push_back(message);
-    });
+    const std::size_t hook =
+        engine::Log::subscribe([&](engine::LogLevel level, const std::string& message, const std::string&) {
+            if (level == engine::LogLevel::Error)
+                errors.push_back(message);
+        });
     EXPECT_EQ(engine::Resources::load<engine::Template>("Prefabs/loop/a"), nullptr);
     engine::Log::unsubscribe(hook);
     ASSERT_EQ(errors.size(), 1u);
@@ -700,12 +705,13 @@ TEST_F(TemplateTest, NestedTemplateLinkedFromOutsideTheRootIsRefusedOnce)
     fs::create_directories(root_ / "Prefabs/t");
     fs::create_symlink(outside / "road.template", root_ / "Prefabs/t/road.template");
     writeTemplate("Prefabs/t/level", "<template>\n  <object name=\"level\">\n"
-                                   "    <instance template=\"Prefabs/t/road\"/>\n  </object>\n</template>\n");
+                                     "    <instance template=\"Prefabs/t/road\"/>\n  </object>\n</template>\n");
     std::vector<std::string> errors;
-    const std::size_t hook = engine::Log::subscribe([&](engine::LogLevel level, const std::string& message, const std::string&) {
-        if (level == engine::LogLevel::Error)
-            errors.push_back(message);
-    });
+    const std::size_t hook =
+        engine::Log::subscribe([&](engine::LogLevel level, const std::string& message, const std::string&) {
+            if (level == engine::LogLevel::Error)
+                errors.push_back(message);
+        });
     EXPECT_EQ(engine::Resources::load<engine::Template>("Prefabs/t/level"), nullptr);
     engine::Log::unsubscribe(hook);
     ASSERT_EQ(errors.size(), 1u);
@@ -726,15 +732,16 @@ TEST_F(TemplateTest, AFileLargerThanTheLimitIsRefusedUnread)
     }
     fs::resize_file(root_ / "Prefabs/t/huge.template", engine::Template::maxFileBytes + 1); // sparse
     writeTemplate("Prefabs/t/outer", "<template>\n  <object name=\"outer\">\n"
-                                   "    <instance template=\"Prefabs/t/huge\"/>\n  </object>\n</template>\n");
+                                     "    <instance template=\"Prefabs/t/huge\"/>\n  </object>\n</template>\n");
     const std::string huge = (root_ / "Prefabs/t/huge.template").string();
     for (const char* path : {"Prefabs/t/huge", "Prefabs/t/outer"}) {
         SCOPED_TRACE(path);
         std::vector<std::string> errors;
-        const std::size_t hook = engine::Log::subscribe([&](engine::LogLevel level, const std::string& message, const std::string&) {
-            if (level == engine::LogLevel::Error)
-                errors.push_back(message);
-        });
+        const std::size_t hook =
+            engine::Log::subscribe([&](engine::LogLevel level, const std::string& message, const std::string&) {
+                if (level == engine::LogLevel::Error)
+                    errors.push_back(message);
+            });
         EXPECT_EQ(engine::Resources::load<engine::Template>(path), nullptr);
         engine::Log::unsubscribe(hook);
         ASSERT_EQ(errors.size(), 1u);
@@ -751,8 +758,9 @@ TEST_F(TemplateTest, AFileLargerThanTheLimitIsRefusedUnread)
 // over several lines.
 TEST_F(TemplateTest, ErrorInNestedTemplateNamesBothFiles)
 {
-    writeTemplate("Prefabs/t/broken", "<template>\n  <object name=\"x\">\n    <component type=\"TemplateProbe\" number=\"1.5\"/>\n"
-                                    "  </object>\n</template>\n");
+    writeTemplate("Prefabs/t/broken",
+                  "<template>\n  <object name=\"x\">\n    <component type=\"TemplateProbe\" number=\"1.5\"/>\n"
+                  "  </object>\n</template>\n");
     std::string error;
     auto parsed = engine::Template::parse(
         "<template>\n  <object name=\"a\">\n\n    <instance template=\"Prefabs/t/broken\"/>\n  </object>\n</template>",

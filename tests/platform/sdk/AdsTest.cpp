@@ -74,7 +74,8 @@ TEST_F(AdsTest, WithoutANetworkQueriesAnswerNoAndCallsAreTraced)
     for (const char* call : {"isRewardedVideoAvailable", "isInterstitialReady", "showRewardedVideo", "showInterstitial",
                              "loadInterstitial"}) {
         EXPECT_NE(text.find(std::string("\"call\":\"") + call + "\",\"network\":\"none\""), std::string::npos)
-            << call << " in\n" << text;
+            << call << " in\n"
+            << text;
     }
 }
 

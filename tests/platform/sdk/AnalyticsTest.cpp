@@ -26,8 +26,10 @@ TEST_F(AnalyticsTest, EachCallIsOneLineInTheEventFileAndTheTrace)
     const auto events = lines(Analytics::eventFile());
     ASSERT_EQ(events.size(), 4u);
     EXPECT_NE(events[0].find("\"call\":\"startTracking\""), std::string::npos);
-    EXPECT_NE(events[1].find("\"call\":\"missionBegin\",\"args\":{\"mission\":\"mission:3\"}"), std::string::npos) << events[1];
-    EXPECT_NE(events[2].find("\"args\":{\"mission\":\"mission:3\",\"cause\":\"Lose_level_3\"}"), std::string::npos) << events[2];
+    EXPECT_NE(events[1].find("\"call\":\"missionBegin\",\"args\":{\"mission\":\"mission:3\"}"), std::string::npos)
+        << events[1];
+    EXPECT_NE(events[2].find("\"args\":{\"mission\":\"mission:3\",\"cause\":\"Lose_level_3\"}"), std::string::npos)
+        << events[2];
     EXPECT_NE(events[3].find("\"params\":{\"param\":\"1\",\"q\\\"uote\":\"x\"}"), std::string::npos) << events[3];
     EXPECT_EQ(traced("analytics").size(), 4u);
 }

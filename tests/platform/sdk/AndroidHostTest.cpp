@@ -15,7 +15,8 @@ using AndroidHostTest = SdkFixture;
 
 AndroidRef activityClass()
 {
-    const AndroidValue activity = AndroidHost::getStatic(AndroidHost::findClass(AndroidHost::playerClass), "currentActivity");
+    const AndroidValue activity =
+        AndroidHost::getStatic(AndroidHost::findClass(AndroidHost::playerClass), "currentActivity");
     return AndroidHost::callAs<AndroidRef>(std::get<AndroidRef>(activity), "getClass");
 }
 
@@ -45,17 +46,26 @@ TEST_F(AndroidHostTest, UnservedCallsAreErrorsAndNull)
         std::function<AndroidValue()> call;
         const char* error;
     } cases[] = {
-        {"unknown class", [] { return AndroidValue{AndroidHost::findClass("com.example.Missing")}; }, "ClassNotFoundException"},
+        {"unknown class", [] { return AndroidValue{AndroidHost::findClass("com.example.Missing")}; },
+         "ClassNotFoundException"},
         {"unknown field", [&] { return AndroidHost::getStatic(cls, "nope"); }, "NoSuchFieldError"},
         {"unknown method", [&] { return AndroidHost::callStatic(cls, "nope"); }, "NoSuchMethodError"},
-        {"wrong argument type", [&] { return AndroidHost::callStatic(cls, "vibrate", {std::string("3")}); }, "NoSuchMethodError"},
-        {"too many arguments", [&] { return AndroidHost::callStatic(cls, "toWebView", {std::string("a"), std::string("b"), std::string("c")}); }, "NoSuchMethodError"},
+        {"wrong argument type", [&] { return AndroidHost::callStatic(cls, "vibrate", {std::string("3")}); },
+         "NoSuchMethodError"},
+        {"too many arguments",
+         [&] {
+             return AndroidHost::callStatic(cls, "toWebView", {std::string("a"), std::string("b"), std::string("c")});
+         },
+         "NoSuchMethodError"},
         {"call on null", [] { return AndroidHost::call(nullptr, "show"); }, "NullPointerException"},
-        {"static call without a class", [] { return AndroidHost::callStatic(nullptr, "Rate"); }, "NullPointerException"},
-        {"toast off the UI thread", [] {
+        {"static call without a class", [] { return AndroidHost::callStatic(nullptr, "Rate"); },
+         "NullPointerException"},
+        {"toast off the UI thread",
+         [] {
              return AndroidHost::callStatic(AndroidHost::findClass("android.widget.Toast"), "makeText",
                                             {AndroidValue{}, std::string("hi"), 1});
-         }, "off the UI thread"},
+         },
+         "off the UI thread"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -84,7 +94,8 @@ TEST_F(AndroidHostTest, AResultOfAnotherTypeIsAnError)
 // has drained it on the main thread.
 TEST_F(AndroidHostTest, RunOnUiThreadIsARealSecondThread)
 {
-    const AndroidValue activity = AndroidHost::getStatic(AndroidHost::findClass(AndroidHost::playerClass), "currentActivity");
+    const AndroidValue activity =
+        AndroidHost::getStatic(AndroidHost::findClass(AndroidHost::playerClass), "currentActivity");
     std::atomic<bool> ranOnUi{false};
     std::atomic<bool> ranOnMain{true};
     const AndroidRef runnable = AndroidHost::proxy("java.lang.Runnable", [&](const std::string& method, const auto&) {
@@ -105,7 +116,8 @@ TEST_F(AndroidHostTest, RunOnUiThreadIsARealSecondThread)
     settle();
     bool uiLine = false;
     for (const std::string& line : traced("android"))
-        uiLine = uiLine || (line.find("\"thread\":\"ui\"") != std::string::npos && line.find("\"makeText\"") != std::string::npos);
+        uiLine = uiLine || (line.find("\"thread\":\"ui\"") != std::string::npos &&
+                            line.find("\"makeText\"") != std::string::npos);
     EXPECT_TRUE(uiLine);
 }
 

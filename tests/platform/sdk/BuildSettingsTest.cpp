@@ -13,16 +13,15 @@ namespace {
 
 using engine::BuildSettings;
 
-const std::string good =
-    "# keys\n"
-    "ads.appKey = 7e4a2b9d3\n"
-    "analytics.appId = 5B7F0A2C9E41D8B3F6A07C2E9D14B850\n"
-    "analytics.channel = GooglePlay\n"
-    "attribution.purchasePassed = t9hm3z\n"
-    "attribution.purchaseFailed = w7gl2q\n"
-    "attribution.purchaseUnknown = k2wq7d\n"
-    "attribution.purchaseNotVerified = p4yc6f\n"
-    "billing.developerPayload = 1001\n";
+const std::string good = "# keys\n"
+                         "ads.appKey = 7e4a2b9d3\n"
+                         "analytics.appId = 5B7F0A2C9E41D8B3F6A07C2E9D14B850\n"
+                         "analytics.channel = GooglePlay\n"
+                         "attribution.purchasePassed = t9hm3z\n"
+                         "attribution.purchaseFailed = w7gl2q\n"
+                         "attribution.purchaseUnknown = k2wq7d\n"
+                         "attribution.purchaseNotVerified = p4yc6f\n"
+                         "billing.developerPayload = 1001\n";
 
 void writeFile(const std::filesystem::path& file, const std::string& bytes)
 {
@@ -64,12 +63,14 @@ TEST_F(BuildSettingsTest, DamagedFileIsOneErrorNamingItAndEverythingOff)
         std::string problem;
     } cases[] = {
         {"empty", "", "is empty"},
-        {"truncated", good.substr(0, good.find("attribution.purchaseUnknown")), "\"attribution.purchaseUnknown\" is missing"},
+        {"truncated", good.substr(0, good.find("attribution.purchaseUnknown")),
+         "\"attribution.purchaseUnknown\" is missing"},
         {"no equals sign", replaced(good, "ads.appKey = ", "ads.appKey "), ":2: expected \"key = value\""},
         {"unknown key", good + "ads.secret = 1\n", ":10: unknown key \"ads.secret\""},
         {"twice", good + "ads.appKey = 7e4a2b9d3\n", ":10: \"ads.appKey\" is given twice"},
         {"bad key shape", replaced(good, "7e4a2b9d3", "7E4A2B9D3"), ":2: the value of \"ads.appKey\" must be"},
-        {"bad id shape", replaced(good, "5B7F0A2C9E41D8B3F6A07C2E9D14B850", "5B7F0A2C"), ":3: the value of \"analytics.appId\""},
+        {"bad id shape", replaced(good, "5B7F0A2C9E41D8B3F6A07C2E9D14B850", "5B7F0A2C"),
+         ":3: the value of \"analytics.appId\""},
         {"not UTF-8", replaced(good, "GooglePlay", "Google\xff"), ":4: is not UTF-8 text"},
         {"NUL byte", replaced(good, "GooglePlay", std::string("Goo\0gle", 7)), ":4: is not UTF-8 text"},
         {"huge", good + std::string(70 * 1024, '#'), "is larger than 64 KiB"},

@@ -181,8 +181,11 @@ TEST_F(HouseAdNetworkTest, WindowCardWaitsForThePlayersTaps)
     // Tap the card (a click), then close it before the reward; a second video
     // is watched to the end and closed with the button.
     play("0.5 down 270 480\n0.6 up\n"
-         "1.0 down " + tapClose + "\n1.1 up\n"
-         "9.0 down " + tapClose + "\n9.1 up\n");
+         "1.0 down " +
+         tapClose +
+         "\n1.1 up\n"
+         "9.0 down " +
+         tapClose + "\n9.1 up\n");
     engine::Ads::showRewardedVideo();
     until(1.05);
     EXPECT_EQ(log, (Events{"opened", "started", "clicked", "closed"}));

@@ -19,8 +19,7 @@
 // starts empty. Restores the platform and the data folder afterwards.
 class SdkFixture : public EngineFixture {
 protected:
-    SdkFixture()
-        : platform_(engine::Platform::platform()), dataPath_(engine::Platform::persistentDataPath())
+    SdkFixture() : platform_(engine::Platform::platform()), dataPath_(engine::Platform::persistentDataPath())
     {
         engine::Platform::setPersistentDataPath(data.path());
         engine::BuildSettings::loadFile(shippedSettings());

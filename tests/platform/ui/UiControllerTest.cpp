@@ -18,7 +18,8 @@ struct Fixture {
     {
         target->setName("target");
         text->setName("text");
-        controller.addSetting(0, UiController::Setting{target, {false, glm::vec2(1, 2), {}, {}, {}, {}, std::string("idle")}});
+        controller.addSetting(
+            0, UiController::Setting{target, {false, glm::vec2(1, 2), {}, {}, {}, {}, std::string("idle")}});
         controller.addSetting(1, UiController::Setting{target, {true, glm::vec2(3, 4), 0.5f, {}, {}, {}, {}}});
         controller.addSetting(1, UiController::Setting{text, {{}, {}, {}, {}, {}, {}, std::string("started")}});
         controller.addSetting(0, UiController::Setting{text, {{}, {}, {}, {}, {}, {}, std::string("idle")}});

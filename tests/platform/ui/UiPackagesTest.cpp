@@ -17,7 +17,8 @@ class UiPackagesTest : public UiFixture {};
 // package too and builds the placed component under the name given.
 TEST_F(UiPackagesTest, UseOfASharedPackageAddsAndBuildsIt)
 {
-    write("Panels/shared.xml", R"(<package><component name="Badge" size="40 40"><image name="dot" size="10 10"/></component></package>)");
+    write("Panels/shared.xml",
+          R"(<package><component name="Badge" size="40 40"><image name="dot" size="10 10"/></component></package>)");
     write("Panels/screen.xml", R"(<package><component name="Main">
         <use name="badge" package="Panels/shared" component="Badge" position="5 6"/>
         <use component="Local"/>
@@ -49,7 +50,8 @@ TEST_F(UiPackagesTest, CyclesAndMissingComponentsAreRefused)
 {
     const CycleCase cases[] = {
         {"two packages use each other",
-         {{"Panels/a.xml", R"(<package><component name="A"><use package="Panels/b" component="B"/></component></package>)"},
+         {{"Panels/a.xml",
+           R"(<package><component name="A"><use package="Panels/b" component="B"/></component></package>)"},
           {"Panels/b.xml", R"(<package><component name="B">
 <use package="Panels/a" component="A"/></component></package>)"}},
          "go round in a circle: Panels/a -> Panels/b -> Panels/a"},
@@ -88,7 +90,9 @@ TEST_F(UiPackagesTest, CyclesAndMissingComponentsAreRefused)
 TEST_F(UiPackagesTest, RemovedPackageLeavesBuiltTreesAlone)
 {
     write("Panels/shared.xml", R"(<package><component name="Badge" size="40 40"/></package>)");
-    write("Panels/screen.xml", R"(<package><component name="Main"><use name="b" package="Panels/shared" component="Badge"/></component></package>)");
+    write(
+        "Panels/screen.xml",
+        R"(<package><component name="Main"><use name="b" package="Panels/shared" component="Badge"/></component></package>)");
     ASSERT_TRUE(UiPackages::addPackage("Panels/screen"));
     auto before = UiPackages::createObject("Panels/screen");
     EXPECT_TRUE(UiPackages::removePackage("Panels/shared"));

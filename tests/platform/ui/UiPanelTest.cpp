@@ -158,7 +158,8 @@ TEST_F(UiPanelTest, ScriptedClickGoesToTheTopmostPanel)
     LogCapture log;
     above.ui()->child("btn_go")->setVisible(false);
     EXPECT_TRUE(engine::Input::clickNamed("btn_go"));
-    EXPECT_NE(log.last(LogLevel::Warning).find("refused, it is hidden"), std::string::npos) << log.last(LogLevel::Warning);
+    EXPECT_NE(log.last(LogLevel::Warning).find("refused, it is hidden"), std::string::npos)
+        << log.last(LogLevel::Warning);
     // Once the top panel is gone, the one below is the top.
     world().destroyImmediate(above.sceneObject());
     EXPECT_TRUE(engine::Input::clickNamed("btn_go"));
@@ -220,7 +221,8 @@ TEST_F(UiPanelTest, TemplatesHoldPanels)
     std::string error;
     auto scene = engine::SceneAsset::parse(R"(<scene>
       <object name="hud"><component type="UiPanel" package="Panels/demo" component="Main" sortingOrder="4"/></object>
-    </scene>)", "hud.scene", error);
+    </scene>)",
+                                           "hud.scene", error);
     ASSERT_TRUE(scene) << error;
     auto roots = scene->instantiateAll(world());
     ASSERT_EQ(roots.size(), 1u);
@@ -228,11 +230,11 @@ TEST_F(UiPanelTest, TemplatesHoldPanels)
     ASSERT_TRUE(p);
     EXPECT_EQ(p->sortingOrder(), 4);
     EXPECT_TRUE(p->ui());
-    EXPECT_FALSE(engine::SceneAsset::parse(R"(<scene><object name="x"><component type="UiPanel" package=""/></object></scene>)",
-                                           "bad.scene", error));
+    EXPECT_FALSE(engine::SceneAsset::parse(
+        R"(<scene><object name="x"><component type="UiPanel" package=""/></object></scene>)", "bad.scene", error));
     EXPECT_NE(error.find("package"), std::string::npos) << error;
-    EXPECT_FALSE(engine::SceneAsset::parse(R"(<scene><object name="x"><component type="UiPanel" package="../x"/></object></scene>)",
-                                           "bad.scene", error));
+    EXPECT_FALSE(engine::SceneAsset::parse(
+        R"(<scene><object name="x"><component type="UiPanel" package="../x"/></object></scene>)", "bad.scene", error));
     EXPECT_NE(error.find("leaves the resource root"), std::string::npos) << error;
 }
 

@@ -50,7 +50,8 @@ TEST(UiRootFitTest, ScalesToFitAndCentres)
         EXPECT_NEAR(back.y, 1280.0f, 1e-2f);
     }
     UiRoot::setWindowSize(720, 1280);
-    EXPECT_EQ(UiRoot::toUi({10, 1270}), glm::vec2(10, 10)) << "touches come from the bottom-left, the UI counts from the top";
+    EXPECT_EQ(UiRoot::toUi({10, 1270}), glm::vec2(10, 10))
+        << "touches come from the bottom-left, the UI counts from the top";
 }
 
 class UiRootTest : public UiFixture {

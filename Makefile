@@ -15,7 +15,7 @@ CLANG_CMAKE_FLAGS ?= $(CMAKE_FLAGS) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILE
 CTEST_ARGS ?= --output-on-failure --timeout 300
 GAME_ARGS ?=
 
-.PHONY: deps configure build play test bench clean test-asan test-clang check-names
+.PHONY: deps configure build play test bench clean test-asan test-clang check-names format check-format
 
 deps:
 	@bash scripts/deps.sh
@@ -57,6 +57,14 @@ test-clang: deps $(CLANG_BUILD_DIR)/build.ninja
 # compile commands.
 check-names: deps $(CLANG_BUILD_DIR)/build.ninja
 	@bash scripts/check-names.sh $(CLANG_BUILD_DIR) $(JOBS)
+
+# Every C++ file of the tree in the style of .clang-format.
+FORMAT_FILES = git ls-files -z '*.cpp' '*.h'
+format:
+	@$(FORMAT_FILES) | xargs -0 clang-format -i
+
+check-format: deps
+	@$(FORMAT_FILES) | xargs -0 clang-format --dry-run --Werror
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(CLANG_BUILD_DIR)

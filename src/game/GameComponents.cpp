@@ -110,7 +110,10 @@ void registerGameComponents()
         .field("mPzDropMaxRange", &Player::mPzDropMaxRange)
         .field("mPzDropLostTime", &Player::mPzDropLostTime)
         .field("mDriftTime", &Player::mDriftTime)
-        .field("mDropLost", &Player::mDropLost);
+        .field("mDropLost", &Player::mDropLost)
+        .field("mPizzaJointStiffness", &Player::mPizzaJointStiffness)
+        .field("mPizzaJointDamping", &Player::mPizzaJointDamping)
+        .field("mPizzaSwayDamping", &Player::mPizzaSwayDamping);
     ComponentRegistry::add<PickedPizza>("PickedPizza")
         .field("mMoveUpDir", &PickedPizza::mMoveUpDir)
         .field("mUpCapFromTablePizza", &PickedPizza::mUpCapFromTablePizza)

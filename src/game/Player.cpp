@@ -28,6 +28,7 @@
 #include "platform/resources/Template.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -321,6 +322,10 @@ bool Player::joinStack(engine::SceneObject& pizza)
     mPizzaLs.emplace_back(picked);
     picked->resetAngles(false);
     calcPizzaFixPos(pizza);
+    // On a sprung tower it moves off with the tower rather than being
+    // yanked from rest.
+    if (auto* body = pizza.getComponent<engine::RigidBody>(); body && mPizzaJointStiffness > 0.0f)
+        body->setVelocity(mCarriedVelocity);
     setPizzaJoint(pizza);
     return true;
 }
@@ -369,6 +374,12 @@ void Player::setPizzaJoint(engine::SceneObject& trs)
         auto* joint = object.getComponent<engine::SwingJoint>();
         if (!joint)
             joint = object.addComponent<engine::SwingJoint>();
+        // Each joint carries the pizzas from it to the top, so it is as much
+        // stiffer: every joint then gives the same under the same push, and
+        // a tower of any height bends along its length by about the same angle.
+        const auto carried = static_cast<float>(mPizzaLs.size() - idx);
+        joint->setSpringStiffness(mPizzaJointStiffness * carried);
+        joint->setSpringDamping(mPizzaJointDamping * carried);
         joint->setConnectedBody(mPizzaLs[idx - 1]->getComponent<engine::RigidBody>());
     }
 }
@@ -433,8 +444,34 @@ void Player::correctPizza()
     if (mIsReachEndPoint && !mIsBeginDrift)
         return;
     pruneDead();
+    const glm::vec3 fix = fixPosition();
+    const float step = engine::Time::fixedDeltaTime();
+    if (mHasLastFixPos && step > 0.0f)
+        mCarriedVelocity = (fix - mLastFixPos) / step;
+    // A rigid tower (no spring in the template) is only set onto the point.
+    const bool sprung = mPizzaJointStiffness > 0.0f && mHasLastFixPos && step > 0.0f;
+    if (!mPizzaLs.empty() && sprung) {
+        // The bottom moves with the fix point, not only set onto it, so the
+        // springs above see its true speed and the tower bends only where
+        // the rider speeds up, slows down or turns. The pizzas above lose
+        // their speed relative to it at mPizzaSwayDamping a second: the sway
+        // dies down in about 1 / mPizzaSwayDamping seconds, whatever the
+        // height of the tower.
+        const glm::vec3 carried = mCarriedVelocity;
+        const float keep = std::exp(-std::max(mPizzaSwayDamping, 0.0f) * step);
+        for (std::size_t i = 0; i < mPizzaLs.size(); ++i) {
+            auto* body = mPizzaLs[i]->getComponent<engine::RigidBody>();
+            if (!body)
+                continue;
+            body->setVelocity(i == 0 ? carried : carried + (body->velocity() - carried) * keep);
+        }
+    }
+    // Set one step's move short of the fix point, so that the simulation,
+    // moving it at the carried speed, leaves it on the point.
     if (!mPizzaLs.empty())
-        mPizzaLs.front()->transform().setPosition(fixPosition());
+        mPizzaLs.front()->transform().setPosition(sprung ? fix - mCarriedVelocity * step : fix);
+    mLastFixPos = fix;
+    mHasLastFixPos = true;
     const glm::quat heading = transform().rotation();
     for (const engine::Ref<PickedPizza>& pizza : mPizzaLs)
         pizza->transform().setRotation(heading);

@@ -64,6 +64,14 @@ public:
     float mDropLost = 3.0f; // stored in the template
     engine::Ref<engine::SceneObject> mFirstPizza;
     bool mIsDead = false;
+    // Stored in the template: the spring each pizza hangs on the one below
+    // by (SwingJoint::setSpringStiffness / setSpringDamping). 0 holds the
+    // tower rigid; a spring lets a lane change bend it and it sways back.
+    float mPizzaJointStiffness = 0.0f;
+    float mPizzaJointDamping = 0.0f;
+    // Stored in the template: how fast, per second, the pizzas above the
+    // bottom one lose their speed relative to it; 0 lets them sway freely.
+    float mPizzaSwayDamping = 0.0f;
 
     GameManager* getGameManager() const { return mGameManger.get(); }
     void setGameManager(GameManager* manager) { mGameManger = manager; }
@@ -122,4 +130,10 @@ private:
     std::size_t livePizzas() const;
     // Drops the entries of pizzas destroyed by someone else.
     void pruneDead();
+
+    // The fix point at the last correctPizza, for the bottom pizza's speed.
+    glm::vec3 mLastFixPos{0.0f};
+    bool mHasLastFixPos = false;
+    // The fix point's speed at the last correctPizza; a new pizza takes it.
+    glm::vec3 mCarriedVelocity{0.0f};
 };

@@ -804,7 +804,7 @@ class PlayerRealTemplatesTest : public PlayerScene {};
 // Catches a player template the player cannot run with (no fix point, no
 // animator, the speed not read), a tower that touches the courier's own
 // body (each touch would be a pickup again), and a tower of real pizzas that
-// comes apart while the courier weaves.
+// comes apart or falls over while the courier weaves.
 TEST_F(PlayerRealTemplatesTest, TheCourierCarriesWeavesWithAndLosesRealPizzas)
 {
     engine::SceneObject* rider = place("Prefabs/player/player");
@@ -842,8 +842,10 @@ TEST_F(PlayerRealTemplatesTest, TheCourierCarriesWeavesWithAndLosesRealPizzas)
             std::max(worstTop, player_test::horizontalDistance(pizzas.back()->transform().position(), fix.position()));
     }
     EXPECT_GT(glm::length(player.transform().position()), 10.0f) << "it ran";
-    EXPECT_LT(worstSpacing, 0.1f);
-    EXPECT_LT(worstTop, 0.3f + 7 * 0.4f * std::tan(glm::radians(20.0f)));
+    // The template's tower sways on springs: hard weaving swings its top
+    // far, but each pizza stays near the one below and the tower stands.
+    EXPECT_LT(worstSpacing, 0.3f);
+    EXPECT_LT(worstTop, 0.3f + 7 * 0.4f * std::tan(glm::radians(50.0f)));
     EXPECT_TRUE(traceLines("\"id\":\"CheckPickUp\"").empty()) << "the tower never touches the courier";
 
     player.blockPizza(pizzas[5]->getComponent<engine::BoxCollider>());
@@ -853,6 +855,96 @@ TEST_F(PlayerRealTemplatesTest, TheCourierCarriesWeavesWithAndLosesRealPizzas)
     EXPECT_TRUE(rider->activeSelf());
     run(2);
     EXPECT_FALSE(rider->activeSelf());
+}
+
+} // namespace
+
+namespace {
+
+using player_test::PlayerScene;
+
+class PlayerTowerSwayTest : public PlayerScene {
+protected:
+    // The courier of the real template carrying `count` real pizzas, running
+    // straight for a second so the tower has settled.
+    std::vector<engine::SceneObject*> courierWithTower(int count)
+    {
+        engine::SceneObject* rider = place("Prefabs/player/player");
+        Player& player = *rider->getComponent<Player>();
+        manager->mPlayer = &player;
+        run();
+        startRun();
+        std::vector<engine::SceneObject*> pizzas;
+        for (int i = 0; i < count; ++i) {
+            engine::SceneObject* pizza = place("Prefabs/prop/pisa");
+            pizza->transform().setPosition({0, 0, -50.0f - static_cast<float>(i)});
+            player.pickUpPizza(*pizza);
+            pizzas.push_back(pizza);
+        }
+        run(60);
+        return pizzas;
+    }
+
+    // Degrees: the tower's top against the vertical over its bottom.
+    static float lean(const std::vector<engine::SceneObject*>& pizzas)
+    {
+        const glm::vec3 top = pizzas.back()->transform().position();
+        const glm::vec3 bottom = pizzas.front()->transform().position();
+        return glm::degrees(std::atan2(player_test::horizontalDistance(top, bottom), top.y - bottom.y));
+    }
+
+    static float worstSpacing(const std::vector<engine::SceneObject*>& pizzas)
+    {
+        float worst = 0;
+        for (std::size_t i = 1; i < pizzas.size(); ++i)
+            worst = std::max(worst,
+                             glm::distance(pizzas[i]->transform().position(), pizzas[i - 1]->transform().position()));
+        return worst;
+    }
+};
+
+// Catches a tower that stands rigid through a lane change (the springs of
+// the player template not reaching the joints, the lean of at most 2.5
+// degrees it had), one so soft that it folds or comes apart, and one that
+// keeps swaying instead of settling. A change of two lanes (about 2.9
+// units: a drag of 15 pixels a frame for 12 frames, a still finger for 8,
+// the same drag back) must bend a tower of 30 pizzas by 10 to 20 degrees
+// (20 and 40 pizzas by 8 to 20: a taller one is slower to follow), keep
+// every pizza within 0.6 of the one below, and leave it within 3 degrees of
+// standing 3 s later.
+TEST_F(PlayerTowerSwayTest, ALaneChangeBendsATallTowerThatThenSettles)
+{
+    for (int count : {20, 30, 40}) {
+        SCOPED_TRACE(std::to_string(count) + " pizzas");
+        reset();
+        const std::vector<engine::SceneObject*> pizzas = courierWithTower(count);
+        const engine::SceneObject& rider = *world().find("player");
+        const float startX = rider.transform().position().x;
+        EXPECT_LT(lean(pizzas), 1.0f) << "upright before the lane change";
+        float widest = 0;
+        float loosest = 0;
+        float x = 360;
+        press(x, 640);
+        run();
+        for (int f = 0; f < 32; ++f) {
+            x += f < 12 ? 15.0f : (f < 20 ? 0.0f : -15.0f);
+            moveTo(x, 640);
+            run();
+            widest = std::max(widest, lean(pizzas));
+            loosest = std::max(loosest, worstSpacing(pizzas));
+        }
+        release();
+        EXPECT_NEAR(rider.transform().position().x - startX, 2.9f, 0.3f) << "two lanes over";
+        for (int f = 0; f < 180; ++f) {
+            run();
+            widest = std::max(widest, lean(pizzas));
+            loosest = std::max(loosest, worstSpacing(pizzas));
+        }
+        EXPECT_GE(widest, count == 30 ? 10.0f : 8.0f);
+        EXPECT_LE(widest, 20.0f);
+        EXPECT_LT(loosest, 0.6f) << "no pizza comes loose";
+        EXPECT_LT(lean(pizzas), 3.0f) << "standing again";
+    }
 }
 
 } // namespace

@@ -20,7 +20,9 @@ void registerPhysicsComponents()
     ComponentRegistry::add<SwingJoint>("SwingJoint")
         .setter("connectedBody", &SwingJoint::setConnectedBody)
         .setter("swingLimit", &SwingJoint::setSwingLimit)
-        .setter("twistLimit", &SwingJoint::setTwistLimit);
+        .setter("twistLimit", &SwingJoint::setTwistLimit)
+        .setter("springStiffness", &SwingJoint::setSpringStiffness)
+        .setter("springDamping", &SwingJoint::setSpringDamping);
 }
 
 } // namespace engine

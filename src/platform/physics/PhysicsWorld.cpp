@@ -143,6 +143,10 @@ struct JointRecord {
     // first takes hold of that body and kept while it stays connected.
     Ref<RigidBody> anchoredTo;
     btTransform socketInB = btTransform::getIdentity();
+    // The step and the bodies' summed inverse mass the spring of the socket
+    // was set up for.
+    float springStep = 0.0f;
+    float springInverseMass = 0.0f;
     bool dirty = true;
 };
 
@@ -195,6 +199,36 @@ struct TriggerEvent {
     OverlapPair pair;
     bool enter;
 };
+
+} // namespace
+
+namespace {
+
+// The socket's three linear rows: rigid (a stiff error reduction) or, for a
+// joint with a spring of stiffness k and damping c over the step h, the
+// implicit spring-damper: reduction h k / (h k + c) and a softness of
+// 1 / (h (h k + c)) on the impulse. The solver takes the softness relative
+// to the row's inverse mass (the two bodies' summed) and converges only
+// below 1, so a spring softer than the bodies' mass allows at this step is
+// held at that bound: stiffer than asked, never unstable.
+void setSocketSpring(btConeTwistConstraint& constraint, const SwingJoint& joint, float step, float inverseMass)
+{
+    constexpr float softestStable = 0.9f;
+    const float k = joint.springStiffness();
+    const float c = joint.springDamping();
+    float erp = jointErp;
+    float cfm = 0.0f;
+    if (k > 0.0f && step > 0.0f && inverseMass > 0.0f) {
+        const float hk = step * k;
+        erp = hk / (hk + c);
+        cfm = std::min(1.0f / (step * (hk + c) * inverseMass), softestStable);
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        constraint.setParam(BT_CONSTRAINT_ERP, erp, axis);
+        if (cfm > 0.0f)
+            constraint.setParam(BT_CONSTRAINT_CFM, cfm, axis);
+    }
+}
 
 } // namespace
 
@@ -794,7 +828,7 @@ struct PhysicsWorld::Impl {
         retiredShapes.clear();
     }
 
-    void syncJoints()
+    void syncJoints(float step)
     {
         for (auto& record : joints) {
             JointRecord& j = *record;
@@ -816,7 +850,10 @@ struct PhysicsWorld::Impl {
             }
             const bool same =
                 a == j.a && b == j.b && (!a || (a->generation == j.generationA && b->generation == j.generationB));
-            if (!j.dirty && same)
+            const float inverseMass = a ? a->rigid->getInvMass() + b->rigid->getInvMass() : 0.0f;
+            const bool springSame =
+                joint.springStiffness() <= 0.0f || (j.springStep == step && j.springInverseMass == inverseMass);
+            if (!j.dirty && same && springSame)
                 continue;
             removeConstraint(j);
             j.dirty = false;
@@ -840,8 +877,9 @@ struct PhysicsWorld::Impl {
             j.constraint = std::make_unique<btConeTwistConstraint>(*a->rigid, *b->rigid, frameA, frameB);
             const btScalar swing = glm::radians(joint.swingLimit());
             j.constraint->setLimit(swing, swing, glm::radians(joint.twistLimit()));
-            for (int axis = 0; axis < 3; ++axis)
-                j.constraint->setParam(BT_CONSTRAINT_ERP, jointErp, axis);
+            setSocketSpring(*j.constraint, joint, step, inverseMass);
+            j.springStep = step;
+            j.springInverseMass = inverseMass;
             world.addConstraint(j.constraint.get(), true);
             a->rigid->activate(true);
             b->rigid->activate(true);
@@ -1037,7 +1075,7 @@ void PhysicsWorld::simulate(float fixedDeltaTime)
     impl.syncBodyPresence();
     impl.syncColliders();
     impl.syncBodies();
-    impl.syncJoints();
+    impl.syncJoints(fixedDeltaTime);
     // No sub-steps and no interpolation: exactly one step of the given length.
     impl.world.stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
     impl.writeBack();

@@ -32,6 +32,18 @@ void SwingJoint::setTwistLimit(float degrees)
     changed();
 }
 
+void SwingJoint::setSpringStiffness(float stiffness)
+{
+    springStiffness_ = std::max(stiffness, 0.0f);
+    changed();
+}
+
+void SwingJoint::setSpringDamping(float damping)
+{
+    springDamping_ = std::max(damping, 0.0f);
+    changed();
+}
+
 void SwingJoint::changed()
 {
     if (physics_)

@@ -35,6 +35,16 @@ public:
     void setSwingLimit(float degrees);
     void setTwistLimit(float degrees);
 
+    // The socket held by a damped spring instead of rigidly: stiffness in
+    // force per unit of offset, damping in force per unit of speed between
+    // the bodies, both solved implicitly, so a stiff spring stays stable at
+    // any step. A stiffness of 0 (the default) holds the socket rigidly and
+    // ignores the damping. Negative values are taken as 0.
+    float springStiffness() const { return springStiffness_; }
+    float springDamping() const { return springDamping_; }
+    void setSpringStiffness(float stiffness);
+    void setSpringDamping(float damping);
+
     void onCreate() override;
     void onDisable() override;
     void onDestroy() override;
@@ -49,6 +59,8 @@ private:
     Ref<RigidBody> connectedBody_;
     float swingLimit_ = defaultSwingLimit;
     float twistLimit_ = defaultTwistLimit;
+    float springStiffness_ = 0.0f;
+    float springDamping_ = 0.0f;
 };
 
 } // namespace engine

@@ -261,3 +261,55 @@ TEST(SwingJoint, ThirtyPizzaTowerOnAMovingRiderStaysStanding)
 }
 
 } // namespace
+
+namespace {
+
+// Catches: a spring that is rigid, far softer or stiffer than asked (the
+// stiffness not taken as force per unit of offset, or the mass ignored), one
+// that swings wildly on the way (no damping), and one too soft for the step
+// that blows up instead of being held at the softest stable spring. A body
+// hanging under gravity on a sprung socket below a fixed anchor comes to
+// rest m g / k below it; 0 stiffness holds it rigidly.
+TEST(SwingJoint, ASprungSocketSagsByWeightOverStiffnessAndSettles)
+{
+    struct Case {
+        float stiffness;
+        float damping;
+        float mass;
+    };
+    const Case cases[] = {{0, 0, 1}, {200, 60, 1}, {1000, 100, 2}, {2000, 40, 1}, {1e6f, 100, 1}, {5, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("stiffness " + std::to_string(c.stiffness) + " mass " + std::to_string(c.mass));
+        Scene scene;
+        SceneObject& anchor = scene.object("Anchor", {0, 5, 0});
+        scene.box(anchor, {0.5f, 0.2f, 0.5f}, true);
+        RigidBody& anchorBody = scene.body(anchor, false, 1e5f);
+        anchorBody.setFreezeRotation(true);
+        SceneObject& bob = scene.object("Bob", {0, 4.6f, 0});
+        scene.box(bob, {0.5f, 0.2f, 0.5f}, true);
+        RigidBody& bobBody = scene.body(bob, true, c.mass);
+        bobBody.setFreezeRotation(true);
+        auto* joint = bob.addComponent<SwingJoint>();
+        joint->setSpringStiffness(c.stiffness);
+        joint->setSpringDamping(c.damping);
+        joint->setConnectedBody(&anchorBody);
+        float lowest = 10;
+        for (int s = 0; s < 250; ++s) {
+            anchor.transform().setPosition({0, 5, 0});
+            scene.run();
+            lowest = std::min(lowest, bob.transform().position().y);
+        }
+        const float sag = 4.6f - bob.transform().position().y;
+        if (c.stiffness < 10) {
+            // Too soft for a 1 kg body at 0.02 s: held, stiffer than asked.
+            EXPECT_GT(sag, 0.0f);
+            EXPECT_LT(sag, c.mass * 9.81f / c.stiffness);
+            continue;
+        }
+        const float expected = c.stiffness > 0 ? c.mass * 9.81f / c.stiffness : 0.0f;
+        EXPECT_NEAR(sag, expected, 0.1f * expected + 0.005f);
+        EXPECT_LT(4.6f - lowest, 2.5f * expected + 0.01f) << "no wild swing on the way";
+    }
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/render/MeshRenderer.h"
 
 namespace {
 
@@ -24,6 +25,21 @@ float tableUpDistance()
 }
 
 } // namespace
+
+void PickedPizza::setCastShadow(bool cast)
+{
+    if (!mShadowCastersFound) {
+        mShadowCastersFound = true;
+        for (engine::MeshRenderer* look : sceneObject().getComponentsInChildren<engine::MeshRenderer>(true)) {
+            if (look->castShadow)
+                mShadowCasters.emplace_back(look);
+        }
+    }
+    for (const engine::Ref<engine::MeshRenderer>& ref : mShadowCasters) {
+        if (engine::MeshRenderer* look = ref.get())
+            look->castShadow = cast;
+    }
+}
 
 void PickedPizza::resetAngles(bool isResult)
 {

@@ -4,9 +4,12 @@
 
 #include <glm/glm.hpp>
 
+#include <vector>
+
 namespace engine {
+class MeshRenderer;
 class Transform;
-}
+} // namespace engine
 
 // The component on every pizza: those the level places on the track and the
 // "Prefabs/prop/pisa" copies a pizza-count gate makes. On the track it is a
@@ -39,6 +42,11 @@ public:
     // instead of landing anywhere.
     bool mHasTablePoint = true;
 
+    // Blob shadows of the pizza's own look: off while it is carried (the
+    // tower would draw a dark ring on every pizza below), on again once it
+    // leaves the stack. Only the parts the template made cast are switched.
+    void setCastShadow(bool cast);
+
     // false: local Euler angles (0, 0, 0); true: world Euler angles = the
     // delivery area's (GameManager::getResultParentEulerAngles).
     void resetAngles(bool isResult = false);
@@ -55,4 +63,8 @@ public:
     void setToTablePoint();
 
     void onTriggerEnter(engine::Collider& other) override;
+
+private:
+    std::vector<engine::Ref<engine::MeshRenderer>> mShadowCasters;
+    bool mShadowCastersFound = false;
 };

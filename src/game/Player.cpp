@@ -198,6 +198,7 @@ void Player::fall()
         if (auto* body = object.getComponent<engine::RigidBody>())
             body->setUseGravity(true);
         object.transform().setParent(nullptr, true);
+        pizza->setCastShadow(true);
     }
 }
 
@@ -319,6 +320,7 @@ bool Player::joinStack(engine::SceneObject& pizza)
     picked->mIsFlyToUp = false;
     picked->mIsFlytoPoint = false;
     picked->mPizza = pizza;
+    picked->setCastShadow(false);
     mPizzaLs.emplace_back(picked);
     picked->resetAngles(false);
     calcPizzaFixPos(pizza);
@@ -401,7 +403,14 @@ void Player::removeJointComponentByIndex(int idx)
 
 void Player::blockPizza(engine::Collider* cd)
 {
-    AudioManager::playAudio("lose_pizza");
+    // Once per hit: a block touching the body and several pizzas reports
+    // each contact within a few steps.
+    const double now = engine::Time::time();
+    if (!mHasLoseSoundTime || now - mLoseSoundTime >= kLoseSoundGap) {
+        AudioManager::playAudio("lose_pizza");
+        mLoseSoundTime = now;
+        mHasLoseSoundTime = true;
+    }
     if (!cd)
         return;
     pruneDead();
@@ -427,7 +436,13 @@ void Player::blockPizza(engine::Collider* cd)
             const int d = engine::Random::range(mPzDropMinRange, mPzDropMaxRange);
             body->addForce(
                 {-mMoveDir.x * static_cast<float>(b), static_cast<float>(d), -mMoveDir.z * static_cast<float>(c)});
+            // It tumbles away rather than sliding off flat.
+            body->setFreezeRotation(false);
+            body->setAngularVelocity({engine::Random::range(-kKnockOffSpin, kKnockOffSpin),
+                                      engine::Random::range(-kKnockOffSpin, kKnockOffSpin) * 0.3f,
+                                      engine::Random::range(-kKnockOffSpin, kKnockOffSpin)});
         }
+        pizza->setCastShadow(true);
         object.transform().setParent(nullptr, true);
         engine::Ref<engine::SceneObject> lost = object;
         engine::Tweens::scaleTo(object.transform(), mPzDropScale, mPzDropLostTime).onComplete([lost] {
@@ -500,6 +515,7 @@ void Player::beginPizzaFlyToTableUp()
             world().destroy(*box);
         }
         pizza->mHasTablePoint = i < points;
+        pizza->setCastShadow(true);
         const int index = static_cast<int>(i);
         pizza->beginFlyUp(manager ? manager->getTablePizzaPos(index) : glm::vec3(0.0f), index);
     }

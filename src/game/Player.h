@@ -131,6 +131,14 @@ private:
     // Drops the entries of pizzas destroyed by someone else.
     void pruneDead();
 
+    // Game time of the last knock-off sound; hits closer than the gap are
+    // one hit.
+    static constexpr double kLoseSoundGap = 0.3;
+    double mLoseSoundTime = 0.0;
+    bool mHasLoseSoundTime = false;
+    // Radians per second, at most, of a knocked-off pizza's tumble.
+    static constexpr float kKnockOffSpin = 9.0f;
+
     // The fix point at the last correctPizza, for the bottom pizza's speed.
     glm::vec3 mLastFixPos{0.0f};
     bool mHasLastFixPos = false;

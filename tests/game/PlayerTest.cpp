@@ -7,8 +7,10 @@
 
 #include "PlayerScene.h"
 #include "platform/audio/WavBytes.h"
+#include "platform/render/MeshRenderer.h"
 #include "support/LogCapture.h"
 
+#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -575,9 +577,13 @@ TEST_F(PlayerTest, ABlockOnTheBottomEmptiesTheStackAndOtherTouchesOnlySound)
     auto pizzas = stack(player, 3);
     engine::SceneObject& loose = makePizza("loose");
     run();
+    // Touches of separate hits, each well apart from the last.
     player.blockPizza(loose.getComponent<engine::BoxCollider>());
+    run(20);
     player.blockPizza(player.getComponent<engine::BoxCollider>());
+    run(20);
     player.blockPizza(nullptr);
+    run(20);
     EXPECT_EQ(player.mPizzaLs.size(), 3u);
     player.blockPizza(pizzas[0]->getComponent<engine::BoxCollider>());
     EXPECT_TRUE(player.mPizzaLs.empty());
@@ -585,6 +591,47 @@ TEST_F(PlayerTest, ABlockOnTheBottomEmptiesTheStackAndOtherTouchesOnlySound)
     const float z = player.transform().position().z;
     run();
     EXPECT_GT(player.transform().position().z, z) << "the run goes on";
+}
+
+// Catches the knock-off sound played once per contact (a block touching the
+// body and three pizzas reports four contacts within a few steps) instead
+// of once per hit, a knocked-off pizza that slides away flat, and blob
+// shadows on carried pizzas (each would darken the pizza below) or missing
+// on pizzas that have left the stack.
+TEST_F(PlayerTest, OneHitSoundsOnceAndItsPizzasTumbleAwayCastingShadows)
+{
+    Player& player = makePlayer();
+    run();
+    startRun();
+    std::vector<engine::SceneObject*> pizzas;
+    for (int i = 0; i < 4; ++i) {
+        engine::SceneObject& pizza = makePizza("p" + std::to_string(i));
+        world().createObject("crust", pizza.findChild("pisa 1")).addComponent<engine::MeshRenderer>()->castShadow =
+            true;
+        player.addPizza(pizza);
+        pizzas.push_back(&pizza);
+    }
+    const auto shadow = [](engine::SceneObject* pizza) {
+        return pizza->findChild("pisa 1")->findChild("crust")->getComponent<engine::MeshRenderer>()->castShadow;
+    };
+    run();
+    player.blockPizza(player.getComponent<engine::BoxCollider>());
+    run(2);
+    player.blockPizza(pizzas[2]->getComponent<engine::BoxCollider>());
+    run(3);
+    player.blockPizza(pizzas[1]->getComponent<engine::BoxCollider>());
+    EXPECT_EQ(sounds().size(), 1u) << "one hit, one sound";
+    EXPECT_EQ(player.mPizzaLs.size(), 1u);
+    EXPECT_FALSE(shadow(pizzas[0])) << "still carried";
+    for (int i = 1; i < 4; ++i)
+        EXPECT_TRUE(shadow(pizzas[static_cast<std::size_t>(i)])) << "pizza " << i;
+    const glm::quat before = pizzas[3]->transform().rotation();
+    run(20);
+    const float turned = glm::degrees(glm::angle(pizzas[3]->transform().rotation() * glm::inverse(before)));
+    EXPECT_GT(turned, 20.0f) << "it tumbles";
+    run(20);
+    player.blockPizza(pizzas[0]->getComponent<engine::BoxCollider>());
+    EXPECT_EQ(sounds().size(), 2u) << "a later hit sounds again";
 }
 
 // Catches a base mass given again while the knocked-off first pizza still

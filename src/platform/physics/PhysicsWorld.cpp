@@ -1206,6 +1206,14 @@ glm::vec3 PhysicsWorld::bodyAngularVelocity(const RigidBody& body) const
     return record && record->rigid ? toGlm(record->rigid->getAngularVelocity()) : glm::vec3(0.0f);
 }
 
+void PhysicsWorld::setBodyAngularVelocity(RigidBody& body, const glm::vec3& velocity)
+{
+    if (body.record_ && body.record_->rigid) {
+        body.record_->rigid->setAngularVelocity(toBt(velocity));
+        body.record_->rigid->activate(true);
+    }
+}
+
 void PhysicsWorld::addJoint(SwingJoint& joint)
 {
     if (joint.record_)

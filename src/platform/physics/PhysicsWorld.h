@@ -83,6 +83,7 @@ private:
     glm::vec3 bodyVelocity(const RigidBody& body) const;
     void setBodyVelocity(RigidBody& body, const glm::vec3& velocity);
     glm::vec3 bodyAngularVelocity(const RigidBody& body) const;
+    void setBodyAngularVelocity(RigidBody& body, const glm::vec3& velocity);
 
     void addJoint(SwingJoint& joint);
     void removeJoint(SwingJoint& joint);

@@ -46,6 +46,12 @@ glm::vec3 RigidBody::angularVelocity() const
     return physics_ ? physics_->bodyAngularVelocity(*this) : glm::vec3(0.0f);
 }
 
+void RigidBody::setAngularVelocity(const glm::vec3& velocity)
+{
+    if (physics_ && !freezeRotation_)
+        physics_->setBodyAngularVelocity(*this, velocity);
+}
+
 void RigidBody::changed()
 {
     if (physics_)

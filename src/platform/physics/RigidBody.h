@@ -49,8 +49,10 @@ public:
     // World units per second, as of the last step (or as last set).
     glm::vec3 velocity() const;
     void setVelocity(const glm::vec3& velocity);
-    // Radians per second about the world axes.
+    // Radians per second about the world axes. Setting it on a body with
+    // frozen rotation does nothing; a body not yet simulated ignores it.
     glm::vec3 angularVelocity() const;
+    void setAngularVelocity(const glm::vec3& velocity);
 
     void onCreate() override;
     void onDisable() override;

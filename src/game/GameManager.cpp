@@ -27,6 +27,7 @@
 #include "screens/ui_settlement.h"
 #include "services/AdsScript.h"
 
+#include <algorithm>
 #include <glm/geometric.hpp>
 
 namespace {
@@ -335,6 +336,10 @@ void GameManager::GameFaild()
 
 void GameManager::showBlast(int pizzaIndex)
 {
+    // Every landing dings, each one a note higher than the last.
+    AudioManager::playAudio("land_ding" + std::to_string(std::min(mLandings, kLandingDings - 1)));
+    ++mLandings;
+
     // Points 2k and 2k + 1 are table k's: its confetti goes off once.
     if (pizzaIndex < 0 || pizzaIndex % 2 != 0)
         return;

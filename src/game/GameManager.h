@@ -126,6 +126,8 @@ public:
     void collectRoadDown(RoadDown* rd);
     void GameVictory();
     void GameFaild();
+    // A landing: its ding, a note above the last; on the first pizza of a
+    // table (even index) also the confetti.
     void showBlast(int pizzaIndex);
 
     void onCreate() override;
@@ -146,5 +148,9 @@ private:
     glm::quat mStartRot{1.0f, 0.0f, 0.0f, 0.0f};
     // A failure has chosen where a continue puts the player.
     bool mRebirthChosen = false;
+    // Pizzas landed on the tables so far; the landing dings climb with it
+    // through the clips "land_ding0" ... "land_ding11".
+    static constexpr int kLandingDings = 12;
+    int mLandings = 0;
     bool mSubscribed = false;
 };

@@ -1,5 +1,7 @@
 #include "game/Level.h"
 
+#include "audio/AudioManager.h"
+
 #include "game/GameManager.h"
 #include "game/MyEvent.h"
 #include "game/ResultTable.h"
@@ -206,6 +208,9 @@ void Level::followEndPointMove()
             }
             if (d < mBeginTableUpCap && mTablePizzaPointTfLs[at]) {
                 if (engine::Transform* holder = mTablePizzaPointTfLs[at]->transform().parent()) {
+                    // A table waking up pops out of the floor with a sound.
+                    if (!holder->sceneObject().activeSelf())
+                        AudioManager::playAudio("table_up");
                     holder->sceneObject().setActive(true);
                     if (ResultTable* table = holder->sceneObject().getComponent<ResultTable>())
                         table->setIsBeginUp(true);

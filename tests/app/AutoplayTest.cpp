@@ -106,6 +106,55 @@ TEST_F(AutoplayTest, WinsTheFirstLevelFromAFreshStartTheSameWayTwice)
     EXPECT_EQ(readFile(folder_ / "second/data/gamedata.assets"), readFile(folder_ / "first/data/gamedata.assets"));
 }
 
+// The game time of the trace line at `at`, or -1.
+double timeAt(const std::string& trace, std::size_t at)
+{
+    if (at == std::string::npos)
+        return -1;
+    const std::size_t start = trace.rfind('\n', at);
+    const std::size_t t = trace.find("\"t\":", start == std::string::npos ? 0 : start);
+    return std::strtod(trace.c_str() + t + 4, nullptr);
+}
+
+// Catches a finale that drags (the first landing seconds after the end
+// line, the card long after the last one) and landings that do not ding or
+// do not climb: on the first level, won by the driver with its full tower,
+// the first pizza lands within 2 s of the end line, the victory comes
+// within 8 s, every table rises with its sound and every landing plays the
+// next ding up, the last one repeating once the dings run out.
+TEST_F(AutoplayTest, TheFinaleLandsFastAndEveryLandingDingsHigher)
+{
+    const Result result =
+        run("finale", {"--headless", "--autoplay", "--seconds", "120", "--trace", "t.jsonl", "--data-dir", "data"});
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    const std::string trace = readFile(folder_ / "finale/t.jsonl");
+    const double endLine = timeAt(trace, lineOf(trace, "\"kind\":\"bus\",\"id\":\"CheckEndPoint\""));
+    const double firstLanding = timeAt(trace, lineOf(trace, "\"id\":\"ShowBlast\""));
+    const double victory = timeAt(trace, lineOf(trace, "\"kind\":\"bus\",\"id\":\"GameVictory\""));
+    ASSERT_GT(endLine, 0) << trace;
+    ASSERT_GT(firstLanding, endLine);
+    ASSERT_GT(victory, firstLanding);
+    EXPECT_LT(firstLanding - endLine, 2.0);
+    EXPECT_LT(victory - endLine, 8.0);
+
+    std::vector<std::string> dings;
+    int landings = 0;
+    int rises = 0;
+    for (std::size_t at = 0; (at = trace.find('\n', at)) != std::string::npos; ++at) {
+        const std::string line = trace.substr(at + 1, trace.find('\n', at + 1) - at - 1);
+        landings += line.find("\"id\":\"ShowBlast\"") != std::string::npos;
+        rises += line.find("\"clip\":\"table_up\"") != std::string::npos;
+        const std::size_t clip = line.find("\"clip\":\"land_ding");
+        if (clip != std::string::npos)
+            dings.push_back(line.substr(clip + 8, line.find('"', clip + 8) - clip - 8));
+    }
+    EXPECT_EQ(landings, 18) << "the first level's full tower";
+    EXPECT_EQ(rises, 9) << "one sound per table";
+    ASSERT_EQ(dings.size(), 18u);
+    for (std::size_t i = 0; i < dings.size(); ++i)
+        EXPECT_EQ(dings[i], "land_ding" + std::to_string(std::min<std::size_t>(i, 11))) << i;
+}
+
 // Catches an --input script that cannot go with the driver: the driver wins
 // and the script's click presses the settlement dialog's next button.
 TEST_F(AutoplayTest, AScriptClicksTheSettlementDialogAfterTheDriverWon)

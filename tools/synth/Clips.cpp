@@ -451,6 +451,46 @@ Buffer failJingle()
     return out;
 }
 
+// -------------------------------------------------------------- the finale
+
+// One landing of a pizza on its table: a bright bell, step `rung` up the C
+// major scale from C5, so a row of landings climbs.
+Buffer landingDing(int rung)
+{
+    static const int scale[] = {0, 2, 4, 5, 7, 9, 11};
+    const int note = 72 + 12 * (rung / 7) + scale[rung % 7];
+    Buffer out(kEffectRate, 0.45, false);
+    Instrument ding = bell();
+    ding.envelope = {0.001, 0.3, 0.0, 0.1};
+    ding.level = 0.5;
+    playNote(out, ding, 0.0, 0.3, static_cast<double>(note));
+    Instrument shine = bell();
+    shine.level = 0.15;
+    playNote(out, shine, 0.0, 0.2, static_cast<double>(note + 12));
+    finishEffect(out);
+    normalise(out, 0.7);
+    return out;
+}
+
+// A delivery table popping up through the floor: a quick rising sweep and a
+// soft thump as it stops.
+Buffer tableRise()
+{
+    Buffer out(kEffectRate, 0.4, false);
+    Instrument sweep = lead();
+    sweep.duty = 0.25;
+    sweep.vibratoDepth = 0.0;
+    sweep.envelope = {0.005, 0.12, 0.3, 0.08};
+    sweep.cutoff = 1800.0;
+    sweep.cutoffEnd = 5000.0;
+    playNote(out, sweep, 0.0, 0.18, 55.0, 12.0); // G3 sliding up an octave
+    Noise noise(0x5151u);
+    playDrum(out, Drum::Kick, 0.17, 0.4, noise);
+    finishEffect(out);
+    normalise(out, 0.6);
+    return out;
+}
+
 } // namespace
 
 std::vector<Clip> makeClips()
@@ -465,6 +505,9 @@ std::vector<Clip> makeClips()
     clips.push_back({"finish_line", finishFanfare()});
     clips.push_back({"victory", victoryJingle()});
     clips.push_back({"fail", failJingle()});
+    for (int rung = 0; rung < kLandingDings; ++rung)
+        clips.push_back({"land_ding" + std::to_string(rung), landingDing(rung)});
+    clips.push_back({"table_up", tableRise()});
     return clips;
 }
 

@@ -22,6 +22,10 @@ struct Clip {
     Buffer buffer;
 };
 
+// The landing dings "land_ding0" ... climb one note each; the game plays
+// the last one for every landing past it.
+constexpr int kLandingDings = 12;
+
 std::vector<Clip> makeClips();
 
 } // namespace synth

@@ -12,8 +12,20 @@
 // - init(player): follow `player`; measures the offset mCap (camera − player).
 // - init(player, isRestart): follow `player` again, keeping mCap.
 // - physics-step hook: followPlayer(), then followEndPoint().
+//
+// Framing a tower: the game scene's camera may carry the rig with the three
+// framing values below (all 0 when the game manager adds it: the plain
+// offset). The rig then frames a height h above the followed object, which
+// eases like the position: the player's tower (its top pizza above the
+// player) or, past the end line, mEndFrameHeight. The offset grows by
+// mTowerPullBack × h (in the followed object's axes) and the camera looks
+// at the point mTowerLookUp × h above the object.
 class CameraControl : public engine::Component {
 public:
+    glm::vec3 mTowerPullBack{0.0f}; // stored in the scene: offset added per unit of framed height
+    float mTowerLookUp = 0.0f;      // stored in the scene: share of the framed height looked at
+    float mEndFrameHeight = 0.0f;   // stored in the scene: height framed after the end line
+
     engine::Ref<engine::SceneObject> mPlayerTf;
     glm::vec3 mCap{0.0f};
     bool mStopFollowPlayer = false;
@@ -40,4 +52,13 @@ public:
     void follow(engine::SceneObject& tf);
 
     void onPhysicsStep() override;
+
+    // The height being framed now (eased), 0 without framing values.
+    float framedHeight() const { return mFramedHeight; }
+
+private:
+    // The top of the followed player's tower above it; 0 without pizzas.
+    float towerHeight(const engine::SceneObject& tf) const;
+
+    float mFramedHeight = 0.0f;
 };

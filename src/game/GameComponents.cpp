@@ -99,7 +99,10 @@ void registerGameComponents()
 
     // The run. Only the fields a template stores are registered.
     ComponentRegistry::add<GameManager>("GameManager");
-    ComponentRegistry::add<CameraControl>("CameraControl");
+    ComponentRegistry::add<CameraControl>("CameraControl")
+        .field("mTowerPullBack", &CameraControl::mTowerPullBack)
+        .field("mTowerLookUp", &CameraControl::mTowerLookUp)
+        .field("mEndFrameHeight", &CameraControl::mEndFrameHeight);
     ComponentRegistry::add<Player>("Player")
         .field("mCheckEdge", &Player::mCheckEdge)
         .field("mUseSpeed", &Player::mUseSpeed)

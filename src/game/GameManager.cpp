@@ -475,7 +475,10 @@ void GameManager::onStart()
     mStartRot = player->transform().rotation();
     mLevel->setPlay(*player);
 
-    CameraControl* camera = sceneObject().addComponent<CameraControl>();
+    // The scene's camera may carry the rig already, with its framing values.
+    CameraControl* camera = getComponent<CameraControl>();
+    if (!camera)
+        camera = sceneObject().addComponent<CameraControl>();
     camera->init(*player);
     mCameraControl = camera;
 

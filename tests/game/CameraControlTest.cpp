@@ -1,4 +1,7 @@
 #include "game/CameraControl.h"
+#include "game/GameManager.h"
+#include "game/PickedPizza.h"
+#include "game/Player.h"
 
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
@@ -116,6 +119,47 @@ TEST_F(CameraControlTest, TheRestartFormKeepsTheFirstOffset)
     const float gap = glm::distance(cameraPos(), glm::vec3(0, 5, 22));
     run(1);
     EXPECT_NEAR(glm::distance(cameraPos(), glm::vec3(0, 5, 22)), gap * 0.94f, 1e-3f) << "a smooth approach";
+}
+
+} // namespace
+
+namespace {
+
+// Catches a rig that frames no tower (its top off the screen from about 14
+// pizzas), one that jumps when the tower grows instead of easing, and one
+// that keeps framing the tower after the end line: with the scene's framing
+// values the offset grows by the pull-back per unit of tower height and the
+// camera looks the given share of that height above the player; past the
+// end line it frames the set height over the guide.
+TEST_F(CameraControlTest, ATallTowerPullsTheCameraBackAndUpToFrameIt)
+{
+    rig->mTowerPullBack = {0, 0.1f, -0.65f};
+    rig->mTowerLookUp = 0.6f;
+    rig->mEndFrameHeight = 4;
+    auto* courier = player.addComponent<Player>();
+    for (int i = 0; i < 3; ++i) {
+        engine::SceneObject& pizza = engine.world().createObject("pizza" + std::to_string(i));
+        pizza.transform().setPosition({0, 0.5f + 2.0f + 3.0f * static_cast<float>(i), 0});
+        courier->mPizzaLs.emplace_back(pizza.addComponent<PickedPizza>());
+    }
+    const float height = 8; // the top pizza above the player
+    run(1);
+    EXPECT_GT(rig->framedHeight(), 0.0f);
+    EXPECT_LT(rig->framedHeight(), 1.0f) << "eases in";
+    run(300);
+    EXPECT_NEAR(rig->framedHeight(), height, 0.01f);
+    const glm::vec3 wanted = glm::vec3(0, 5, -8) + rig->mTowerPullBack * height;
+    EXPECT_NEAR(glm::distance(cameraPos(), wanted), 0.0f, 0.02f);
+    EXPECT_LT(aimError({0, 0.5f + 0.6f * height, 0}), 0.001f);
+
+    engine::SceneObject& guide = engine.world().createObject("guide");
+    guide.transform().setPosition({0, 0, 20});
+    rig->setEndFollowPoint(&guide);
+    rig->setStopFollowPlayer(true);
+    rig->setBenginFollowEndPoint(true);
+    run(300);
+    EXPECT_NEAR(rig->framedHeight(), 4.0f, 0.01f);
+    EXPECT_LT(aimError({0, 0.6f * 4, 20}), 0.001f);
 }
 
 } // namespace

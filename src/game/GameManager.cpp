@@ -1,6 +1,7 @@
 #include "game/GameManager.h"
 
 #include "audio/AudioManager.h"
+#include "data/BestScores.h"
 #include "data/PlayerData.h"
 #include "framework/Global.h"
 #include "framework/common/DataError.h"
@@ -114,8 +115,10 @@ void GameManager::calsulateRebirthPoint(glm::vec3 desPoint)
 
 void GameManager::setEndPizzaCount(int pizzaCount)
 {
-    if (Level* level = mLevel.get())
+    if (Level* level = mLevel.get()) {
         level->setEndPizzaCount(pizzaCount);
+        mDeliveredPizzas = level->mCanDropPizzaTable;
+    }
     calcLevelScore(pizzaCount);
 }
 
@@ -130,6 +133,20 @@ int GameManager::levelScore(int pzCount)
     if (pzCount % 2 == 1)
         sum += pzCount <= 19 ? pairs * 10 + 10 : 100;
     return sum;
+}
+
+int GameManager::starsFor(int delivered, int levelPizzas)
+{
+    if (levelPizzas <= 0)
+        return 3;
+    const auto share = static_cast<double>(std::max(delivered, 0)) / static_cast<double>(levelPizzas);
+    return share >= 0.8 ? 3 : (share >= 0.5 ? 2 : 1);
+}
+
+int GameManager::starCount() const
+{
+    const Level* level = mLevel.get();
+    return starsFor(mDeliveredPizzas, level ? static_cast<int>(level->mTablePizzaPointLs.size()) : 0);
 }
 
 void GameManager::calcLevelScore(int pzCount)
@@ -313,10 +330,12 @@ void GameManager::collectRoadDown(RoadDown* rd)
 void GameManager::GameVictory()
 {
     isVictory = true;
+    mIsNewBest = BestScores::record(PlayerData::mCurLevel, mCurLevelScore);
     engine::Trace::record("outcome")
         .field("result", "victory")
         .field("level", PlayerData::mCurLevel)
         .field("score", mCurLevelScore)
+        .field("stars", starCount())
         .write();
     ui_settlement::showDialog(2);
     schedule("showInterstitialAds", 2.0f, [this] { showInterstitialAds(); });

@@ -100,6 +100,15 @@ public:
     // The score of one end line for pzCount pizzas (integer arithmetic).
     static int levelScore(int pzCount);
 
+    // Stars of a victory, from the share of the level's pizzas delivered
+    // (as many as its tables take): 3 from 80 %, 2 from 50 %, else 1.
+    static int starsFor(int delivered, int levelPizzas);
+    int starCount() const;
+    // Pizzas delivered at the end line (carried, at most the table points).
+    int deliveredPizzas() const { return mDeliveredPizzas; }
+    // The victory's score beat the level's best (kept in BestScores).
+    bool isNewBest() const { return mIsNewBest; }
+
     // Who is asked for the interstitial; AdsScript::RequestInterstitial
     // unless a test puts a recorder in (an empty function restores it).
     static void setInterstitialRequester(std::function<void()> requester);
@@ -152,5 +161,7 @@ private:
     // through the clips "land_ding0" ... "land_ding11".
     static constexpr int kLandingDings = 12;
     int mLandings = 0;
+    int mDeliveredPizzas = 0;
+    bool mIsNewBest = false;
     bool mSubscribed = false;
 };

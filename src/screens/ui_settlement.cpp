@@ -1,11 +1,13 @@
 #include "screens/ui_settlement.h"
 
 #include "audio/AudioManager.h"
+#include "data/BestScores.h"
 #include "data/PlayerData.h"
 #include "framework/ui/UIManager.h"
 #include "game/GameManager.h"
 #include "game/MyEvent.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Time.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiController.h"
 #include "platform/ui/UiElement.h"
@@ -15,6 +17,8 @@
 #include "screens/ScreenWidgets.h"
 #include "services/AdsScript.h"
 #include "services/NativeMethd.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -84,13 +88,47 @@ void ui_settlement::onStart()
     ScreenWidgets::onClick(*this, btn_back, [this] { BackButtonEvent(); });
 
     SetWinCoinText();
+    if (isVictory) {
+        const GameManager* gm = GameManager::Instance();
+        const int stars = gm ? gm->starCount() : 3;
+        for (int k = stars + 1; k <= 3; ++k) {
+            if (engine::UiElement* star = root ? root->findDescendant("star" + std::to_string(k)) : nullptr)
+                star->setAlpha(kDimmedStarAlpha);
+        }
+        if (engine::UiElement* element = root ? root->findDescendant("text_best") : nullptr) {
+            if (auto* best = dynamic_cast<engine::UiTextField*>(element)) {
+                const bool isNew = gm && gm->isNewBest();
+                best->setText(isNew ? "NEW BEST!" : "BEST " + std::to_string(BestScores::best(PlayerData::mCurLevel)));
+            }
+        }
+        mCountingUp = mScore > 0;
+        mCountUpTime = 0.0f;
+        showCountedScore();
+    }
 
     MyEvent::AddListener(EventId::DestroyView, this, &ui_settlement::DestroyThis);
     subscribed_ = true;
 }
 
+void ui_settlement::showCountedScore()
+{
+    if (!text_wincoin)
+        return;
+    const float share = std::min(mCountUpTime / kCountUpSeconds, 1.0f);
+    // Ease-out: quick at first, settling on the score.
+    const float eased = 1.0f - (1.0f - share) * (1.0f - share);
+    const int shown = share >= 1.0f ? mScore : static_cast<int>(static_cast<float>(mScore) * eased);
+    text_wincoin->setText("Score " + std::to_string(shown));
+    if (share >= 1.0f)
+        mCountingUp = false;
+}
+
 void ui_settlement::onFrame()
 {
+    if (mCountingUp) {
+        mCountUpTime += engine::Time::unscaledDeltaTime();
+        showCountedScore();
+    }
     if (engine::UiElement* root = MainView())
         ScreenWidgets::coverWindow(root->child("full_bg"));
 }
@@ -98,8 +136,9 @@ void ui_settlement::onFrame()
 void ui_settlement::SetWinCoinText()
 {
     const GameManager* gm = GameManager::Instance();
+    mScore = gm ? gm->CurLevelScore() : 0;
     if (text_wincoin)
-        text_wincoin->setText("Score " + std::to_string(gm ? gm->CurLevelScore() : 0));
+        text_wincoin->setText("Score " + std::to_string(mScore));
 }
 
 void ui_settlement::AdsButtonEvent() {}

@@ -18,7 +18,10 @@ class UiTextField;
 //   the page "success" or "fail" of "state", plays the jingle on the
 //   second audio source, reports the outcome to analytics, wires the
 //   buttons, shows "Score " + the attempt's score, and closes itself on
-//   the bus event DestroyView.
+//   the bus event DestroyView. After a victory the score counts up from 0
+//   over kCountUpSeconds, the stars beyond the attempt's grade
+//   (GameManager::starCount) are dimmed, and "text_best" (when the package
+//   has it) shows the level's best score, or that this one is a new best.
 // - next: GameManager::nextLevel; back: GameManager::GameRestart.
 // - restart (the continue paid by a video): asks the ad manager for a
 //   rewarded video; rewarded, it reports "Relive" and broadcasts Contiune;
@@ -64,5 +67,15 @@ private:
     void DestroyThis();
     void adsRewardCallBack(bool success, std::string paltom);
 
+    // The score text as it counts up: "Score " + the share shown so far.
+    void showCountedScore();
+
     bool subscribed_ = false;
+    int mScore = 0;
+    float mCountUpTime = 0.0f;
+    bool mCountingUp = false;
+
+public:
+    static constexpr float kCountUpSeconds = 1.0f;
+    static constexpr float kDimmedStarAlpha = 0.22f;
 };

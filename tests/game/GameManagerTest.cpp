@@ -584,3 +584,26 @@ TEST_F(GameManagerTest, TheRunIsTraced)
 }
 
 } // namespace
+
+namespace {
+
+// Catches every win getting three stars (as at 60 as at 900) and grades on
+// the wrong side of their bounds: the share of the level's pizzas
+// delivered gives 3 stars from 80 %, 2 from 50 %, else 1; a level without
+// table points gives 3.
+TEST(GameManagerStars, StarsGradeTheShareOfTheLevelsPizzasDelivered)
+{
+    struct Case {
+        int delivered;
+        int levelPizzas;
+        int stars;
+    };
+    const Case cases[] = {{18, 18, 3}, {15, 18, 3}, {14, 18, 2}, {9, 18, 2}, {8, 18, 1},
+                          {4, 18, 1},  {0, 18, 1},  {4, 5, 3},   {0, 0, 3},  {-2, 10, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.delivered) + " of " + std::to_string(c.levelPizzas));
+        EXPECT_EQ(GameManager::starsFor(c.delivered, c.levelPizzas), c.stars);
+    }
+}
+
+} // namespace

@@ -51,6 +51,11 @@ TEST_F(ui_settlementTest, OutcomeSelectsPageJingleAndScore)
         ASSERT_NE(s.mState, nullptr);
         EXPECT_EQ(s.mState->selectedPage(), c.page);
         ASSERT_NE(s.text_wincoin, nullptr);
+        if (c.victory) {
+            // A victory's score counts up from 0 over a second.
+            EXPECT_NE(s.text_wincoin->text(), "Score " + std::to_string(c.score));
+            runFrames(65);
+        }
         EXPECT_EQ(s.text_wincoin->text(), "Score " + std::to_string(c.score));
         EXPECT_EQ(traced({"\"op\":\"oneshot\"", "\"source\":\"Jingles\"", std::string("\"clip\":\"") + c.jingle + "\""})
                       .size(),

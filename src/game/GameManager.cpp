@@ -16,6 +16,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
+#include "platform/core/Time.h"
 #include "platform/core/Trace.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
@@ -63,10 +64,32 @@ void GameManager::setInterstitialRequester(std::function<void()> requester)
 void GameManager::stopGame()
 {
     mIsStopGame = true;
+    mCountdownLeft = 0.0f; // a pause during the countdown holds until the next resume
 }
 void GameManager::resumeGame()
 {
     mIsStopGame = false;
+    beginCountdown();
+}
+
+void GameManager::beginCountdown()
+{
+    if (!isGameStart)
+        return;
+    mIsStopGame = true;
+    mCountdownLeft = kCountdownSeconds;
+    engine::Trace::record("countdown").field("seconds", kCountdownSeconds).write();
+}
+
+void GameManager::onFrame()
+{
+    if (mCountdownLeft <= 0.0f)
+        return;
+    mCountdownLeft -= engine::Time::deltaTime();
+    if (mCountdownLeft <= 0.0f) {
+        mCountdownLeft = 0.0f;
+        mIsStopGame = false;
+    }
 }
 
 void GameManager::showFailedView()
@@ -220,6 +243,7 @@ void GameManager::GameContiune()
     if (CameraControl* camera = mCameraControl.get())
         camera->init(*player, true);
     level->setPlay(*player);
+    beginCountdown();
 }
 
 void GameManager::showInterstitialAds()

@@ -71,8 +71,14 @@ public:
     static constexpr const char* kCommonPackage = "Panels/common";
 
     // Pause / resume (the main screen's settings button, the settings dialog).
+    // Once the run has started, resuming counts down kCountdownSeconds of
+    // game time before the player moves again, so the player is not thrown
+    // back in mid-correction; a continue counts down the same way.
     void stopGame();
     void resumeGame();
+    static constexpr float kCountdownSeconds = 1.5f;
+    // Seconds left of the countdown before play resumes; 0 when none runs.
+    float countdownLeft() const { return mCountdownLeft; }
     // The failure by a road-down trap (called by the player): once per
     // failure, clears the level's player and broadcasts GameFailed.
     void showFailedView();
@@ -141,6 +147,7 @@ public:
 
     void onCreate() override;
     void onStart() override;
+    void onFrame() override;
     void onDestroy() override;
 
 private:
@@ -162,6 +169,9 @@ private:
     static constexpr int kLandingDings = 12;
     int mLandings = 0;
     int mDeliveredPizzas = 0;
+    float mCountdownLeft = 0.0f;
+    // Holds the player for the countdown, when the run has started.
+    void beginCountdown();
     bool mIsNewBest = false;
     bool mSubscribed = false;
 };

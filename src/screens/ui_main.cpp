@@ -1,12 +1,18 @@
 #include "screens/ui_main.h"
 
 #include "audio/AudioManager.h"
+#include "data/BestScores.h"
 #include "data/PlayerData.h"
 #include "framework/Global.h"
 #include "framework/ui/UIManager.h"
+#include "game/EndLineTrigger.h"
 #include "game/GameManager.h"
+#include "game/Level.h"
 #include "game/MyEvent.h"
+#include "game/Player.h"
 #include "platform/core/Routine.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiController.h"
 #include "platform/ui/UiElement.h"
@@ -17,6 +23,9 @@
 #include "screens/ScreenWidgets.h"
 #include "screens/ui_setting.h"
 #include "services/NativeMethd.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr float gameMusicDelay = 2.5f;
@@ -79,6 +88,16 @@ void ui_main::onStart()
     SetGText(ScreenWidgets::bind<engine::UiTextField>(*this, root, "text_level_badge", "text"),
              "LEVEL " + std::to_string(PlayerData::mCurLevel + 1));
 
+    // The best score of this level on the home screen, once there is one.
+    if (auto* best = dynamic_cast<engine::UiTextField*>(root ? root->findDescendant("text_home_best") : nullptr)) {
+        const int score = BestScores::best(PlayerData::mCurLevel);
+        best->setText("BEST " + std::to_string(score));
+        best->setVisible(score > 0);
+    }
+    mCountdown = root ? root->findDescendant("group_countdown") : nullptr;
+    mCountdownText = dynamic_cast<engine::UiTextField*>(root ? root->findDescendant("text_countdown") : nullptr);
+    ScreenWidgets::show(mCountdown, false);
+
     ScreenWidgets::onClick(*this, btn_setting, [this] { SettingBtnEvent(); });
     ScreenWidgets::onClick(*this, btn_ads, [this] { AdsButtonEvent(); });
 
@@ -123,6 +142,50 @@ void ui_main::HideStartGroup()
 
     NativeMethd::onMissionBegin("mission:" + std::to_string(PlayerData::mCurLevel));
     startRoutine(PlayGameMusic());
+
+    ScreenWidgets::show(group_slider, true);
+    SetGText(text_sliderlevel, std::to_string(PlayerData::mCurLevel + 1));
+    ChangeSliderValue(0.0f);
+}
+
+float ui_main::rideProgress()
+{
+    const GameManager* gm = GameManager::Instance();
+    const Player* player = gm ? gm->mPlayer.get() : nullptr;
+    const Level* level = gm ? gm->mLevel.get() : nullptr;
+    if (!player || !level)
+        return 0.0f;
+    const glm::vec3 at = player->transform().position();
+    if (!mHasRideStart) {
+        const auto lines = level->sceneObject().getComponentsInChildren<EndLineTrigger>(true);
+        if (lines.empty())
+            return 0.0f;
+        mHasRideStart = true;
+        mEndLine = lines.front()->transform().position();
+        mRideLength = glm::distance(glm::vec2(at.x, at.z), glm::vec2(mEndLine.x, mEndLine.z));
+    }
+    if (mRideLength <= 0.0f || player->IsReachEndPoint())
+        return 1.0f;
+    const float left = glm::distance(glm::vec2(at.x, at.z), glm::vec2(mEndLine.x, mEndLine.z));
+    return std::clamp(1.0f - left / mRideLength, 0.0f, 1.0f);
+}
+
+void ui_main::onFrame()
+{
+    const GameManager* gm = GameManager::Instance();
+    if (!gm || !gm->IsGameStart())
+        return;
+    if (group_slider && group_slider->visible()) {
+        ChangeSliderValue(rideProgress());
+        if (const Player* player = gm->mPlayer.get())
+            SetGText(text_slidernum, std::to_string(player->mPizzaLs.size()));
+    }
+    const float left = gm->countdownLeft();
+    ScreenWidgets::show(mCountdown, left > 0.0f);
+    if (left > 0.0f && mCountdownText) {
+        const float beat = GameManager::kCountdownSeconds / 3.0f;
+        SetGText(mCountdownText, std::to_string(std::clamp(static_cast<int>(std::ceil(left / beat)), 1, 3)));
+    }
 }
 
 engine::Routine ui_main::PlayGameMusic()

@@ -1,6 +1,7 @@
 #pragma once
 #include "framework/ui/PackageBaseUI.h"
 
+#include <glm/glm.hpp>
 #include <string>
 
 namespace engine {
@@ -58,6 +59,11 @@ protected:
     void onCreate() override;
     void onStart() override;
     void onDestroy() override;
+    // During the run: the progress bar (group_slider, shown once the run
+    // starts) with the share of the way to the end line and the tower's
+    // count, and the countdown ("text_countdown") while the game manager
+    // holds the player after a resume or a continue.
+    void onFrame() override;
     void initView(std::shared_ptr<qvo::UI::uiParam> param) override;
     // At home nothing; during the run it pauses as the settings button
     // does, while that button may be pressed.
@@ -72,5 +78,15 @@ private:
     void ChangeSliderValue(float value);
     engine::Routine PlayGameMusic();
 
+    // The share of the way from the start of the run to the end line.
+    float rideProgress();
+
     bool subscribed_ = false;
+    engine::UiElement* mCountdown = nullptr;
+    engine::UiTextField* mCountdownText = nullptr;
+    // The end line's position and the player's distance to it when the run
+    // started; found at the run's first frame.
+    bool mHasRideStart = false;
+    glm::vec3 mEndLine{0.0f};
+    float mRideLength = 0.0f;
 };

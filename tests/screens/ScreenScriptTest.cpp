@@ -184,10 +184,12 @@ TEST_F(ScreenScriptTest, EveryButtonOfTheFailurePathFromAScript)
     EXPECT_EQ(traced({"\"kind\":\"analytics\"", "missionFailed", "\"cause\":\"player giveup!\""}).size(), 1u);
     EXPECT_EQ(traced({"\"kind\":\"scene\"", "\"name\":\"Game\""}).size(), 3u);
 
-    // Paused from 2.0 s to the close's label: the player stands still, and
-    // it moves again after.
+    // Paused from 2.0 s to the close's label, then held by the countdown
+    // (which the pause at 3.0 s cuts short; the Esc at 3.2 s starts it
+    // again, to about 4.95 s): the player stands still, and it moves again
+    // after.
     float pausedAt = -1.0f;
-    bool movedWhilePaused = false, stoppedSeen = false, movedAfter = false;
+    bool movedWhilePaused = false, stoppedSeen = false, movedInCountdown = false, movedAfter = false;
     for (const Sample& s : samples) {
         if (s.t > 2.05 && s.t < 2.45) {
             stoppedSeen = stoppedSeen || s.stopped;
@@ -195,12 +197,16 @@ TEST_F(ScreenScriptTest, EveryButtonOfTheFailurePathFromAScript)
                 pausedAt = s.z;
             movedWhilePaused = movedWhilePaused || s.z != pausedAt;
         }
-        if (s.t > 2.9 && s.t < 2.95)
+        if (s.t > 2.8 && s.t < 4.8)
+            movedInCountdown = movedInCountdown || s.z != pausedAt;
+        if (s.t > 5.1 && s.t < 5.15)
             movedAfter = s.z > pausedAt + 0.1f;
     }
     EXPECT_TRUE(stoppedSeen);
     EXPECT_FALSE(movedWhilePaused);
+    EXPECT_FALSE(movedInCountdown);
     EXPECT_TRUE(movedAfter);
+    EXPECT_EQ(traced({"\"kind\":\"countdown\""}).size(), 3u) << "the two resumes of the run and the continue";
 }
 
 // Catches the victory's card without its next button (or with the paid

@@ -55,8 +55,9 @@ TEST_F(ui_settingTest, GroupsFollowWhetherTheRunHasStarted)
 }
 
 // Catches the run resumed at the click (before the closing animation
-// reaches "resumeGame"), never resumed, or the dialog left on screen; for
-// each way out: both continue buttons and Esc.
+// reaches "resumeGame"), never resumed, resumed at once without the
+// countdown once the run has started (or held by one before it), or the
+// dialog left on screen; for each way out: both continue buttons and Esc.
 TEST_F(ui_settingTest, ContinueResumesAtTheLabelOfTheClose)
 {
     struct Case {
@@ -80,7 +81,10 @@ TEST_F(ui_settingTest, ContinueResumesAtTheLabelOfTheClose)
         runFrames(6); // 0.1 s of 0.25 s
         EXPECT_TRUE(gm->IsStopGame());
         runFrames(30);
-        EXPECT_FALSE(gm->IsStopGame());
+        // A started run is held by the countdown (which the game manager
+        // counts off; ScreenScriptTest sees it end); one not started is not.
+        EXPECT_EQ(gm->IsStopGame(), c.started);
+        EXPECT_EQ(gm->countdownLeft(), c.started ? GameManager::kCountdownSeconds : 0.0f);
         EXPECT_FALSE(object.get());
         EXPECT_TRUE(main_->IsFocusView());
         qvo::UI::UIManager::current()->clearAllViews();

@@ -64,7 +64,8 @@ void Player::onStart()
 }
 
 // One physics step of the player, in this order:
-//   1. nothing at all while the game manager has the game stopped;
+//   1. nothing while the game manager has the game stopped, but a sprung
+//      tower is stopped too (its pizzas move by their own speed);
 //   2. move(): the first tap, or steering and the forward run;
 //   3. flyToTable(): the delivered pizzas' flights;
 //   4. speedUpMultipleDamp(): the speed-up decay;
@@ -75,8 +76,10 @@ void Player::onStart()
 void Player::onPhysicsStep()
 {
     GameManager* manager = GameManager::Instance();
-    if (manager && manager->IsStopGame())
+    if (manager && manager->IsStopGame()) {
+        holdTower();
         return;
+    }
     move();
     flyToTable();
     speedUpMultipleDamp();
@@ -490,6 +493,18 @@ void Player::correctPizza()
     const glm::quat heading = transform().rotation();
     for (const engine::Ref<PickedPizza>& pizza : mPizzaLs)
         pizza->transform().setRotation(heading);
+}
+
+void Player::holdTower()
+{
+    if (mPizzaJointStiffness <= 0.0f || (mIsReachEndPoint && !mIsBeginDrift))
+        return;
+    pruneDead();
+    mCarriedVelocity = glm::vec3(0.0f);
+    for (const engine::Ref<PickedPizza>& pizza : mPizzaLs) {
+        if (auto* body = pizza->getComponent<engine::RigidBody>())
+            body->setVelocity(glm::vec3(0.0f));
+    }
 }
 
 void Player::beginPizzaFlyToTableUp()

@@ -29,7 +29,8 @@ class PropTrigger;
 // edge-check point mCheckEdge (a collider the borders watch).
 //
 // - start hook: finds the animator and "FixPoint"; mOriginalSpeed = mUseSpeed.
-// - physics-step hook, in this order, nothing while the game is paused:
+// - physics-step hook, in this order, nothing while the game is paused
+//   (but a sprung tower is stopped with the rider):
 //   move(), flyToTable(), speedUpMultipleDamp(), driftMove(), correctPizza().
 class Player : public engine::Component {
 public:
@@ -130,6 +131,9 @@ private:
     std::size_t livePizzas() const;
     // Drops the entries of pizzas destroyed by someone else.
     void pruneDead();
+    // While the game is stopped: a sprung tower, which moves by its own
+    // speed, stands still with the stopped rider instead of riding on.
+    void holdTower();
 
     // Game time of the last knock-off sound; hits closer than the gap are
     // one hit.

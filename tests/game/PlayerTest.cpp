@@ -995,3 +995,39 @@ TEST_F(PlayerTowerSwayTest, ALaneChangeBendsATallTowerThatThenSettles)
 }
 
 } // namespace
+
+namespace {
+
+class PlayerTowerPauseTest : public player_test::PlayerScene {};
+
+// Catches a sprung tower that rides on alone while the game is paused (its
+// pizzas keep the rider's speed when the rider stops) and one that is not
+// back on the rider when play resumes.
+TEST_F(PlayerTowerPauseTest, APausedRiderKeepsItsTowerStandingOnIt)
+{
+    engine::SceneObject* rider = place("Prefabs/player/player");
+    Player& player = *rider->getComponent<Player>();
+    manager->mPlayer = &player;
+    run();
+    startRun();
+    std::vector<engine::SceneObject*> pizzas;
+    for (int i = 0; i < 12; ++i) {
+        engine::SceneObject* pizza = place("Prefabs/prop/pisa");
+        pizza->transform().setPosition({0, 0, -50.0f - static_cast<float>(i)});
+        player.pickUpPizza(*pizza);
+        pizzas.push_back(pizza);
+    }
+    run(60);
+    manager->stopGame();
+    const glm::vec3 riderAt = rider->transform().position();
+    run(120);
+    EXPECT_EQ(rider->transform().position(), riderAt) << "paused";
+    for (std::size_t i = 0; i < pizzas.size(); ++i)
+        EXPECT_LT(player_test::horizontalDistance(pizzas[i]->transform().position(), riderAt), 1.0f) << "pizza " << i;
+    manager->setIsStopGame(false);
+    run(60);
+    const glm::vec3 fix = player.mFixTransform->transform().position();
+    EXPECT_LT(player_test::horizontalDistance(pizzas.back()->transform().position(), fix), 1.0f);
+}
+
+} // namespace

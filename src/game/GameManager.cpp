@@ -11,11 +11,13 @@
 #include "game/Level.h"
 #include "game/MyEvent.h"
 #include "game/Player.h"
+#include "game/ResultTable.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
+#include "platform/canvas/CanvasText.h"
 #include "platform/core/Time.h"
 #include "platform/core/Trace.h"
 #include "platform/core/Transform.h"
@@ -377,11 +379,35 @@ void GameManager::GameFaild()
     schedule("showInterstitialAds", 2.0f, [this] { showInterstitialAds(); });
 }
 
+void GameManager::showLandingCount(int pizzaIndex)
+{
+    const Level* level = mLevel.get();
+    if (!level || pizzaIndex < 0)
+        return;
+    const auto table = static_cast<std::size_t>(pizzaIndex / 2);
+    if (table >= level->mResultTableLs.size() || !level->mResultTableLs[table])
+        return;
+    engine::SceneObject* count = level->mResultTableLs[table]->sceneObject().findChild("count");
+    if (!count)
+        return;
+    count->setActive(true);
+    engine::SceneObject* label = count->findChild("label");
+    auto* text = label ? label->getComponent<engine::CanvasText>() : nullptr;
+    if (text)
+        text->text = std::to_string(mLandings);
+    engine::Trace::record("landing")
+        .field("point", pizzaIndex)
+        .field("count", mLandings)
+        .field("shown", text != nullptr)
+        .write();
+}
+
 void GameManager::showBlast(int pizzaIndex)
 {
     // Every landing dings, each one a note higher than the last.
     AudioManager::playAudio("land_ding" + std::to_string(std::min(mLandings, kLandingDings - 1)));
     ++mLandings;
+    showLandingCount(pizzaIndex);
 
     // Points 2k and 2k + 1 are table k's: its confetti goes off once.
     if (pizzaIndex < 0 || pizzaIndex % 2 != 0)

@@ -172,6 +172,9 @@ private:
     float mCountdownLeft = 0.0f;
     // Holds the player for the countdown, when the run has started.
     void beginCountdown();
+    // The running count of landed pizzas over the table of that point (its
+    // child "count" with a CanvasText on "count/label"), when it has one.
+    void showLandingCount(int pizzaIndex);
     bool mIsNewBest = false;
     bool mSubscribed = false;
 };

@@ -120,8 +120,9 @@ double timeAt(const std::string& trace, std::size_t at)
 // line, the card long after the last one) and landings that do not ding or
 // do not climb: on the first level, won by the driver with its full tower,
 // the first pizza lands within 2 s of the end line, the victory comes
-// within 8 s, every table rises with its sound and every landing plays the
-// next ding up, the last one repeating once the dings run out.
+// within 8 s, every table rises with its sound, every landing plays the
+// next ding up (the last one repeating once the dings run out) and shows
+// the running count over its table.
 TEST_F(AutoplayTest, TheFinaleLandsFastAndEveryLandingDingsHigher)
 {
     const Result result =
@@ -150,6 +151,13 @@ TEST_F(AutoplayTest, TheFinaleLandsFastAndEveryLandingDingsHigher)
     }
     EXPECT_EQ(landings, 18) << "the first level's full tower";
     EXPECT_EQ(rises, 9) << "one sound per table";
+    int counted = 0;
+    for (std::size_t at = 0; (at = trace.find("\"kind\":\"landing\"", at)) != std::string::npos; ++at) {
+        ++counted;
+        const std::string count = "\"count\":" + std::to_string(counted) + ",\"shown\":true";
+        EXPECT_NE(trace.substr(at, trace.find('\n', at) - at).find(count), std::string::npos) << counted;
+    }
+    EXPECT_EQ(counted, 18) << "a running count over the tables";
     ASSERT_EQ(dings.size(), 18u);
     for (std::size_t i = 0; i < dings.size(); ++i)
         EXPECT_EQ(dings[i], "land_ding" + std::to_string(std::min<std::size_t>(i, 11))) << i;

@@ -24,7 +24,7 @@
 #include "platform/resources/SceneLoader.h"
 #include "platform/sdk/Ads.h"
 #include "platform/sdk/BuildSettings.h"
-#include "platform/sdk/HouseAdNetwork.h"
+#include "standins/HouseAdNetwork.h"
 #include "platform/sdk/MainThreadQueue.h"
 #include "platform/ui/UiRoot.h"
 

@@ -1,4 +1,4 @@
-#include "platform/sdk/HouseAdNetwork.h"
+#include "standins/HouseAdNetwork.h"
 
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"

@@ -171,7 +171,7 @@ const char* Platform::languageName(DeviceLanguage language)
     return "Unknown";
 }
 
-DeviceLanguage Platform::systemLanguage()
+DeviceLanguage Platform::deviceLanguage()
 {
     if (state().language)
         return *state().language;

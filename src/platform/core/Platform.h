@@ -67,7 +67,7 @@ public:
     static const char* platformName(DevicePlatform platform);
 
     // From --language if given, else from LC_ALL, LC_MESSAGES, LANG.
-    static DeviceLanguage systemLanguage();
+    static DeviceLanguage deviceLanguage();
     static void setDeviceLanguage(DeviceLanguage language);
     static void clearLanguageOverride();
     // A locale or language code ("zh_TW.UTF-8", "fr", "en-GB") to a language.

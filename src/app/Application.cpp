@@ -3,6 +3,7 @@
 #include "app/AppComponents.h"
 #include "app/WindowDeviceFactory.h"
 #include "framework/ui/UIManager.h"
+#include "localization/Language.h"
 #include "autoplay/AutoplayDriver.h"
 #include "platform/anim/TweenManager.h"
 #include "platform/audio/AudioSystem.h"
@@ -69,8 +70,17 @@ bool Application::configurePlatform(std::string& error)
         engine::Platform::parsePlatform(options_.platform, platform);
         engine::Platform::setPlatform(platform);
     }
-    if (!options_.language.empty())
-        engine::Platform::setDeviceLanguage(engine::Platform::languageFromLocale(options_.language));
+    if (!options_.language.empty()) {
+        const engine::DeviceLanguage language = engine::Platform::languageFromLocale(options_.language);
+        engine::Platform::setDeviceLanguage(language);
+        const std::string used = Language::getLanguageCode(language);
+        if (language == engine::DeviceLanguage::Unknown)
+            engine::Log::warning("--language " + options_.language +
+                                 ": not a language code the game knows; it runs in " + used);
+        else if (used == "en" && language != engine::DeviceLanguage::English)
+            engine::Log::warning("--language " + options_.language + ": the game has no texts in " +
+                                 engine::Platform::languageName(language) + "; it runs in " + used);
+    }
 
     // Paths given on the command line are relative to where we were started,
     // not to the data folder we may move into.
@@ -163,6 +173,16 @@ void Application::reportPerformance(const engine::Engine& engine, std::int64_t d
 
 int Application::run()
 {
+    // The terminal's log level is the process's; a run leaves it as it found it.
+    const engine::LogLevel stderrLevel = engine::Log::stderrLevel();
+    struct RestoreLevel {
+        engine::LogLevel level;
+        ~RestoreLevel() { engine::Log::setStderrLevel(level); }
+    } restoreLevel{stderrLevel};
+    if (options_.quiet)
+        engine::Log::setStderrLevel(engine::LogLevel::Warning);
+    else if (options_.verbose)
+        engine::Log::setStderrLevel(engine::LogLevel::Debug);
     if (options_.showHelp) {
         std::cout << CommandLine::helpText();
         return 0;
@@ -176,6 +196,8 @@ int Application::run()
         std::cerr << "crust-courier: " << error << "\n";
         return badArguments;
     }
+    for (const auto& root : engine::Resources::roots())
+        engine::Log::debug("resource root " + root.string());
 
     // Headless runs stamp dates from the game clock, so that the same input
     // gives the same trace and the same save file.

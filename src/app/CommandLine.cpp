@@ -72,7 +72,9 @@ std::string CommandLine::helpText()
            "  --language CODE         the device language to report (en, zh_CN, zh_TW, fr, ...)\n"
            "  --seed N                the random seed (default 1)\n"
            "  --scene NAME            the first scene to load\n"
-           "  --version               print the version\n"
+           "  --quiet                 print only warnings and errors\n"
+           "  --verbose               print details too, and what the system's libraries say\n"
+           "  -v, --version           print the version\n"
            "  --help                  print this help\n"
            "\n"
            "Numbers are plain decimals (2, 2.5); the seed is a whole number below 2^32.\n"
@@ -139,7 +141,8 @@ bool CommandLine::parse(const std::vector<std::string>& arguments, std::string& 
     };
     const std::map<std::string, bool*> flags{
         {"--headless", &headless},   {"--autoplay", &autoplay}, {"--perf", &perf},
-        {"--version", &showVersion}, {"--help", &showHelp},     {"-h", &showHelp},
+        {"--version", &showVersion}, {"-v", &showVersion},      {"--help", &showHelp},
+        {"-h", &showHelp},           {"--quiet", &quiet},       {"--verbose", &verbose},
     };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string name = arguments[i];
@@ -168,8 +171,14 @@ bool CommandLine::parse(const std::vector<std::string>& arguments, std::string& 
                 error += " (seconds as a plain decimal, at most " + std::to_string(static_cast<int>(maxSeconds)) + ")";
             else if (name == "--seed")
                 error += " (a whole number from 0 to 4294967295)";
+            else if (name == "--platform")
+                error += " (one of " + engine::Platform::platformNameList() + ")";
             return false;
         }
+    }
+    if (quiet && verbose) {
+        error = "--quiet and --verbose cannot both be given";
+        return false;
     }
     if (!screenshotFile.empty() && !screenshotAt)
         screenshotAt = 0.0;

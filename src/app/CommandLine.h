@@ -25,6 +25,9 @@ struct CommandLine {
     std::string language;
     std::uint32_t seed = 1;
     std::string scene;
+    // Log lines on the terminal: warnings and errors only, or every detail.
+    bool quiet = false;
+    bool verbose = false;
     bool showVersion = false;
     bool showHelp = false;
 

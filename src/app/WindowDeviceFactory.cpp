@@ -7,6 +7,7 @@
 std::unique_ptr<engine::Device> createWindowDevice(const CommandLine& options, engine::Engine& engine)
 {
     engine::SdlDevice::Options window;
+    window.iconResource = "icons/crust-courier";
     window.screenshotFile = options.screenshotFile;
     window.screenshotAt = options.screenshotAt.value_or(0.0);
     if (options.screenshotFile.empty())

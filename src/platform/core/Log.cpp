@@ -32,6 +32,7 @@ State& state()
 const char* logLevelName(LogLevel level)
 {
     switch (level) {
+    case LogLevel::Debug: return "debug";
     case LogLevel::Info: return "info";
     case LogLevel::Warning: return "warning";
     case LogLevel::Error: return "error";
@@ -41,6 +42,10 @@ const char* logLevelName(LogLevel level)
     return "info";
 }
 
+void Log::debug(std::string_view message)
+{
+    write(LogLevel::Debug, message);
+}
 void Log::info(std::string_view message)
 {
     write(LogLevel::Info, message);
@@ -72,6 +77,8 @@ void Log::write(LogLevel level, std::string_view message, std::string stackTrace
     if (static_cast<int>(level) >= static_cast<int>(s.stderrLevel))
         // A message may quote a file's bytes; the terminal gets them escaped.
         std::fprintf(stderr, "[%s] %s\n", logLevelName(level), Utf8Text::printable(text).c_str());
+    if (level == LogLevel::Debug)
+        return;
     Trace::record("log").field("level", logLevelName(level)).field("message", text).write();
     if (s.depth > 0)
         return;
@@ -103,6 +110,11 @@ void Log::unsubscribe(std::size_t id)
 void Log::setStderrLevel(LogLevel level)
 {
     state().stderrLevel = level;
+}
+
+LogLevel Log::stderrLevel()
+{
+    return state().stderrLevel;
 }
 
 std::string Log::currentStackTrace()

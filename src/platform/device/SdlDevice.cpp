@@ -14,6 +14,7 @@
 #include "platform/input/TouchTracker.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture.h"
+#include "platform/resources/Resources.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -77,6 +78,23 @@ struct SdlDevice::Impl {
         while (used.count(id) || Input::tracker().isDown(id))
             ++id;
         return id;
+    }
+
+    // A missing or unreadable icon only costs the window its icon.
+    void setIcon(const std::string& resource)
+    {
+        const auto icon = Resources::load<Texture>(resource);
+        if (!icon) {
+            Log::warning("the window icon '" + resource + "' cannot be had; the window keeps the default one");
+            return;
+        }
+        std::vector<std::uint8_t> pixels = icon->pixels();
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), icon->width(), icon->height(), 32,
+                                                                  icon->width() * 4, SDL_PIXELFORMAT_RGBA32);
+        if (!surface)
+            return;
+        SDL_SetWindowIcon(window, surface);
+        SDL_FreeSurface(surface);
     }
 
     void refreshSizes()
@@ -227,6 +245,8 @@ std::unique_ptr<SdlDevice> SdlDevice::create(const Options& options, Engine& eng
 
     if (!GlWindow::open(options.title, width, height, d.window, d.context, error))
         return nullptr;
+    if (!options.iconResource.empty())
+        d.setIcon(options.iconResource);
     if (epoxy_gl_version() < 33) {
         error = "OpenGL 3.3 is needed, the driver offers " + std::to_string(epoxy_gl_version() / 10) + "." +
                 std::to_string(epoxy_gl_version() % 10);

@@ -43,6 +43,9 @@ public:
 
     struct Options {
         std::string title = "Crust Courier";
+        // Resource path of the window's icon, a PNG; empty or missing: the
+        // window manager's own icon.
+        std::string iconResource;
         int width = 540;
         int height = 960;
         // Write the frame at game time screenshotAt to this PNG, then finish.

@@ -17,6 +17,7 @@
 #include "platform/core/WallClock.h"
 #include "platform/device/HeadlessDevice.h"
 #include "platform/input/Input.h"
+#include "platform/input/InputRecorder.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -86,6 +87,7 @@ bool Application::configurePlatform(std::string& error)
     // not to the data folder we may move into.
     options_.inputFile = absolute(options_.inputFile);
     options_.traceFile = absolute(options_.traceFile);
+    options_.recordFile = absolute(options_.recordFile);
     options_.screenshotFile = absolute(options_.screenshotFile);
     options_.resourcesDir = absolute(options_.resourcesDir);
 
@@ -238,6 +240,14 @@ int Application::run()
         }
         input.setScript(&script);
     }
+    engine::InputRecorder recorder;
+    if (!options_.recordFile.empty()) {
+        if (!recorder.open(options_.recordFile, error)) {
+            engine::Log::error("--record " + error);
+            return finish(dataError);
+        }
+        input.setRecorder(&recorder);
+    }
     // With --autoplay the driver makes every touch; a script adds clicks,
     // keys and ad outcomes, and its own touches would fight the driver's.
     std::unique_ptr<AutoplayDriver> driver;
@@ -326,5 +336,11 @@ int Application::run()
 
     // Quitting never loses what the player changed.
     engine::Preferences::flush();
-    return finish(engine.exitCode());
+    int status = engine.exitCode();
+    if (!recorder.close(error)) {
+        engine::Log::error("--record " + error);
+        if (status == 0)
+            status = dataError;
+    }
+    return finish(status);
 }

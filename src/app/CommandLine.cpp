@@ -59,6 +59,7 @@ std::string CommandLine::helpText()
            ")\n"
            "  --input FILE            scripted input (docs/input-scripts.md)\n"
            "  --trace FILE            write what happened as JSON lines (docs/trace.md)\n"
+           "  --record FILE           record the play as an input script that replays headless\n"
            "  --autoplay              the built-in driver plays by producing touches; an --input\n"
            "                          script may still add clicks, keys and ad outcomes\n"
            "  --perf                  print frame times, physics steps and draw calls at the end\n"
@@ -99,6 +100,11 @@ bool CommandLine::parse(const std::vector<std::string>& arguments, std::string& 
         {"--trace",
          [&](const std::string& v) {
              traceFile = v;
+             return !v.empty();
+         }},
+        {"--record",
+         [&](const std::string& v) {
+             recordFile = v;
              return !v.empty();
          }},
         {"--screenshot",
@@ -175,6 +181,11 @@ bool CommandLine::parse(const std::vector<std::string>& arguments, std::string& 
                 error += " (one of " + engine::Platform::platformNameList() + ")";
             return false;
         }
+    }
+    if (!recordFile.empty() && (recordFile == inputFile || recordFile == traceFile)) {
+        error = "--record " + recordFile + " would overwrite the " + (recordFile == inputFile ? "--input" : "--trace") +
+                " file";
+        return false;
     }
     if (quiet && verbose) {
         error = "--quiet and --verbose cannot both be given";

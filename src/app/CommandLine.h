@@ -14,6 +14,8 @@ struct CommandLine {
     std::optional<double> seconds;
     std::string inputFile;
     std::string traceFile;
+    // Where to record the play as an input script that replays headless.
+    std::string recordFile;
     bool autoplay = false;
     // Print frame-time percentiles, physics steps and draw calls at the end.
     bool perf = false;

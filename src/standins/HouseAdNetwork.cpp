@@ -236,6 +236,8 @@ bool HouseAdNetwork::handleScriptWord(const std::string& word)
         tapCard();
     else if (word == "close")
         pressClose();
+    else if (word == "manual")
+        closesItself_ = false; // as in a window: the player closes every ad
     else
         return false;
     return true;

@@ -367,7 +367,7 @@ bool SdlDevice::pollEvents()
     const double seconds =
         static_cast<double>(now - d.lastCounter) / static_cast<double>(SDL_GetPerformanceFrequency());
     d.lastCounter = now;
-    if (d.screenshotPending())
+    if (d.screenshotPending() || d.options.fixedFrames)
         d.delta = 1.0f / 60.0f;
     else
         d.delta = std::clamp(static_cast<float>(seconds), 0.0f, maxFrameSeconds);

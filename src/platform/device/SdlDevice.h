@@ -56,6 +56,10 @@ public:
         // Where the window size is kept between runs; empty: not kept.
         std::filesystem::path windowStateFile;
         bool vsync = true;
+        // Every frame advances game time by 1/60 s, whatever the real frame
+        // took, as headless frames do (a recorded run replays headless to
+        // the same frames); the loop still keeps real-time pace.
+        bool fixedFrames = false;
     };
 
     // Bounds of a kept window size: a side outside them is no size this

@@ -86,6 +86,14 @@ void Input::setKey(std::string_view name, bool down)
     key.down = down;
 }
 
+std::vector<std::string> Input::keyNames()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : state().keys)
+        names.push_back(entry.first);
+    return names;
+}
+
 void Input::setClickHandler(ClickHandler handler)
 {
     state().clickHandler = std::move(handler);

@@ -33,6 +33,8 @@ public:
     static bool keyHeld(std::string_view name);
     static bool keyPressed(std::string_view name);
     static void setKey(std::string_view name, bool down);
+    // Every key that has been held or released so far, by name.
+    static std::vector<std::string> keyNames();
 
     // Presses the UI object of this name on the top view; the UI layer
     // installs the handler. False if nothing took the click.

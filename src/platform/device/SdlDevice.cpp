@@ -3,6 +3,7 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 #include "platform/core/Trace.h"
 #include "platform/device/DebugKeys.h"
@@ -124,7 +125,7 @@ struct SdlDevice::Impl {
         int windowWidth = 0, windowHeight = 0;
         SDL_GetWindowSize(window, &windowWidth, &windowHeight);
         SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
-        Input::setScreenSize(drawableWidth, drawableHeight);
+        Screen::setSize(drawableWidth, drawableHeight);
         input.setSizes({windowWidth, windowHeight}, {drawableWidth, drawableHeight});
     }
 
@@ -304,7 +305,7 @@ void SdlDevice::present()
     Impl& d = *impl_;
     if (d.screenshotPending() && Time::time() + 1e-4 >= d.options.screenshotAt) {
         std::vector<std::uint8_t> pixels;
-        const int w = Input::screenWidth(), h = Input::screenHeight();
+        const int w = Screen::width(), h = Screen::height();
         std::string error;
         if (!d.renderer->readPixels(w, h, pixels))
             error = "cannot read the frame back";

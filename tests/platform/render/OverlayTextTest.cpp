@@ -1,7 +1,7 @@
+#include "platform/core/Screen.h"
 #include "platform/render/OverlayText.h"
 
 #include "platform/core/SceneObject.h"
-#include "platform/input/Input.h"
 #include "platform/render/Canvas2D.h"
 #include "platform/render/Font.h"
 #include "platform/render/TextBlock.h"
@@ -25,7 +25,7 @@ protected:
             GTEST_SKIP() << "the system font " << engine::Font::defaultFontFile() << " is not installed";
         engine.setSceneBuilder([](const std::string&) { return true; });
         Canvas2D::clear();
-        engine::Input::setScreenSize(540, 960);
+        engine::Screen::setSize(540, 960);
         object_ = &world().createObject("label");
         label_ = object_->addComponent<engine::OverlayText>();
         label_->text = "Level 3";

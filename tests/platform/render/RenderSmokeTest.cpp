@@ -1,3 +1,4 @@
+#include "platform/core/Screen.h"
 #include "support/DisplayChild.h"
 
 #include "platform/core/Engine.h"
@@ -5,7 +6,6 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/device/SdlDevice.h"
-#include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Canvas2D.h"
 #include "platform/render/Light.h"
@@ -332,8 +332,8 @@ TEST(RenderSmokeChild, DISABLED_RemembersTheWindowSize)
             ASSERT_TRUE(device->pollEvents());
             EXPECT_EQ(device->drawableWidth(), c.width);
             EXPECT_EQ(device->drawableHeight(), c.height);
-            EXPECT_EQ(engine::Input::screenWidth(), c.width);
-            EXPECT_EQ(engine::Input::screenHeight(), c.height);
+            EXPECT_EQ(engine::Screen::width(), c.width);
+            EXPECT_EQ(engine::Screen::height(), c.height);
         }
         // Closing keeps the size it had.
         std::ifstream kept(stateFile);

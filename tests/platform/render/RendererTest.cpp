@@ -1,3 +1,4 @@
+#include "platform/core/Screen.h"
 #include "support/DisplayChild.h"
 
 #include "platform/core/Engine.h"
@@ -5,7 +6,6 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/device/SdlDevice.h"
-#include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
@@ -79,7 +79,7 @@ TEST(RendererChild, DISABLED_FirstFrameCompilesOnlyWhatItDraws)
     auto frame = [&](std::vector<std::uint8_t>& pixels) {
         ASSERT_TRUE(device->pollEvents());
         engine.runFrame(1.0f / 60.0f);
-        ASSERT_TRUE(renderer.readPixels(engine::Input::screenWidth(), engine::Input::screenHeight(), pixels));
+        ASSERT_TRUE(renderer.readPixels(engine::Screen::width(), engine::Screen::height(), pixels));
         device->present();
     };
     std::vector<std::uint8_t> first, later;

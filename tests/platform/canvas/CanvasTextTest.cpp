@@ -8,6 +8,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/DrawList2D.h"
 #include "platform/render/Font.h"
+#include "support/Prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ protected:
     {
         font = engine::Font::defaultFont();
         if (!font)
-            GTEST_SKIP() << "the default font is not installed";
+            CRUST_MISSING_PREREQUISITE() << "the default font is not installed";
     }
 
     engine::CanvasText& label(const std::string& text, glm::vec2 size, float fontSize = 20.0f)

@@ -6,6 +6,7 @@
 #include "platform/render/Font.h"
 #include "platform/render/TextBlock.h"
 #include "support/EngineFixture.h"
+#include "support/Prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,8 @@ protected:
     {
         font_ = engine::Font::defaultFont();
         if (!font_)
-            GTEST_SKIP() << "the system font " << engine::Font::defaultFontFile() << " is not installed";
+            CRUST_MISSING_PREREQUISITE() << "the system font " << engine::Font::defaultFontFile()
+                                         << " is not installed";
         engine.setSceneBuilder([](const std::string&) { return true; });
         Canvas2D::clear();
         engine::Screen::setSize(540, 960);

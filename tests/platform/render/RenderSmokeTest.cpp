@@ -1,5 +1,6 @@
 #include "platform/core/Screen.h"
 #include "support/DisplayChild.h"
+#include "support/Prerequisite.h"
 
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
@@ -109,7 +110,7 @@ void addBox(engine::World& world, const char* name, glm::vec3 position, glm::vec
 TEST(RenderSmokeTest, ScreenshotShowsTheRedBoxUnderXvfb)
 {
     if (const std::string why = DisplayChild::whyNoDisplay(); !why.empty())
-        GTEST_SKIP() << why;
+        CRUST_MISSING_PREREQUISITE() << why;
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("crust-render-smoke-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);

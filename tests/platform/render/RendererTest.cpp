@@ -1,5 +1,6 @@
 #include "platform/core/Screen.h"
 #include "support/DisplayChild.h"
+#include "support/Prerequisite.h"
 
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
@@ -29,7 +30,7 @@ const char* const childVariable = "CRUST_RENDERER_TEST_CHILD";
 TEST(RendererTest, ProgramsAreBuiltOnFirstUseAndTheRestAfterTheFirstFrame)
 {
     if (const std::string why = DisplayChild::whyNoDisplay(); !why.empty())
-        GTEST_SKIP() << why;
+        CRUST_MISSING_PREREQUISITE() << why;
     std::string output;
     const int status = DisplayChild::run("RendererChild.*", std::string(childVariable) + "=1", output);
     ASSERT_EQ(status, 0) << "the child run failed:\n" << output;

@@ -13,10 +13,10 @@
 #include "game/RoadBlockTrigger.h"
 #include "game/RoadDown.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 #include "platform/core/Trace.h"
 #include "platform/core/World.h"
-#include "platform/input/Input.h"
 #include "platform/input/TouchTracker.h"
 #include "platform/physics/BoxCollider.h"
 
@@ -100,8 +100,7 @@ void AutoplayDriver::lift(engine::TouchTracker& tracker, const char* why)
 void AutoplayDriver::feedTouches(engine::TouchTracker& tracker)
 {
     const double now = engine::Time::time();
-    const glm::vec2 screen(static_cast<float>(engine::Input::screenWidth()),
-                           static_cast<float>(engine::Input::screenHeight()));
+    const glm::vec2 screen(static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height()));
     const glm::vec2 home(screen.x * 0.5f, screen.y * fingerHeight);
 
     GameManager* manager = GameManager::Instance();

@@ -1,4 +1,5 @@
 #include "support/GameProcess.h"
+#include "support/Prerequisite.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
 
@@ -46,7 +47,7 @@ std::vector<std::string> outcomeLines(const std::string& trace)
 TEST(RecordReplayTest, AWindowedRunRecordedReplaysHeadlessToTheSameOutcome)
 {
     if (!onPath("xvfb-run") || !onPath("xdotool"))
-        GTEST_SKIP() << "needs xvfb-run and xdotool (scripts/deps.sh installs both)";
+        CRUST_MISSING_PREREQUISITE() << "needs xvfb-run and xdotool (scripts/deps.sh installs both)";
     TempFolder folder;
     const std::string play = "timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' " +
                              game_process::quoted(CRUST_SOURCE_DIR "/tests/app/play_recorded_window.sh") + " " +

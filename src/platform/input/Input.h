@@ -10,9 +10,10 @@ namespace engine {
 
 class TouchTracker;
 
-// The game's view of input in the current frame: the touches, the screen
-// size in pixels and the named key states. A device (window, scripted input)
-// feeds it through tracker() and the setters; the game only reads.
+// The game's view of input in the current frame: the touches (pixels of
+// the Screen from the bottom-left) and the named key states. A device
+// (window, scripted input) feeds it through tracker() and the setters; the
+// game only reads.
 //
 // Inside physics-step hooks the touches are those of StepTouchView: a
 // began, ended or cancelled phase that fell in a frame without a physics
@@ -25,6 +26,8 @@ public:
     static Touch getTouch(int index);
     static const std::vector<Touch>& touches();
 
+    // The same as Screen's size, kept for the service stand-ins that still
+    // ask Input; everything else reads and sets Screen.
     static int screenWidth();
     static int screenHeight();
     static void setScreenSize(int width, int height);

@@ -1,6 +1,7 @@
 #include "platform/input/InputRecorder.h"
 
 #include "platform/core/Platform.h"
+#include "platform/core/Screen.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
 
@@ -67,9 +68,9 @@ void InputRecorder::recordFrame(double now)
 {
     if (!file_)
         return;
-    if (Input::screenWidth() != screenWidth_ || Input::screenHeight() != screenHeight_) {
-        screenWidth_ = Input::screenWidth();
-        screenHeight_ = Input::screenHeight();
+    if (Screen::width() != screenWidth_ || Screen::height() != screenHeight_) {
+        screenWidth_ = Screen::width();
+        screenHeight_ = Screen::height();
         line(now, "screen " + std::to_string(screenWidth_) + " " + std::to_string(screenHeight_));
     }
     for (const Touch& touch : Input::touches()) {

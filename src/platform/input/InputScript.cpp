@@ -1,5 +1,6 @@
 #include "platform/input/InputScript.h"
 
+#include "platform/core/Screen.h"
 #include "platform/core/Log.h"
 #include "platform/core/Trace.h"
 #include "platform/input/Input.h"
@@ -237,7 +238,7 @@ void InputScript::apply(const Event& event)
         Input::setKey(event.arguments[0], event.arguments[1] == "down");
     } else if (event.verb == "screen") {
         // A window sets its own size again in its next frame.
-        Input::setScreenSize(std::stoi(event.arguments[0]), std::stoi(event.arguments[1]));
+        Screen::setSize(std::stoi(event.arguments[0]), std::stoi(event.arguments[1]));
     } else {
         auto it = handlers().find(event.verb);
         if (it != handlers().end() && it->second)

@@ -3,6 +3,7 @@
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
 
+#include "platform/core/Screen.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/TouchTracker.h"
@@ -30,7 +31,7 @@ TEST(InputRecorderTest, WritesWhatTheGameSawAsAScriptThatReadsBack)
 {
     TempFolder folder;
     Input::reset();
-    Input::setScreenSize(540, 960);
+    engine::Screen::setSize(540, 960);
     engine::TouchTracker& tracker = Input::tracker();
     const std::vector<Frame> frames{
         {[&] {
@@ -51,7 +52,7 @@ TEST(InputRecorderTest, WritesWhatTheGameSawAsAScriptThatReadsBack)
              Input::setKey("escape", false);
          },
          {"key escape down", "key escape up"}},
-        {[] { Input::setScreenSize(720, 1280); }, {"screen 720 1280"}},
+        {[] { engine::Screen::setSize(720, 1280); }, {"screen 720 1280"}},
     };
     engine::InputRecorder recorder;
     std::string error;

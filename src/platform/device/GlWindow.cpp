@@ -1,11 +1,14 @@
 #include "platform/device/GlWindow.h"
 
+#include "platform/device/LibraryMessages.h"
+
 #include <SDL.h>
 
 namespace engine {
 
 bool GlWindow::startVideo(std::string& error)
 {
+    LibraryMessages::routeToLog();
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");

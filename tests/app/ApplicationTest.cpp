@@ -363,8 +363,7 @@ void writeSmallGame(const fs::path& root, const std::string& levelTable)
 const char* const oneLevel = "<levelData><level id=\"0\" name=\"One\" prefab=\"Prefabs/level/one\"/></levelData>\n";
 
 // Catches a start that is not the game scene, or a first boot that does not
-// write the new installation's save file (in the data folder, which is the
-// working folder).
+// write the new installation's save file (in the data folder).
 TEST_F(ApplicationTest, TheGameSceneIsTheFirstScene)
 {
     writeSmallGame(folder_ / "game", oneLevel);
@@ -375,6 +374,52 @@ TEST_F(ApplicationTest, TheGameSceneIsTheFirstScene)
     EXPECT_NE(trace.find("\"kind\":\"scene\",\"name\":\"Game\""), std::string::npos) << trace;
     EXPECT_NE(trace.find("\"kind\":\"save\",\"file\":\"gamedata.assets\",\"level\":0"), std::string::npos) << trace;
     EXPECT_TRUE(fs::exists(folder_ / "run/data/gamedata.assets"));
+}
+
+// The names of the files in `folder`, sorted; none when it does not exist.
+std::vector<std::string> fileNames(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Catches a save file that follows the working folder while its key stays
+// in the per-user data folder (a start from a second folder, then from the
+// first again, was refused for good), anything of the game's own written
+// into the working folder, and a --data-dir that leaves part of the data
+// in the per-user folder.
+TEST_F(ApplicationTest, AllTheDataLivesInOnePerUserFolder)
+{
+    writeSmallGame(folder_ / "game", oneLevel);
+    const fs::path xdg = folder_ / "xdg";
+    ASSERT_EQ(setenv("XDG_DATA_HOME", xdg.c_str(), 1), 0);
+    const std::vector<std::string> arguments{"--headless", "--seconds", "1", "--resources",
+                                             (folder_ / "game").string()};
+    for (const char* where : {"a", "b", "a"}) {
+        SCOPED_TRACE(where);
+        const Result result = run(where, arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.errors;
+        EXPECT_EQ(fileNames(folder_ / where), (std::vector<std::string>{"stderr.txt", "stdout.txt"}));
+    }
+    const fs::path data = xdg / "crust-courier";
+    EXPECT_TRUE(fs::exists(data / "gamedata.assets"));
+    EXPECT_TRUE(fs::exists(data / "prefs.xml"));
+    EXPECT_TRUE(fs::exists(data / "analytics-events.jsonl"));
+
+    fs::remove_all(xdg);
+    std::vector<std::string> moved = arguments;
+    moved.insert(moved.end(), {"--data-dir", (folder_ / "elsewhere").string()});
+    const Result result = run("c", moved);
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_TRUE(fs::exists(folder_ / "elsewhere/gamedata.assets"));
+    EXPECT_TRUE(fs::exists(folder_ / "elsewhere/prefs.xml"));
+    EXPECT_TRUE(fileNames(data).empty()) << "--data-dir moves all of it";
+    EXPECT_EQ(fileNames(folder_ / "c"), (std::vector<std::string>{"stderr.txt", "stdout.txt"}));
 }
 
 // Catches a start that plays on (or crashes) when it cannot read its save

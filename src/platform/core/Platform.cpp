@@ -191,6 +191,10 @@ void Platform::clearLanguageOverride()
 {
     state().language.reset();
 }
+std::optional<DeviceLanguage> Platform::languageOverride()
+{
+    return state().language;
+}
 
 std::filesystem::path Platform::persistentDataPath()
 {
@@ -213,6 +217,11 @@ std::filesystem::path Platform::persistentDataPath()
 void Platform::setPersistentDataPath(std::filesystem::path folder)
 {
     state().dataFolder = std::move(folder);
+}
+
+std::filesystem::path Platform::persistentDataPathSetting()
+{
+    return state().dataFolder;
 }
 
 std::filesystem::path Platform::dataPath()

@@ -91,6 +91,11 @@ void Input::setClickHandler(ClickHandler handler)
     state().clickHandler = std::move(handler);
 }
 
+const Input::ClickHandler& Input::clickHandler()
+{
+    return state().clickHandler;
+}
+
 bool Input::clickNamed(const std::string& objectName)
 {
     Trace::record("click").field("name", objectName).write();

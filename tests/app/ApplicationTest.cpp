@@ -153,7 +153,9 @@ TEST_F(ApplicationTest, MissingOrBadSceneOrBadInputScriptExitsWithThree)
 
 // Catches scripted clicks that never reach the canvas UI: a click on a
 // canvas button that cannot be pressed is refused by the canvas itself, not
-// reported as a name that no UI object has.
+// reported as a name that no UI object has; and a click that finds nothing
+// ends the run with status 3 at the script's file and line, not a warning
+// and a run that passes.
 TEST_F(ApplicationTest, ScriptedClicksReachCanvasButtons)
 {
     fs::create_directories(folder_ / "extra/Scenes");
@@ -174,10 +176,13 @@ TEST_F(ApplicationTest, ScriptedClicksReachCanvasButtons)
     const Result result =
         run("clicks", {"--headless", "--seconds", "1", "--resources", "../extra", "--scene", "Buttons", "--input",
                        (folder_ / "clicks.txt").string(), "--data-dir", "data"});
-    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_EQ(result.exitCode, 3) << result.errors;
     EXPECT_NE(result.errors.find("click: button 'btn_locked' is not interactable"), std::string::npos) << result.errors;
     EXPECT_EQ(result.errors.find("no UI object named 'btn_locked'"), std::string::npos) << result.errors;
-    EXPECT_NE(result.errors.find("no UI object named 'btn_nowhere'"), std::string::npos) << result.errors;
+    EXPECT_NE(result.errors.find("[error] " + (folder_ / "clicks.txt").string() +
+                                 ":2: click: no UI object named 'btn_nowhere'"),
+              std::string::npos)
+        << result.errors;
 }
 
 // Catches a failed start whose trace names a scene that never stood, or

@@ -32,11 +32,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -51,6 +54,56 @@ void requestStop(int)
 {
     stopRequested = 1;
 }
+
+// What a run changes of the process beyond its own objects, put back when
+// the run ends, so a process can run the game more than once (tests do)
+// and find itself as it was.
+class ProcessState {
+public:
+    ProcessState()
+        : platform_(engine::Platform::platform()),
+          language_(engine::Platform::languageOverride()),
+          dataFolder_(engine::Platform::persistentDataPathSetting()),
+          roots_(engine::Resources::roots()),
+          deterministicClock_(engine::WallClock::deterministic()),
+          seed_(engine::Random::currentSeed()),
+          clickHandler_(engine::Input::clickHandler()),
+          interrupt_(std::signal(SIGINT, SIG_DFL)),
+          terminate_(std::signal(SIGTERM, SIG_DFL))
+    {
+        std::signal(SIGINT, interrupt_);
+        std::signal(SIGTERM, terminate_);
+    }
+    ~ProcessState()
+    {
+        std::signal(SIGINT, interrupt_);
+        std::signal(SIGTERM, terminate_);
+        engine::Input::setClickHandler(clickHandler_);
+        engine::Random::seed(seed_);
+        engine::WallClock::setDeterministic(deterministicClock_);
+        engine::Resources::setRoots(roots_);
+        engine::Platform::setPersistentDataPath(dataFolder_);
+        if (language_)
+            engine::Platform::setDeviceLanguage(*language_);
+        else
+            engine::Platform::clearLanguageOverride();
+        engine::Platform::setPlatform(platform_);
+        stopRequested = 0;
+    }
+    ProcessState(const ProcessState&) = delete;
+    ProcessState& operator=(const ProcessState&) = delete;
+
+private:
+    engine::DevicePlatform platform_;
+    std::optional<engine::DeviceLanguage> language_;
+    std::filesystem::path dataFolder_;
+    std::vector<std::filesystem::path> roots_;
+    bool deterministicClock_;
+    std::uint32_t seed_;
+    engine::Input::ClickHandler clickHandler_;
+    void (*interrupt_)(int);
+    void (*terminate_)(int);
+};
 
 std::string absolute(const std::string& path)
 {
@@ -108,7 +161,6 @@ bool Application::configurePlatform(std::string& error)
             return false;
         }
         engine::Platform::setPersistentDataPath(folder);
-        std::filesystem::current_path(folder, ec);
     }
     if (!options_.inputFile.empty()) {
         // A folder, a pipe or a device is no script: refused before anything
@@ -193,6 +245,7 @@ int Application::run()
         std::cout << "crust-courier " << engine::Platform::version() << "\n";
         return 0;
     }
+    const ProcessState restoredAtTheEnd;
     std::string error;
     if (!configurePlatform(error)) {
         std::cerr << "crust-courier: " << error << "\n";

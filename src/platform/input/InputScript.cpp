@@ -2,6 +2,7 @@
 
 #include "platform/core/Screen.h"
 #include "platform/core/Log.h"
+#include "platform/core/Platform.h"
 #include "platform/core/Trace.h"
 #include "platform/input/Input.h"
 #include "platform/input/TouchTracker.h"
@@ -106,6 +107,7 @@ bool InputScript::parse(const std::string& text, const std::string& sourceName, 
 {
     events_.clear();
     next_ = 0;
+    sourceName_ = sourceName;
     std::istringstream lines(text);
     std::string line;
     int lineNumber = 0;
@@ -233,7 +235,14 @@ void InputScript::apply(const Event& event)
     } else if (event.verb == "up") {
         tracker.release(0);
     } else if (event.verb == "click") {
-        Input::clickNamed(event.arguments[0]);
+        // A click that finds nothing means the script is wrong (a misspelt
+        // name, a screen that is not there): the run ends rather than
+        // passing a replay that did not do what it says.
+        if (!Input::clickNamed(event.arguments[0])) {
+            Log::error(sourceName_ + ":" + std::to_string(event.line) + ": click: no UI object named '" +
+                       event.arguments[0] + "' on the top view");
+            Platform::quitWithStatus(clickFoundNothingStatus);
+        }
     } else if (event.verb == "key") {
         Input::setKey(event.arguments[0], event.arguments[1] == "down");
     } else if (event.verb == "screen") {

@@ -116,8 +116,10 @@ bool BestScores::record(int level, int score)
         text += std::to_string(l) + " " + std::to_string(s) + "\n";
     std::string error;
     const bool written = engine::AtomicFile::write(filePath(), text, error);
+    // The file's name alone: the trace of a run does not depend on where
+    // its data folder is.
     engine::Trace::record("save")
-        .field("file", filePath())
+        .field("file", kFileName)
         .field("level", static_cast<std::int64_t>(level))
         .field("best", static_cast<std::int64_t>(score))
         .field("ok", written)

@@ -1,4 +1,5 @@
 #pragma once
+#include "game/PhysicsStepOrder.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 
@@ -52,6 +53,7 @@ public:
     void follow(engine::SceneObject& tf);
 
     void onPhysicsStep() override;
+    int physicsStepOrder() const override { return static_cast<int>(PhysicsStepOrder::CameraControl); }
 
     // The height being framed now (eased), 0 without framing values.
     float framedHeight() const { return mFramedHeight; }

@@ -61,7 +61,12 @@ TEST_F(BestScoresTest, OnlyLinesOfLevelAndScoreInRisingOrderAreRead)
         {"empty line", "0 900\n\n", false, "line 2"},
         {"out of order", "3 12\n0 900\n", false, "line 2"},
         {"repeated", "0 900\n0 12\n", false, "line 2"},
-        {"utf-16", std::string("\xff\xfe" "0\0 \0" "9\0\n\0", 12), false, "line 1"},
+        {"utf-16",
+         std::string("\xff\xfe"
+                     "0\0 \0"
+                     "9\0\n\0",
+                     12),
+         false, "line 1"},
         {"binary", std::string("\x00\x01\x02\n", 4), false, "line 1"},
     };
     for (const Case& c : cases) {

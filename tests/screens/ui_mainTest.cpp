@@ -1,9 +1,11 @@
 #include "ScreenFixture.h"
 
+#include "data/BestScores.h"
 #include "game/EventId.h"
 #include "game/MyEvent.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiController.h"
+#include "platform/ui/UiTextField.h"
 #include "platform/ui/UiTransition.h"
 #include "screens/ui_main.h"
 #include "screens/ui_setting.h"
@@ -126,6 +128,67 @@ TEST_F(ui_mainTest, DestructionLeavesTheBusAndRemovesThePackage)
     runFrames(200);
     EXPECT_TRUE(traced({"\"clip\":\"game_start\""}).empty());
     EXPECT_TRUE(traced({"\"clip\":\"bgm_game\""}).empty());
+}
+
+} // namespace
+
+namespace {
+
+class ui_mainRideTest : public ui_mainTest {
+protected:
+    ui_mainRideTest()
+    {
+        savedWritePath_ = qvo::Global::mWritePath;
+        qvo::Global::mWritePath = data.path().string() + "/";
+        BestScores::reset();
+    }
+    ~ui_mainRideTest() override
+    {
+        BestScores::reset();
+        qvo::Global::mWritePath = savedWritePath_;
+    }
+    std::string savedWritePath_;
+    static engine::UiTextField* text(ui_main& v, const char* name)
+    {
+        return dynamic_cast<engine::UiTextField*>(v.MainView()->findDescendant(name));
+    }
+};
+
+// Catches a home screen that shows a best score the level does not have
+// (or hides one it has), a progress bar that stays hidden through the run,
+// and a countdown that is not shown while the game manager holds the
+// player, shows the wrong number, or stays up after a pause cut it short.
+TEST_F(ui_mainRideTest, TheHomeBestTheProgressBarAndTheCountdown)
+{
+    ui_main& fresh = open(false);
+    ASSERT_NE(text(fresh, "text_home_best"), nullptr);
+    EXPECT_FALSE(text(fresh, "text_home_best")->visibleInTree()) << "no best yet";
+    world().destroyImmediate(fresh.sceneObject());
+    ASSERT_TRUE(BestScores::record(0, 420));
+
+    ui_main& v = open(false);
+    EXPECT_TRUE(text(v, "text_home_best")->visibleInTree());
+    EXPECT_EQ(text(v, "text_home_best")->text(), "BEST 420");
+    EXPECT_FALSE(v.group_slider->visible());
+
+    gm->setIsGameStart(true);
+    MyEvent::Broadcast(EventId::HideStartGroup);
+    runFrames(1);
+    EXPECT_TRUE(v.group_slider->visibleInTree()) << "the progress bar during the run";
+    EXPECT_EQ(v.text_sliderlevel->text(), "1");
+    EXPECT_FALSE(text(v, "text_home_best")->visibleInTree());
+
+    engine::UiElement* countdown = v.MainView()->findDescendant("group_countdown");
+    ASSERT_NE(countdown, nullptr);
+    EXPECT_FALSE(countdown->visibleInTree());
+    gm->stopGame();
+    gm->resumeGame(); // the game manager here counts nothing off: it stays at 1.5 s
+    runFrames(1);
+    EXPECT_TRUE(countdown->visibleInTree());
+    EXPECT_EQ(text(v, "text_countdown")->text(), "3");
+    gm->stopGame();
+    runFrames(1);
+    EXPECT_FALSE(countdown->visibleInTree()) << "a pause cuts the countdown short";
 }
 
 } // namespace

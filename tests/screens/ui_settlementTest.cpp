@@ -1,6 +1,8 @@
 #include "ScreenFixture.h"
 
+#include "data/BestScores.h"
 #include "game/EventId.h"
+#include "game/Level.h"
 #include "game/MyEvent.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiController.h"
@@ -165,6 +167,71 @@ TEST_F(ui_settlementTest, BackKeyWaitsWhileAVideoPlays)
     runFrames(2);
     ASSERT_FALSE(openViews().empty());
     EXPECT_EQ(topView(), &s);
+}
+
+} // namespace
+
+namespace {
+
+class ui_settlementGradeTest : public ui_settlementTest {
+protected:
+    ui_settlementGradeTest()
+    {
+        savedWritePath_ = qvo::Global::mWritePath;
+        qvo::Global::mWritePath = data.path().string() + "/";
+        BestScores::reset();
+        engine::SceneObject& holder = world().createObject("Level");
+        holder.setActive(false);
+        level_ = holder.addComponent<Level>();
+        level_->mTablePizzaPointLs.assign(10, glm::vec3(0.0f));
+        gm->mLevel = level_;
+    }
+    ~ui_settlementGradeTest() override
+    {
+        BestScores::reset();
+        qvo::Global::mWritePath = savedWritePath_;
+    }
+    std::string savedWritePath_;
+    static float starAlpha(ui_settlement& s, int k)
+    {
+        return s.MainView()->findDescendant("star" + std::to_string(k))->alpha();
+    }
+    static std::string best(ui_settlement& s)
+    {
+        return dynamic_cast<engine::UiTextField*>(s.MainView()->findDescendant("text_best"))->text();
+    }
+    Level* level_ = nullptr;
+};
+
+// Catches every win getting three bright stars whatever was delivered, a
+// best score not shown (or one shown that the level does not have), and a
+// new best not told: 6 of 10 pizzas delivered give two stars, the third
+// dimmed; the card shows the level's best, or NEW BEST! when the victory
+// beat it.
+TEST_F(ui_settlementGradeTest, AVictoryShowsItsStarsAndTheLevelsBest)
+{
+    ASSERT_TRUE(BestScores::record(0, 500));
+    gm->setEndPizzaCount(6);
+    EXPECT_EQ(gm->starCount(), 2);
+    ui_settlement& s = open(true, gm->CurLevelScore());
+    EXPECT_FLOAT_EQ(starAlpha(s, 1), 1.0f);
+    EXPECT_FLOAT_EQ(starAlpha(s, 2), 1.0f);
+    EXPECT_FLOAT_EQ(starAlpha(s, 3), ui_settlement::kDimmedStarAlpha);
+    EXPECT_EQ(best(s), "BEST 500");
+    closeAll();
+
+    // The victory itself keeps a better score and the card says so.
+    gm->setCurLevelScore(900);
+    gm->setIsGameStart(true);
+    gm->GameVictory();
+    runFrames(1);
+    const std::vector<qvo::UI::BaseUI*> views = qvo::UI::UIManager::current()->views();
+    ASSERT_FALSE(views.empty());
+    auto* card = dynamic_cast<ui_settlement*>(views.back());
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(gm->isNewBest());
+    EXPECT_EQ(best(*card), "NEW BEST!");
+    EXPECT_EQ(BestScores::best(0), 900);
 }
 
 } // namespace

@@ -28,6 +28,7 @@
 #include "platform/resources/Template.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -108,7 +109,16 @@ void Player::move()
     }
     const float step = engine::Time::fixedDeltaTime();
     mUseSpeed = mOriginalSpeed * mCurBrakePercent * mCurSpeedUpMultiple;
-    transform().translate(mMoveDir * mUseSpeed * step, engine::Space::Self);
+    const glm::vec3 moveBy = mMoveDir * mUseSpeed * step;
+    // The stored fields are bounded at load; should the speed still be no
+    // number, the courier stays where it is rather than go nowhere at all.
+    if (!std::isfinite(moveBy.x) || !std::isfinite(moveBy.y) || !std::isfinite(moveBy.z)) {
+        if (!mReportedBadSpeed)
+            engine::Log::error("Player: speed " + std::to_string(mUseSpeed) + " is no number; not moving");
+        mReportedBadSpeed = true;
+        return;
+    }
+    transform().translate(moveBy, engine::Space::Self);
     mRotateDir.y = mRotateSpeed * step;
     transform().rotate(mRotateDir, engine::Space::Self);
 }

@@ -122,4 +122,6 @@ private:
     std::size_t livePizzas() const;
     // Drops the entries of pizzas destroyed by someone else.
     void pruneDead();
+
+    bool mReportedBadSpeed = false; // the one error line of a speed that is no number
 };

@@ -87,13 +87,14 @@ private:
 };
 
 // The player: a body collider on the root, the edge-check point as a child.
-inline const char* const playerTemplate = "<template><object name=\"player\" position=\"0 0.5 0\">"
-                                          "<component type=\"BoxCollider\" size=\"1 1 1\"/>"
-                                          "<component type=\"RigidBody\" useGravity=\"false\"/>"
-                                          "<component type=\"Player\" mCheckEdge=\"player/checkEdge\" mUseSpeed=\"0\"/>"
-                                          "<object name=\"checkEdge\" position=\"0 -0.4 0.6\"><component "
-                                          "type=\"BoxCollider\" size=\"0.2 0.2 0.2\" isTrigger=\"true\"/></object>"
-                                          "</object></template>";
+inline const char* const playerTemplate =
+    "<template><object name=\"player\" position=\"0 0.5 0\">"
+    "<component type=\"BoxCollider\" size=\"1 1 1\"/>"
+    "<component type=\"RigidBody\" useGravity=\"false\"/>"
+    "<component type=\"Player\" mCheckEdge=\"player/checkEdge\" mUseSpeed=\"0.1\"/>"
+    "<object name=\"checkEdge\" position=\"0 -0.4 0.6\"><component "
+    "type=\"BoxCollider\" size=\"0.2 0.2 0.2\" isTrigger=\"true\"/></object>"
+    "</object></template>";
 
 // A level: two tables of two pizza points each along +z, three rebirth
 // points, the end-follow point under a parent, the drift end, and a

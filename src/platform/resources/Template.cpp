@@ -134,14 +134,28 @@ private:
         }
     }
 
+    // A pose value, each number within the range of every numeric field.
+    glm::vec3 poseValue(const pugi::xml_node& element, const char* attribute) const
+    {
+        const glm::vec3 v = parseValue<glm::vec3>(element, attribute, FieldKind::Vec3);
+        const ComponentRegistry::NumberRange range = ComponentRegistry::defaultRange;
+        for (int i = 0; i < 3; ++i) {
+            if (v[i] < range.low || v[i] > range.high)
+                fail(element, std::string("attribute ") + attribute + ": each number must be " +
+                                  std::to_string(static_cast<long long>(range.low)) + " to " +
+                                  std::to_string(static_cast<long long>(range.high)));
+        }
+        return v;
+    }
+
     void readPose(const pugi::xml_node& element, Template::Node& node) const
     {
         if (element.attribute("position"))
-            node.position = parseValue<glm::vec3>(element, "position", FieldKind::Vec3);
+            node.position = poseValue(element, "position");
         if (element.attribute("rotation"))
-            node.rotation = Transform::quatFromEuler(parseValue<glm::vec3>(element, "rotation", FieldKind::Vec3));
+            node.rotation = Transform::quatFromEuler(poseValue(element, "rotation"));
         if (element.attribute("scale"))
-            node.scale = parseValue<glm::vec3>(element, "scale", FieldKind::Vec3);
+            node.scale = poseValue(element, "scale");
         if (element.attribute("active"))
             node.active = parseValue<bool>(element, "active", FieldKind::Bool);
     }
@@ -201,7 +215,7 @@ private:
         std::vector<std::string> paths;
         std::string problem;
         auto value = parseFieldText(field->kind, attribute.value(), paths, problem);
-        if (!value || (field->check && !field->check(*value, problem)))
+        if (!value || !ComponentRegistry::accepts(*field, *value, problem))
             fail(element, "field '" + name + "': " + problem);
         auto stored = std::find_if(component.fields.begin(), component.fields.end(),
                                    [&](const Template::StoredField& f) { return f.fieldInfo == field; });

@@ -662,6 +662,17 @@ INSTANTIATE_TEST_SUITE_P(
                       "      <override component=\"TemplateProbe\" number=\"lots\"/>\n"
                       "    </instance>\n  </object>\n</template>",
                       5, "'lots'"},
+        MalformedCase{"huge position", "<template>\n  <object name=\"a\" position=\"0 0 1e38\"/>\n</template>", 2,
+                      "attribute position: each number must be -1000000 to 1000000"},
+        MalformedCase{"huge scale",
+                      "<template>\n  <object name=\"a\">\n    <instance template=\"Prefabs/t/plain\" "
+                      "scale=\"1 -3e9 1\"/>\n  </object>\n</template>",
+                      3, "attribute scale: each number must be"},
+        MalformedCase{"override with a number out of range",
+                      "<template>\n  <object name=\"a\">\n    <instance template=\"Prefabs/t/probe\">\n"
+                      "      <override component=\"TemplateProbe\" amount=\"1e38\"/>\n"
+                      "    </instance>\n  </object>\n</template>",
+                      4, "amount must be -1e+06 to 1e+06, not 1e+38"},
         MalformedCase{"override with a reference to nothing",
                       "<template>\n  <object name=\"a\">\n    <instance template=\"Prefabs/t/probe\">\n"
                       "      <override component=\"TemplateProbe\" target=\"a/probe/ghost\"/>\n"

@@ -26,7 +26,7 @@ constexpr const char* kMusicVolumeKey = "musicVolume";
 constexpr const char* kSoundVolumeKey = "soundVolume";
 constexpr const char* kVerificationKey = "VerificationKey";
 // A larger save file counts as unreadable; ours is a few dozen bytes.
-constexpr std::size_t kMaxSaveBytes = 16 * 1024 * 1024;
+constexpr std::size_t kMaxSaveBytes = 64 * 1024;
 
 // Set when this run must not write the save file or the preferences: one of
 // them could not be read, or the save file belongs to another installation.

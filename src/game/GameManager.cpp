@@ -417,8 +417,18 @@ engine::SceneObject* GameManager::makePlayer(const glm::vec3* position, const gl
 
 bool GameManager::buildLevel()
 {
-    const int index = PlayerData::mCurLevel;
     const auto& table = qvo::Common::GameConfigData::m_levelDatas;
+    // A saved index past the table's last row (a table that has since lost
+    // rows) is the last level, as a negative one is the first: the player
+    // keeps playing rather than being locked out at every start.
+    if (!table.empty() && PlayerData::mCurLevel > table.rbegin()->first) {
+        engine::Log::warning("save file " + PlayerData::saveFilePath() + " holds level index " +
+                             std::to_string(PlayerData::mCurLevel) + ", past the last row (id " +
+                             std::to_string(table.rbegin()->first) + ") of " + kLevelTable +
+                             "; playing the last level");
+        PlayerData::mCurLevel = table.rbegin()->first;
+    }
+    const int index = PlayerData::mCurLevel;
     const auto row = table.find(index);
     if (row == table.end()) {
         qvo::Common::DataError::report(kLevelTable, "no level row with id " + std::to_string(index) +

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -504,8 +505,9 @@ TEST_F(GameManagerTest, ALevelThatCannotBeBuiltEndsTheRunWithThree)
         std::string text; // written to Prefabs/level/bad.template
         std::string message;
     } cases[] = {
-        {"no row for the saved index", 5, "Prefabs/level/test", "",
-         "xmlData/level.xml: no level row with id 5 for the saved level index"},
+        // Row 1 is taken out of the table below.
+        {"no row for the saved index", 1, "Prefabs/level/test", "",
+         "xmlData/level.xml: no level row with id 1 for the saved level index"},
         {"missing template", 0, "Prefabs/level/nope", "",
          "Prefabs/level/nope.template: the level template does not exist (level id 0 in xmlData/level.xml)"},
         {"malformed template", 0, "Prefabs/level/bad", "<template><object name=\"x\" position=\"1 2\"/></template>",
@@ -521,6 +523,7 @@ TEST_F(GameManagerTest, ALevelThatCannotBeBuiltEndsTheRunWithThree)
         if (!c.text.empty())
             writeFile("Prefabs/level/bad.template", c.text);
         setLevels(3, c.prefab);
+        qvo::Common::GameConfigData::m_levelDatas.erase(1);
         PlayerData::mCurLevel = c.savedLevel;
         ASSERT_TRUE(fresh.loadSceneNow("Game"));
         fresh.runFrame(run_test::step);
@@ -531,6 +534,35 @@ TEST_F(GameManagerTest, ALevelThatCannotBeBuiltEndsTheRunWithThree)
         ASSERT_NE(GameManager::Instance(), nullptr);
         EXPECT_FALSE(GameManager::Instance()->mLevel);
         EXPECT_FALSE(GameManager::Instance()->mPlayer);
+        fresh.world().destroyAllExceptKept();
+    }
+}
+
+// Catches a saved level index past the table's last row (a table that has
+// since lost rows, or a damaged file holding the largest int) locking the
+// player out at every start: it plays the last level, after one warning.
+TEST_F(GameManagerTest, ASavedLevelPastTheTableIsTheLastLevel)
+{
+    for (const int saved : {3, 40, std::numeric_limits<int>::max()}) {
+        SCOPED_TRACE(saved);
+        engine::Engine fresh;
+        engine::SceneLoader::install(fresh);
+        qvo::Common::DataError::clear();
+        setLevels(3);
+        PlayerData::mCurLevel = saved;
+        LogCapture log;
+        ASSERT_TRUE(fresh.loadSceneNow("Game"));
+        fresh.runFrame(run_test::step);
+        EXPECT_FALSE(fresh.quitRequested()) << qvo::Common::DataError::message();
+        EXPECT_EQ(PlayerData::mCurLevel, 2);
+        ASSERT_NE(GameManager::Instance(), nullptr);
+        EXPECT_TRUE(GameManager::Instance()->mLevel);
+        EXPECT_TRUE(GameManager::Instance()->isLastLevel());
+        const auto warnings = log.of(engine::LogLevel::Warning);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("level index " + std::to_string(saved) + ", past the last row (id 2)"),
+                  std::string::npos)
+            << warnings[0];
         fresh.world().destroyAllExceptKept();
     }
 }

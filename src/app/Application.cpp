@@ -9,6 +9,7 @@
 #include "platform/canvas/CanvasEventSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/OutputFile.h"
 #include "platform/core/Platform.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
@@ -108,6 +109,14 @@ bool Application::configurePlatform(std::string& error)
             return false;
         }
     }
+    if (!options_.screenshotFile.empty()) {
+        // Refused now, not when the picture is due: a pipe would block the
+        // game then.
+        if (const std::string other = engine::OutputFile::whatElse(options_.screenshotFile); !other.empty()) {
+            error = "--screenshot " + options_.screenshotFile + " is " + other + ", not a regular file";
+            return false;
+        }
+    }
     if (!options_.traceFile.empty()) {
         // Compared as files, not names: a link or another spelling of the
         // script must not be truncated by opening the trace.
@@ -117,7 +126,7 @@ bool Application::configurePlatform(std::string& error)
             return false;
         }
         if (!engine::Trace::open(options_.traceFile)) {
-            error = "cannot write the trace file " + options_.traceFile;
+            error = "cannot write the trace file " + options_.traceFile + ": " + engine::Trace::writeError();
             return false;
         }
     }

@@ -1,3 +1,4 @@
+#include "support/FileSizeLimit.h"
 #include "support/GameProcess.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
@@ -271,12 +272,44 @@ TEST_F(ApplicationTest, ATraceThatIsTheInputFileIsRefused)
 // normal end.
 TEST_F(ApplicationTest, ATraceThatCannotBeWrittenFailsTheRun)
 {
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full on this machine";
-    const Result result =
-        run("run", {"--headless", "--seconds", "1", "--trace", "/dev/full", "--data-dir", "data", "--scene", "Demo"});
+    const std::string trace = (folder_ / "full.jsonl").string();
+    Result result;
+    {
+        // Room for the one error line, not for 20 s of the demo's trace.
+        const FileSizeLimit full(1024);
+        result =
+            run("run", {"--headless", "--seconds", "20", "--trace", trace, "--data-dir", "data", "--scene", "Demo"});
+    }
     EXPECT_EQ(result.exitCode, 3) << result.errors;
-    EXPECT_NE(result.errors.find("cannot write the trace file /dev/full: "), std::string::npos) << result.errors;
+    EXPECT_NE(result.errors.find("cannot write the trace file " + trace + ": "), std::string::npos) << result.errors;
+}
+
+// Catches a trace or a screenshot that is no regular file opened for
+// writing: a named pipe blocked the game for ever, a device swallows it.
+TEST_F(ApplicationTest, ATraceOrScreenshotThatIsNoRegularFileIsRefused)
+{
+    ASSERT_EQ(::mkfifo((folder_ / "pipe").c_str(), 0600), 0);
+    const std::string pipe = (folder_ / "pipe").string();
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* problem;
+    };
+    const std::vector<Case> cases{
+        {{"--headless", "--trace", pipe}, "is a named pipe, not a regular file"},
+        {{"--headless", "--trace", "/dev/full"}, "is a character device, not a regular file"},
+        {{"--screenshot", pipe}, "is a named pipe, not a regular file"},
+        {{"--screenshot", folder_.path().string()}, "is a folder, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        SCOPED_TRACE(arguments.back());
+        arguments.insert(arguments.end(), {"--seconds", "1", "--data-dir", "data", "--scene", "Demo"});
+        const Result result = run("run", arguments);
+        EXPECT_EQ(result.exitCode, 2) << result.errors;
+        EXPECT_NE(result.errors.find(c.arguments.back()), std::string::npos) << result.errors;
+        EXPECT_NE(result.errors.find(c.problem), std::string::npos) << result.errors;
+        EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+    }
 }
 
 // Catches a trace kept in a buffer: a run that aborts leaves nothing of

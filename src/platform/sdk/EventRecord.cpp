@@ -1,6 +1,7 @@
 #include "platform/sdk/EventRecord.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/OutputFile.h"
 #include "platform/core/Time.h"
 #include "platform/core/Trace.h"
 
@@ -83,17 +84,17 @@ void EventRecord::write()
     const std::string line = "{\"t\":" + Trace::number(Time::time()) + ",\"f\":" + std::to_string(Time::frameCount()) +
                              ",\"call\":" + Trace::quote(call_) + ",\"args\":{" + all + "}}\n";
     errno = 0;
-    std::FILE* out = std::fopen(file_.c_str(), "ab");
+    std::string error;
+    std::FILE* out = OutputFile::open(file_, OutputFile::Mode::Append, error);
     bool ok = out != nullptr;
     if (out) {
         ok = std::fwrite(line.data(), 1, line.size(), out) == line.size();
         ok = std::fclose(out) == 0 && ok;
+        if (!ok)
+            error = errno ? std::strerror(errno) : "write failed";
     }
-    if (!ok && warned().insert(file_).second) {
-        const int err = errno;
-        Log::warning(kind_ + ": cannot write the event file " + file_.string() + ": " +
-                     (err ? std::strerror(err) : "write failed"));
-    }
+    if (!ok && warned().insert(file_).second)
+        Log::warning(kind_ + ": cannot write the event file " + file_.string() + ": " + error);
     Trace::record(kind_).field("call", call_).rawField("args", "{" + args_ + "}").write();
 }
 

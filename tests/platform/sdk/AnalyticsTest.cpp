@@ -4,6 +4,7 @@
 #include "platform/sdk/Attribution.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <thread>
@@ -100,6 +101,20 @@ TEST_F(AnalyticsTest, AnUnwritableEventFileIsOneWarning)
     ASSERT_TRUE(Analytics::startTracking("5B7F0A2C9E41D8B3F6A07C2E9D14B850", "GooglePlay"));
     Analytics::onMissionBegin("mission:0");
     EXPECT_EQ(log.of(engine::LogLevel::Warning).size(), 1u);
+    EXPECT_EQ(traced("analytics").size(), 2u);
+}
+
+// Catches an event file that is a named pipe blocking the game for ever at
+// its first event: it is refused, with one warning naming what it is.
+TEST_F(AnalyticsTest, AnEventFileThatIsAPipeIsRefusedWithoutWaiting)
+{
+    ASSERT_EQ(::mkfifo(Analytics::eventFile().c_str(), 0600), 0);
+    LogCapture log;
+    ASSERT_TRUE(Analytics::startTracking("5B7F0A2C9E41D8B3F6A07C2E9D14B850", "GooglePlay"));
+    Analytics::onMissionBegin("mission:0");
+    const auto warnings = log.of(engine::LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("is a named pipe, not a regular file"), std::string::npos) << warnings[0];
     EXPECT_EQ(traced("analytics").size(), 2u);
 }
 

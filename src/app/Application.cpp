@@ -8,6 +8,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/canvas/CanvasEventSystem.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FolderLock.h"
 #include "platform/core/Log.h"
 #include "platform/core/OutputFile.h"
 #include "platform/core/Platform.h"
@@ -99,6 +100,19 @@ bool Application::configurePlatform(std::string& error)
         engine::Platform::setPersistentDataPath(folder);
         std::filesystem::current_path(folder, ec);
     }
+    // One game per data folder, or each would save over the other's
+    // progress; taken before anything there (or the trace) is touched. A
+    // folder that cannot take the lock file cannot take the save either;
+    // the game says so when it tries to save.
+    {
+        std::error_code ec;
+        std::filesystem::create_directories(engine::Platform::persistentDataPath(), ec);
+        if (dataLock_.acquire(engine::Platform::persistentDataPath(), error) == engine::FolderLock::Result::Busy) {
+            dataFolderBusy_ = true;
+            return false;
+        }
+        error.clear();
+    }
     if (!options_.inputFile.empty()) {
         // A folder, a pipe or a device is no script: refused before anything
         // reads from it or waits on it.
@@ -183,7 +197,7 @@ int Application::run()
     std::string error;
     if (!configurePlatform(error)) {
         std::cerr << "crust-courier: " << error << "\n";
-        return badArguments;
+        return dataFolderBusy_ ? dataError : badArguments;
     }
 
     // Headless runs stamp dates from the game clock, so that the same input

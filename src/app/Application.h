@@ -1,5 +1,6 @@
 #pragma once
 #include "app/CommandLine.h"
+#include "platform/core/FolderLock.h"
 
 #include <functional>
 #include <string>
@@ -20,6 +21,9 @@ public:
     void setFrameObserver(std::function<void(const engine::Engine&)> observer) { frameObserver_ = std::move(observer); }
 
 private:
+    // Sets up the platform from the options and takes the data folder;
+    // false with `error` for bad arguments, or with dataFolderBusy_ set
+    // when another game has the data folder.
     bool configurePlatform(std::string& error);
     // Ends the trace (quit and end lines) and returns the exit status: a
     // trace that could not be written turns a normal end into 3.
@@ -29,4 +33,6 @@ private:
 
     CommandLine options_;
     std::function<void(const engine::Engine&)> frameObserver_;
+    engine::FolderLock dataLock_;
+    bool dataFolderBusy_ = false;
 };

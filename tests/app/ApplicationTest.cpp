@@ -349,6 +349,48 @@ TEST_F(ApplicationTest, AnAbortedRunLeavesEveryLineItTraced)
     EXPECT_EQ(text.back(), '\n') << "no torn last line";
 }
 
+// Catches a second game let onto a data folder that one already uses (A
+// saves level 2, B then saves 1, and the player is back on 1): it says so in
+// one line and exits 3, leaving the first to play on.
+TEST_F(ApplicationTest, ASecondGameOnOneDataFolderIsRefused)
+{
+    const fs::path where = folder_ / "first";
+    fs::create_directories(where);
+    const fs::path trace = where / "t.jsonl";
+    const std::string data = (folder_ / "data").string();
+    const pid_t first = ::fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        ::freopen("/dev/null", "w", stderr);
+        ::execl(binary, binary, "--headless", "--seconds", "86400", "--trace", trace.c_str(), "--data-dir",
+                data.c_str(), "--scene", "Demo", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // A cap so that a first game that never starts fails the test.
+    bool started = false;
+    for (int i = 0; i < 600 && !started; ++i) {
+        started = readFile(trace).find("\"kind\":\"scene\"") != std::string::npos;
+        if (!started)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const Result second = run("second", {"--headless", "--seconds", "1", "--data-dir", data, "--scene", "Demo"});
+    const bool firstStillRuns = ::waitpid(first, nullptr, WNOHANG) == 0;
+    ::kill(first, SIGKILL);
+    ::waitpid(first, nullptr, 0);
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(firstStillRuns);
+    EXPECT_EQ(second.exitCode, 3) << second.errors;
+    EXPECT_NE(second.errors.find("the data folder " + data + " is in use by another running game (process " +
+                                 std::to_string(first) + ")"),
+              std::string::npos)
+        << second.errors;
+    EXPECT_EQ(std::count(second.errors.begin(), second.errors.end(), '\n'), 1) << second.errors;
+
+    // Once the first has gone, the folder is free again.
+    const Result third = run("third", {"--headless", "--seconds", "1", "--data-dir", data, "--scene", "Demo"});
+    EXPECT_EQ(third.exitCode, 0) << third.errors;
+}
+
 // Catches a screenshot run that, finding no window, goes on headless for
 // ever without taking its picture.
 TEST_F(ApplicationTest, ScreenshotWithoutAWindowExitsWithThree)

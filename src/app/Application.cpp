@@ -2,6 +2,7 @@
 
 #include "app/AppComponents.h"
 #include "app/WindowDeviceFactory.h"
+#include "data/PlayerData.h"
 #include "framework/ui/UIManager.h"
 #include "autoplay/AutoplayDriver.h"
 #include "platform/anim/TweenManager.h"
@@ -25,6 +26,8 @@
 #include "platform/resources/Resources.h"
 #include "platform/resources/SceneLoader.h"
 #include "platform/sdk/Ads.h"
+#include "platform/sdk/Analytics.h"
+#include "platform/sdk/Attribution.h"
 #include "platform/sdk/BuildSettings.h"
 #include "platform/sdk/HouseAdNetwork.h"
 #include "platform/sdk/MainThreadQueue.h"
@@ -62,6 +65,34 @@ std::string absolute(const std::string& path)
 }
 
 } // namespace
+
+std::string Application::keptDataFile(const std::string& file)
+{
+    if (file.empty())
+        return "";
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(engine::Platform::persistentDataPath(), ec);
+    const std::filesystem::path target = std::filesystem::weakly_canonical(file, ec);
+    if (ec || target.parent_path() != folder)
+        return "";
+    // The files the game keeps there, with their temporary, damaged and
+    // older copies ("prefs.xml.tmp.12.1", "gamedata.assets.damaged").
+    const std::pair<std::string, const char*> kept[] = {
+        {PlayerData::saveFileName, "save file"},
+        {engine::Preferences::filePath().filename().string(), "preferences file"},
+        {engine::Analytics::eventFile().filename().string(), "analytics event file"},
+        {engine::Attribution::eventFile().filename().string(), "attribution event file"},
+        {"analytics-device-id", "analytics device id"},
+        {"window.txt", "window size file"},
+        {engine::FolderLock::fileName, "lock file"},
+    };
+    const std::string name = target.filename().string();
+    for (const auto& [keptName, what] : kept) {
+        if (name == keptName || name.starts_with(keptName + "."))
+            return std::string(what) + " (" + keptName + ")";
+    }
+    return "";
+}
 
 bool Application::configurePlatform(std::string& error)
 {
@@ -112,6 +143,14 @@ bool Application::configurePlatform(std::string& error)
             return false;
         }
         error.clear();
+    }
+    for (const auto& [option, file] :
+         {std::pair{"--trace", options_.traceFile}, std::pair{"--screenshot", options_.screenshotFile}}) {
+        if (const std::string kept = keptDataFile(file); !kept.empty()) {
+            error = std::string(option) + " " + file + " is the game's own " + kept +
+                    " in the data folder; writing there would destroy it";
+            return false;
+        }
     }
     if (!options_.inputFile.empty()) {
         // A folder, a pipe or a device is no script: refused before anything

@@ -25,6 +25,9 @@ private:
     // false with `error` for bad arguments, or with dataFolderBusy_ set
     // when another game has the data folder.
     bool configurePlatform(std::string& error);
+    // What `file` is when it is one the game keeps in the data folder ("save
+    // file (gamedata.assets)"), else "".
+    static std::string keptDataFile(const std::string& file);
     // Ends the trace (quit and end lines) and returns the exit status: a
     // trace that could not be written turns a normal end into 3.
     int finish(int status);

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr const char* kSaveFileName = "gamedata.assets";
 constexpr const char* kMusicVolumeKey = "musicVolume";
 constexpr const char* kSoundVolumeKey = "soundVolume";
 constexpr const char* kVerificationKey = "VerificationKey";
@@ -60,7 +59,7 @@ std::int32_t PlayerData::mCurLevel = 0;
 
 std::string PlayerData::saveFilePath()
 {
-    return qvo::Global::mWritePath + kSaveFileName;
+    return qvo::Global::mWritePath + saveFileName;
 }
 
 std::string PlayerData::formatInstallationKey(double milliseconds)

@@ -72,7 +72,9 @@ public:
     // refused this run (then nothing is written).
     static bool saveToFile();
 
-    // qvo::Global::mWritePath + "gamedata.assets".
+    // The save file's name in the data folder.
+    static constexpr const char* saveFileName = "gamedata.assets";
+    // qvo::Global::mWritePath + saveFileName.
     static std::string saveFilePath();
 
     // A new installation key: the milliseconds from 1970-01-01 00:00:00 to

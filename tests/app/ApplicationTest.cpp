@@ -391,6 +391,45 @@ TEST_F(ApplicationTest, ASecondGameOnOneDataFolderIsRefused)
     EXPECT_EQ(third.exitCode, 0) << third.errors;
 }
 
+// Catches --trace or --screenshot pointed at a file the game keeps in the
+// data folder: the trace truncated the save file before the boot read it,
+// and the player was back at level 0.
+TEST_F(ApplicationTest, ATraceOrScreenshotIsNeverAFileOfTheDataFolder)
+{
+    const fs::path data = folder_ / "data";
+    fs::create_directories(data);
+    std::ofstream(data / "gamedata.assets") << "saved progress";
+    const std::string prefs = "<preferences><int key=\"coins\" value=\"1\"/></preferences>";
+    std::ofstream(data / "prefs.xml") << prefs;
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* what;
+    };
+    const std::vector<Case> cases{
+        {{"--headless", "--trace", (data / "gamedata.assets").string()}, "save file (gamedata.assets)"},
+        {{"--headless", "--trace", "./gamedata.assets"}, "save file (gamedata.assets)"},
+        {{"--headless", "--trace", (data / "prefs.xml").string()}, "preferences file (prefs.xml)"},
+        {{"--headless", "--trace", (data / "gamedata.assets.damaged").string()}, "save file (gamedata.assets)"},
+        {{"--screenshot", (data / "../data/window.txt").string()}, "window size file (window.txt)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        SCOPED_TRACE(arguments.back());
+        arguments.insert(arguments.end(), {"--seconds", "1", "--data-dir", data.string(), "--scene", "Demo"});
+        // Run from inside the data folder, so that "./gamedata.assets" is the save file too.
+        const Result result = game_process::run(data, arguments);
+        EXPECT_EQ(result.exitCode, 2) << result.errors;
+        EXPECT_NE(result.errors.find(c.what), std::string::npos) << result.errors;
+        EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+        EXPECT_EQ(readFile(data / "gamedata.assets"), "saved progress");
+        EXPECT_EQ(readFile(data / "prefs.xml"), prefs);
+    }
+    // A trace of another name in the data folder is fine.
+    const Result fine = game_process::run(folder_.path(), {"--headless", "--seconds", "1", "--trace", "data/t.jsonl",
+                                                           "--data-dir", "data", "--scene", "Demo"});
+    EXPECT_EQ(fine.exitCode, 0) << fine.errors;
+}
+
 // Catches a screenshot run that, finding no window, goes on headless for
 // ever without taking its picture.
 TEST_F(ApplicationTest, ScreenshotWithoutAWindowExitsWithThree)

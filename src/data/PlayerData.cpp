@@ -153,10 +153,15 @@ void PlayerData::loadFromFile()
         mCurLevel = 0;
     }
 
-    if (mVerificationKey.empty() && !mVerificationKey2.empty() &&
-        engine::Preferences::fileState() == engine::Preferences::FileState::Reset) {
-        // The preferences were lost this start, not the player's progress.
-        engine::Log::warning("the preferences were reset; taking the installation key from save file " + path);
+    if (mVerificationKey.empty() && !mVerificationKey2.empty()) {
+        // The preferences (or their key) were lost, not the player's
+        // progress: a missing, reset or keyless preferences file.
+        std::string lost = "the preferences hold no installation key";
+        if (engine::Preferences::fileState() == engine::Preferences::FileState::Reset)
+            lost = "the preferences were reset";
+        else if (engine::Preferences::fileState() == engine::Preferences::FileState::Missing)
+            lost = "the preferences file " + engine::Preferences::filePath().string() + " is missing";
+        engine::Log::warning(lost + "; taking the installation key from save file " + path);
         mVerificationKey = mVerificationKey2;
         engine::Preferences::setString(kVerificationKey, mVerificationKey);
         engine::Preferences::flush();

@@ -56,9 +56,9 @@ public:
     //     as for a file that cannot be read.
     //   - A negative level index: a warning, and level 0; the other fields
     //     are kept.
-    //   - The preferences were reset this start (Preferences::FileState::
-    //     Reset) and the save file has a key: that key is adopted, with a
-    //     warning, and stored.
+    //   - The preferences hold no key (they were reset this start, the
+    //     file is missing, or it lacks the key) and the save file has one:
+    //     that key is adopted, with a warning, and stored.
     //   - File and preference both without a key: a new key is adopted and
     //     the file rewritten.
     //   - Keys that differ: the file belongs to another installation; one

@@ -14,6 +14,7 @@
 #include "platform/core/OutputFile.h"
 #include "platform/core/Platform.h"
 #include "platform/core/Random.h"
+#include "platform/core/StopSignals.h"
 #include "platform/core/Time.h"
 #include "platform/core/Trace.h"
 #include "platform/core/WallClock.h"
@@ -35,7 +36,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -46,14 +46,6 @@ namespace {
 constexpr int badArguments = 2;
 constexpr int dataError = 3;
 const char* const firstScene = "Game";
-
-volatile std::sig_atomic_t stopRequested = 0;
-
-// Ctrl+C or a polite kill ends the loop normally, so nothing unsaved is lost.
-void requestStop(int)
-{
-    stopRequested = 1;
-}
 
 std::string absolute(const std::string& path)
 {
@@ -327,11 +319,12 @@ int Application::run()
     if (!engine.loadSceneNow(scene))
         return finish(dataError);
 
-    std::signal(SIGINT, requestStop);
-    std::signal(SIGTERM, requestStop);
+    // Ctrl+C or a polite kill ends the loop normally, so nothing unsaved is
+    // lost; a frame that hangs is ended all the same.
+    engine::StopSignals stopSignals;
     using Clock = std::chrono::steady_clock;
     std::int64_t drawCalls = 0;
-    while (!engine.quitRequested() && !stopRequested) {
+    while (!engine.quitRequested() && !engine::StopSignals::requested()) {
         const auto frameStart = Clock::now();
         if (!device->pollEvents())
             break;

@@ -430,6 +430,37 @@ TEST_F(ApplicationTest, ATraceOrScreenshotIsNeverAFileOfTheDataFolder)
     EXPECT_EQ(fine.exitCode, 0) << fine.errors;
 }
 
+// Catches a polite kill that ends the game without its normal end: the
+// loop stops between two frames, exit status 0, the trace ends whole.
+TEST_F(ApplicationTest, APoliteKillEndsTheRunNormally)
+{
+    const fs::path where = folder_ / "run";
+    fs::create_directories(where);
+    const fs::path trace = where / "t.jsonl";
+    const std::string data = (where / "data").string();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::freopen("/dev/null", "w", stderr);
+        ::execl(binary, binary, "--headless", "--seconds", "86400", "--trace", trace.c_str(), "--data-dir",
+                data.c_str(), "--scene", "Demo", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    bool started = false;
+    for (int i = 0; i < 600 && !started; ++i) {
+        started = readFile(trace).find("\"kind\":\"scene\"") != std::string::npos;
+        if (!started)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(readFile(trace).find("\"kind\":\"end\""), std::string::npos);
+}
+
 // Catches a screenshot run that, finding no window, goes on headless for
 // ever without taking its picture.
 TEST_F(ApplicationTest, ScreenshotWithoutAWindowExitsWithThree)

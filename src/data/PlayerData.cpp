@@ -30,6 +30,8 @@ constexpr std::size_t kMaxSaveBytes = 64 * 1024;
 // Set when this run must not write the save file or the preferences: one of
 // them could not be read, or the save file belongs to another installation.
 bool savingRefused = false;
+// Why the last save was not written; "" when it was.
+std::string saveProblem;
 
 // A stored volume as the game uses it: 0 ... 1, not a number as the default 1.
 float storedVolume(const char* key)
@@ -90,6 +92,7 @@ void PlayerData::makeNewKey()
 void PlayerData::loadFromFile()
 {
     savingRefused = false;
+    saveProblem.clear();
     const float music = storedVolume(kMusicVolumeKey);
     m_musicVolume = music;
     const float sound = storedVolume(kSoundVolumeKey);
@@ -186,6 +189,7 @@ bool PlayerData::saveToFile()
             .field("ok", false)
             .write();
         engine::Log::warning("save file " + path + " was not written: this run was refused at start");
+        saveProblem = "this run was refused at start";
         return false;
     }
     qvo::BinaryWriter writer = qvo::FileUtils::CreateFileWithBinary(path);
@@ -202,10 +206,16 @@ bool PlayerData::saveToFile()
         .field("bytes", static_cast<std::int64_t>(writer.bytes().size()))
         .field("ok", written)
         .write();
+    saveProblem = written ? std::string() : writer.error();
     if (!written)
         engine::Log::warning("save file " + path + " was not written: " + writer.error());
     engine::Preferences::flush();
     return written;
+}
+
+const std::string& PlayerData::lastSaveProblem()
+{
+    return saveProblem;
 }
 
 void PlayerData::initData()

@@ -71,6 +71,9 @@ public:
     // the file, when the file could not be written or when loadFromFile
     // refused this run (then nothing is written).
     static bool saveToFile();
+    // Why the last save of this run was not written ("cannot create ...:
+    // Read-only file system"); "" when it was, or before any save.
+    static const std::string& lastSaveProblem();
 
     // The save file's name in the data folder.
     static constexpr const char* saveFileName = "gamedata.assets";

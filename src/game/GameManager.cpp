@@ -14,6 +14,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
+#include "platform/render/OverlayText.h"
 #include "platform/core/Platform.h"
 #include "platform/core/Trace.h"
 #include "platform/core/Transform.h"
@@ -168,6 +169,7 @@ void GameManager::nextLevel()
         PlayerData::mCurLevel += 1;
         PlayerData::saveToFile();
     }
+    // The next load shows the notice again if this save failed.
     loadGameScene();
 }
 
@@ -360,6 +362,31 @@ void GameManager::showBlast(int pizzaIndex)
     level->enableAllAnimator(table);
 }
 
+void GameManager::showSaveProblem()
+{
+    engine::SceneObject* shown = world().find(kSaveProblemNotice);
+    const std::string& problem = PlayerData::lastSaveProblem();
+    if (problem.empty()) {
+        if (shown)
+            world().destroy(*shown);
+        return;
+    }
+    if (!shown)
+        shown = &world().createObject(kSaveProblemNotice);
+    auto* notice = shown->getComponent<engine::OverlayText>();
+    if (!notice)
+        notice = shown->addComponent<engine::OverlayText>();
+    notice->text = "Your progress cannot be saved: " + problem +
+                   ". Free some space on the disk, or check that the game's data folder can be written.";
+    notice->position = {16.0f, 16.0f};
+    notice->width = 560.0f;
+    notice->size = 22.0f;
+    notice->color = {1.0f, 1.0f, 1.0f, 1.0f};
+    notice->backgroundColor = {0.75f, 0.12f, 0.1f, 0.9f};
+    notice->sortingOrder = 1000;
+    engine::Trace::record("notice").field("text", notice->text).write();
+}
+
 void GameManager::onCreate()
 {
     mInstance = this;
@@ -371,6 +398,7 @@ void GameManager::onCreate()
             PlayerData::saveToFile();
         }
     }
+    showSaveProblem();
 
     engine::AudioSource* music = nullptr;
     if (engine::Camera* camera = engine::Camera::main()) {

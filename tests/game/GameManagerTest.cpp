@@ -7,10 +7,12 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/OverlayText.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -439,6 +441,36 @@ TEST_F(GameManagerTest, RestartAndNextLevelReloadTheScene)
         ASSERT_NE(GameManager::Instance(), nullptr);
         EXPECT_TRUE(GameManager::Instance()->mLevel) << "the reloaded scene built its level";
     }
+}
+
+// Catches a level won and NEXT pressed on a data folder that cannot take
+// the save (read-only, full, gone) telling the player nothing but a log
+// line: the next screen says so on screen, until a save works again.
+TEST_F(GameManagerTest, AFailedSaveIsToldOnScreen)
+{
+    GameManager* gm = startGame();
+    ASSERT_NE(gm, nullptr);
+    EXPECT_EQ(world().find(GameManager::kSaveProblemNotice), nullptr);
+    // A folder that cannot be: a plain file stands where it would go.
+    std::ofstream(root / "blocked") << "not a folder";
+    const std::string kept = qvo::Global::mWritePath;
+    qvo::Global::mWritePath = (root / "blocked").string() + "/";
+    LogCapture log;
+    gm->nextLevel();
+    run();
+    ASSERT_NE(GameManager::Instance(), nullptr);
+    EXPECT_EQ(PlayerData::mCurLevel, 1) << "the game goes on";
+    engine::SceneObject* shown = world().find(GameManager::kSaveProblemNotice);
+    ASSERT_NE(shown, nullptr);
+    auto* notice = shown->getComponent<engine::OverlayText>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_NE(notice->text.find("Your progress cannot be saved: "), std::string::npos) << notice->text;
+    EXPECT_NE(notice->text.find("blocked"), std::string::npos) << notice->text;
+
+    qvo::Global::mWritePath = kept;
+    GameManager::Instance()->nextLevel();
+    run();
+    EXPECT_EQ(world().find(GameManager::kSaveProblemNotice), nullptr) << "the save worked again";
 }
 
 // Catches the end line honoured for a pizza or a dead player, and the camera

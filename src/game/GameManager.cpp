@@ -10,6 +10,7 @@
 #include "game/Level.h"
 #include "game/MyEvent.h"
 #include "game/Player.h"
+#include "game/PickedPizza.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
@@ -19,6 +20,7 @@
 #include "platform/core/Trace.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "platform/resources/Resources.h"
@@ -30,9 +32,53 @@
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
 namespace {
 
 constexpr const char* kLevelTable = "xmlData/level.xml";
+
+// The world box of a pizza pickup's trigger, turned and scaled with it.
+struct PickupBox {
+    glm::vec3 low, high;
+    const engine::SceneObject* pizza;
+};
+
+// The first two pizza pickups of `level` whose trigger boxes overlap, or
+// nothing. Pickups piled at one spot make every pair of their triggers a
+// contact on every physics step (a thousand of them: half a million), so a
+// level is refused for the first overlap. Sorted along x, each box is held
+// against the ones that start before it ends: n log n, and it stops at the
+// first overlap.
+std::optional<std::pair<const engine::SceneObject*, const engine::SceneObject*>>
+overlappingPickups(const engine::SceneObject& level)
+{
+    std::vector<PickupBox> boxes;
+    for (const PickedPizza* pizza : level.getComponentsInChildren<PickedPizza>(true)) {
+        const auto* box = pizza->getComponent<engine::BoxCollider>();
+        if (!box || !box->isTrigger())
+            continue;
+        const glm::mat4 toWorld = pizza->transform().localToWorldMatrix();
+        const glm::vec3 middle = glm::vec3(toWorld * glm::vec4(box->center(), 1.0f));
+        glm::vec3 half(0.0f);
+        for (int axis = 0; axis < 3; ++axis)
+            half += glm::abs(glm::vec3(toWorld[axis])) * (box->size()[axis] * 0.5f);
+        boxes.push_back({middle - half, middle + half, &pizza->sceneObject()});
+    }
+    std::sort(boxes.begin(), boxes.end(), [](const PickupBox& a, const PickupBox& b) { return a.low.x < b.low.x; });
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        for (std::size_t j = i + 1; j < boxes.size() && boxes[j].low.x < boxes[i].high.x; ++j) {
+            const PickupBox& a = boxes[i];
+            const PickupBox& b = boxes[j];
+            if (a.low.y < b.high.y && b.low.y < a.high.y && a.low.z < b.high.z && b.low.z < a.high.z)
+                return std::pair{a.pizza, b.pizza};
+        }
+    }
+    return std::nullopt;
+}
 
 std::function<void()>& interstitialRequester()
 {
@@ -483,6 +529,19 @@ bool GameManager::buildLevel()
         qvo::Common::DataError::report(file, "the level template has no Level component at its root" + which);
         if (object)
             world().destroy(*object);
+        endRun();
+        return false;
+    }
+    // A disabled Level never moves its guide: a run that never ends.
+    std::string refusal;
+    if (!level->enabled())
+        refusal = "the Level component at its root is disabled (enabled=\"false\"); the run could never end";
+    else if (const auto overlap = overlappingPickups(*object))
+        refusal = "pizzas '" + overlap->first->name() + "' and '" + overlap->second->name() +
+                  "' overlap (their pickup boxes touch); place each pizza apart from the others";
+    if (!refusal.empty()) {
+        qvo::Common::DataError::report(file, refusal + which);
+        world().destroy(*object);
         endRun();
         return false;
     }

@@ -525,6 +525,18 @@ TEST_F(GameManagerTest, ConfettiGoesOffOncePerTableAtItsBlastPoints)
     EXPECT_EQ(count("blast0") + count("blast1"), 0);
 }
 
+// A level of pizza pickups (the pizza's trigger box is 0.9 wide) at those
+// positions, each written as an <object> position attribute.
+std::string pizzasAt(const std::vector<std::string>& positions)
+{
+    std::string text = "<template><object name=\"x\"><component type=\"Level\"/>";
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        text += "<object name=\"p" + std::to_string(i) + "\" position=\"" + positions[i] +
+                "\"><component type=\"BoxCollider\" size=\"0.9 0.2 0.9\" isTrigger=\"true\"/>"
+                "<component type=\"PickedPizza\"/></object>";
+    return text + "</object></template>";
+}
+
 // Catches a start that crashes, builds half a run or goes on without its
 // level: each case ends the run with status 3 and one error naming the file
 // and the row.
@@ -546,6 +558,17 @@ TEST_F(GameManagerTest, ALevelThatCannotBeBuiltEndsTheRunWithThree)
          "Prefabs/level/bad.template: the level template cannot be read (level id 0 in xmlData/level.xml)"},
         {"no Level component", 0, "Prefabs/level/bad", "<template><object name=\"x\"/></template>",
          "Prefabs/level/bad.template: the level template has no Level component at its root"},
+        {"a disabled Level", 0, "Prefabs/level/bad",
+         "<template><object name=\"x\"><component type=\"Level\" enabled=\"false\"/></object></template>",
+         "Prefabs/level/bad.template: the Level component at its root is disabled (enabled=\"false\"); the run "
+         "could never end (level id 0 in xmlData/level.xml)"},
+        // A thousand pickups at one spot made every pair of their triggers a
+        // contact each step: 53 s and 702 MB for 10 s of game time.
+        {"pizzas at one spot", 0, "Prefabs/level/bad", pizzasAt({"0 0.75 12", "3 0.75 12", "0.5 0.75 12.5"}),
+         "Prefabs/level/bad.template: pizzas 'p0' and 'p2' overlap (their pickup boxes touch)"},
+        {"a turned pizza reaching its neighbour", 0, "Prefabs/level/bad",
+         pizzasAt({"0 0.75 12", "1.1 0.75 12\" rotation=\"0 45 0\" scale=\"1.5 1 1.5"}),
+         "pizzas 'p0' and 'p1' overlap"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

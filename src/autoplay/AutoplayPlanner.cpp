@@ -74,37 +74,49 @@ float AutoplayPlanner::plan(int lookSlices)
 {
     // From the far end back: best_[k][j] is what the best line from cell j
     // of slice k onwards collects, next_ the step it takes. Candidate steps
-    // are tried straight first, then ever wider, and only a strictly better
-    // one replaces the last, so ties keep the straighter line.
-    const auto stepCost = [this](int d) {
+    // are tried straight first, then ever wider, left before right, and only
+    // a strictly better one replaces the last, so ties keep the straighter
+    // line. Steps that would leave the road are not candidates.
+    for (int d = 1; d <= reach_; ++d) {
         const float across = static_cast<float>(d) * cellWidth_;
-        return turnCostPerUnit * across * across;
-    };
+        stepCost_[static_cast<std::size_t>(d)] = turnCostPerUnit * across * across;
+    }
+    const auto stepCost = [this](int s) { return stepCost_[static_cast<std::size_t>(s < 0 ? -s : s)]; };
     const std::size_t last = static_cast<std::size_t>(slices_ - 1);
     for (int j = 0; j < cells_; ++j) {
         best_[last][static_cast<std::size_t>(j)] = value_[last][static_cast<std::size_t>(j)];
         next_[last][static_cast<std::size_t>(j)] = 0;
     }
     for (int k = slices_ - 2; k >= 0; --k) {
-        const auto& after = best_[static_cast<std::size_t>(k + 1)];
+        const float* after = best_[static_cast<std::size_t>(k + 1)].data();
+        const float* value = value_[static_cast<std::size_t>(k)].data();
+        float* best = best_[static_cast<std::size_t>(k)].data();
+        signed char* next = next_[static_cast<std::size_t>(k)].data();
         for (int j = 0; j < cells_; ++j) {
-            float top = after[static_cast<std::size_t>(j)];
+            const int leftmost = std::min(reach_, j);
+            const int rightmost = std::min(reach_, cells_ - 1 - j);
+            const int widest = std::max(leftmost, rightmost);
+            float top = after[j];
             int step = 0;
-            for (int d = 1; d <= reach_; ++d) {
-                for (const int s : {-d, d}) {
-                    const int to = j + s;
-                    if (to < 0 || to >= cells_)
-                        continue;
-                    const float v = after[static_cast<std::size_t>(to)] - stepCost(s);
+            for (int d = 1; d <= widest; ++d) {
+                const float cost = stepCost_[static_cast<std::size_t>(d)];
+                if (d <= leftmost) {
+                    const float v = after[j - d] - cost;
                     if (v > top) {
                         top = v;
-                        step = s;
+                        step = -d;
+                    }
+                }
+                if (d <= rightmost) {
+                    const float v = after[j + d] - cost;
+                    if (v > top) {
+                        top = v;
+                        step = d;
                     }
                 }
             }
-            best_[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)] =
-                value_[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)] + discount * top;
-            next_[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)] = static_cast<signed char>(step);
+            best[j] = value[j] + discount * top;
+            next[j] = static_cast<signed char>(step);
         }
     }
     // The first slice is reached from where the rider is.

@@ -68,4 +68,5 @@ private:
     std::array<std::array<float, maxCells>, maxSlices> best_{};
     std::array<std::array<signed char, maxCells>, maxSlices> next_{};
     std::array<float, maxSlices> line_{};
+    std::array<float, 128> stepCost_{}; // by cells sideways, up to the widest reach
 };

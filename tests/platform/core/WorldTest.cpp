@@ -377,6 +377,53 @@ TEST_F(WorldTest, FrameHookThatMakesManyObjectsDoesNotDisturbTheWalk)
     EXPECT_EQ(HookRecorder::count("made:frame"), 200);
 }
 
+// A component with the frame hook only, logging into the recorders' log.
+class FrameOnly : public engine::Component {
+public:
+    void onFrame() override { HookRecorder::log().push_back(sceneObject().name() + ":frame"); }
+};
+
+// Catches hook walks that lose a component or its creation order when
+// others are destroyed and made around it (the lists are compacted), that
+// skip a component which has the hook but was switched off or inactive when
+// it was made and is switched on later, or that walk a component for a hook
+// its class does not have.
+TEST_F(WorldTest, HookWalksKeepCreationOrderThroughDestructionAndLateActivation)
+{
+    recorded("a");
+    world().createObject("frameOnly").addComponent<FrameOnly>();
+    HookRecorder& doomed = recorded("doomed");
+    SceneObject& sleeper = world().createObject("sleeper");
+    sleeper.setActive(false);
+    sleeper.addComponent<HookRecorder>();
+    HookRecorder& off = recorded("off");
+    off.setEnabled(false);
+    recorded("b");
+    runFrames(1, oneStep);
+    EXPECT_THAT(HookRecorder::logOf({"frame"}), ElementsAre("a:frame", "frameOnly:frame", "doomed:frame", "b:frame"));
+
+    world().destroy(doomed.sceneObject());
+    runFrames(1, oneStep); // destroyed at the end of this frame, the lists compacted
+    recorded("c");
+    sleeper.setActive(true);
+    off.setEnabled(true);
+    HookRecorder::log().clear();
+    runFrames(1, oneStep);
+
+    // The sleeper's component is created at its object's first activation,
+    // after "c": it comes last.
+    const std::vector<std::string> order{"a", "off", "b", "c", "sleeper"};
+    for (const char* hook : {"physicsStep", "afterFrame"}) {
+        SCOPED_TRACE(hook);
+        std::vector<std::string> expected;
+        for (const std::string& name : order)
+            expected.push_back(name + ":" + hook);
+        EXPECT_EQ(HookRecorder::logOf({hook}), expected);
+    }
+    EXPECT_THAT(HookRecorder::logOf({"frame"}),
+                ElementsAre("a:frame", "frameOnly:frame", "off:frame", "b:frame", "c:frame", "sleeper:frame"));
+}
+
 // Catches creation hooks that run while a template is still being built
 // (before its fields are set), or out of tree order afterwards.
 TEST_F(WorldTest, CreationWaitsForTheEndOfConstruction)

@@ -177,6 +177,30 @@ struct PairFilter final : btOverlapFilterCallback {
     }
 };
 
+// Bullet's world, except that a sleeping body is not predicted in a step.
+// Bullet damps every non-static body and predicts its next pose each step,
+// asleep or not, so a level's resting pizzas cost every step. A sleeping
+// body's prediction is read by nothing before it wakes: it wakes before a
+// step (and is then predicted in it) or inside one, after the bounds were
+// taken, and its integration then predicts afresh. With no damping set, the
+// damping of a sleeping body changes nothing either.
+class SimulationWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override
+    {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || !body->isActive())
+                continue;
+            body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
+};
+
 struct OverlapPair {
     std::uint64_t lowId;
     std::uint64_t highId;
@@ -205,7 +229,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    SimulationWorld world{&dispatcher, &broadphase, &solver, &configuration};
     PairFilter filter;
 
     std::vector<std::unique_ptr<ColliderRecord>> colliders;

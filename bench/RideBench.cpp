@@ -13,10 +13,13 @@
 // BM_LongLevelCostPerGameSecond: a generated level of ten sections against
 // one of one section, the same section repeated (level 1's road, props and
 // scenery), each ridden to its end line. Cost per game second of the ride
-// (a second after the start tap to the end line), long over short. The
-// pizzas and the adding gates lie beside the road, out of reach, so both
-// rides carry no tower and the figure shows what the size of the level costs,
-// not the size of the tower.
+// (a second after the start tap to the end line), long over short, and the
+// same for the two worlds replayed on bare Bullet. The pizzas and the adding
+// gates lie beside the road, out of reach, so both rides carry no tower and
+// the figure shows what the size of the level costs, not the size of the
+// tower. With argument 0 only the first section has the props that move all
+// the time (the moving block, the fist), so both levels have as much moving;
+// with 1 every section has them, and the long level moves ten times as much.
 #include "RideRunner.h"
 #include "baselines/BulletBaseline.h"
 
@@ -107,14 +110,17 @@ struct Placed {
     float z;
     const char* extra; // overrides, or ""
 };
+// The props that move all the time.
+const Placed sectionMovers[] = {
+    {"Prefabs/prop/flyFist", -1.5f, 72, ""},
+    {"Prefabs/prop/sweeper", -1.6f, 176, ""},
+};
 const Placed sectionProps[] = {
     {"Prefabs/prop/roadBlock", -1.6f, 44, ""},
     {"Prefabs/prop/speedUpRoad", 1.5f, 60,
      "<override component=\"SpeedUpRoad\" mMultiple=\"1.5\" mMultipleDampTime=\"2\"/>"},
-    {"Prefabs/prop/flyFist", -1.5f, 72, ""},
     {"Prefabs/prop/gateRemove", 1.5f, 96, ""},
     {"Prefabs/prop/brakeRoad", 1.5f, 110, ""},
-    {"Prefabs/prop/sweeper", -1.6f, 176, ""},
     {"Prefabs/prop/roadBlock", -1.6f, 190, ""},
     {"Prefabs/prop/roadBlock", 1.6f, 218, ""},
     {"Prefabs/prop/gateRemove", 1.5f, 236, "<override component=\"ChangePizzaNumber\" mChangeNumber=\"-3\"/>"},
@@ -133,9 +139,10 @@ const Placed sectionOutOfReach[] = {
 constexpr float sectionLength = 300.0f;
 constexpr int roadDownPiece = 13; // the piece at z 135
 
-// A level of `sections` copies of the section, then the delivery square
-// and its nine tables, as level 1 lays them out.
-std::string generatedLevel(int sections)
+// A level of `sections` copies of the section (the moving props in the
+// first only, unless `moversEverywhere`), then the delivery square and its
+// nine tables, as level 1 lays them out.
+std::string generatedLevel(int sections, bool moversEverywhere)
 {
     const float length = sectionLength * static_cast<float>(sections);
     std::ostringstream out;
@@ -164,6 +171,10 @@ std::string generatedLevel(int sections)
         }
         for (const Placed& p : sectionProps)
             place(p.templatePath, p.x, 0, base + p.z, p.extra);
+        if (s == 0 || moversEverywhere) {
+            for (const Placed& p : sectionMovers)
+                place(p.templatePath, p.x, 0, base + p.z, p.extra);
+        }
         for (const Placed& p : sectionOutOfReach)
             place(p.templatePath, p.x, p.templatePath == std::string("Prefabs/prop/pisa") ? 0.75f : 0.0f, base + p.z,
                   p.extra);
@@ -198,10 +209,11 @@ std::string generatedLevel(int sections)
 
 void BM_LongLevelCostPerGameSecond(benchmark::State& state)
 {
-    const fs::path root = benchRoot("long");
+    const bool moversEverywhere = state.range(0) != 0;
+    const fs::path root = benchRoot(moversEverywhere ? "long-moving" : "long");
     fs::create_directories(root / "Prefabs" / "level");
-    std::ofstream(root / "Prefabs" / "level" / "generated1.template") << generatedLevel(1);
-    std::ofstream(root / "Prefabs" / "level" / "generated10.template") << generatedLevel(10);
+    std::ofstream(root / "Prefabs" / "level" / "generated1.template") << generatedLevel(1, moversEverywhere);
+    std::ofstream(root / "Prefabs" / "level" / "generated10.template") << generatedLevel(10, moversEverywhere);
     bench::RideRunner runner(root);
     double shortCost = 1e30;
     double longCost = 1e30;
@@ -246,4 +258,4 @@ void BM_LongLevelCostPerGameSecond(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_RideAgainstBareBullet)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LongLevelCostPerGameSecond)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongLevelCostPerGameSecond)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);

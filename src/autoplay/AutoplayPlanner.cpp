@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -30,7 +31,7 @@ void AutoplayPlanner::begin(float playerAlong, float playerLateral, float latera
     const float span = lateralMax - lateralMin;
     cells_ = std::clamp(static_cast<int>(std::floor(span / 0.25f)) + 1, 2, maxCells);
     cellWidth_ = span / static_cast<float>(cells_ - 1);
-    reach_ = std::clamp(static_cast<int>(std::floor(sliceLength_ * maxSlope / cellWidth_)), 1, 127);
+    reach_ = std::clamp(static_cast<int>(std::floor(sliceLength_ * maxSlope / cellWidth_)), 1, maxReach);
     for (int k = 0; k < slices_; ++k)
         std::fill_n(value_[static_cast<std::size_t>(k)].begin(), cells_, 0.0f);
     planValue_ = 0.0f;
@@ -87,36 +88,45 @@ float AutoplayPlanner::plan(int lookSlices)
         best_[last][static_cast<std::size_t>(j)] = value_[last][static_cast<std::size_t>(j)];
         next_[last][static_cast<std::size_t>(j)] = 0;
     }
-    for (int k = slices_ - 2; k >= 0; --k) {
-        const float* after = best_[static_cast<std::size_t>(k + 1)].data();
-        const float* value = value_[static_cast<std::size_t>(k)].data();
-        float* best = best_[static_cast<std::size_t>(k)].data();
-        signed char* next = next_[static_cast<std::size_t>(k)].data();
+    // Each slice's candidates are tried for every cell at once, one step
+    // width at a time: for each cell that is the same order as above. Steps
+    // off the road read the padding, which never wins.
+    constexpr float never = -std::numeric_limits<float>::infinity();
+    const int widest = std::min(reach_, cells_ - 1);
+    std::array<float, maxCells + 2 * maxReach> padded;
+    padded.fill(never);
+    std::array<float, maxCells> bestAfter{};
+    std::array<int, maxCells> step{};
+    // A strictly better value takes the cell, and its step with it.
+    const auto tryStep = [&](const float* from, float cost, int width) {
         for (int j = 0; j < cells_; ++j) {
-            const int leftmost = std::min(reach_, j);
-            const int rightmost = std::min(reach_, cells_ - 1 - j);
-            const int widest = std::max(leftmost, rightmost);
-            float top = after[j];
-            int step = 0;
-            for (int d = 1; d <= widest; ++d) {
-                const float cost = stepCost_[static_cast<std::size_t>(d)];
-                if (d <= leftmost) {
-                    const float v = after[j - d] - cost;
-                    if (v > top) {
-                        top = v;
-                        step = -d;
-                    }
-                }
-                if (d <= rightmost) {
-                    const float v = after[j + d] - cost;
-                    if (v > top) {
-                        top = v;
-                        step = d;
-                    }
-                }
+            const std::size_t at = static_cast<std::size_t>(j);
+            const float v = from[j] - cost;
+            if (v > bestAfter[at]) {
+                bestAfter[at] = v;
+                step[at] = width;
             }
-            best[j] = value[j] + discount * top;
-            next[j] = static_cast<signed char>(step);
+        }
+    };
+    for (int k = slices_ - 2; k >= 0; --k) {
+        const auto& after = best_[static_cast<std::size_t>(k + 1)];
+        std::copy_n(after.begin(), cells_, padded.begin() + maxReach);
+        std::copy_n(after.begin(), cells_, bestAfter.begin());
+        std::fill_n(step.begin(), cells_, 0);
+        for (int d = 1; d <= widest; ++d) {
+            const float cost = stepCost_[static_cast<std::size_t>(d)];
+            const float* left = padded.data() + maxReach - d;
+            const float* right = padded.data() + maxReach + d;
+            tryStep(left, cost, -d);
+            tryStep(right, cost, d);
+        }
+        auto& best = best_[static_cast<std::size_t>(k)];
+        const auto& value = value_[static_cast<std::size_t>(k)];
+        auto& next = next_[static_cast<std::size_t>(k)];
+        for (int j = 0; j < cells_; ++j) {
+            best[static_cast<std::size_t>(j)] =
+                value[static_cast<std::size_t>(j)] + discount * bestAfter[static_cast<std::size_t>(j)];
+            next[static_cast<std::size_t>(j)] = static_cast<signed char>(step[static_cast<std::size_t>(j)]);
         }
     }
     // The first slice is reached from where the rider is.

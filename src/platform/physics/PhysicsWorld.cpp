@@ -224,8 +224,25 @@ struct TriggerEvent {
 
 } // namespace
 
+// Bullet's own pools of contact manifolds and collision algorithms, 4,096
+// each by default, are laid out whole when the world is made: about a tenth
+// of a headless start. A level's worlds use a few dozen; beyond the pools
+// Bullet takes memory from our allocator, which recycles it, so a running
+// world still makes no heap allocation per step.
+namespace {
+
+btDefaultCollisionConstructionInfo poolSizes()
+{
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+
+} // namespace
+
 struct PhysicsWorld::Impl {
-    btDefaultCollisionConfiguration configuration;
+    btDefaultCollisionConfiguration configuration{poolSizes()};
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

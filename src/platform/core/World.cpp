@@ -183,11 +183,18 @@ void World::createComponent(Component& component)
 {
     component.created_ = true;
     for (std::size_t list = 0; list < hookListCount; ++list) {
-        if (component.hookMask_ & hookBit(list)) {
-            component.hookSlots_[list] = hookLists_[list].size();
-            hookLists_[list].push_back(&component);
-            ++hookCounts_[list];
+        if (!(component.hookMask_ & hookBit(list)))
+            continue;
+        ++hookCounts_[list];
+        if (list == PhysicsStepList) {
+            if (stepWalks_ > 0)
+                madeDuringStepWalk_.push_back(&component);
+            else
+                addToStepList(component);
+            continue;
         }
+        component.hookSlots_[list] = hookLists_[list].size();
+        hookLists_[list].push_back(&component);
     }
     const Handle handle = component.handle();
     runHook(component, "creation hook", [](Component& c) { c.onCreate(); });
@@ -315,6 +322,8 @@ void World::runDestroyHooks(Component& component)
             hookListsHaveHoles_ = true;
         }
     }
+    if (std::erase(madeDuringStepWalk_, &component) > 0)
+        --hookCounts_[PhysicsStepList];
 }
 
 void World::runDestroyHooks(SceneObject& top)
@@ -445,7 +454,34 @@ void World::dispatch(HookList list, std::string_view name, Hook hook)
 
 void World::runPhysicsStepHooks()
 {
+    // By order, then creation order (the list is kept so); like every walk,
+    // over the components there were at its start, skipping those that died
+    // during it. Those made during it join the list when it is over.
+    ++stepWalks_;
     dispatch(PhysicsStepList, "physics-step hook", [](Component& c) { c.onPhysicsStep(); });
+    if (--stepWalks_ > 0 || madeDuringStepWalk_.empty())
+        return;
+    std::vector<Component*> made;
+    made.swap(madeDuringStepWalk_);
+    for (Component* component : made)
+        addToStepList(*component);
+}
+
+void World::addToStepList(Component& component)
+{
+    // After every component of a lower or the same order: all were made
+    // before it. Empty slots may fall on either side.
+    const int order = component.physicsStepOrder();
+    std::vector<Component*>& components = hookLists_[PhysicsStepList];
+    std::size_t at = components.size();
+    while (at > 0 && (!components[at - 1] || stepOrders_[at - 1] > order))
+        --at;
+    components.insert(components.begin() + static_cast<std::ptrdiff_t>(at), &component);
+    stepOrders_.insert(stepOrders_.begin() + static_cast<std::ptrdiff_t>(at), order);
+    for (std::size_t slot = at; slot < components.size(); ++slot) {
+        if (components[slot])
+            components[slot]->hookSlots_[PhysicsStepList] = slot;
+    }
 }
 
 void World::runFrameHooks()
@@ -486,13 +522,18 @@ void World::compact()
     for (std::size_t list = 0; list < hookListCount; ++list) {
         std::vector<Component*>& components = hookLists_[list];
         std::size_t out = 0;
-        for (Component* component : components) {
+        for (std::size_t slot = 0; slot < components.size(); ++slot) {
+            Component* component = components[slot];
             if (!component)
                 continue;
             component->hookSlots_[list] = out;
+            if (list == PhysicsStepList)
+                stepOrders_[out] = stepOrders_[slot];
             components[out++] = component;
         }
         components.resize(out);
+        if (list == PhysicsStepList)
+            stepOrders_.resize(out);
     }
     std::erase(pendingStart_, nullptr);
     hookListsHaveHoles_ = false;

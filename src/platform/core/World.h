@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <utility>
 
 namespace engine {
 
@@ -112,10 +113,18 @@ private:
     void dispatch(HookList list, std::string_view name, Hook hook);
 
     std::vector<std::unique_ptr<SceneObject>> roots_;
-    // For each per-frame hook, the created components whose class has it, in
-    // creation order; a walk visits only those. A destroyed component leaves
-    // a null slot until the next compaction.
+    // For each per-frame hook, the created components whose class has it: in
+    // creation order, and for the physics step by physicsStepOrder() first
+    // (stepOrders_ keeps each one's order beside it). A walk visits only
+    // those. A destroyed component leaves a null slot until the next
+    // compaction.
     std::array<std::vector<Component*>, hookListCount> hookLists_;
+    std::vector<int> stepOrders_;
+    // Components made during a physics-step walk: they join the list, at
+    // their place by order, when the walk is over.
+    std::vector<Component*> madeDuringStepWalk_;
+    int stepWalks_ = 0;
+    void addToStepList(Component& component);
     // How many live components have each hook; a walk nobody needs is skipped.
     std::array<std::uint32_t, hookListCount> hookCounts_{};
     std::vector<Component*> pendingStart_;

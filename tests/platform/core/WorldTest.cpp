@@ -82,6 +82,32 @@ TEST_F(WorldTest, PhysicsStepHooksRunByTheirOrderThenByCreation)
                             "level:physicsStep", "table:physicsStep", "camera:physicsStep"));
 }
 
+// Catches a component made during a step and destroyed before the walk is
+// over that is walked later anyway, and step places lost when a destroyed
+// component's empty slot and a component joining after the walk meet.
+TEST_F(WorldTest, ComponentsMadeDuringTheStepWalkJoinAtTheirPlace)
+{
+    auto* first = world().createObject("first").addComponent<OrderedRecorder<1>>();
+    auto* doomed = world().createObject("doomed").addComponent<OrderedRecorder<2>>();
+    world().createObject("last").addComponent<OrderedRecorder<3>>();
+    runFrames(1, oneStep);
+    first->on("physicsStep", [this, doomed](HookRecorder& self) {
+        self.on("physicsStep", nullptr);
+        world().destroyImmediate(doomed->sceneObject()); // an empty slot before the walk is over
+        world().createObject("joiner").addComponent<OrderedRecorder<2>>();
+        auto* gone = world().createObject("gone").addComponent<OrderedRecorder<0>>();
+        world().destroyImmediate(gone->sceneObject());
+    });
+    HookRecorder::log().clear();
+    runFrames(1, oneStep);
+    EXPECT_THAT(HookRecorder::logOf({"physicsStep"}), ElementsAre("first:physicsStep", "last:physicsStep"));
+
+    HookRecorder::log().clear();
+    runFrames(1, oneStep);
+    EXPECT_THAT(HookRecorder::logOf({"physicsStep"}),
+                ElementsAre("first:physicsStep", "joiner:physicsStep", "last:physicsStep"));
+}
+
 // Catches a second start, or a frame or physics-step hook that runs before
 // start, whether the first frame has a physics step or not.
 TEST_F(WorldTest, StartRunsOnceBeforeTheFirstFrameOrPhysicsStepHook)

@@ -26,6 +26,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/Preferences.h"
+#include "platform/render/Canvas2D.h"
 #include "platform/resources/Resources.h"
 #include "platform/resources/SceneLoader.h"
 #include "platform/sdk/Ads.h"
@@ -372,6 +373,14 @@ int Application::run()
         // Without --headless the player asked for a game in real time.
         device = std::make_unique<engine::HeadlessDevice>(1.0f / 60.0f, !options_.headless);
     }
+    // Headless, nothing draws the 2D layer: the screens lay out and take
+    // clicks as always, but record no drawing. Restored when the run ends.
+    struct CollectedFor {
+        explicit CollectedFor(bool collected) { engine::Canvas2D::setCollected(collected); }
+        ~CollectedFor() { engine::Canvas2D::setCollected(true); }
+        CollectedFor(const CollectedFor&) = delete;
+        CollectedFor& operator=(const CollectedFor&) = delete;
+    } collected(!device->isHeadless());
     // House ads, drawn over everything; headless, nobody is there to close
     // them, so they close themselves. The script's "ad" lines steer them.
     engine::HouseAdNetwork houseAds(device->isHeadless());

@@ -12,10 +12,19 @@ CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRUST_WERROR=ON
 ASAN_CMAKE_FLAGS ?= $(CMAKE_FLAGS) -DCRUST_SANITIZE=ON -DCRUST_BULLET_POOL=OFF -DCRUST_BUILD_BENCH=OFF \
 	-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 CLANG_CMAKE_FLAGS ?= $(CMAKE_FLAGS) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+FUZZ_BUILD_DIR ?= build-fuzz
+# Only the fuzz targets and the libraries they link, with Clang at -O1.
+FUZZ_CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRUST_WERROR=ON -DCRUST_FUZZ=ON \
+	-DCRUST_BUILD_TESTS=OFF -DCRUST_BUILD_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+# Seconds per target in make fuzz, executions per target in make fuzz-long.
+FUZZ_SECONDS ?= 20
+FUZZ_RUNS ?= 10000000
 CTEST_ARGS ?= --output-on-failure --timeout 300
 GAME_ARGS ?=
 
-.PHONY: deps configure build play test bench clean test-asan test-clang check-names format check-format
+.PHONY: deps configure build play test bench clean test-asan test-clang check-names format check-format \
+	fuzz fuzz-long fuzz-build
 
 deps:
 	@bash scripts/deps.sh
@@ -58,6 +67,20 @@ test-clang: deps $(CLANG_BUILD_DIR)/build.ninja
 check-names: deps $(CLANG_BUILD_DIR)/build.ninja
 	@bash scripts/check-names.sh $(CLANG_BUILD_DIR) $(JOBS)
 
+# The libFuzzer targets (fuzz/, docs/reliability.md): make fuzz runs each
+# briefly from its seeds, make fuzz-long for FUZZ_RUNS executions each.
+$(FUZZ_BUILD_DIR)/build.ninja: CMakeLists.txt
+	@cmake -S . -B $(FUZZ_BUILD_DIR) $(FUZZ_CMAKE_FLAGS) >/dev/null
+
+fuzz-build: deps $(FUZZ_BUILD_DIR)/build.ninja
+	@cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target fuzzers
+
+fuzz: fuzz-build
+	@bash scripts/fuzz.sh $(FUZZ_BUILD_DIR) short $(FUZZ_SECONDS)
+
+fuzz-long: fuzz-build
+	@bash scripts/fuzz.sh $(FUZZ_BUILD_DIR) long $(FUZZ_RUNS)
+
 # Every C++ file of the tree in the style of .clang-format.
 FORMAT_FILES = git ls-files -z '*.cpp' '*.h'
 format:
@@ -67,4 +90,4 @@ check-format: deps
 	@$(FORMAT_FILES) | xargs -0 clang-format --dry-run --Werror
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(CLANG_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(CLANG_BUILD_DIR) $(FUZZ_BUILD_DIR)

@@ -6,9 +6,9 @@
 # <target>/); then it fuzzes from its committed seeds (fuzz/corpus/<target>/),
 # keeping what it finds in BUILD_DIR/fuzz-work/<target>/ and any crash in
 # BUILD_DIR/fuzz-findings/<target>/. The committed folders are never written.
-# Prints one line per target: executions, executions per second, findings;
-# the same table goes to BUILD_DIR/fuzz-<mode>.txt. Exit status 1 when any
-# target found something.
+# Prints one line per target: executions, executions per second, seconds,
+# findings; the table goes to BUILD_DIR/fuzz-<mode>.txt too. Exit status 1
+# when any target found something or failed a regression input.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,39 +34,76 @@ case $mode in
   *) echo "fuzz.sh: mode is short or long, not '$mode'" >&2; exit 2 ;;
 esac
 
-report="$build/fuzz-$mode.txt"
-printf '%-16s %12s %10s %9s %8s\n' target executions exec/s seconds findings | tee "$report"
-failed=0
+# FUZZ_MAX_SECONDS caps each target's run in either mode; FUZZ_LANES runs
+# that many targets at a time (one core each).
+[ -n "${FUZZ_MAX_SECONDS:-}" ] && [ "$mode" = long ] && limits+=(-max_total_time="$FUZZ_MAX_SECONDS")
+lanes=${FUZZ_LANES:-1}
+
 for target in "${targets[@]}"; do
-  binary="$build/fuzz/fuzz_$target"
-  if [ ! -x "$binary" ]; then
-    echo "fuzz.sh: no $binary; build the target 'fuzzers' of a CRUST_FUZZ=ON folder first" >&2
+  if [ ! -x "$build/fuzz/fuzz_$target" ]; then
+    echo "fuzz.sh: no $build/fuzz/fuzz_$target; build the target 'fuzzers' of a CRUST_FUZZ=ON folder first" >&2
     exit 2
   fi
-  work="$build/fuzz-work/$target"
-  findings="$build/fuzz-findings/$target"
-  log="$build/fuzz-logs/$target-$mode.log"
+done
+
+results="$build/fuzz-results"
+mkdir -p "$results"
+
+# Runs one target; its table line goes to $results/<target>-<mode>.txt.
+run_target() {
+  local target=$1
+  local binary="$build/fuzz/fuzz_$target"
+  local work="$build/fuzz-work/$target"
+  local findings="$build/fuzz-findings/$target"
+  local log="$build/fuzz-logs/$target-$mode.log"
   mkdir -p "$work" "$findings" "$(dirname "$log")"
-  found=0
-  regressions=(fuzz/regressions/"$target"/*)
+  local found=0
+  local regressions=(fuzz/regressions/"$target"/*)
   if [ -e "${regressions[0]}" ]; then
     if ! "$binary" -rss_limit_mb=2048 -timeout=10 "${regressions[@]}" >"$log.regressions" 2>&1; then
       echo "fuzz.sh: $target fails on a regression input; see $log.regressions" >&2
       found=1
     fi
   fi
+  local start
   start=$(date +%s)
   "$binary" "${limits[@]}" -artifact_prefix="$findings/" "$work" "fuzz/corpus/$target" >"$log" 2>&1
-  status=$?
-  seconds=$(($(date +%s) - start))
+  local status=$?
+  local seconds=$(($(date +%s) - start))
   [ $status -ne 0 ] && found=1
+  local runs speed kept
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   kept=$(find "$findings" -type f | wc -l)
-  printf '%-16s %12s %10s %9s %8s\n' "$target" "${runs:-?}" "${speed:-?}" "$seconds" "$kept" | tee -a "$report"
+  printf '%-16s %12s %10s %9s %8s\n' "$target" "${runs:-?}" "${speed:-?}" "$seconds" "$kept" \
+    | tee "$results/$target-$mode.txt"
   if [ $found -ne 0 ]; then
     echo "fuzz.sh: $target found something (exit $status); see $log and $findings" >&2
-    failed=1
+    return 1
   fi
+  return 0
+}
+
+printf '%-16s %12s %10s %9s %8s\n' target executions exec/s seconds findings
+failed=0
+running=0
+for target in "${targets[@]}"; do
+  if [ "$running" -ge "$lanes" ]; then
+    wait -n || failed=1
+    running=$((running - 1))
+  fi
+  run_target "$target" &
+  running=$((running + 1))
+done
+while [ "$running" -gt 0 ]; do
+  wait -n || failed=1
+  running=$((running - 1))
+done
+
+# The table of this run, in target order.
+report="$build/fuzz-$mode.txt"
+printf '%-16s %12s %10s %9s %8s\n' target executions exec/s seconds findings >"$report"
+for target in "${targets[@]}"; do
+  cat "$results/$target-$mode.txt" >>"$report" 2>/dev/null
 done
 exit $failed

@@ -5,6 +5,7 @@
 #include "platform/resources/Resources.h"
 
 #include <cstdlib>
+#include <unistd.h>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
@@ -17,7 +18,15 @@ FuzzWorkspace& FuzzWorkspace::instance()
 
 FuzzWorkspace::FuzzWorkspace()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "crust-fuzz-XXXXXX").string();
+    // A memory-backed folder when there is one: the atomic writer syncs
+    // every file it writes, which on a disk costs more than the reader.
+    std::error_code ec;
+    const std::filesystem::path memory = "/dev/shm";
+    const std::filesystem::path parent =
+        std::filesystem::is_directory(memory, ec) && ::access(memory.c_str(), W_OK) == 0
+            ? memory
+            : std::filesystem::temp_directory_path();
+    std::string pattern = (parent / "crust-fuzz-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("cannot make a temporary folder");
     folder_ = pattern;

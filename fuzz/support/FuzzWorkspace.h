@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-// What every fuzz target runs in: a private folder under the temporary
-// folder (removed when the process ends normally), the engine's log kept
+// What every fuzz target runs in: a private folder under /dev/shm, or the
+// temporary folder when there is none (removed when the process ends normally), the engine's log kept
 // off stderr so that only sanitizer reports and libFuzzer's lines show, and
 // the built-in resources as the bottom resource root with the folder's
 // "Resources" on top of it.

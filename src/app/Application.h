@@ -17,7 +17,7 @@ public:
     int run();
 
     // Called after every frame the loop runs (benchmarks measure through it).
-    void setFrameObserver(std::function<void(const engine::Engine&)> observer) { frameObserver_ = std::move(observer); }
+    void setFrameObserver(std::function<void(engine::Engine&)> observer) { frameObserver_ = std::move(observer); }
 
 private:
     bool configurePlatform(std::string& error);
@@ -28,5 +28,5 @@ private:
     void reportPerformance(const engine::Engine& engine, std::int64_t drawCalls) const;
 
     CommandLine options_;
-    std::function<void(const engine::Engine&)> frameObserver_;
+    std::function<void(engine::Engine&)> frameObserver_;
 };

@@ -24,7 +24,7 @@ CTEST_ARGS ?= --output-on-failure --timeout 300
 GAME_ARGS ?=
 
 .PHONY: deps configure build play test bench clean test-asan test-clang check-names format check-format \
-	fuzz fuzz-long fuzz-build
+	fuzz fuzz-long fuzz-build soak soak-window
 
 deps:
 	@bash scripts/deps.sh
@@ -80,6 +80,19 @@ fuzz: fuzz-build
 
 fuzz-long: fuzz-build
 	@bash scripts/fuzz.sh $(FUZZ_BUILD_DIR) long $(FUZZ_RUNS)
+
+# The long soaks (docs/reliability.md): SOAK_LEVELS levels headless in one
+# process, once as built (counts and resident memory) and once under the
+# leak checker; then ten minutes in a window under Xvfb.
+SOAK_LEVELS ?= 1000
+SOAK = $(BUILD_DIR)/tests/soak/crust-soak
+soak: build
+	$(SOAK) --levels $(SOAK_LEVELS)
+	LD_PRELOAD=$$(gcc -print-file-name=liblsan.so) \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/sanitizers/leaks.supp $(SOAK) --levels $(SOAK_LEVELS) --no-memory-limit
+
+soak-window: build
+	xvfb-run -a -s "-screen 0 1280x1024x24" $(SOAK) --window --minutes 10 --levels 1000000
 
 # Every C++ file of the tree in the style of .clang-format.
 FORMAT_FILES = git ls-files -z '*.cpp' '*.h'

@@ -173,10 +173,11 @@ private:
         ++result.levels;
         outcome_ = outcome;
         outcomeTime_ = engine::Time::time();
+        result.residentAtEnd = SoakRun::residentBytes();
+        if (result.levels == 5)
+            result.residentAt5 = SoakRun::residentBytes();
         if (result.levels == 100)
             result.residentAt100 = SoakRun::residentBytes();
-        if (result.levels == options.levels)
-            result.residentAtEnd = SoakRun::residentBytes();
     }
     void victory()
     {

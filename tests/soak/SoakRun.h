@@ -51,8 +51,9 @@ public:
         Counts baseline;
         // One line per scene load whose counts differ from the baseline.
         std::vector<std::string> mismatches;
-        // Resident memory, bytes, when the 100th and the last level ended
-        // (0 when the run did not get there).
+        // Resident memory, bytes, when the 5th, the 100th and the latest
+        // level ended (0 when the run did not get there).
+        std::int64_t residentAt5 = 0;
         std::int64_t residentAt100 = 0;
         std::int64_t residentAtEnd = 0;
         double wallSeconds = 0.0;

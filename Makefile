@@ -17,9 +17,11 @@ FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRUST_WERROR=ON -DCRUST_FUZZ=ON \
 	-DCRUST_BUILD_TESTS=OFF -DCRUST_BUILD_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
-# Seconds per target in make fuzz, executions per target in make fuzz-long.
-FUZZ_SECONDS ?= 20
+# Seconds per target in make fuzz, executions per target in make fuzz-long,
+# and how many targets run at a time (one core each).
+FUZZ_SECONDS ?= 30
 FUZZ_RUNS ?= 10000000
+FUZZ_LANES ?= 2
 CTEST_ARGS ?= --output-on-failure --timeout 300
 GAME_ARGS ?=
 
@@ -76,10 +78,10 @@ fuzz-build: deps $(FUZZ_BUILD_DIR)/build.ninja
 	@cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target fuzzers
 
 fuzz: fuzz-build
-	@bash scripts/fuzz.sh $(FUZZ_BUILD_DIR) short $(FUZZ_SECONDS)
+	@FUZZ_LANES=$(FUZZ_LANES) bash scripts/fuzz.sh $(FUZZ_BUILD_DIR) short $(FUZZ_SECONDS)
 
 fuzz-long: fuzz-build
-	@bash scripts/fuzz.sh $(FUZZ_BUILD_DIR) long $(FUZZ_RUNS)
+	@FUZZ_LANES=$(FUZZ_LANES) bash scripts/fuzz.sh $(FUZZ_BUILD_DIR) long $(FUZZ_RUNS)
 
 # The long soaks (docs/reliability.md): SOAK_LEVELS levels headless in one
 # process, once as built (counts and resident memory) and once under the

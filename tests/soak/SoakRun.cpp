@@ -14,6 +14,8 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/resources/Resources.h"
+#include "platform/sdk/Ads.h"
+#include "platform/sdk/HouseAdNetwork.h"
 #include "platform/ui/UiPackages.h"
 
 #include <unistd.h>
@@ -76,6 +78,7 @@ public:
             manager_ = manager;
             sceneLoaded(engine, now);
         }
+        closeFinishedAd();
         if (!manager)
             return;
         if (!counted_ && now - rideStart_ >= countAfter) {
@@ -150,6 +153,17 @@ private:
         counts.packages = engine::UiPackages::paths().size();
         counts.resources = engine::Resources::cachedCount();
         return counts;
+    }
+
+    // In a window nobody else closes an ad: the run does, as a player would,
+    // once the video's count-down has run out (headless they close themselves).
+    static void closeFinishedAd()
+    {
+        auto* ads = dynamic_cast<engine::HouseAdNetwork*>(engine::Ads::installed());
+        if (!ads || ads->showing() == engine::HouseAdNetwork::Showing::None)
+            return;
+        if (ads->showing() != engine::HouseAdNetwork::Showing::RewardedVideo || ads->rewardEarned())
+            ads->pressClose();
     }
 
     void push(GameManager& manager)

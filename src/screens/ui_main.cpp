@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 constexpr float gameMusicDelay = 2.5f;
@@ -86,7 +87,7 @@ void ui_main::onStart()
 
     // The level the player is on, counted from 1 for the eye.
     SetGText(ScreenWidgets::bind<engine::UiTextField>(*this, root, "text_level_badge", "text"),
-             "LEVEL " + std::to_string(PlayerData::mCurLevel + 1));
+             "LEVEL " + std::to_string(static_cast<std::int64_t>(PlayerData::mCurLevel) + 1));
 
     // The best score of this level on the home screen, once there is one.
     if (auto* best = dynamic_cast<engine::UiTextField*>(root ? root->findDescendant("text_home_best") : nullptr)) {

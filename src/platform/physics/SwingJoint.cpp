@@ -34,13 +34,19 @@ void SwingJoint::setTwistLimit(float degrees)
 
 void SwingJoint::setSpringStiffness(float stiffness)
 {
-    springStiffness_ = std::max(stiffness, 0.0f);
+    stiffness = std::max(stiffness, 0.0f);
+    if (stiffness == springStiffness_)
+        return;
+    springStiffness_ = stiffness;
     changed();
 }
 
 void SwingJoint::setSpringDamping(float damping)
 {
-    springDamping_ = std::max(damping, 0.0f);
+    damping = std::max(damping, 0.0f);
+    if (damping == springDamping_)
+        return;
+    springDamping_ = damping;
     changed();
 }
 

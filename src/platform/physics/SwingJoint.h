@@ -39,7 +39,8 @@ public:
     // force per unit of offset, damping in force per unit of speed between
     // the bodies, both solved implicitly, so a stiff spring stays stable at
     // any step. A stiffness of 0 (the default) holds the socket rigidly and
-    // ignores the damping. Negative values are taken as 0.
+    // ignores the damping. Negative values are taken as 0; setting the value
+    // it has changes nothing.
     float springStiffness() const { return springStiffness_; }
     float springDamping() const { return springDamping_; }
     void setSpringStiffness(float stiffness);

@@ -9,6 +9,7 @@
 #include "platform/render/Font.h"
 
 #include <algorithm>
+#include <cmath>
 
 FloatingText& FloatingText::spawn(engine::World& world, const std::string& text, glm::vec3 anchor, glm::vec4 color)
 {
@@ -65,12 +66,17 @@ void FloatingText::onAfterFrame()
     const float fade = alpha();
     const auto font = engine::Font::displayFont();
     engine::DrawList2D& list = engine::Canvas2D::layer(sortingOrder);
-    const float edge = std::max(2.0f, size * 0.06f);
+    // A soft drop shadow, then a dark rim of eight copies around the fill.
+    const float edge = std::max(1.5f, size * 0.045f);
+    const glm::vec4 shadow{0.1f, 0.04f, 0.02f, 0.45f * fade};
+    list.text({x, y + edge * 2.5f, boxWidth, size}, text, size, shadow, engine::TextAlign::Center,
+              engine::VerticalAlign::Middle, false, font);
     const glm::vec4 dark{0.24f, 0.1f, 0.04f, fade};
-    for (const glm::vec2 offset : {glm::vec2(-edge, 0.0f), glm::vec2(edge, 0.0f), glm::vec2(0.0f, -edge),
-                                   glm::vec2(0.0f, edge), glm::vec2(0.0f, edge * 1.8f)})
-        list.text({x + offset.x, y + offset.y, boxWidth, size}, text, size, dark, engine::TextAlign::Center,
-                  engine::VerticalAlign::Middle, false, font);
+    for (int i = 0; i < 8; ++i) {
+        const float angle = static_cast<float>(i) * 0.785398f;
+        list.text({x + edge * std::cos(angle), y + edge * std::sin(angle), boxWidth, size}, text, size, dark,
+                  engine::TextAlign::Center, engine::VerticalAlign::Middle, false, font);
+    }
     list.text({x, y, boxWidth, size}, text, size, {color.r, color.g, color.b, color.a * fade},
               engine::TextAlign::Center, engine::VerticalAlign::Middle, false, font);
 }

@@ -18,7 +18,7 @@ public:
     glm::vec4 color{1.0f};
     float lifetime = 0.9f;
     float rise = 1.6f;          // world units it climbs over its lifetime
-    float heightShare = 0.075f; // text size as a share of the window height
+    float heightShare = 0.085f; // text size as a share of the window height
     // Under the screens (their UI layers start at 0).
     static constexpr int sortingOrder = -10;
 

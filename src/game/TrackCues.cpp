@@ -85,17 +85,17 @@ void TrackCues::speedUp(engine::SceneObject& player)
     object.transform().setLocalPosition({0.0f, 0.9f, -0.4f});
     object.transform().setLocalRotation(glm::angleAxis(glm::radians(-90.0f), glm::vec3(1.0f, 0.0f, 0.0f)));
     auto* streaks = object.addComponent<engine::ParticleEmitter>();
-    streaks->count = 6;
-    streaks->lifetime = 0.35f;
-    streaks->speedMin = 10.0f;
-    streaks->speedMax = 16.0f;
-    streaks->spread = 28.0f;
+    streaks->count = 9;
+    streaks->lifetime = 0.4f;
+    streaks->speedMin = 12.0f;
+    streaks->speedMax = 20.0f;
+    streaks->spread = 35.0f;
     streaks->gravity = 0.0f;
     streaks->drag = 0.0f;
     streaks->colors = {glm::vec3(1.0f), glm::vec3(1.0f, 0.9f, 0.45f), glm::vec3(0.6f, 0.9f, 1.0f)};
-    streaks->sizeStart = 0.16f;
-    streaks->sizeEnd = 0.04f;
-    streaks->repeatInterval = 0.05f;
+    streaks->sizeStart = 0.3f;
+    streaks->sizeEnd = 0.05f;
+    streaks->repeatInterval = 0.04f;
     streaks->seed = 0x5eed;
     destroyLater(object, 1.0f);
 }

@@ -1,6 +1,7 @@
 #include "platform/audio/AudioSystem.h"
 
 #include "platform/audio/AudioMixer.h"
+#include "platform/audio/SoundLibraryMessages.h"
 #include "platform/core/LiveInstances.h"
 #include "platform/core/Log.h"
 
@@ -40,6 +41,7 @@ AudioSystem* AudioSystem::current()
 
 bool AudioSystem::tryOpen(std::string& error)
 {
+    SoundLibraryMessages::routeToLog();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return false;

@@ -65,9 +65,11 @@ public:
     // "android", "iphone", "windows-editor", "osx-editor", "windows", "linux", "osx".
     static bool parsePlatform(std::string_view name, DevicePlatform& out);
     static const char* platformName(DevicePlatform platform);
+    // Every name parsePlatform takes, comma-separated, for messages.
+    static std::string platformNameList();
 
     // From --language if given, else from LC_ALL, LC_MESSAGES, LANG.
-    static DeviceLanguage systemLanguage();
+    static DeviceLanguage deviceLanguage();
     static void setDeviceLanguage(DeviceLanguage language);
     static void clearLanguageOverride();
     // A locale or language code ("zh_TW.UTF-8", "fr", "en-GB") to a language.
@@ -79,7 +81,8 @@ public:
     // --data-dir set it.
     static std::filesystem::path persistentDataPath();
     static void setPersistentDataPath(std::filesystem::path folder);
-    // The folder of the game's own data (the built-in resources).
+    // The folder of the game's own data: the lowest built-in resource root
+    // (InstallPaths), installed or in the build tree.
     static std::filesystem::path dataPath();
     static std::string version();
     // Replaces the build's version text; an empty text restores it.

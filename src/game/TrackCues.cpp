@@ -123,9 +123,13 @@ void TrackCues::fistHit(engine::SceneObject& player)
     AudioManager::playAudio("fist_hit");
     shakeCamera(0.35f, 0.4f);
     const glm::vec3 at = player.transform().position() + glm::vec3(0.0f, 1.2f, 0.0f);
-    FloatingText& pow = FloatingText::spawn(player.world(), "POW!", at, {1.0f, 0.85f, 0.25f, 1.0f});
+    // Over the rider's head, smaller than a gate's count, so the rider
+    // stays in sight.
+    FloatingText& pow =
+        FloatingText::spawn(player.world(), "POW!", at + glm::vec3(0.0f, 1.6f, 0.0f), {1.0f, 0.85f, 0.25f, 1.0f});
     pow.lifetime = 0.7f;
     pow.rise = 1.0f;
+    pow.heightShare = 0.06f;
     engine::ParticleEmitter& stars = effect(player.world(), "FistStars", at, 1.0f);
     stars.count = 22;
     stars.lifetime = 0.55f;

@@ -12,7 +12,9 @@
 //
 // - init(player): follow `player`; measures the offset mCap (camera − player).
 // - init(player, isRestart): follow `player` again, keeping mCap.
-// - physics-step hook: followPlayer(), then followEndPoint().
+// - physics-step hook: followPlayer(), then followEndPoint(), then the
+//   shake's offset on top.
+// - shake(amplitude, seconds): a short jolt (a hit, the road giving way).
 //
 // Framing a tower: the game scene's camera may carry the rig with the three
 // framing values below (all 0 when the game manager adds it: the plain
@@ -52,6 +54,14 @@ public:
     void followEndPoint();
     void follow(engine::SceneObject& tf);
 
+    // Jolts the camera by up to `amplitude` world units across its view,
+    // dying away over `seconds`; a stronger shake replaces a weaker one. The
+    // jolt is a fixed wobble, not random, and never reaches the follow: it
+    // is taken off again before the next follow step.
+    void shake(float amplitude, float seconds);
+    // The offset the shake adds this step; zero when still.
+    glm::vec3 shakeOffset() const { return mShakeOffset; }
+
     void onPhysicsStep() override;
     int physicsStepOrder() const override { return static_cast<int>(PhysicsStepOrder::CameraControl); }
 
@@ -59,8 +69,13 @@ public:
     float framedHeight() const { return mFramedHeight; }
 
 private:
+    void applyShake();
     // The top of the followed player's tower above it; 0 without pizzas.
     float towerHeight(const engine::SceneObject& tf) const;
 
+    float mShakeAmplitude = 0.0f;
+    float mShakeSeconds = 0.0f;
+    float mShakeAge = 0.0f;
+    glm::vec3 mShakeOffset{0.0f};
     float mFramedHeight = 0.0f;
 };

@@ -30,7 +30,11 @@
 
 namespace {
 constexpr float gameMusicDelay = 2.5f;
-}
+// The logo sits this many units under the window's top edge, at most this
+// share of the window's height tall, so the rider below stays clear of it.
+constexpr float logoMargin = 36.0f;
+constexpr float logoHeightShare = 0.27f;
+} // namespace
 
 ui_main* ui_main::showView(int viewid)
 {
@@ -87,12 +91,16 @@ void ui_main::onStart()
 
     // The level the player is on, counted from 1 for the eye.
     SetGText(ScreenWidgets::bind<engine::UiTextField>(*this, root, "text_level_badge", "text"),
-             "LEVEL " + std::to_string(static_cast<std::int64_t>(PlayerData::mCurLevel) + 1));
+             ScreenWidgets::localized("TextKey_Idx_levelBadge", "LEVEL {0}",
+                                      {std::to_string(static_cast<std::int64_t>(PlayerData::mCurLevel) + 1)}));
+    ScreenWidgets::fitUnderWindowTop(mLogo, logoMargin, logoHeightShare);
+    if (engine::UiTransition* hint = homeHint())
+        hint->play();
 
     // The best score of this level on the home screen, once there is one.
     if (auto* best = dynamic_cast<engine::UiTextField*>(root ? root->findDescendant("text_home_best") : nullptr)) {
         const int score = BestScores::best(PlayerData::mCurLevel);
-        best->setText("BEST " + std::to_string(score));
+        best->setText(ScreenWidgets::localized("TextKey_Idx_best", "BEST {0}", {std::to_string(score)}));
         best->setVisible(score > 0);
     }
     mCountdown = root ? root->findDescendant("group_countdown") : nullptr;
@@ -121,6 +129,8 @@ void ui_main::SettingBtnEvent()
 
 void ui_main::HideStartGroup()
 {
+    if (engine::UiTransition* hint = homeHint())
+        hint->stop();
     ScreenWidgets::show(btn_setting, true);
     ScreenWidgets::show(mLogo, false);
     if (mUiState)
@@ -173,6 +183,8 @@ float ui_main::rideProgress()
 
 void ui_main::onFrame()
 {
+    ScreenWidgets::fitUnderWindowTop(mLogo, logoMargin, logoHeightShare);
+
     const GameManager* gm = GameManager::Instance();
     if (!gm || !gm->IsGameStart())
         return;
@@ -193,6 +205,12 @@ engine::Routine ui_main::PlayGameMusic()
 {
     co_await engine::WaitSeconds{gameMusicDelay};
     AudioManager::playMusic(AudioManager::m_defaultPlayer, "bgm_game", true);
+}
+
+engine::UiTransition* ui_main::homeHint() const
+{
+    engine::UiElement* root = MainView();
+    return root ? root->transition("homeHint") : nullptr;
 }
 
 void ui_main::AdsButtonEvent() {}

@@ -11,6 +11,7 @@ class UiController;
 class UiElement;
 class UiSlider;
 class UiTextField;
+class UiTransition;
 } // namespace engine
 
 // The main screen: the home screen over the level before the run, then the
@@ -59,15 +60,16 @@ protected:
     void onCreate() override;
     void onStart() override;
     void onDestroy() override;
-    // During the run: the progress bar (group_slider, shown once the run
-    // starts) with the share of the way to the end line and the tower's
-    // count, and the countdown ("text_countdown") while the game manager
-    // holds the player after a resume or a continue.
-    void onFrame() override;
     void initView(std::shared_ptr<qvo::UI::uiParam> param) override;
     // At home nothing; during the run it pauses as the settings button
     // does, while that button may be pressed.
     void onBackKey() override;
+    // Keeps the logo under the window's top edge as the window changes
+    // shape; during the run the progress bar (group_slider, shown once the
+    // run starts) with the share of the way to the end line and the tower's
+    // count, and the countdown ("text_countdown") while the game manager
+    // holds the player after a resume or a continue.
+    void onFrame() override;
 
 private:
     void SettingBtnEvent();
@@ -77,6 +79,8 @@ private:
     void SetGText(engine::UiTextField* target, const std::string& targetText);
     void ChangeSliderValue(float value);
     engine::Routine PlayGameMusic();
+    // The home hint's animation ("homeHint"), when the package has one.
+    engine::UiTransition* homeHint() const;
 
     // The share of the way from the start of the run to the end line.
     float rideProgress();

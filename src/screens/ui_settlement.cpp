@@ -98,7 +98,10 @@ void ui_settlement::onStart()
         if (engine::UiElement* element = root ? root->findDescendant("text_best") : nullptr) {
             if (auto* best = dynamic_cast<engine::UiTextField*>(element)) {
                 const bool isNew = gm && gm->isNewBest();
-                best->setText(isNew ? "NEW BEST!" : "BEST " + std::to_string(BestScores::best(PlayerData::mCurLevel)));
+                best->setText(
+                    isNew ? ScreenWidgets::localized("TextKey_Idx_newbest", "NEW BEST!")
+                          : ScreenWidgets::localized("TextKey_Idx_best", "BEST {0}",
+                                                     {std::to_string(BestScores::best(PlayerData::mCurLevel))}));
             }
         }
         mCountingUp = mScore > 0;
@@ -110,6 +113,11 @@ void ui_settlement::onStart()
     subscribed_ = true;
 }
 
+std::string ui_settlement::scoreText(int score)
+{
+    return ScreenWidgets::localized("TextKey_Idx_score", "Score {0}", {std::to_string(score)});
+}
+
 void ui_settlement::showCountedScore()
 {
     if (!text_wincoin)
@@ -118,7 +126,7 @@ void ui_settlement::showCountedScore()
     // Ease-out: quick at first, settling on the score.
     const float eased = 1.0f - (1.0f - share) * (1.0f - share);
     const int shown = share >= 1.0f ? mScore : static_cast<int>(static_cast<float>(mScore) * eased);
-    text_wincoin->setText("Score " + std::to_string(shown));
+    text_wincoin->setText(scoreText(shown));
     if (share >= 1.0f)
         mCountingUp = false;
 }
@@ -138,7 +146,7 @@ void ui_settlement::SetWinCoinText()
     const GameManager* gm = GameManager::Instance();
     mScore = gm ? gm->CurLevelScore() : 0;
     if (text_wincoin)
-        text_wincoin->setText("Score " + std::to_string(mScore));
+        text_wincoin->setText(scoreText(mScore));
 }
 
 void ui_settlement::AdsButtonEvent() {}

@@ -69,6 +69,8 @@ private:
 
     // The score text as it counts up: "Score " + the share shown so far.
     void showCountedScore();
+    // The card's score text for `score`, in the player's language.
+    static std::string scoreText(int score);
 
     bool subscribed_ = false;
     int mScore = 0;

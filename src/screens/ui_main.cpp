@@ -102,6 +102,8 @@ void ui_main::onStart()
         const int score = BestScores::best(PlayerData::mCurLevel);
         best->setText(ScreenWidgets::localized("TextKey_Idx_best", "BEST {0}", {std::to_string(score)}));
         best->setVisible(score > 0);
+        if (engine::UiElement* pill = root->findDescendant("home_best_bg"))
+            pill->setVisible(score > 0);
     }
     mCountdown = root ? root->findDescendant("group_countdown") : nullptr;
     mCountdownText = dynamic_cast<engine::UiTextField*>(root ? root->findDescendant("text_countdown") : nullptr);

@@ -13,6 +13,7 @@
 #include "audio/AudioManager.h"
 #include "data/PlayerData.h"
 #include "framework/Global.h"
+#include "localization/Msg.h"
 #include "framework/common/DataError.h"
 #include "framework/ui/UIManager.h"
 #include "framework/ui/ViewComponents.h"
@@ -70,6 +71,10 @@ protected:
         // The screens' own size; the process's comes back afterwards.
         screenBefore = {engine::Screen::width(), engine::Screen::height()};
         engine::Screen::setSize(720, 1280);
+
+        // The screens in English, whatever table an earlier test of the
+        // process left loaded (a booted game reads the device's language).
+        Msg::init("xmlData/msg_en");
 
         qvo::Global::mIsShowLogo = false;
         qvo::Global::mIsCanOperate = false;

@@ -28,6 +28,7 @@ class RoadDown;
 //   shared package "Panels/common".
 // - start hook: the main screen, the level of the saved index, the player,
 //   the camera rig, then the bus handlers.
+// - frame hook: counts off the countdown before play resumes.
 // - destruction hook: removes its handlers; clears Instance if it is this.
 //   A pending interstitial request is dropped with it.
 //

@@ -3,6 +3,9 @@
 #include "app/AppComponents.h"
 #include "app/WindowDeviceFactory.h"
 #include "framework/ui/UIManager.h"
+#include "app/LevelCheck.h"
+#include "game/GameLoader.h"
+#include "game/MyEvent.h"
 #include "autoplay/AutoplayDriver.h"
 #include "platform/anim/TweenManager.h"
 #include "platform/audio/AudioSystem.h"
@@ -59,6 +62,51 @@ std::string absolute(const std::string& path)
     return ec ? path : full.string();
 }
 
+// --exit-at-outcome: the game time of the first outcome, and how long the
+// run goes on after it (the settlement screen opens, an interstitial may be
+// asked for 2 s later).
+std::optional<double> outcomeAt;
+constexpr double kSecondsAfterOutcome = 3.0;
+
+void noteOutcome()
+{
+    if (!outcomeAt)
+        outcomeAt = engine::Time::time();
+}
+
+void watchOutcome(bool on)
+{
+    outcomeAt.reset();
+    if (on) {
+        MyEvent::AddListener(EventId::GameVictory, &noteOutcome);
+        MyEvent::AddListener(EventId::GameFailed, &noteOutcome);
+    } else {
+        MyEvent::RemoveListener(EventId::GameVictory, &noteOutcome);
+        MyEvent::RemoveListener(EventId::GameFailed, &noteOutcome);
+    }
+}
+
+// The folders a resource root may hold: what the game loads from.
+const char* const knownFolders[] = {"Prefabs", "xmlData", "Scenes", "Panels", "UI", "audios", "Settings"};
+
+bool holdsResourceFolder(const std::filesystem::path& root)
+{
+    std::error_code ec;
+    for (const char* folder : knownFolders) {
+        if (std::filesystem::is_directory(root / folder, ec))
+            return true;
+    }
+    return false;
+}
+
+std::string knownFoldersText()
+{
+    std::string text;
+    for (const char* folder : knownFolders)
+        text += (text.empty() ? "" : ", ") + std::string(folder);
+    return text;
+}
+
 } // namespace
 
 bool Application::configurePlatform(std::string& error)
@@ -77,16 +125,20 @@ bool Application::configurePlatform(std::string& error)
     options_.inputFile = absolute(options_.inputFile);
     options_.traceFile = absolute(options_.traceFile);
     options_.screenshotFile = absolute(options_.screenshotFile);
-    options_.resourcesDir = absolute(options_.resourcesDir);
-
-    if (!options_.resourcesDir.empty()) {
+    for (std::string& root : options_.resourcesDirs) {
+        root = absolute(root);
         std::error_code ec;
-        if (!std::filesystem::is_directory(options_.resourcesDir, ec)) {
-            error = "--resources " + options_.resourcesDir + " is not a folder";
+        if (!std::filesystem::is_directory(root, ec)) {
+            error = "--resources " + root + " is not a folder";
             return false;
         }
-        engine::Resources::addRoot(options_.resourcesDir);
+        if (!holdsResourceFolder(root))
+            engine::Log::warning("--resources " + root + " holds none of the resource folders (" + knownFoldersText() +
+                                 "); nothing in it will be found");
+        // Later roots lie over earlier ones.
+        engine::Resources::addRoot(root);
     }
+    qvo::Common::GameLoader::setStartLevel(options_.level);
     if (!options_.dataDir.empty()) {
         std::error_code ec;
         const std::filesystem::path folder = absolute(options_.dataDir);
@@ -177,6 +229,18 @@ int Application::run()
         return badArguments;
     }
 
+    if (options_.checkLevels) {
+        registerAppComponents();
+        LevelCheck::Options check;
+        std::error_code ec;
+        check.binary = std::filesystem::read_symlink("/proc/self/exe", ec);
+        check.resourceRoots = options_.resourcesDirs;
+        check.seed = options_.seed;
+        if (!options_.dataDir.empty())
+            check.workFolder = engine::Platform::persistentDataPath();
+        return LevelCheck(check).run();
+    }
+
     // Headless runs stamp dates from the game clock, so that the same input
     // gives the same trace and the same save file.
     engine::WallClock::setDeterministic(options_.headless);
@@ -262,8 +326,12 @@ int Application::run()
         .write();
 
     const std::string scene = options_.scene.empty() ? firstScene : options_.scene;
-    if (!engine.loadSceneNow(scene))
+    if (options_.exitAtOutcome)
+        watchOutcome(true);
+    if (!engine.loadSceneNow(scene)) {
+        watchOutcome(false);
         return finish(dataError);
+    }
 
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
@@ -297,8 +365,11 @@ int Application::run()
             break;
         if (options_.seconds && engine::Time::time() + 1e-9 >= *options_.seconds)
             break;
+        if (outcomeAt && engine::Time::time() >= *outcomeAt + kSecondsAfterOutcome)
+            break;
         device->pace();
     }
+    watchOutcome(false);
     if (options_.perf)
         reportPerformance(engine, drawCalls);
 

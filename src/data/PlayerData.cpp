@@ -31,6 +31,8 @@ constexpr std::size_t kMaxSaveBytes = 16 * 1024 * 1024;
 // Set when this run must not write the save file or the preferences: one of
 // them could not be read, or the save file belongs to another installation.
 bool savingRefused = false;
+// Set for a run started at a chosen level: nothing it does is saved.
+bool saveHeld = false;
 
 // A stored volume as the game uses it: 0 ... 1, not a number as the default 1.
 float storedVolume(const char* key)
@@ -171,9 +173,18 @@ void PlayerData::loadFromFile()
         refuse(path, "belongs to another installation (its installation key is not this one's)");
 }
 
+void PlayerData::holdSaveFile(bool held)
+{
+    saveHeld = held;
+}
+
 bool PlayerData::saveToFile()
 {
     const std::string path = saveFilePath();
+    if (saveHeld) {
+        engine::Log::info("save file " + path + " left untouched: this run started at a chosen level");
+        return false;
+    }
     if (savingRefused) {
         engine::Trace::record("save")
             .field("file", path)

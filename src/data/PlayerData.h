@@ -71,6 +71,10 @@ public:
     // the file, when the file could not be written or when loadFromFile
     // refused this run (then nothing is written).
     static bool saveToFile();
+    // While held (a run started at a chosen level, --level), saveToFile
+    // writes nothing and returns false after an information line: the
+    // progress on disk stays as it was.
+    static void holdSaveFile(bool held);
 
     // qvo::Global::mWritePath + "gamedata.assets".
     static std::string saveFilePath();

@@ -42,6 +42,13 @@ bool runEnding()
 
 } // namespace
 
+std::optional<int> GameLoader::startLevel;
+
+void GameLoader::setStartLevel(std::optional<int> levelId)
+{
+    startLevel = levelId;
+}
+
 bool GameLoader::initData()
 {
     Global::mInitRes = true;
@@ -65,7 +72,11 @@ bool GameLoader::initData()
         return false;
     }
 
+    if (startLevel)
+        PlayerData::holdSaveFile(true);
     PlayerData::loadFromFile();
+    if (startLevel)
+        PlayerData::mCurLevel = *startLevel;
 
     // The analytics object: a scene object kept across scene loads, named
     // after its AnalyticsUtils component.

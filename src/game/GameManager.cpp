@@ -421,9 +421,11 @@ bool GameManager::buildLevel()
     const auto& table = qvo::Common::GameConfigData::m_levelDatas;
     const auto row = table.find(index);
     if (row == table.end()) {
-        qvo::Common::DataError::report(kLevelTable, "no level row with id " + std::to_string(index) +
-                                                        " for the saved level index (" + PlayerData::saveFilePath() +
-                                                        "); the table has " + std::to_string(table.size()) + " rows");
+        const std::string asked = qvo::Common::GameLoader::startLevelId()
+                                      ? std::string("asked for by --level")
+                                      : "for the saved level index (" + PlayerData::saveFilePath() + ")";
+        qvo::Common::DataError::report(kLevelTable, "no level row with id " + std::to_string(index) + " " + asked +
+                                                        "; the table has " + std::to_string(table.size()) + " rows");
         endRun();
         return false;
     }

@@ -8,6 +8,7 @@
 #include "game/CameraControl.h"
 #include "game/GameLoader.h"
 #include "game/Level.h"
+#include "game/LevelRules.h"
 #include "game/MyEvent.h"
 #include "game/Player.h"
 #include "platform/audio/AudioSource.h"
@@ -453,7 +454,29 @@ bool GameManager::buildLevel()
     mLevel = level;
     level->mSourceName = file;
     level->init();
-    return true;
+    return keepsLevelRules(*level, file);
+}
+
+bool GameManager::keepsLevelRules(const Level& level, const std::string& file)
+{
+    std::string fatal;
+    for (const LevelRules::Violation& broken : LevelRules::check(level)) {
+        engine::Trace::record("level_rule")
+            .field("file", file)
+            .field("object", broken.object)
+            .field("problem", broken.problem)
+            .field("fatal", broken.fatal)
+            .write();
+        if (broken.fatal && fatal.empty())
+            fatal = broken.object + ": " + broken.problem;
+        else
+            engine::Log::error(file + ": " + broken.object + ": " + broken.problem);
+    }
+    if (fatal.empty())
+        return true;
+    qvo::Common::DataError::report(file, fatal);
+    endRun();
+    return false;
 }
 
 void GameManager::onStart()

@@ -135,6 +135,10 @@ public:
 private:
     // False (reported, the run ending) when the level cannot be built.
     bool buildLevel();
+    // Reports every level rule `level` breaks (an error line each, and a
+    // "level_rule" trace line); false, the run ending with status 3, when
+    // one of them keeps the level from ever ending.
+    bool keepsLevelRules(const Level& level, const std::string& file);
     engine::SceneObject* makePlayer(const glm::vec3* position, const glm::quat* rotation);
     void subscribe();
     void unsubscribe();

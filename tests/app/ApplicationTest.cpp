@@ -1,3 +1,4 @@
+#include "support/EndingTrack.h"
 #include "support/GameProcess.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
@@ -354,8 +355,10 @@ void writeSmallGame(const fs::path& root, const std::string& levelTable)
     write("xmlData/level.xml", levelTable);
     write("Prefabs/level/one.template",
           "<template><object name=\"level\"><component type=\"Level\""
-          " mReBirthParent=\"level/rebirth\"/>"
-          "<object name=\"rebirth\"><object name=\"r0\"/></object></object></template>\n");
+          " mReBirthParent=\"level/rebirth\" mEndFollowPoint=\"level/finale/guide\" mDriftEndTf=\"level/finale\"/>"
+          "<object name=\"rebirth\"><object name=\"r0\"/></object>"
+          "<object name=\"finale\" position=\"0 0 62\"><object name=\"guide\"/></object>" +
+              std::string(ending_track::objects) + "</object></template>\n");
     write("Prefabs/player/player.template", "<template><object name=\"player\"><component type=\"BoxCollider\"/>"
                                             "<component type=\"Player\"/></object></template>\n");
 }

@@ -15,7 +15,7 @@ CLANG_CMAKE_FLAGS ?= $(CMAKE_FLAGS) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILE
 CTEST_ARGS ?= --output-on-failure --timeout 300
 GAME_ARGS ?=
 
-.PHONY: deps configure build play test bench clean test-asan test-clang check-names format check-format
+.PHONY: deps configure build play test bench levels check-levels clean test-asan test-clang check-names format check-format
 
 deps:
 	@bash scripts/deps.sh
@@ -36,6 +36,17 @@ test: build
 
 bench: build
 	$(BUILD_DIR)/bench/crust_bench
+
+# Level sketches (assets/Levels/*.level) into their level templates, and
+# the level check over the game's levels (docs/levels.md).
+LEVEL_DIR = assets/Resources/Prefabs/level
+levels: build
+	@for sketch in assets/Levels/*.level; do \
+		$(BUILD_DIR)/tools/levelmaker/crust-levelmaker $$sketch $(LEVEL_DIR)/$$(basename $$sketch .level).template || exit 1; \
+	done
+
+check-levels: build
+	$(BUILD_DIR)/src/app/crust-courier --check-levels $(GAME_ARGS)
 
 # The same tests in their own build folders: the sanitizer build and the
 # Clang build, both with warnings as errors.

@@ -1,5 +1,6 @@
 #include "support/EndingTrack.h"
 #include "support/GameProcess.h"
+#include "support/PinnedLevel.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
 #include <gtest/gtest.h>
@@ -432,8 +433,10 @@ TEST_F(ApplicationTest, TheGameGivesIdenticalTracesFromTheSameProgress)
         fs::create_directories(folder_ / copy);
         fs::copy(folder_ / "install/data", folder_ / copy / "data", fs::copy_options::recursive);
     }
-    const std::vector<std::string> arguments{"--headless", "--seconds", "40",         "--input", "../taps.txt",
-                                             "--trace",    "t.jsonl",   "--data-dir", "data"};
+    pinned_level::writeOverlay(folder_ / "pinned");
+    const std::vector<std::string> arguments{"--headless",  "--seconds",   "40",       "--input",
+                                             "../taps.txt", "--trace",     "t.jsonl",  "--data-dir",
+                                             "data",        "--resources", "../pinned"};
     const Result a = run("a", arguments);
     const Result b = run("b", arguments);
     ASSERT_EQ(a.exitCode, 0) << a.errors;

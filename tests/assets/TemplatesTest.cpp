@@ -385,7 +385,7 @@ protected:
 
     void SetUp() override
     {
-        root = place("Prefabs/level/level1");
+        root = place("Prefabs/level/level10");
         ASSERT_NE(root, nullptr);
         level = root->getComponent<Level>();
         ASSERT_NE(level, nullptr);

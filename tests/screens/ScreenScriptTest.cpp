@@ -1,6 +1,7 @@
 // The screens on the whole game, headless, through the application itself:
 // a script of clicks, touches and keys drives every button of every screen,
 // and the trace shows the views and the clicks.
+#include "support/PinnedLevel.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
 
@@ -65,7 +66,9 @@ protected:
                                            "--input",
                                            (folder / "script.txt").string(),
                                            "--trace",
-                                           (folder / "trace.jsonl").string()};
+                                           (folder / "trace.jsonl").string(),
+                                           "--resources",
+                                           pinned_level::writeOverlay(folder / "pinned").string()};
         if (autoplay)
             arguments.push_back("--autoplay");
         EXPECT_TRUE(options.parse(arguments, error)) << error;

@@ -222,8 +222,11 @@ int LevelCheck::run()
         if (!driven.started || driven.exitCode != 0) {
             ok = false;
             line += "not played (exit status " + std::to_string(driven.exitCode) + ")";
-            for (const std::string& error : driven.errors)
-                std::cout << "  " << error << "\n";
+            // The rules already said why a level was refused.
+            if (driven.rules.empty()) {
+                for (const std::string& error : driven.errors)
+                    std::cout << "  " << error << "\n";
+            }
         } else {
             if (driven.outcome != "victory")
                 ok = false;

@@ -364,7 +364,8 @@ private:
         for (const float side : {-1.0f, 1.0f}) {
             float gapFrom = -1.0f;
             float gapTo = -1.0f;
-            for (float s = 0.0f; s <= length; s += 1.0f) {
+            // Up to the end line's near side; past it lies the delivery square.
+            for (float s = 0.0f; s <= length - 1.0f; s += 1.0f) {
                 const glm::vec2 c = xz(start_) + along_ * s;
                 if (!overRoad(c))
                     continue;

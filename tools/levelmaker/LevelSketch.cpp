@@ -149,8 +149,9 @@ public:
         if (sketch_.length <= 0.0f)
             return fail(number, "no road line: a sketch needs 'road LENGTH'");
         for (const LevelSketch::Item& item : sketch_.items) {
-            if (item.kind == "drop" && sketch_.widthAt(item.z) != kTemplateRoadWidth)
-                return fail(item.line, "a road-down on a narrowed piece; it is 6 wide");
+            if (item.kind == "drop" &&
+                (sketch_.widthAt(item.z) != kTemplateRoadWidth || sketch_.offsetAt(item.z) != 0.0f))
+                return fail(item.line, "a road-down on a narrowed or shifted piece; it is 6 wide, in the middle");
         }
         return sketch_;
     }
@@ -233,6 +234,8 @@ private:
                  "x " + num(item.x) + " is off the road, which is " + num(sketch_.widthAt(item.z)) + " wide there");
             return false;
         }
+        if (lateral)
+            item.x += sketch_.offsetAt(item.z);
         return true;
     }
 
@@ -279,22 +282,32 @@ private:
                 sketch_.width = rest[0];
             return true;
         }
-        if (word == "narrow") {
-            LevelSketch::Narrowing n;
+        if (word == "narrow" || word == "shift") {
+            LevelSketch::Stretch n;
             if (sketch_.length <= 0.0f) {
-                fail(line_, "'narrow' before the road line: say 'road LENGTH' first");
+                fail(line_, "'" + word + "' before the road line: say 'road LENGTH' first");
                 return false;
             }
+            const bool narrow = word == "narrow";
             if (!whole(w, 1, "where it starts", 0.0f, sketch_.length, n.from) ||
                 !whole(w, 2, "where it ends", 0.0f, sketch_.length, n.to) ||
-                !this->number(w, 3, "the width", 3.0f, 16.0f, n.width))
+                !this->number(w, 3, narrow ? "the width" : "the offset", narrow ? 3.0f : -5.0f, narrow ? 16.0f : 5.0f,
+                              n.value))
                 return false;
             if (w.size() > 4 || n.to <= n.from || std::fmod(n.from, kPieceLength) != 0.0f ||
                 std::fmod(n.to, kPieceLength) != 0.0f) {
-                fail(line_, "'narrow FROM TO WIDTH' with FROM below TO, both multiples of 10");
+                fail(line_, "'" + word + " FROM TO " + (narrow ? "WIDTH" : "OFFSET") +
+                                "' with FROM below TO, both multiples of 10");
                 return false;
             }
-            sketch_.narrowings.push_back(n);
+            auto& list = narrow ? sketch_.narrowings : sketch_.shifts;
+            for (const LevelSketch::Stretch& other : list) {
+                if (n.from < other.to && other.from < n.to) {
+                    fail(line_, "this stretch overlaps another '" + word + "'");
+                    return false;
+                }
+            }
+            list.push_back(n);
             return true;
         }
         if (word == "tables") {
@@ -435,11 +448,20 @@ std::optional<LevelSketch> LevelSketch::load(const std::string& path, std::strin
 
 float LevelSketch::widthAt(float z) const
 {
-    for (const Narrowing& n : narrowings) {
+    for (const Stretch& n : narrowings) {
         if (z >= n.from && z < n.to)
-            return n.width;
+            return n.value;
     }
     return width;
+}
+
+float LevelSketch::offsetAt(float z) const
+{
+    for (const Stretch& n : shifts) {
+        if (z >= n.from && z < n.to)
+            return n.value;
+    }
+    return 0.0f;
 }
 
 int LevelSketch::pizzasOffered() const
@@ -519,33 +541,59 @@ std::string LevelSketch::toTemplate(const std::string& sourceName) const
         }
         const float w = widthAt(z);
         out << "      <instance template=\"Prefabs/track/road\" name=\"road" << piece << "\" position=\""
-            << vec(0, 0, z) << "\""
+            << vec(offsetAt(z), 0, z) << "\""
             << (w != kTemplateRoadWidth ? " scale=\"" + vec(w / kTemplateRoadWidth, 1, 1) + "\"" : "") << "/>\n";
     }
     int plaza = 0;
     for (float z = length + 5.0f; z < squareEnd + 5.0f; z += kPieceLength)
         out << "      <instance template=\"Prefabs/track/plaza\" name=\"plaza" << ++plaza << "\" position=\""
             << vec(0, 0, z) << "\"/>\n";
-    // Borders: one pair for each stretch of one width.
+    // Borders: a pair along each stretch of one width and place, and where
+    // the road changes, a short one across the part of either stretch that
+    // the other does not continue, so no edge is left open.
     int border = 0;
     float runFrom = kRoadBehind;
+    const auto edges = [this](float z) {
+        const float half = widthAt(z) * 0.5f;
+        return std::pair<float, float>(offsetAt(z) - half, offsetAt(z) + half);
+    };
     for (float z = kRoadBehind; z < length; z += kPieceLength) {
         const float next = z + kPieceLength;
-        if (next < length && widthAt(next + 1.0f) == widthAt(z + 1.0f))
+        if (next < length && edges(next + 1.0f) == edges(z + 1.0f))
             continue;
-        const float w = widthAt(z + 1.0f);
+        const auto [left, right] = edges(z + 1.0f);
         ++border;
-        for (const float side : {-1.0f, 1.0f})
-            out << "      <instance template=\"Prefabs/track/border\" name=\"border" << (side < 0 ? "Left" : "Right")
-                << border << "\" position=\"" << vec(side * (w * 0.5f + 0.5f), 0.5f, (runFrom + next) * 0.5f)
-                << "\" scale=\"" << vec(1, 3, next - runFrom) << "\"/>\n";
+        out << "      <instance template=\"Prefabs/track/border\" name=\"borderLeft" << border << "\" position=\""
+            << vec(left - 0.5f, 0.5f, (runFrom + next) * 0.5f) << "\" scale=\"" << vec(1, 3, next - runFrom)
+            << "\"/>\n";
+        out << "      <instance template=\"Prefabs/track/border\" name=\"borderRight" << border << "\" position=\""
+            << vec(right + 0.5f, 0.5f, (runFrom + next) * 0.5f) << "\" scale=\"" << vec(1, 3, next - runFrom)
+            << "\"/>\n";
+        if (next < length) {
+            const auto [nextLeft, nextRight] = edges(next + 1.0f);
+            if (nextLeft != left) {
+                const float from = std::min(left, nextLeft) - 1.0f;
+                const float to = std::max(left, nextLeft);
+                out << "      <instance template=\"Prefabs/track/border\" name=\"borderStepLeft" << border
+                    << "\" position=\"" << vec((from + to) * 0.5f, 0.5f, next) << "\" scale=\"" << vec(to - from, 3, 1)
+                    << "\"/>\n";
+            }
+            if (nextRight != right) {
+                const float from = std::min(right, nextRight);
+                const float to = std::max(right, nextRight) + 1.0f;
+                out << "      <instance template=\"Prefabs/track/border\" name=\"borderStepRight" << border
+                    << "\" position=\"" << vec((from + to) * 0.5f, 0.5f, next) << "\" scale=\"" << vec(to - from, 3, 1)
+                    << "\"/>\n";
+            }
+        }
         runFrom = next;
     }
     out << "      <instance template=\"Prefabs/track/border\" name=\"borderBack\" position=\""
-        << vec(0, 0.5f, kRoadBehind - 0.5f) << "\" scale=\"" << vec(widthAt(0) + 2.0f, 3, 1) << "\"/>\n";
+        << vec(offsetAt(0), 0.5f, kRoadBehind - 0.5f) << "\" scale=\"" << vec(widthAt(0) + 2.0f, 3, 1) << "\"/>\n";
     const float endWidth = widthAt(length - 1.0f);
-    out << "      <instance template=\"Prefabs/track/endLine\" name=\"endLine\" position=\"" << vec(0, 0, length)
-        << "\"" << (endWidth != kTemplateRoadWidth ? " scale=\"" + vec(endWidth / kTemplateRoadWidth, 1, 1) + "\"" : "")
+    out << "      <instance template=\"Prefabs/track/endLine\" name=\"endLine\" position=\""
+        << vec(offsetAt(length - 1.0f), 0, length) << "\""
+        << (endWidth != kTemplateRoadWidth ? " scale=\"" + vec(endWidth / kTemplateRoadWidth, 1, 1) + "\"" : "")
         << "/>\n    </object>\n\n";
 
     // Pizzas float at the height of the courier's body.
@@ -599,7 +647,7 @@ std::string LevelSketch::toTemplate(const std::string& sourceName) const
                 << "      </instance>\n";
         } else if (k == "fist") {
             // It punches from the nearer edge of the road, across its lane.
-            const bool fromRight = item.x > 0.0f;
+            const bool fromRight = item.x > offsetAt(item.z);
             const float push = v.empty() ? 300.0f : v[0];
             out << "      <instance template=\"Prefabs/prop/flyFist\" name=\"" << label << "\" position=\""
                 << vec(item.x, 0, item.z) << "\"" << (fromRight ? " rotation=\"0 180 0\"" : "") << ">\n"
@@ -641,7 +689,8 @@ std::string LevelSketch::toTemplate(const std::string& sourceName) const
                 covered.push_back(f);
         }
         const auto clear = [&](float x, float z) {
-            if (std::fabs(x) + 0.5f + kRebirthClearance > widthAt(z) * 0.5f + 0.5f || drops.count(pieceCentreOf(z)))
+            if (std::fabs(x - offsetAt(z)) + 0.5f + kRebirthClearance > widthAt(z) * 0.5f + 0.5f ||
+                drops.count(pieceCentreOf(z)) || edges(z - 2.0f) != edges(z) || edges(z + 2.0f) != edges(z))
                 return false;
             return std::all_of(covered.begin(), covered.end(), [&](const Footprint& f) {
                 return std::fabs(x - f.x) > f.halfX + kRebirthClearance ||
@@ -651,7 +700,8 @@ std::string LevelSketch::toTemplate(const std::string& sourceName) const
         for (float z = 0.0f; z < length - 10.0f; z += kRebirthStep) {
             bool placed = false;
             for (float tryZ = z; tryZ < z + 20.0f && !placed; tryZ += 2.0f) {
-                for (const float x : {0.0f, -1.5f, 1.5f}) {
+                for (const float lane : {0.0f, -1.5f, 1.5f}) {
+                    const float x = lane + offsetAt(tryZ);
                     if (clear(x, tryZ)) {
                         points.emplace_back(x, tryZ);
                         placed = true;

@@ -37,16 +37,18 @@ public:
         std::string mode;          // sweeper: "constant" or "variable"
         int line = 0;
     };
-    struct Narrowing {
+    // A stretch of road pieces [from, to) made narrower, or moved sideways.
+    struct Stretch {
         float from = 0.0f;
         float to = 0.0f;
-        float width = 6.0f;
+        float value = 0.0f; // the width (narrow) or the sideways offset (shift)
     };
 
     std::string name;
     float length = 0.0f; // the end line's z
     float width = 6.0f;  // the road's width outside narrowed stretches
-    std::vector<Narrowing> narrowings;
+    std::vector<Stretch> narrowings;
+    std::vector<Stretch> shifts;
     std::optional<int> tables; // delivery tables; nothing: two points for every pizza the track can give
     float guideSpeed = 8.0f;
     std::vector<Item> items;
@@ -59,8 +61,10 @@ public:
     // The level template, as text. `sourceName` goes into its first comment.
     std::string toTemplate(const std::string& sourceName) const;
 
-    // The road's width at z.
+    // The road's width, and its middle's x, at z. Lanes (L, C, R) and the
+    // x of everything placed are taken from the road's middle where it lies.
     float widthAt(float z) const;
+    float offsetAt(float z) const;
     // Pizzas on the track plus those the adding gates give.
     int pizzasOffered() const;
 };

@@ -198,7 +198,7 @@ TEST_F(LevelCheckRun, LaterResourceRootsLieOverEarlierOnes)
     fs::create_directories(folder / "stray/notes");
     const game_process::Result result =
         game_process::run(folder / "play", {"--headless", "--seconds", "1", "--data-dir", "data", "--resources",
-                                            "../base", "--resources", "../over", "--resources", "../stray"});
+                                            "../stray", "--resources", "../base", "--resources", "../over"});
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     EXPECT_NE(result.errors.find("stray holds none of the resource folders"), std::string::npos) << result.errors;
     EXPECT_EQ(result.errors.find("base holds none"), std::string::npos) << result.errors;

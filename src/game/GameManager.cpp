@@ -336,13 +336,13 @@ void GameManager::GameFaild()
 
 void GameManager::showBlast(int pizzaIndex)
 {
-    // Points 2k and 2k + 1 are table k's: its confetti goes off once.
-    if (pizzaIndex < 0 || pizzaIndex % 2 != 0)
-        return;
+    // The confetti of a table goes off once, when the pizza of its first
+    // point lands; with two points to a table, points 2k and 2k + 1 are
+    // table k's. A table with more points bursts over itself all the same.
     Level* level = mLevel.get();
-    if (!level)
+    if (!level || !level->isFirstPointOfItsTable(pizzaIndex))
         return;
-    const int table = pizzaIndex / 2;
+    const int table = level->tableOfPizzaPoint(pizzaIndex);
     const std::array<glm::vec3, 2> positions = level->getBlastPos(table);
     for (std::size_t j = 0; j < positions.size(); ++j) {
         const std::string path = kConfettiTemplate + std::to_string(j);

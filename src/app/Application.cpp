@@ -4,6 +4,7 @@
 #include "app/WindowDeviceFactory.h"
 #include "framework/ui/UIManager.h"
 #include "app/LevelCheck.h"
+#include "app/LevelReload.h"
 #include "game/GameLoader.h"
 #include "game/MyEvent.h"
 #include "autoplay/AutoplayDriver.h"
@@ -349,6 +350,10 @@ int Application::run()
         const float delta = device->frameDelta(); // a paced headless device waits here
         const auto frameWorkStart = Clock::now();
         engine.runFrame(delta);
+        if (engine::Input::keyPressed(LevelReload::kKey)) {
+            std::string why;
+            LevelReload::reloadCurrentLevel(engine.world(), why);
+        }
         device->present();
         // Frame time is the work of the frame; the waits that pace it are not.
         const auto frameEnd = Clock::now();

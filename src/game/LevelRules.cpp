@@ -52,11 +52,12 @@ Bounds boundsOf(const engine::BoxCollider& box)
     return b;
 }
 
-std::string pathOf(const engine::SceneObject& object)
+// From the level's root object down to `object`, as templates name it.
+std::string pathOf(const engine::SceneObject& object, const engine::SceneObject& root)
 {
     std::string path = object.name();
-    for (const engine::SceneObject* up = object.parent(); up; up = up->parent())
-        path = up->name() + "/" + path;
+    for (const engine::SceneObject* up = &object; up != &root && up->parent(); up = up->parent())
+        path = up->parent()->name() + "/" + path;
     return path;
 }
 
@@ -113,13 +114,14 @@ public:
 private:
     void report(const engine::SceneObject* object, std::string problem, bool fatal = false)
     {
-        found_.push_back({object ? pathOf(*object) : pathOf(level_.sceneObject()), std::move(problem), fatal});
+        const engine::SceneObject& root = level_.sceneObject();
+        found_.push_back({pathOf(object ? *object : root, root), std::move(problem), fatal});
     }
 
     void collect()
     {
         const engine::SceneObject& root = level_.sceneObject();
-        for (engine::BoxCollider* box : root.getComponentsInChildren<engine::BoxCollider>()) {
+        for (engine::BoxCollider* box : root.getComponentsInChildren<engine::BoxCollider>(true)) {
             const engine::SceneObject& object = box->sceneObject();
             const Bounds b = boundsOf(*box);
             if (object.getComponent<BorderTrigger>()) {
@@ -135,7 +137,7 @@ private:
             if (prop && box->isTrigger())
                 hazards_.push_back(widenedForMotion(object, b));
         }
-        for (const RoadDown* down : root.getComponentsInChildren<RoadDown>()) {
+        for (const RoadDown* down : root.getComponentsInChildren<RoadDown>(true)) {
             if (const engine::SceneObject* section = down->mDownTf.get()) {
                 if (const auto* box = section->getComponent<engine::BoxCollider>())
                     hazards_.push_back(boundsOf(*box));
@@ -298,12 +300,12 @@ private:
     {
         const engine::SceneObject& root = level_.sceneObject();
         int pizzas = 0;
-        for (const PickedPizza* pizza : root.getComponentsInChildren<PickedPizza>()) {
+        for (const PickedPizza* pizza : root.getComponentsInChildren<PickedPizza>(true)) {
             if (!pizza->mPizza)
                 ++pizzas;
         }
         int added = 0;
-        for (const ChangePizzaNumber* gate : root.getComponentsInChildren<ChangePizzaNumber>())
+        for (const ChangePizzaNumber* gate : root.getComponentsInChildren<ChangePizzaNumber>(true))
             added += std::max(0, gate->mChangeNumber);
         const int points = static_cast<int>(level_.mTablePizzaPointLs.size());
         if (pizzas + added > points)
@@ -314,7 +316,7 @@ private:
 
     void checkGateSigns()
     {
-        for (const ChangePizzaNumber* gate : level_.sceneObject().getComponentsInChildren<ChangePizzaNumber>()) {
+        for (const ChangePizzaNumber* gate : level_.sceneObject().getComponentsInChildren<ChangePizzaNumber>(true)) {
             const int n = gate->mChangeNumber;
             const std::string wanted = (n > 0 ? "+" : "") + std::to_string(n);
             const engine::CanvasText* sign = gate->sceneObject().getComponentInChildren<engine::CanvasText>(true);
@@ -388,7 +390,7 @@ private:
 
     void checkPropKinds()
     {
-        for (const PropTrigger* prop : level_.sceneObject().getComponentsInChildren<PropTrigger>()) {
+        for (const PropTrigger* prop : level_.sceneObject().getComponentsInChildren<PropTrigger>(true)) {
             if (!classMatchesKind(*prop))
                 report(&prop->sceneObject(), "its mTriggerType " +
                                                  std::to_string(static_cast<int>(prop->mTriggerType)) +

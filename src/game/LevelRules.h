@@ -13,7 +13,8 @@ class Level;
 // The track is taken to run roughly straight from the player's start to
 // the end line, as the autoplay driver takes it. Boxes are compared by
 // their world bounds; the road is every solid box collider whose top lies
-// within a unit of the start's height.
+// within a unit of the start's height. Inactive objects count as well, so
+// a level may be checked under an inactive parent, before it has woken.
 class LevelRules {
 public:
     struct Violation {

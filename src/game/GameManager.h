@@ -32,8 +32,10 @@ class RoadDown;
 //   A pending interstitial request is dropped with it.
 //
 // A start that cannot build its level (no level row for the saved index, a
-// level or player template that cannot be loaded) reports one error naming
-// the file and the row through DataError and ends the run with status 3.
+// level or player template that cannot be loaded, a level that breaks a
+// level rule it could never end with: LevelRules) reports one error naming
+// the file and the row or object through DataError and ends the run with
+// status 3. The rules a level can live with are error lines, and it plays.
 // Restart and next level on the last level reload it at the same index.
 class GameManager : public engine::Component {
 public:

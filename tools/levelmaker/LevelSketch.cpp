@@ -485,7 +485,7 @@ std::string LevelSketch::toTemplate(const std::string& sourceName) const
 
     out << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
         << "<!-- " << (name.empty() ? "A level" : name) << ". Made by crust-levelmaker from " << sourceName
-        << ":\n     edit that file and run `make levels` (docs/levels.md). -->\n"
+        << ":\n     edit that file and make this one again (docs/levels.md, \"Level sketches\"). -->\n"
         << "<template>\n  <object name=\"level\">\n";
     out << "    <component type=\"Level\" mResultTableLs=\"";
     for (int t = 1; t <= tableCount; ++t)

@@ -277,8 +277,10 @@ void AutoplayDriver::scan(Player& player)
     // A border across the road (behind the start, say) is only itself; one
     // beside the road closes off everything beyond it. Which side it closes
     // is told by the other borders along the same stretch: it lies left of
-    // the road when its middle is left of theirs on average. (A road that
-    // steps aside may have its left border right of where the rider starts.)
+    // the road when its middle is left of theirs on average, each weighed by
+    // the length it runs beside it; one alone is told by where the rider
+    // starts. (A road that steps aside may have its left border right of
+    // where the rider starts.)
     for (Tracked& item : items_) {
         if (item.kind != Kind::Border)
             continue;
@@ -287,15 +289,20 @@ void AutoplayDriver::scan(Player& player)
             item.outside = 0.0f;
             continue;
         }
+        // Each border counts by how far it runs beside this one; one that
+        // only touches its end (the stretch before a step) not at all.
         float sum = 0.0f;
-        int count = 0;
+        float weight = 0.0f;
         for (const Tracked& other : items_) {
-            if (other.kind != Kind::Border || other.along.y < item.along.x || other.along.x > item.along.y)
+            if (other.kind != Kind::Border || &other == &item)
                 continue;
-            sum += (other.lateral.x + other.lateral.y) * 0.5f;
-            ++count;
+            const float beside = std::min(other.along.y, item.along.y) - std::max(other.along.x, item.along.x);
+            if (beside <= 0.0f)
+                continue;
+            sum += beside * (other.lateral.x + other.lateral.y) * 0.5f;
+            weight += beside;
         }
-        const float reference = count > 1 ? sum / static_cast<float>(count) : playerLateral;
+        const float reference = weight > 0.0f ? sum / weight : playerLateral;
         item.outside = middle < reference ? -1.0f : 1.0f;
         if (item.outside < 0.0f)
             left = std::min(left, item.lateral.y);

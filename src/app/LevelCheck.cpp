@@ -140,6 +140,8 @@ LevelCheck::Ride LevelCheck::readTrace(const std::filesystem::path& trace)
             ride.outcome = jsonField(line, "result").value_or("");
             ride.outcomeAt = number(jsonField(line, "t"));
             ride.score = static_cast<int>(number(jsonField(line, "score")));
+        } else if (*kind == "bus" && jsonField(line, "id") == "DropPizzaToTable") {
+            ++ride.drops;
         } else if (*kind == "log" && jsonField(line, "level") == "error") {
             ride.errors.push_back(jsonField(line, "message").value_or(""));
         }
@@ -214,7 +216,12 @@ int LevelCheck::run()
     std::cout << "checking " << table.size() << " levels\n" << std::flush;
     for (const auto& [id, row] : table) {
         const std::string name = "level " + std::to_string(id) + " (" + row.mPrefab + ")";
-        const Ride driven = ride(id, true, work / ("level" + std::to_string(id) + "-autoplay"));
+        Ride driven = ride(id, true, work / ("level" + std::to_string(id) + "-autoplay"));
+        // What the rules count from the template, the ride counts for real.
+        if (driven.outcome == "victory" && driven.endPizzas > driven.drops)
+            driven.rules.push_back(row.mPrefab + ".template: level: the driver carried " +
+                                   std::to_string(driven.endPizzas) + " pizzas over the end line and only " +
+                                   std::to_string(driven.drops) + " found a table point");
         for (const std::string& rule : driven.rules)
             std::cout << "  " << rule << "\n";
         bool ok = driven.rules.empty();

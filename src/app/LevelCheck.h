@@ -26,6 +26,7 @@ public:
         double gameSeconds = 0; // game time the child ran in all
         int endPizzas = -1;     // pizzas carried over the end line; -1: not reached
         int score = 0;
+        int drops = 0;                   // table points that were given a pizza
         std::vector<std::string> rules;  // "file: object: problem", one per broken rule
         std::vector<std::string> errors; // error log lines of the run
         double wallSeconds = 0;

@@ -79,6 +79,8 @@ TEST(LevelCheckTest, ReadsARideFromItsTrace)
           R"({"t":0,"f":0,"kind":"start","version":"0.1.0"}
 {"t":0,"f":0,"kind":"level_rule","file":"Prefabs/level/x.template","object":"level/rebirth/point1","problem":"not on the road","fatal":false}
 {"t":30.25,"f":1815,"kind":"score","pizzas":9,"added":250,"total":250}
+{"t":35,"f":2100,"kind":"bus","id":"DropPizzaToTable","args":[0]}
+{"t":35.5,"f":2130,"kind":"bus","id":"DropPizzaToTable","args":[1]}
 {"t":41.5,"f":2490,"kind":"outcome","result":"victory","level":3,"score":250}
 {"t":41.6,"f":2491,"kind":"log","level":"error","message":"something"}
 {"t":50,"f":3000,"kind":"outcome","result":"failure","level":3,"score":0}
@@ -90,6 +92,7 @@ TEST(LevelCheckTest, ReadsARideFromItsTrace)
     EXPECT_EQ(ride.outcome, "victory");
     EXPECT_DOUBLE_EQ(ride.outcomeAt, 41.5);
     EXPECT_EQ(ride.score, 250);
+    EXPECT_EQ(ride.drops, 2);
     EXPECT_EQ(ride.errors, std::vector<std::string>{"something"});
     EXPECT_DOUBLE_EQ(ride.gameSeconds, 52.5) << "the last line, cut short, still has its time";
 }
@@ -109,12 +112,13 @@ protected:
 // prints nothing for a level or its broken rules, or ends 0 when a level
 // is broken. Row 0 is the game's first level; row 1 has lost its end line
 // (it cannot be played); row 2 is the first level with its borders gone
-// on one side, which the check's rules catch.
+// on one side, which the check's rules catch; row 3 has one table left for
+// its pizzas: the ride wins, with pizzas left in the sky.
 TEST_F(LevelCheckRun, PrintsALinePerLevelAndFailsOnABrokenOne)
 {
     const fs::path overlay = folder / "overlay";
-    write(overlay / "xmlData/level.xml",
-          levelTable({"Prefabs/level/level1", "Prefabs/level/noEnd", "Prefabs/level/halfBorder"}));
+    write(overlay / "xmlData/level.xml", levelTable({"Prefabs/level/level1", "Prefabs/level/noEnd",
+                                                     "Prefabs/level/halfBorder", "Prefabs/level/oneTable"}));
     std::string noEnd = shippedLevel("level1");
     const std::size_t at = noEnd.find("<instance template=\"Prefabs/track/endLine\"");
     ASSERT_NE(at, std::string::npos);
@@ -125,6 +129,12 @@ TEST_F(LevelCheckRun, PrintsALinePerLevelAndFailsOnABrokenOne)
     ASSERT_NE(left, std::string::npos);
     halfBorder.erase(left, halfBorder.find("/>", left) + 2 - left);
     write(overlay / "Prefabs/level/halfBorder.template", halfBorder);
+    std::string oneTable = shippedLevel("level1");
+    const std::size_t list = oneTable.find("mResultTableLs=\"");
+    ASSERT_NE(list, std::string::npos);
+    const std::size_t listEnd = oneTable.find('"', list + 16);
+    oneTable.replace(list, listEnd + 1 - list, "mResultTableLs=\"level/finale/tables/table1\"");
+    write(overlay / "Prefabs/level/oneTable.template", oneTable);
 
     const game_process::Result result = check({"--resources", overlay.string()});
     EXPECT_EQ(result.exitCode, 1) << result.output << result.errors;
@@ -145,7 +155,11 @@ TEST_F(LevelCheckRun, PrintsALinePerLevelAndFailsOnABrokenOne)
     EXPECT_TRUE(has("FAIL level 1 (Prefabs/level/noEnd): not played (exit status 3)")) << result.output;
     EXPECT_TRUE(has("  Prefabs/level/halfBorder.template: level: no border along the left edge")) << result.output;
     EXPECT_TRUE(has("FAIL level 2 (Prefabs/level/halfBorder)")) << result.output;
-    EXPECT_TRUE(has("2 of 3 levels fail")) << result.output;
+    EXPECT_TRUE(has("  Prefabs/level/oneTable.template: level: the driver carried 17 pizzas over the end line and "
+                    "only 2 found a table point"))
+        << result.output;
+    EXPECT_TRUE(has("FAIL level 3 (Prefabs/level/oneTable): won")) << result.output;
+    EXPECT_TRUE(has("3 of 4 levels fail")) << result.output;
 }
 
 // Catches a check that cannot read its level table and still says the

@@ -218,4 +218,33 @@ TEST_F(LevelCheckRun, LaterResourceRootsLieOverEarlierOnes)
     EXPECT_EQ(result.errors.find("base holds none"), std::string::npos) << result.errors;
 }
 
+// Catches a shipped level that the game would not keep: one that breaks a
+// rule or is not won by the driver (the check fails), one that a rider who
+// never steers also wins (after the first level), or one shorter than 30 s
+// or longer than 60 s at the base speed. The check rides every level of
+// the game's own table.
+TEST_F(LevelCheckRun, EveryShippedLevelIsWonNeedsSteeringAndTakesHalfAMinuteToAMinute)
+{
+    const game_process::Result result = check({});
+    ASSERT_EQ(result.exitCode, 0) << result.output << result.errors;
+    std::istringstream in(result.output);
+    int levels = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("ok   level ", 0) != 0)
+            continue;
+        SCOPED_TRACE(line);
+        ++levels;
+        const int id = std::stoi(line.substr(11));
+        const std::size_t game = line.find(", game ");
+        ASSERT_NE(game, std::string::npos);
+        const double seconds = std::stod(line.substr(game + 7));
+        EXPECT_GE(seconds, 30.0);
+        EXPECT_LE(seconds, 60.0);
+        if (id > 0) {
+            EXPECT_NE(line.find("straight ride: lost at "), std::string::npos);
+        }
+    }
+    EXPECT_GE(levels, 12) << result.output;
+}
+
 } // namespace

@@ -156,6 +156,7 @@ LevelCheck::Ride LevelCheck::ride(int levelId, bool autoplay, const std::filesys
     std::filesystem::create_directories(folder / "data", ec);
     std::vector<std::string> arguments{options_.binary.string(),
                                        "--headless",
+                                       "--quiet",
                                        "--level",
                                        std::to_string(levelId),
                                        "--data-dir",

@@ -75,6 +75,7 @@ public:
     // writes nothing and returns false after an information line: the
     // progress on disk stays as it was.
     static void holdSaveFile(bool held);
+    static bool saveFileHeld();
 
     // qvo::Global::mWritePath + "gamedata.assets".
     static std::string saveFilePath();

@@ -1,4 +1,5 @@
 #pragma once
+#include "game/PhysicsStepOrder.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 
@@ -94,6 +95,7 @@ public:
     void BroadGameVictory();
 
     void onPhysicsStep() override;
+    int physicsStepOrder() const override { return static_cast<int>(PhysicsStepOrder::Level); }
 
 private:
     // Per pizza point of mTablePizzaPointLs: its table's index; set by init.

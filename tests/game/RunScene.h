@@ -5,6 +5,7 @@
 // test's own on top of the built-in one, holding a small "Game" scene, a
 // level table, levels and a player.
 
+#include "platform/anim/AnimComponents.h"
 #include "support/EndingTrack.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
@@ -147,6 +148,7 @@ protected:
         engine::SceneLoader::install(engine);
         engine::registerPhysicsComponents();
         engine::registerRenderComponents();
+        engine::registerAnimComponents();
         engine::registerAudioComponents();
         registerGameComponents();
         engine::Resources::resetRoots();

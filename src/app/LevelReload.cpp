@@ -9,6 +9,7 @@
 #include "game/LevelRules.h"
 #include "platform/anim/Tweens.h"
 #include "platform/canvas/Canvas.h"
+#include "platform/canvas/CanvasImage.h"
 #include "platform/canvas/CanvasText.h"
 #include "platform/canvas/RectLayout.h"
 #include "platform/core/Engine.h"
@@ -120,17 +121,29 @@ void LevelReload::showNotice(engine::World& world, const std::string& text)
     engine::SceneObject& root = world.createObject(kNoticeName);
     auto* canvas = root.addComponent<engine::Canvas>();
     canvas->setSortingOrder(1000);
+    // A pale strip across the top, the text on it.
+    engine::SceneObject& strip = world.createObject("strip", &root);
+    auto* band = strip.addComponent<engine::RectLayout>();
+    band->anchorMin = glm::vec2(0.0f, 1.0f);
+    band->anchorMax = glm::vec2(1.0f, 1.0f);
+    band->pivot = glm::vec2(0.5f, 1.0f);
+    band->sizeDelta = glm::vec2(0.0f, 130.0f);
+    // Neither takes a touch: the buttons under them still work.
+    auto* paper = strip.addComponent<engine::CanvasImage>();
+    paper->color = glm::vec4(1.0f, 0.97f, 0.9f, 0.9f);
+    paper->raycastTarget = false;
     engine::SceneObject& label = world.createObject("text", &root);
     auto* rect = label.addComponent<engine::RectLayout>();
     rect->anchorMin = glm::vec2(0.0f, 1.0f);
     rect->anchorMax = glm::vec2(1.0f, 1.0f);
     rect->pivot = glm::vec2(0.5f, 1.0f);
-    rect->sizeDelta = glm::vec2(-40.0f, 200.0f);
-    rect->setAnchoredPosition(glm::vec2(0.0f, -20.0f));
+    rect->sizeDelta = glm::vec2(-40.0f, 110.0f);
+    rect->setAnchoredPosition(glm::vec2(0.0f, -12.0f));
     auto* line = label.addComponent<engine::CanvasText>();
     line->text = text;
     line->fontSize = 22.0f;
     line->color = glm::vec4(0.85f, 0.1f, 0.08f, 1.0f);
+    line->raycastTarget = false;
     // The scale tween is only a timer, on unscaled time: a paused game still
     // clears it.
     engine::Ref<engine::SceneObject> notice(&root);

@@ -379,9 +379,8 @@ TEST_F(GameTemplates, ConfettiBurstsOnceAndIsGone)
     }
 }
 
-// The level as the game builds it, with its parts gathered by kind.
-// Level 10, built by hand object by object: the one level that uses every kind
-// of prop.
+// Level 10, built by hand object by object (the one level that uses every
+// kind of prop), as the game builds it, with its parts gathered by kind.
 class HandBuiltLevel : public GameTemplates {
 protected:
     engine::SceneObject* root = nullptr;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,23 @@ TEST_F(LevelCheckRun, PrintsALinePerLevelAndFailsOnABrokenOne)
         << result.output;
     EXPECT_TRUE(has("FAIL level 3 (Prefabs/level/oneTable): won")) << result.output;
     EXPECT_TRUE(has("3 of 4 levels fail")) << result.output;
+}
+
+// Catches a check that takes the data folder for itself (a second game or
+// check at the same time would be refused): two checks run at once, each
+// over one level, and both pass.
+TEST_F(LevelCheckRun, TwoChecksCanRunAtOnce)
+{
+    const fs::path overlay = folder / "overlay";
+    write(overlay / "xmlData/level.xml", levelTable({"Prefabs/level/level1"}));
+    game_process::Result first;
+    std::thread other([&] {
+        first = game_process::run(folder / "first", {"--check-levels", "--resources", overlay.string()});
+    });
+    const game_process::Result second = check({"--resources", overlay.string()});
+    other.join();
+    EXPECT_EQ(first.exitCode, 0) << first.output << first.errors;
+    EXPECT_EQ(second.exitCode, 0) << second.output << second.errors;
 }
 
 // Catches a check that cannot read its level table and still says the

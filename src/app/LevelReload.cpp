@@ -74,6 +74,8 @@ std::string checkFiles(engine::World& world, std::map<int, qvo::Common::LevelDat
     std::string problem;
     if (!level) {
         problem = file + ": the level template has no Level component at its root";
+    } else if (const std::string refusal = GameManager::levelRefusal(*level); !refusal.empty()) {
+        problem = file + ": " + refusal;
     } else {
         level->mSourceName = file;
         level->init();

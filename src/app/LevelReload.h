@@ -11,8 +11,9 @@ class World;
 // the game scene loads again at the same level, the saved progress left as
 // it is. The files are checked before anything is let go: one that cannot
 // be read or parsed, a level table without the current level's row, a
-// template without a Level, or a level breaking a rule it cannot live with
-// (LevelRules) keeps the level that is being played; the reason is logged
+// template without a Level, one the start would refuse
+// (GameManager::levelRefusal), or a level breaking a rule it cannot live
+// with (LevelRules) keeps the level that is being played; the reason is logged
 // as an error and shown over the game for a few seconds.
 class LevelReload {
 public:

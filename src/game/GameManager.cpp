@@ -536,14 +536,7 @@ bool GameManager::buildLevel()
         endRun();
         return false;
     }
-    // A disabled Level never moves its guide: a run that never ends.
-    std::string refusal;
-    if (!level->enabled())
-        refusal = "the Level component at its root is disabled (enabled=\"false\"); the run could never end";
-    else if (const auto overlap = overlappingPickups(*object))
-        refusal = "pizzas '" + overlap->first->name() + "' and '" + overlap->second->name() +
-                  "' overlap (their pickup boxes touch); place each pizza apart from the others";
-    if (!refusal.empty()) {
+    if (const std::string refusal = levelRefusal(*level); !refusal.empty()) {
         qvo::Common::DataError::report(file, refusal + which);
         world().destroy(*object);
         endRun();
@@ -553,6 +546,17 @@ bool GameManager::buildLevel()
     level->mSourceName = file;
     level->init();
     return keepsLevelRules(*level, file);
+}
+
+std::string GameManager::levelRefusal(const Level& level)
+{
+    // A disabled Level never moves its guide: a run that never ends.
+    if (!level.enabled())
+        return "the Level component at its root is disabled (enabled=\"false\"); the run could never end";
+    if (const auto overlap = overlappingPickups(level.sceneObject()))
+        return "pizzas '" + overlap->first->name() + "' and '" + overlap->second->name() +
+               "' overlap (their pickup boxes touch); place each pizza apart from the others";
+    return "";
 }
 
 bool GameManager::keepsLevelRules(const Level& level, const std::string& file)

@@ -104,6 +104,11 @@ public:
     // The score of one end line for pzCount pizzas (integer arithmetic).
     static int levelScore(int pzCount);
 
+    // Why a level just built from its template cannot be played at all
+    // (its Level is disabled, or two of its pizza pickups overlap); "" when
+    // it can. The start refuses such a level, and so does F5's reload.
+    static std::string levelRefusal(const Level& level);
+
     // Who is asked for the interstitial; AdsScript::RequestInterstitial
     // unless a test puts a recorder in (an empty function restores it).
     static void setInterstitialRequester(std::function<void()> requester);

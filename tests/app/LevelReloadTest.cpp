@@ -143,6 +143,16 @@ TEST_F(LevelReloadTest, ABrokenFileKeepsTheLevelAndSaysWhy)
              return out;
          },
          "Prefabs/level/mine.template: level: no end line"},
+        {"two pizzas in one place",
+         [](const std::string& text) {
+             std::string out = text;
+             const std::string anchor = "<object name=\"pizzas\">\n";
+             out.insert(out.find(anchor) + anchor.size(),
+                        "<instance template=\"Prefabs/prop/pisa\" name=\"twinA\" position=\"0 0.75 9\"/>"
+                        "<instance template=\"Prefabs/prop/pisa\" name=\"twinB\" position=\"0 0.75 9\"/>\n");
+             return out;
+         },
+         "overlap"},
     };
     for (const BrokenEdit& c : cases) {
         SCOPED_TRACE(c.what);

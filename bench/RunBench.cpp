@@ -1,4 +1,6 @@
-// The first level played headless by the --autoplay driver, from the start
+// The hand-built level 10, which has every kind of prop (it was the first
+// level when these figures began), played headless by the --autoplay
+// driver, from the start
 // of the run to its outcome, by the real application loop: game seconds per
 // wall second, against the same number of frames of an empty scene run by
 // the same loop in the same process (the loop's own cost); the same for the
@@ -177,7 +179,7 @@ void BM_RunLevel1Autoplay(benchmark::State& state)
     Outcome heard;
     for (auto _ : state) {
         outcome = Outcome{};
-        run = runLoop({"--autoplay", "--seconds", "120", "--scene", "Game"}, "data-run", -1, -1);
+        run = runLoop({"--autoplay", "--level", "9", "--seconds", "120", "--scene", "Game"}, "data-run", -1, -1);
         heard = outcome;
         // The same frames of an empty scene, and its allocations over the
         // same frames of the run.

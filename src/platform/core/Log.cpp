@@ -74,6 +74,7 @@ void dispatch(State& s, const Message& message)
 const char* logLevelName(LogLevel level)
 {
     switch (level) {
+    case LogLevel::Debug: return "debug";
     case LogLevel::Info: return "info";
     case LogLevel::Warning: return "warning";
     case LogLevel::Error: return "error";
@@ -83,6 +84,10 @@ const char* logLevelName(LogLevel level)
     return "info";
 }
 
+void Log::debug(std::string_view message)
+{
+    write(LogLevel::Debug, message);
+}
 void Log::info(std::string_view message)
 {
     write(LogLevel::Info, message);
@@ -115,6 +120,8 @@ void Log::write(LogLevel level, std::string_view message, std::string stackTrace
         // A message may quote a file's bytes; the terminal gets them escaped.
         // One call per line, so lines of several threads do not mix.
         std::fprintf(stderr, "[%s] %s\n", logLevelName(level), Utf8Text::printable(m.text).c_str());
+    if (level == LogLevel::Debug)
+        return;
     if (std::this_thread::get_id() != mainThreadId) {
         std::lock_guard lock(s.mutex);
         s.pending.push_back(std::move(m));
@@ -157,6 +164,11 @@ void Log::unsubscribe(std::size_t id)
 void Log::setStderrLevel(LogLevel level)
 {
     state().stderrLevel.store(level, std::memory_order_relaxed);
+}
+
+LogLevel Log::stderrLevel()
+{
+    return state().stderrLevel.load(std::memory_order_relaxed);
 }
 
 std::string Log::currentStackTrace()

@@ -6,13 +6,16 @@
 
 namespace engine {
 
-enum class LogLevel { Info, Warning, Error, Exception, Assertion };
+enum class LogLevel { Debug, Info, Warning, Error, Exception, Assertion };
 
 const char* logLevelName(LogLevel level);
 
 // The engine's log. Every message goes to stderr as "[level] text", reaches
 // every subscribed hook and, when a trace is open, the trace. Exception
-// messages carry a stack-trace text.
+// messages carry a stack-trace text. Debug messages (details such as the
+// folders in use, and what third-party libraries print) go only to stderr,
+// when its level is Debug (--verbose): never to the trace, which stays the
+// same on every machine, nor to hooks.
 //
 // Any thread may log; the hooks and the trace belong to the main thread (the
 // thread that started the process). A message from another thread goes to
@@ -23,6 +26,7 @@ class Log {
 public:
     using Hook = std::function<void(LogLevel level, const std::string& message, const std::string& stackTrace)>;
 
+    static void debug(std::string_view message);
     static void info(std::string_view message);
     static void warning(std::string_view message);
     static void error(std::string_view message);
@@ -42,7 +46,9 @@ public:
     static void deliverPending();
 
     // Messages below this level are kept off stderr (hooks still see them).
+    // Info by default; --quiet makes it Warning, --verbose Debug.
     static void setStderrLevel(LogLevel level);
+    static LogLevel stderrLevel();
 
     // A readable description of the current call stack.
     static std::string currentStackTrace();

@@ -15,11 +15,13 @@
 #include "platform/input/Input.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture.h"
+#include "platform/resources/Resources.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <map>
 #include <cctype>
 #include <optional>
 #include <thread>
@@ -83,6 +85,27 @@ std::optional<WindowEvent> decode(const SDL_Event& event)
         decoded.key = keyName(event.key.keysym.sym);
         decoded.repeat = event.key.repeat != 0;
         return decoded;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+        const char* name =
+            SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(event.cbutton.button));
+        if (!name)
+            return std::nullopt;
+        decoded.kind = event.type == SDL_CONTROLLERBUTTONDOWN ? Kind::ControllerButtonDown : Kind::ControllerButtonUp;
+        decoded.controller = event.cbutton.which;
+        decoded.key = name;
+        return decoded;
+    }
+    case SDL_CONTROLLERAXISMOTION: {
+        const char* name = SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(event.caxis.axis));
+        if (!name)
+            return std::nullopt;
+        decoded.kind = Kind::ControllerAxis;
+        decoded.controller = event.caxis.which;
+        decoded.axis = name;
+        decoded.value = std::clamp(static_cast<float>(event.caxis.value) / 32767.0f, -1.0f, 1.0f);
+        return decoded;
+    }
     default: return std::nullopt;
     }
 }
@@ -94,6 +117,9 @@ struct SdlDevice::Impl {
     Engine* engine = nullptr;
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
+    // The game controllers plugged in, by their instance id.
+    std::map<SDL_JoystickID, SDL_GameController*> controllers;
+    bool controllersStarted = false;
     std::unique_ptr<Renderer> renderer;
     DebugKeys debugKeys;
     Uint64 lastCounter = 0;
@@ -119,6 +145,55 @@ struct SdlDevice::Impl {
     }
 
     bool screenshotPending() const { return !options.screenshotFile.empty() && !screenshotTaken; }
+
+    // Opens a controller plugged in (at start too, one event each) or closes
+    // one pulled out, and tells the window's input.
+    void plugController(const SDL_Event& event)
+    {
+        WindowEvent plugged;
+        if (event.type == SDL_CONTROLLERDEVICEADDED) {
+            SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which);
+            if (!controller)
+                return;
+            const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+            if (controllers.count(id)) {
+                SDL_GameControllerClose(controller);
+                return;
+            }
+            controllers[id] = controller;
+            const char* name = SDL_GameControllerName(controller);
+            Log::info(std::string("game controller connected: ") + (name ? name : "unnamed"));
+            plugged.kind = WindowEvent::Kind::ControllerAdded;
+            plugged.controller = id;
+        } else {
+            const auto it = controllers.find(event.cdevice.which);
+            if (it == controllers.end())
+                return;
+            SDL_GameControllerClose(it->second);
+            controllers.erase(it);
+            Log::info("game controller disconnected");
+            plugged.kind = WindowEvent::Kind::ControllerRemoved;
+            plugged.controller = event.cdevice.which;
+        }
+        input.handle(plugged);
+    }
+
+    // A missing or unreadable icon only costs the window its icon.
+    void setIcon(const std::string& resource)
+    {
+        const auto icon = Resources::load<Texture>(resource);
+        if (!icon) {
+            Log::warning("the window icon '" + resource + "' cannot be had; the window keeps the default one");
+            return;
+        }
+        std::vector<std::uint8_t> pixels = icon->pixels();
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), icon->width(), icon->height(), 32,
+                                                                  icon->width() * 4, SDL_PIXELFORMAT_RGBA32);
+        if (!surface)
+            return;
+        SDL_SetWindowIcon(window, surface);
+        SDL_FreeSurface(surface);
+    }
 
     void refreshSizes()
     {
@@ -217,6 +292,13 @@ std::unique_ptr<SdlDevice> SdlDevice::create(const Options& options, Engine& eng
 
     if (!GlWindow::open(options.title, width, height, d.window, d.context, error))
         return nullptr;
+    if (!options.iconResource.empty())
+        d.setIcon(options.iconResource);
+    // Controllers come in as plug events, those already there included.
+    d.controllersStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!d.controllersStarted)
+        Log::warning(std::string("no game controllers: ") + SDL_GetError());
+    d.input.setFixedFrames(options.fixedFrames);
     if (epoxy_gl_version() < 33) {
         error = "OpenGL 3.3 is needed, the driver offers " + std::to_string(epoxy_gl_version() / 10) + "." +
                 std::to_string(epoxy_gl_version() % 10);
@@ -259,6 +341,10 @@ SdlDevice::~SdlDevice()
         SDL_GL_DeleteContext(d.context);
     if (d.window)
         SDL_DestroyWindow(d.window);
+    for (const auto& [id, controller] : d.controllers)
+        SDL_GameControllerClose(controller);
+    if (d.controllersStarted)
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
@@ -275,6 +361,8 @@ bool SdlDevice::pollEvents()
             else if (what == SDL_WINDOWEVENT_MOVED)
                 d.pacer.setRefreshRate(d.displayRefreshHz());
         }
+        if (event.type == SDL_CONTROLLERDEVICEADDED || event.type == SDL_CONTROLLERDEVICEREMOVED)
+            d.plugController(event);
         if (const std::optional<WindowEvent> decoded = decode(event)) {
             d.input.handle(*decoded);
             d.applyFullscreen();

@@ -44,6 +44,9 @@ public:
 
     struct Options {
         std::string title = "Crust Courier";
+        // Resource path of the window's icon, a PNG; empty or missing: the
+        // window manager's own icon.
+        std::string iconResource;
         int width = 540;
         int height = 960;
         // Write the frame at game time screenshotAt to this PNG, then finish.
@@ -54,6 +57,10 @@ public:
         // Where the window size is kept between runs; empty: not kept.
         std::filesystem::path windowStateFile;
         bool vsync = true;
+        // Every frame advances game time by 1/60 s, whatever the real frame
+        // took, as headless frames do (a recorded run replays headless to
+        // the same frames); the loop still keeps real-time pace.
+        bool fixedFrames = false;
     };
 
     // Bounds of a kept window size: a side outside them is no size this

@@ -28,6 +28,16 @@ struct WindowEvent {
         // `key` is the key's name in lower case ("escape", "left", "a", "f11").
         KeyDown,
         KeyUp,
+        // A game controller plugged in or out; `controller` is its id.
+        ControllerAdded,
+        ControllerRemoved,
+        // A controller's button, by name: "a", "b", "start", "dpleft",
+        // "dpright", ...
+        ControllerButtonDown,
+        ControllerButtonUp,
+        // A controller's stick moved: `axis` "leftx", "lefty", ..., its
+        // position in `value`, -1 (left, up) to 1 (right, down).
+        ControllerAxis,
     };
 
     Kind kind = Kind::Quit;
@@ -38,6 +48,11 @@ struct WindowEvent {
     // The window system's id of a touch-screen finger.
     std::int64_t finger = 0;
     std::string key;
+    // The window system's id of a game controller.
+    std::int64_t controller = 0;
+    // A controller's button name (in `key`) or axis.
+    std::string axis;
+    float value = 0.0f;
     // A key event repeated by holding the key down.
     bool repeat = false;
 };

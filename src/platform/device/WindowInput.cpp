@@ -37,6 +37,8 @@ int WindowInput::freeFingerId() const
         used.insert(id);
     if (keyDrag_.finger() >= 0)
         used.insert(keyDrag_.finger());
+    if (tapFinger_ >= 0)
+        used.insert(tapFinger_);
     int id = 0;
     while (used.count(id) || tracker_.isDown(id))
         ++id;
@@ -50,6 +52,10 @@ void WindowInput::releaseEverything()
     fingers_.clear();
     keyDrag_.reset();
     left_ = right_ = a_ = d_ = false;
+    for (auto& [id, controller] : controllers_)
+        controller = Controller{};
+    tapFinger_ = -1;
+    tapPressedThisFrame_ = false;
     for (const std::string& key : heldKeys_)
         setKey_(key, false);
     heldKeys_.clear();
@@ -82,6 +88,63 @@ void WindowInput::onKey(const WindowEvent& event)
         d_ = down;
     else if (event.key == "f11" && down)
         fullscreen_ = !fullscreen_;
+}
+
+void WindowInput::releaseController(std::int64_t id)
+{
+    auto it = controllers_.find(id);
+    if (it == controllers_.end())
+        return;
+    const bool heldBack = it->second.back;
+    controllers_.erase(it);
+    if (heldBack) {
+        bool anotherHolds = false;
+        for (const auto& [other, c] : controllers_)
+            anotherHolds = anotherHolds || c.back;
+        if (!anotherHolds && !heldKeys_.count("escape"))
+            setKey_("escape", false);
+    }
+}
+
+void WindowInput::onController(const WindowEvent& event)
+{
+    using Kind = WindowEvent::Kind;
+    if (event.kind == Kind::ControllerAdded) {
+        controllers_[event.controller];
+        return;
+    }
+    if (event.kind == Kind::ControllerRemoved) {
+        releaseController(event.controller);
+        return;
+    }
+    Controller& c = controllers_[event.controller];
+    if (event.kind == Kind::ControllerAxis) {
+        if (event.axis == "leftx")
+            c.stickX = std::clamp(event.value, -1.0f, 1.0f);
+        return;
+    }
+    const bool down = event.kind == Kind::ControllerButtonDown;
+    const std::string& button = event.key;
+    if (button == "dpleft") {
+        c.dpadLeft = down;
+    } else if (button == "dpright") {
+        c.dpadRight = down;
+    } else if (button == "a") {
+        if (down && tapFinger_ < 0) {
+            tapFinger_ = freeFingerId();
+            tapPressedThisFrame_ = true;
+            tracker_.press(tapFinger_, drawableSize_ * 0.5f);
+        }
+    } else if (button == "start" || button == "b") {
+        (button == "start" ? c.start : c.b) = down;
+        const bool back = c.start || c.b;
+        if (back != c.back) {
+            c.back = back;
+            // The keyboard's own Escape, when held, keeps the key down.
+            if (back || !heldKeys_.count("escape"))
+                setKey_("escape", back);
+        }
+    }
 }
 
 void WindowInput::handle(const WindowEvent& event)
@@ -134,12 +197,18 @@ void WindowInput::handle(const WindowEvent& event)
         break;
     case Kind::KeyDown:
     case Kind::KeyUp: onKey(event); break;
+    case Kind::ControllerAdded:
+    case Kind::ControllerRemoved:
+    case Kind::ControllerButtonDown:
+    case Kind::ControllerButtonUp:
+    case Kind::ControllerAxis: onController(event); break;
     }
 }
 
 float WindowInput::endFrame(double realSeconds)
 {
-    float delta = stayAwake_ ? fixedStepSeconds : std::clamp(static_cast<float>(realSeconds), 0.0f, maxFrameSeconds);
+    float delta = stayAwake_ || fixedFrames_ ? fixedStepSeconds
+                                             : std::clamp(static_cast<float>(realSeconds), 0.0f, maxFrameSeconds);
     if (away() && !stayAwake_) {
         if (!wasSuspended_)
             releaseEverything();
@@ -147,8 +216,19 @@ float WindowInput::endFrame(double realSeconds)
     }
     if (wasSuspended_)
         delta = fixedStepSeconds;
-    keyDrag_.setLeft(left_ || a_);
-    keyDrag_.setRight(right_ || d_);
+    // A's tap lasts one frame: pressed in the last, released in this one.
+    if (tapFinger_ >= 0 && !tapPressedThisFrame_) {
+        tracker_.release(tapFinger_);
+        tapFinger_ = -1;
+    }
+    tapPressedThisFrame_ = false;
+    bool padLeft = false, padRight = false;
+    for (const auto& [id, c] : controllers_) {
+        padLeft = padLeft || c.dpadLeft || c.stickX < -stickDeadZone;
+        padRight = padRight || c.dpadRight || c.stickX > stickDeadZone;
+    }
+    keyDrag_.setLeft(left_ || a_ || padLeft);
+    keyDrag_.setRight(right_ || d_ || padRight);
     keyDrag_.update(tracker_, delta, drawableSize_);
     return delta;
 }

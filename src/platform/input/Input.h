@@ -36,11 +36,15 @@ public:
     static bool keyHeld(std::string_view name);
     static bool keyPressed(std::string_view name);
     static void setKey(std::string_view name, bool down);
+    // Every key that has been held or released so far, by name.
+    static std::vector<std::string> keyNames();
 
     // Presses the UI object of this name on the top view; the UI layer
     // installs the handler. False if nothing took the click.
     using ClickHandler = std::function<bool(const std::string& objectName)>;
     static void setClickHandler(ClickHandler handler);
+    // The handler installed now; empty when none is.
+    static const ClickHandler& clickHandler();
     static bool clickNamed(const std::string& objectName);
 
     static TouchTracker& tracker();

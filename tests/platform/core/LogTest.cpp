@@ -233,6 +233,7 @@ TEST_F(LogTest, UnsubscribeStopsOnlyThatHook)
 // Catches level names that the trace and stderr would print wrongly.
 TEST(LogLevelTest, Names)
 {
+    EXPECT_STREQ(engine::logLevelName(LogLevel::Debug), "debug");
     EXPECT_STREQ(engine::logLevelName(LogLevel::Info), "info");
     EXPECT_STREQ(engine::logLevelName(LogLevel::Warning), "warning");
     EXPECT_STREQ(engine::logLevelName(LogLevel::Error), "error");
@@ -269,6 +270,40 @@ TEST(LogOutputTest, StderrShowsTheLevelAndHonoursTheThreshold)
     EXPECT_THAT(text, HasSubstr("[error] loud error\n"));
     EXPECT_THAT(text, Not(HasSubstr("quiet info")));
     EXPECT_THAT(text, Not(HasSubstr("held back")));
+}
+
+// Catches debug lines (folders of this machine, third-party chatter) on a
+// terminal that did not ask for them, or in the trace or the hooks, where
+// they would make a trace differ between machines.
+TEST_F(LogTest, DebugLinesReachOnlyAVerboseTerminal)
+{
+    TempFolder temp;
+    const std::filesystem::path captured = temp / "stderr.txt";
+    ASSERT_TRUE(engine::Trace::open((temp / "t.jsonl").string()));
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    std::FILE* file = std::fopen(captured.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    ::dup2(::fileno(file), 2);
+
+    const LogLevel before = Log::stderrLevel();
+    Log::setStderrLevel(LogLevel::Info);
+    Log::debug("held back");
+    Log::setStderrLevel(LogLevel::Debug);
+    Log::debug("shown");
+    Log::setStderrLevel(before);
+
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::fclose(file);
+    engine::Trace::close();
+
+    const std::string text = readFile(captured);
+    EXPECT_THAT(text, HasSubstr("[debug] shown\n"));
+    EXPECT_THAT(text, Not(HasSubstr("held back")));
+    EXPECT_TRUE(seen.empty());
+    EXPECT_THAT(readFile(temp / "t.jsonl"), Not(HasSubstr("debug")));
 }
 
 // Catches a file's raw bytes, quoted in a message, reaching the terminal as

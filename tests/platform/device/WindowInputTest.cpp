@@ -43,6 +43,25 @@ WindowEvent key(Kind kind, std::string name, bool repeat = false)
     return e;
 }
 
+WindowEvent pad(Kind kind, std::string button = {}, std::int64_t id = 7)
+{
+    WindowEvent e;
+    e.kind = kind;
+    e.controller = id;
+    e.key = std::move(button);
+    return e;
+}
+
+WindowEvent stick(float x, std::string axis = "leftx", std::int64_t id = 7)
+{
+    WindowEvent e;
+    e.kind = Kind::ControllerAxis;
+    e.controller = id;
+    e.axis = std::move(axis);
+    e.value = x;
+    return e;
+}
+
 WindowEvent window(Kind kind)
 {
     WindowEvent e;
@@ -205,6 +224,72 @@ TEST(WindowInput, ArrowsAndLettersSteerTheKeyFinger)
         SCOPED_TRACE("frame " + std::to_string(i));
         w.run(cases[i].events);
         w.expectTouches(cases[i].touches);
+    }
+}
+
+struct ControllerCase {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<std::pair<std::string, bool>> keys; // what the game was told, in order
+};
+
+// Catches a controller that does not steer as the keys do (the same finger
+// from the middle, the same 10 pixels a frame), a stick that steers inside
+// its dead zone or by its other axis, an A that holds its finger down (it
+// would block the steering finger), Start or B not acting as the back key,
+// and a controller pulled out that leaves a finger or the back key down.
+TEST(WindowInput, AGameControllerSteersTapsAndGoesBackAsKeysDo)
+{
+    const std::vector<ControllerCase> cases{
+        {"TheStickPastItsDeadZoneSteersLikeTheArrows",
+         {{{pad(Kind::ControllerAdded), stick(0.8f)}, {{0, TouchPhase::Began, 270, 480}}},
+          {{}, {{0, TouchPhase::Moved, 280, 480}}},
+          {{stick(-0.9f)}, {{0, TouchPhase::Moved, 270, 480}}},
+          {{stick(0.1f)}, {{0, TouchPhase::Ended, 270, 480}}}},
+         {}},
+        {"InsideTheDeadZoneOrUpAndDownNothingSteers",
+         {{{pad(Kind::ControllerAdded), stick(0.3f), stick(1.0f, "lefty"), stick(1.0f, "rightx")}, {}}, {{}, {}}},
+         {}},
+        {"TheDpadSteers",
+         {{{pad(Kind::ControllerButtonDown, "dpleft")}, {{0, TouchPhase::Began, 270, 480}}},
+          {{}, {{0, TouchPhase::Moved, 260, 480}}},
+          {{pad(Kind::ControllerButtonUp, "dpleft")}, {{0, TouchPhase::Ended, 260, 480}}}},
+         {}},
+        {"ATapsTheMiddleForOneFrameHoweverLongItIsHeld",
+         {{{pad(Kind::ControllerButtonDown, "a")}, {{0, TouchPhase::Began, 270, 480}}},
+          {{}, {{0, TouchPhase::Ended, 270, 480}}},
+          {{}, {}},
+          {{pad(Kind::ControllerButtonUp, "a")}, {}}},
+         {}},
+        {"StartAndBAreTheBackKey",
+         {{{pad(Kind::ControllerButtonDown, "start"), pad(Kind::ControllerButtonUp, "start")}, {}},
+          {{pad(Kind::ControllerButtonDown, "b"), pad(Kind::ControllerButtonDown, "start"),
+            pad(Kind::ControllerButtonUp, "b"), pad(Kind::ControllerButtonUp, "start")},
+           {}}},
+         {{"escape", true}, {"escape", false}, {"escape", true}, {"escape", false}}},
+        {"PulledOutItLetsGo",
+         {{{pad(Kind::ControllerAdded), pad(Kind::ControllerButtonDown, "dpright"),
+            pad(Kind::ControllerButtonDown, "b")},
+           {{0, TouchPhase::Began, 270, 480}}},
+          {{pad(Kind::ControllerRemoved)}, {{0, TouchPhase::Ended, 270, 480}}},
+          {{}, {}}},
+         {{"escape", true}, {"escape", false}}},
+        {"TwoControllersSteerTogether",
+         {{{pad(Kind::ControllerButtonDown, "dpright", 1), pad(Kind::ControllerButtonDown, "dpright", 2)},
+           {{0, TouchPhase::Began, 270, 480}}},
+          {{pad(Kind::ControllerButtonUp, "dpright", 1)}, {{0, TouchPhase::Moved, 280, 480}}},
+          {{pad(Kind::ControllerRemoved, {}, 2)}, {{0, TouchPhase::Ended, 280, 480}}}},
+         {}},
+    };
+    for (const ControllerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window w;
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i));
+            w.run(c.steps[i].events);
+            w.expectTouches(c.steps[i].touches);
+        }
+        EXPECT_EQ(w.keys, c.keys);
     }
 }
 

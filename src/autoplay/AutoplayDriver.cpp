@@ -21,6 +21,7 @@
 #include "platform/physics/BoxCollider.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 
 namespace {
@@ -369,7 +370,9 @@ float AutoplayDriver::itemValue(const Tracked& item, const Player& player, int c
             if (n > 0)
                 return 0.9f * pizzaValue * static_cast<float>(n);
             if (n < 0)
-                return -(pizzaValue * static_cast<float>(std::min(-n, std::max(carried, 1))) + 5.0f);
+                return -(pizzaValue * static_cast<float>(
+                                          std::min<std::int64_t>(-static_cast<std::int64_t>(n), std::max(carried, 1))) +
+                         5.0f);
             return 0.0f;
         }
         case TriggerType::FlyFist:
@@ -392,6 +395,10 @@ float AutoplayDriver::steer(Player& player)
     const float along = glm::dot(at, forward_);
     const float lateral = glm::dot(at, right_);
     const float speed = std::max({player.mUseSpeed, player.mOriginalSpeed, 1.0f});
+    // A player knocked to a position that is no number (or to no speed) has
+    // no line to follow: the driver lets go rather than plan with it.
+    if (!std::isfinite(along) || !std::isfinite(lateral) || !std::isfinite(speed))
+        return 0.0f;
     const int slices =
         std::clamp(static_cast<int>(std::ceil(planSeconds * speed / sliceLength)), 12, AutoplayPlanner::maxSlices);
     const float frameSeconds = std::max(engine::Time::deltaTime(), 1e-4f);

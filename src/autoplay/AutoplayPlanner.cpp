@@ -48,6 +48,10 @@ void AutoplayPlanner::add(const Item& item)
     // Slices whose line crosses the area, each taken by its middle and half a
     // slice either way, so no item falls between two slices.
     const float half = sliceLength_ * 0.5f;
+    // An item at no number of a place falls on no cell.
+    if (!std::isfinite(item.along.x) || !std::isfinite(item.along.y) || !std::isfinite(item.lateral.x) ||
+        !std::isfinite(item.lateral.y) || !std::isfinite(item.value) || !std::isfinite(playerAlong_))
+        return;
     int firstSlice = static_cast<int>(std::ceil((item.along.x - half - playerAlong_) / sliceLength_)) - 1;
     int lastSlice = static_cast<int>(std::floor((item.along.y + half - playerAlong_) / sliceLength_)) - 1;
     firstSlice = std::max(firstSlice, 0);

@@ -18,6 +18,8 @@
 #include "screens/ui_setting.h"
 #include "services/NativeMethd.h"
 
+#include <cstdint>
+
 namespace {
 constexpr float gameMusicDelay = 2.5f;
 }
@@ -77,7 +79,7 @@ void ui_main::onStart()
 
     // The level the player is on, counted from 1 for the eye.
     SetGText(ScreenWidgets::bind<engine::UiTextField>(*this, root, "text_level_badge", "text"),
-             "LEVEL " + std::to_string(PlayerData::mCurLevel + 1));
+             "LEVEL " + std::to_string(static_cast<std::int64_t>(PlayerData::mCurLevel) + 1));
 
     ScreenWidgets::onClick(*this, btn_setting, [this] { SettingBtnEvent(); });
     ScreenWidgets::onClick(*this, btn_ads, [this] { AdsButtonEvent(); });

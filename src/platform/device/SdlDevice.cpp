@@ -263,6 +263,20 @@ std::optional<glm::ivec2> SdlDevice::restoredWindowSize(std::string_view text, i
     return size;
 }
 
+std::optional<std::string> SdlDevice::readWindowState(const std::filesystem::path& file)
+{
+    std::string text;
+    std::string error;
+    switch (AtomicFile::read(file, text, error, maxWindowStateBytes)) {
+    case AtomicFile::ReadStatus::Read: return text;
+    case AtomicFile::ReadStatus::Missing: return std::nullopt;
+    case AtomicFile::ReadStatus::Failed: break;
+    }
+    Log::warning(file.string() + ": the kept window size cannot be read (" + error +
+                 "); the window opens at its usual size");
+    return std::nullopt;
+}
+
 std::unique_ptr<SdlDevice> SdlDevice::create(const Options& options, Engine& engine, std::string& error)
 {
     if (!GlWindow::startVideo(error))
@@ -274,12 +288,11 @@ std::unique_ptr<SdlDevice> SdlDevice::create(const Options& options, Engine& eng
 
     int width = options.width, height = options.height;
     if (!options.windowStateFile.empty() && options.screenshotFile.empty()) {
-        std::string text;
-        if (AtomicFile::read(options.windowStateFile, text)) {
+        if (const std::optional<std::string> text = readWindowState(options.windowStateFile)) {
             SDL_Rect usable{0, 0, 0, 0};
             if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
                 usable = SDL_Rect{0, 0, 0, 0};
-            if (const auto size = restoredWindowSize(text, usable.w, usable.h)) {
+            if (const auto size = restoredWindowSize(*text, usable.w, usable.h)) {
                 width = size->x;
                 height = size->y;
             } else {

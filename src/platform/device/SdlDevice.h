@@ -5,6 +5,7 @@
 
 #include <glm/vec2.hpp>
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -74,6 +75,13 @@ public:
     // though never below minWindowSide. Nothing when the text is not such
     // a size or a side is outside minWindowSide..maxWindowSide.
     static std::optional<glm::ivec2> restoredWindowSize(std::string_view text, int displayWidth, int displayHeight);
+
+    // The most bytes the kept window size's file may hold; it holds a dozen.
+    static constexpr std::size_t maxWindowStateBytes = 256;
+    // The text of the kept window size's file, or nothing when it is
+    // missing, or (with a warning naming it) unreadable, not a regular file
+    // or larger than maxWindowStateBytes; it is read no further then.
+    static std::optional<std::string> readWindowState(const std::filesystem::path& file);
 
     // Opens the window and the GL context and adds a Renderer to `engine`;
     // nullptr with `error` when no display or no suitable GL can be had.

@@ -118,7 +118,7 @@ bool BestScores::record(int level, int score)
     const bool written = engine::AtomicFile::write(filePath(), text, error);
     // The file's name alone: the trace of a run does not depend on where
     // its data folder is.
-    engine::Trace::record("save")
+    engine::Trace::record("best")
         .field("file", kFileName)
         .field("level", static_cast<std::int64_t>(level))
         .field("best", static_cast<std::int64_t>(score))

@@ -118,7 +118,7 @@ double timeAt(const std::string& trace, std::size_t at)
 
 // Catches a finale that drags (the first landing seconds after the end
 // line, the card long after the last one) and landings that do not ding or
-// do not climb: on the first level, won by the driver with its full tower,
+// do not climb: on the hand-built level, won by the driver with its full tower,
 // the first pizza lands within 2 s of the end line, the victory comes
 // within 8 s, every table rises with its sound, every landing plays the
 // next ding up (the last one repeating once the dings run out) and shows
@@ -126,7 +126,8 @@ double timeAt(const std::string& trace, std::size_t at)
 TEST_F(AutoplayTest, TheFinaleLandsFastAndEveryLandingDingsHigher)
 {
     const Result result =
-        run("finale", {"--headless", "--autoplay", "--seconds", "120", "--trace", "t.jsonl", "--data-dir", "data"});
+        run("finale", {"--headless", "--autoplay", "--seconds", "120", "--trace", "t.jsonl", "--data-dir", "data",
+                       "--level", "9"}); // the hand-built level, its banquet laid out for a quick finale
     ASSERT_EQ(result.exitCode, 0) << result.errors;
     const std::string trace = readFile(folder_ / "finale/t.jsonl");
     const double endLine = timeAt(trace, lineOf(trace, "\"kind\":\"bus\",\"id\":\"CheckEndPoint\""));
@@ -149,7 +150,7 @@ TEST_F(AutoplayTest, TheFinaleLandsFastAndEveryLandingDingsHigher)
         if (clip != std::string::npos)
             dings.push_back(line.substr(clip + 8, line.find('"', clip + 8) - clip - 8));
     }
-    EXPECT_EQ(landings, 18) << "the first level's full tower";
+    EXPECT_EQ(landings, 18) << "the level's full tower";
     EXPECT_EQ(rises, 9) << "one sound per table";
     int counted = 0;
     for (std::size_t at = 0; (at = trace.find("\"kind\":\"landing\"", at)) != std::string::npos; ++at) {

@@ -94,6 +94,8 @@ public:
 
 private:
     void followEndPointMove();
+    // Disables the main screen's settings button when it is the top view.
+    void disableSettingButton();
     void checkRoadDown();
     std::string sourceName() const;
 };

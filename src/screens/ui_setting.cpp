@@ -26,6 +26,19 @@ void resumeRun()
         gm->resumeGame();
 }
 
+// A view of that kind is on the view manager's stack.
+bool anotherOfKindShows(int kind)
+{
+    const qvo::UI::UIManager* manager = qvo::UI::UIManager::current();
+    if (!manager)
+        return false;
+    for (const qvo::UI::BaseUI* view : manager->views()) {
+        if (view->m_uiType == kind)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 ui_setting* ui_setting::showView(int viewid)
@@ -122,8 +135,15 @@ void ui_setting::closeAndResume()
     engine::UiElement* root = MainView();
     engine::UiTransition* close = root ? root->transition("close") : nullptr;
     bool hooked = false;
-    if (close && close->hasLabel("resumeGame"))
-        hooked = close->setHook("resumeGame", [] { resumeRun(); });
+    if (close && close->hasLabel("resumeGame")) {
+        // The label acts only while no later dialog of this kind shows: a
+        // second back press during the close may have paused again.
+        const int kind = m_uiType;
+        hooked = close->setHook("resumeGame", [kind] {
+            if (!anotherOfKindShows(kind))
+                resumeRun();
+        });
+    }
     qvo::UI::UIManager::DestoryView(this);
     if (!hooked) {
         // Waiting for a label that will never come would leave the run

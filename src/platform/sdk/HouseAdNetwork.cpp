@@ -5,6 +5,7 @@
 #include "platform/core/Trace.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
+#include "platform/input/TouchTracker.h"
 #include "platform/render/Canvas2D.h"
 #include "platform/render/DrawList2D.h"
 #include "platform/sdk/Ads.h"
@@ -41,6 +42,8 @@ HouseAdNetwork::HouseAdNetwork(bool closesItself) : closesItself_(closesItself)
 
 HouseAdNetwork::~HouseAdNetwork()
 {
+    if (showing_ != Showing::None)
+        Input::setOverlayShowing(false);
     if (current == this) {
         current = nullptr;
         InputScript::setCommandHandler("ad", nullptr);
@@ -80,6 +83,7 @@ void HouseAdNetwork::showRewardedVideo()
         return;
     }
     showing_ = Showing::RewardedVideo;
+    Input::setOverlayShowing(true);
     earned_ = false;
     closesEarly_ = fill_ == Fill::ClosedEarly;
     elapsed_ = 0.0f;
@@ -103,6 +107,7 @@ void HouseAdNetwork::showInterstitial()
     }
     interstitialLoaded_ = false;
     showing_ = Showing::Interstitial;
+    Input::setOverlayShowing(true);
     closesEarly_ = fill_ == Fill::ClosedEarly;
     elapsed_ = 0.0f;
     justShown_ = true;
@@ -126,7 +131,8 @@ void HouseAdNetwork::readInput()
     const float height = static_cast<float>(Input::screenHeight());
     if (width <= 0.0f || height <= 0.0f)
         return;
-    for (const Touch& touch : Input::touches()) {
+    // The device's own touches: while a card shows, the game sees none.
+    for (const Touch& touch : Input::tracker().touches()) {
         if (touch.phase != TouchPhase::Began || showing_ == Showing::None)
             continue;
         const glm::vec2 at = Rect2D::fromBottomLeft(touch.position, height);
@@ -173,6 +179,7 @@ void HouseAdNetwork::animate(float, float unscaledDeltaTime)
 void HouseAdNetwork::finishRewarded()
 {
     showing_ = Showing::None;
+    Input::setOverlayShowing(false);
     const bool earned = earned_;
     earned_ = false;
     if (!earned) {
@@ -192,6 +199,7 @@ void HouseAdNetwork::finishRewarded()
 void HouseAdNetwork::finishInterstitial()
 {
     showing_ = Showing::None;
+    Input::setOverlayShowing(false);
     Ads::raiseInterstitialAdClosed();
 }
 

@@ -173,6 +173,10 @@ void ui_setting::MusicSliderEvent()
         return;
     const float volume = slider_music->value() / 100.0f;
     AudioManager::m_musicVolume = volume;
+    // A volume saved at 0 turned music off for the process; raising the
+    // slider is the player asking for it back.
+    if (volume > 0.0f)
+        AudioManager::enableMusic();
     if (AudioManager::m_defaultPlayer)
         AudioManager::changeBGVal();
     PlayerData::m_musicVolume = volume;
@@ -185,6 +189,8 @@ void ui_setting::SoundSliderEvent()
         return;
     const float volume = slider_sound->value() / 100.0f;
     AudioManager::m_soundVolume = volume;
+    if (volume > 0.0f)
+        AudioManager::enableSound();
     PlayerData::m_soundVolume = volume;
     volumesChanged_ = true;
 }

@@ -72,6 +72,16 @@ bool Input::overlayShowing()
     return state().overlay;
 }
 
+float Input::pixelsPerReferenceUnit(float width, float height)
+{
+    return std::max(std::min(width / referenceWidth, height / referenceHeight), 1e-6f);
+}
+
+float Input::pixelsPerReferenceUnit()
+{
+    return pixelsPerReferenceUnit(static_cast<float>(state().width), static_cast<float>(state().height));
+}
+
 int Input::screenWidth()
 {
     return state().width;

@@ -45,6 +45,15 @@ public:
     // headless run's window.
     static constexpr int defaultScreenWidth = 540;
     static constexpr int defaultScreenHeight = 960;
+    // The reference screen that the UI is laid out on and that distances of
+    // a finger are measured in: 720 x 1280 units, fitted whole into the
+    // window. A drag of 72 units is a tenth of the UI's width on any window.
+    static constexpr float referenceWidth = 720.0f;
+    static constexpr float referenceHeight = 1280.0f;
+    // Window pixels per reference unit on a screen of that size (or the
+    // current one): the smaller of width / 720 and height / 1280.
+    static float pixelsPerReferenceUnit(float width, float height);
+    static float pixelsPerReferenceUnit();
     static int screenWidth();
     static int screenHeight();
     static void setScreenSize(int width, int height);

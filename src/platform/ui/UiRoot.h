@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/input/Input.h"
 #include "platform/input/Touch.h"
 
 #include <glm/glm.hpp>
@@ -28,8 +29,8 @@ class UiTransition;
 // left to the game; touchTaken() tells the game which case it is.
 class UiRoot {
 public:
-    static constexpr float logicalWidth = 720.0f;
-    static constexpr float logicalHeight = 1280.0f;
+    static constexpr float logicalWidth = Input::referenceWidth;
+    static constexpr float logicalHeight = Input::referenceHeight;
     static glm::vec2 logicalSize() { return {logicalWidth, logicalHeight}; }
 
     // The window in pixels; Input's screen size is taken at every frame().

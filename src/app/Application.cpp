@@ -168,10 +168,6 @@ bool Application::configurePlatform(std::string& error)
             error = "--trace " + options_.traceFile + " is the --input file; the trace would overwrite it";
             return false;
         }
-        if (!engine::Trace::open(options_.traceFile)) {
-            error = "cannot write the trace file " + options_.traceFile;
-            return false;
-        }
     }
     return true;
 }
@@ -228,6 +224,13 @@ int Application::run()
     if (!configurePlatform(error)) {
         std::cerr << "crust-courier: " << error << "\n";
         return badArguments;
+    }
+    // A trace that cannot be written is a data error, as one that fails
+    // later is.
+    if (!options_.traceFile.empty() && !engine::Trace::open(options_.traceFile)) {
+        std::cerr << "crust-courier: cannot write the trace file " << options_.traceFile << ": "
+                  << engine::Trace::writeError() << "\n";
+        return dataError;
     }
 
     // Headless runs stamp dates from the game clock, so that the same input

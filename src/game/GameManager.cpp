@@ -423,7 +423,8 @@ bool GameManager::buildLevel()
     if (row == table.end()) {
         qvo::Common::DataError::report(kLevelTable, "no level row with id " + std::to_string(index) +
                                                         " for the saved level index (" + PlayerData::saveFilePath() +
-                                                        "); the table has " + std::to_string(table.size()) + " rows");
+                                                        "); the table has " + std::to_string(table.size()) +
+                                                        (table.size() == 1 ? " row" : " rows"));
         endRun();
         return false;
     }

@@ -45,6 +45,8 @@ bool Trace::open(const std::string& path, bool flushEachLine)
     s.quitStatus.reset();
     s.flushEachLine = flushEachLine;
     s.file = std::fopen(path.c_str(), "wb");
+    if (!s.file)
+        s.writeError = std::strerror(errno);
     return s.file != nullptr;
 }
 

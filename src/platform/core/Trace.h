@@ -36,7 +36,8 @@ public:
         bool active_;
     };
 
-    // Opens (truncates) the trace file; false if it cannot be opened. With
+    // Opens (truncates) the trace file; false if it cannot be opened, with
+    // the system's reason in writeError(). With
     // `flushEachLine` every line is handed to the system as it is written,
     // so a run that aborts or crashes leaves every line before it in the
     // file; without it lines wait in a buffer until close.

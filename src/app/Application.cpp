@@ -3,6 +3,7 @@
 #include "app/AppComponents.h"
 #include "app/WindowDeviceFactory.h"
 #include "framework/ui/UIManager.h"
+#include "localization/Language.h"
 #include "autoplay/AutoplayDriver.h"
 #include "platform/anim/TweenManager.h"
 #include "platform/audio/AudioSystem.h"
@@ -16,6 +17,7 @@
 #include "platform/core/WallClock.h"
 #include "platform/device/HeadlessDevice.h"
 #include "platform/input/Input.h"
+#include "platform/input/InputRecorder.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -24,7 +26,7 @@
 #include "platform/resources/SceneLoader.h"
 #include "platform/sdk/Ads.h"
 #include "platform/sdk/BuildSettings.h"
-#include "platform/sdk/HouseAdNetwork.h"
+#include "standins/HouseAdNetwork.h"
 #include "platform/sdk/MainThreadQueue.h"
 #include "platform/ui/UiRoot.h"
 
@@ -122,13 +124,23 @@ bool Application::configurePlatform(std::string& error)
         engine::Platform::parsePlatform(options_.platform, platform);
         engine::Platform::setPlatform(platform);
     }
-    if (!options_.language.empty())
-        engine::Platform::setDeviceLanguage(engine::Platform::languageFromLocale(options_.language));
+    if (!options_.language.empty()) {
+        const engine::DeviceLanguage language = engine::Platform::languageFromLocale(options_.language);
+        engine::Platform::setDeviceLanguage(language);
+        const std::string used = Language::getLanguageCode(language);
+        if (language == engine::DeviceLanguage::Unknown)
+            engine::Log::warning("--language " + options_.language +
+                                 ": not a language code the game knows; it runs in " + used);
+        else if (used == "en" && language != engine::DeviceLanguage::English)
+            engine::Log::warning("--language " + options_.language + ": the game has no texts in " +
+                                 engine::Platform::languageName(language) + "; it runs in " + used);
+    }
 
     // Paths given on the command line are relative to where we were started,
     // not to the data folder we may move into.
     options_.inputFile = absolute(options_.inputFile);
     options_.traceFile = absolute(options_.traceFile);
+    options_.recordFile = absolute(options_.recordFile);
     options_.screenshotFile = absolute(options_.screenshotFile);
     options_.resourcesDir = absolute(options_.resourcesDir);
 
@@ -211,6 +223,16 @@ void Application::reportPerformance(const engine::Engine& engine, std::int64_t d
 
 int Application::run()
 {
+    // The terminal's log level is the process's; a run leaves it as it found it.
+    const engine::LogLevel stderrLevel = engine::Log::stderrLevel();
+    struct RestoreLevel {
+        engine::LogLevel level;
+        ~RestoreLevel() { engine::Log::setStderrLevel(level); }
+    } restoreLevel{stderrLevel};
+    if (options_.quiet)
+        engine::Log::setStderrLevel(engine::LogLevel::Warning);
+    else if (options_.verbose)
+        engine::Log::setStderrLevel(engine::LogLevel::Debug);
     if (options_.showHelp) {
         std::cout << CommandLine::helpText();
         return 0;
@@ -225,6 +247,8 @@ int Application::run()
         std::cerr << "crust-courier: " << error << "\n";
         return badArguments;
     }
+    for (const auto& root : engine::Resources::roots())
+        engine::Log::debug("resource root " + root.string());
     // A trace that cannot be written is a data error, as one that fails
     // later is.
     if (!options_.traceFile.empty() && !engine::Trace::open(options_.traceFile)) {
@@ -271,6 +295,14 @@ int Application::run()
             return finish(dataError);
         }
         input.setScript(&script);
+    }
+    engine::InputRecorder recorder;
+    if (!options_.recordFile.empty()) {
+        if (!recorder.open(options_.recordFile, error)) {
+            engine::Log::error("--record " + error);
+            return finish(dataError);
+        }
+        input.setRecorder(&recorder);
     }
     // With --autoplay the driver makes every touch; a script adds clicks,
     // keys and ad outcomes, and its own touches would fight the driver's.
@@ -360,5 +392,11 @@ int Application::run()
 
     // Quitting never loses what the player changed.
     engine::Preferences::flush();
-    return finish(engine.exitCode());
+    int status = engine.exitCode();
+    if (!recorder.close(error)) {
+        engine::Log::error("--record " + error);
+        if (status == 0)
+            status = dataError;
+    }
+    return finish(status);
 }

@@ -37,7 +37,7 @@ bool GameLoader::initData()
     Global::mInitRes = true;
 
     const engine::DevicePlatform platform = engine::Platform::platform();
-    Language::init(isPhoneOrEditor(platform) ? engine::DeviceLanguage::English : engine::Platform::systemLanguage());
+    Language::init(isPhoneOrEditor(platform) ? engine::DeviceLanguage::English : engine::Platform::deviceLanguage());
 
     // On Android the ad network starts with the build's application key,
     // before the write path is chosen.

@@ -16,6 +16,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 #include "platform/core/Trace.h"
 #include "platform/core/Transform.h"
@@ -107,7 +108,7 @@ void Player::move()
         // window steers like a wide one; movement that fell in a frame
         // without a step comes with the next step (the step view).
         if (first.phase == engine::TouchPhase::Moved) {
-            const float drag = first.deltaPosition.x / engine::Input::pixelsPerReferenceUnit();
+            const float drag = first.deltaPosition.x / engine::Screen::pixelsPerReferenceUnit();
             mRotateSpeed = std::clamp(drag * mChangeScale, -mMaxRotateSpeed, mMaxRotateSpeed);
         }
     }
@@ -123,7 +124,7 @@ bool Player::checkTouchPos() const
     if (engine::Input::touchCount() <= 0)
         return false;
     const float y = engine::Input::getTouch(0).position.y;
-    const float height = static_cast<float>(engine::Input::screenHeight());
+    const float height = static_cast<float>(engine::Screen::height());
     return y < (height * 5.0f) / 6.0f && y > height * 0.0625f;
 }
 

@@ -14,6 +14,7 @@
 #include "game/SpeedUpRoad.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
@@ -74,7 +75,7 @@ protected:
         engine::registerPhysicsComponents();
         registerGameComponents();
         engine::Input::reset();
-        engine::Input::setScreenSize(540, 960);
+        engine::Screen::setSize(540, 960);
         engine.addSystem(input);
         qvo::Global::mIsCanOperate = true;
     }
@@ -200,7 +201,7 @@ TEST_F(AutoplayDriverTest, TapsOnceInTheStartBandAndAgainIfItDidNotTake)
         SCOPED_TRACE(std::to_string(screen.x) + "x" + std::to_string(screen.y));
         world().destroyAllExceptKept();
         engine::Input::reset();
-        engine::Input::setScreenSize(screen.x, screen.y);
+        engine::Screen::setSize(screen.x, screen.y);
         makeManager(false);
         makeRider();
         AutoplayDriver driver(world());
@@ -325,7 +326,7 @@ TEST_F(AutoplayDriverTest, DragSizeFollowsTheTurnSettings)
         const std::vector<float> moved = drags(10);
         ASSERT_FALSE(moved.empty());
         // Pixels of the window, whose reference unit is this many pixels.
-        const float unit = engine::Input::pixelsPerReferenceUnit();
+        const float unit = engine::Screen::pixelsPerReferenceUnit();
         for (const float px : moved)
             EXPECT_LE(std::abs(px), std::ceil(c.maxRate / c.changeScale * unit));
         firsts.push_back(moved[0]);
@@ -333,7 +334,7 @@ TEST_F(AutoplayDriverTest, DragSizeFollowsTheTurnSettings)
     }
     // A hard turn asks for the largest rate, so half the scale is twice the pixels.
     EXPECT_FLOAT_EQ(firsts[1], 2.0f * firsts[0]);
-    EXPECT_FLOAT_EQ(firsts[2], -20.0f * engine::Input::pixelsPerReferenceUnit());
+    EXPECT_FLOAT_EQ(firsts[2], -20.0f * engine::Screen::pixelsPerReferenceUnit());
 }
 
 // Catches a driver that does not get round a road block in its lane, or
@@ -464,7 +465,7 @@ TEST_F(AutoplayDriverTest, AvoidsAMovingObstacleWhereItWillBe)
 // in the middle instead of moving it past the edge.
 TEST_F(AutoplayDriverTest, PutsTheFingerBackInTheMiddleAtTheScreenEdge)
 {
-    engine::Input::setScreenSize(120, 960);
+    engine::Screen::setSize(120, 960);
     makeManager(true);
     makeRider();
     borders(6.0f);

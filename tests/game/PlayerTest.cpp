@@ -7,6 +7,7 @@
 
 #include "PlayerScene.h"
 #include "platform/audio/WavBytes.h"
+#include "platform/core/Screen.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -132,7 +133,7 @@ TEST_F(PlayerTest, TheSameShareOfAnyWindowTurnsTheSame)
          {glm::vec2(360, 640), glm::vec2(720, 1280), glm::vec2(1440, 2560), glm::vec2(1600, 1280)}) {
         SCOPED_TRACE(std::to_string(window.x) + "x" + std::to_string(window.y));
         engine::Input::setScreenSize(static_cast<int>(window.x), static_cast<int>(window.y));
-        const float unit = engine::Input::pixelsPerReferenceUnit();
+        const float unit = engine::Screen::pixelsPerReferenceUnit();
         press(window.x / 2, window.y / 2);
         run();
         moveTo(window.x / 2 + 30.0f * unit, window.y / 2); // 30 units: 300 degrees a second

@@ -66,9 +66,11 @@ public:
     // "android", "iphone", "windows-editor", "osx-editor", "windows", "linux", "osx".
     static bool parsePlatform(std::string_view name, DevicePlatform& out);
     static const char* platformName(DevicePlatform platform);
+    // Every name parsePlatform takes, comma-separated, for messages.
+    static std::string platformNameList();
 
     // From --language if given, else from LC_ALL, LC_MESSAGES, LANG.
-    static DeviceLanguage systemLanguage();
+    static DeviceLanguage deviceLanguage();
     static void setDeviceLanguage(DeviceLanguage language);
     static void clearLanguageOverride();
     // The language set by setDeviceLanguage, or nullopt when the locale decides.
@@ -87,7 +89,8 @@ public:
     // asked for); empty while the default has not been worked out. Creates
     // nothing.
     static std::filesystem::path persistentDataPathSetting();
-    // The folder of the game's own data (the built-in resources).
+    // The folder of the game's own data: the lowest built-in resource root
+    // (InstallPaths), installed or in the build tree.
     static std::filesystem::path dataPath();
     static std::string version();
     // Replaces the build's version text; an empty text restores it.

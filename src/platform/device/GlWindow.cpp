@@ -1,5 +1,7 @@
 #include "platform/device/GlWindow.h"
 
+#include "platform/device/LibraryMessages.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -39,6 +41,7 @@ bool GlWindow::showsAWindow(std::string_view driver, std::string_view requested)
 
 bool GlWindow::startVideo(std::string& error)
 {
+    LibraryMessages::routeToLog();
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");

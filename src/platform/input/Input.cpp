@@ -1,12 +1,12 @@
 #include "platform/input/Input.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 #include "platform/core/Trace.h"
 #include "platform/input/StepTouchView.h"
 #include "platform/input/TouchTracker.h"
 
-#include <algorithm>
 #include <map>
 
 namespace engine {
@@ -27,8 +27,6 @@ struct State {
     std::vector<int> withheld;
     bool overlay = false;
     StepTouchView stepView;
-    int width = Input::defaultScreenWidth;
-    int height = Input::defaultScreenHeight;
     std::map<std::string, KeyState, std::less<>> keys;
     Input::ClickHandler clickHandler;
 };
@@ -72,29 +70,18 @@ bool Input::overlayShowing()
     return state().overlay;
 }
 
-float Input::pixelsPerReferenceUnit(float width, float height)
-{
-    return std::max(std::min(width / referenceWidth, height / referenceHeight), 1e-6f);
-}
-
-float Input::pixelsPerReferenceUnit()
-{
-    return pixelsPerReferenceUnit(static_cast<float>(state().width), static_cast<float>(state().height));
-}
-
 int Input::screenWidth()
 {
-    return state().width;
+    return Screen::width();
 }
 int Input::screenHeight()
 {
-    return state().height;
+    return Screen::height();
 }
 
 void Input::setScreenSize(int width, int height)
 {
-    state().width = std::max(1, width);
-    state().height = std::max(1, height);
+    Screen::setSize(width, height);
 }
 
 bool Input::keyHeld(std::string_view name)
@@ -115,6 +102,14 @@ void Input::setKey(std::string_view name, bool down)
     if (down && !key.down)
         key.pressPending = true;
     key.down = down;
+}
+
+std::vector<std::string> Input::keyNames()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : state().keys)
+        names.push_back(entry.first);
+    return names;
 }
 
 void Input::setClickHandler(ClickHandler handler)
@@ -192,8 +187,6 @@ void Input::reset()
 {
     State& s = state();
     s.tracker = TouchTracker{};
-    s.width = defaultScreenWidth;
-    s.height = defaultScreenHeight;
     s.visible.clear();
     s.withheld.clear();
     s.overlay = false;

@@ -10,9 +10,10 @@ namespace engine {
 
 class TouchTracker;
 
-// The game's view of input in the current frame: the touches, the screen
-// size in pixels and the named key states. A device (window, scripted input)
-// feeds it through tracker() and the setters; the game only reads.
+// The game's view of input in the current frame: the touches (pixels of
+// the Screen from the bottom-left) and the named key states. A device
+// (window, scripted input) feeds it through tracker() and the setters; the
+// game only reads.
 //
 // Inside physics-step hooks the touches are those of StepTouchView: a
 // began, ended or cancelled phase that fell in a frame without a physics
@@ -41,19 +42,8 @@ public:
     static void setOverlayShowing(bool showing);
     static bool overlayShowing();
 
-    // The screen size until a device or a test says otherwise: the
-    // headless run's window.
-    static constexpr int defaultScreenWidth = 540;
-    static constexpr int defaultScreenHeight = 960;
-    // The reference screen that the UI is laid out on and that distances of
-    // a finger are measured in: 720 x 1280 units, fitted whole into the
-    // window. A drag of 72 units is a tenth of the UI's width on any window.
-    static constexpr float referenceWidth = 720.0f;
-    static constexpr float referenceHeight = 1280.0f;
-    // Window pixels per reference unit on a screen of that size (or the
-    // current one): the smaller of width / 720 and height / 1280.
-    static float pixelsPerReferenceUnit(float width, float height);
-    static float pixelsPerReferenceUnit();
+    // The same as Screen's size, kept for the service stand-ins that still
+    // ask Input; everything else reads and sets Screen.
     static int screenWidth();
     static int screenHeight();
     static void setScreenSize(int width, int height);
@@ -62,6 +52,8 @@ public:
     static bool keyHeld(std::string_view name);
     static bool keyPressed(std::string_view name);
     static void setKey(std::string_view name, bool down);
+    // Every key that has been held or released so far, by name.
+    static std::vector<std::string> keyNames();
 
     // Presses the UI object of this name on the top view; the UI layer
     // installs the handler. False if nothing took the click.
@@ -78,8 +70,7 @@ public:
     // The loop's input system calls it once per physics step, after the
     // physics-step hooks: what they were shown has been seen.
     static void notePhysicsStep();
-    // Back to how a new process has it: no touches, keys, handler, overlay;
-    // the default screen size.
+    // Back to how a new process has it: no touches, keys, handler, overlay.
     static void reset();
 };
 

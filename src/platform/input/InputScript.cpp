@@ -1,5 +1,6 @@
 #include "platform/input/InputScript.h"
 
+#include "platform/core/Screen.h"
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
 #include "platform/core/Trace.h"
@@ -145,6 +146,14 @@ bool InputScript::parse(const std::string& text, const std::string& sourceName, 
             if (std::abs(x) > maxCoordinate || std::abs(y) > maxCoordinate)
                 return fail(shown(event.verb) + " coordinates must lie within " +
                             std::to_string(static_cast<long>(maxCoordinate)) + " pixels of the origin");
+        } else if (event.verb == "screen") {
+            double width = 0;
+            double height = 0;
+            if (count != 2 || !parseNumber(event.arguments[0], width) || !parseNumber(event.arguments[1], height) ||
+                width < 1 || height < 1 || width > maxCoordinate || height > maxCoordinate ||
+                width != std::floor(width) || height != std::floor(height))
+                return fail("'screen' takes a width and a height in whole pixels, from 1 to " +
+                            std::to_string(static_cast<long>(maxCoordinate)));
         } else if (event.verb == "up") {
             if (count != 0)
                 return fail("'up' takes no arguments");
@@ -156,11 +165,12 @@ bool InputScript::parse(const std::string& text, const std::string& sourceName, 
                 return fail("'key' takes a key name and down or up");
         } else if (event.verb == "ad") {
             static const std::set<std::string> adWords = {"fill",        "nofill", "closed", "reward-first",
-                                                          "close-first", "click",  "close"};
+                                                          "close-first", "click",  "close",  "manual"};
             if (count != 1 || !adWords.contains(event.arguments[0]))
-                return fail("'ad' takes fill, nofill or closed, reward-first or close-first, click or close");
+                return fail("'ad' takes fill, nofill or closed, reward-first or close-first, click or close, or "
+                            "manual");
         } else {
-            return fail("unknown event " + shown(event.verb) + " (down, move, up, click, key, ad)");
+            return fail("unknown event " + shown(event.verb) + " (down, move, up, click, key, ad, screen)");
         }
         events_.push_back(std::move(event));
     }
@@ -235,6 +245,9 @@ void InputScript::apply(const Event& event)
         }
     } else if (event.verb == "key") {
         Input::setKey(event.arguments[0], event.arguments[1] == "down");
+    } else if (event.verb == "screen") {
+        // A window sets its own size again in its next frame.
+        Screen::setSize(std::stoi(event.arguments[0]), std::stoi(event.arguments[1]));
     } else {
         auto it = handlers().find(event.verb);
         if (it != handlers().end() && it->second)

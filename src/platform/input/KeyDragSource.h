@@ -11,7 +11,7 @@ class TouchTracker;
 // steer without a mouse: while any steering key is held a synthetic finger
 // is down, pressed at the centre of the screen and moved sideways at
 // pixelsPerSecond at the reference screen size, scaled with the window as
-// the UI is (Input::pixelsPerReferenceUnit), so the keys steer alike on any
+// the UI is (Screen::pixelsPerReferenceUnit), so the keys steer alike on any
 // window (left keys to the left, right keys to the right; both at once keep
 // it still). Releasing every steering key lifts it.
 class KeyDragSource {

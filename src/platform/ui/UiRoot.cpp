@@ -1,6 +1,7 @@
 #include "platform/ui/UiRoot.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 #include "platform/core/Trace.h"
 #include "platform/input/Input.h"
@@ -66,7 +67,7 @@ glm::ivec2 UiRoot::windowSize()
 float UiRoot::scale()
 {
     const glm::vec2 w(state().window);
-    return Input::pixelsPerReferenceUnit(w.x, w.y);
+    return Screen::pixelsPerReferenceUnit(w.x, w.y);
 }
 
 glm::vec2 UiRoot::offset()
@@ -243,7 +244,7 @@ void UiRoot::frame()
     if (s.lastFrame == Time::frameCount())
         return;
     s.lastFrame = Time::frameCount();
-    setWindowSize(Input::screenWidth(), Input::screenHeight());
+    setWindowSize(Screen::width(), Screen::height());
     // The finger followed since its press, wherever it is in the list now.
     const Touch* followed = nullptr;
     if (s.touchDown) {

@@ -55,6 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"KeyWithoutState", "0.5 key escape\n", 1, "'key'"},
                       BadLine{"KeyBadState", "0.5 key escape pressed\n", 1, "'key'"},
                       BadLine{"AdBadOutcome", "0.5 ad maybe\n", 1, "fill, nofill or closed"},
+                      BadLine{"ScreenWithOneSide", "0 screen 540\n", 1, "'screen' takes a width and a height"},
+                      BadLine{"ScreenOfNoSize", "0 screen 0 960\n", 1, "'screen' takes a width and a height"},
+                      BadLine{"ScreenOfPartPixels", "0 screen 540.5 960\n", 1, "whole pixels"},
+                      BadLine{"ScreenTooLarge", "0 screen 2000000 960\n", 1, "from 1 to 1000000"},
                       // Raw bytes of a binary file are shown escaped, never sent
                       // to the terminal as they are.
                       BadLine{"BinaryTime", "\x1b[2J\x01\xff up\n", 1, "'\\x1b[2J\\x01\\xff' is not a time"},

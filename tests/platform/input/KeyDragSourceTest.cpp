@@ -1,4 +1,4 @@
-#include "platform/input/Input.h"
+#include "platform/core/Screen.h"
 #include "platform/input/KeyDragSource.h"
 #include "platform/input/TouchTracker.h"
 
@@ -109,7 +109,7 @@ TEST(KeyDragSourceTest, TheDragScalesWithTheWindow)
         tracker.advanceFrame();
         ASSERT_EQ(tracker.touches().size(), 1u);
         const float unitsMoved =
-            tracker.touches()[0].deltaPosition.x / engine::Input::pixelsPerReferenceUnit(window.x, window.y);
+            tracker.touches()[0].deltaPosition.x / engine::Screen::pixelsPerReferenceUnit(window.x, window.y);
         EXPECT_NEAR(unitsMoved, step, 1e-3f);
     }
 }

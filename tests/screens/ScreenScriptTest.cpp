@@ -5,6 +5,7 @@
 #include "support/TestFiles.h"
 
 #include "app/Application.h"
+#include "audio/AudioManager.h"
 #include "app/CommandLine.h"
 #include "data/PlayerData.h"
 #include "framework/Global.h"
@@ -16,6 +17,7 @@
 #include "game/Player.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/Preferences.h"
@@ -53,6 +55,12 @@ protected:
         engine::UiPackages::clear();
         engine::UiRoot::reset();
         engine::Input::reset();
+        engine::Screen::setSize(540, 960);
+        AudioManager::m_musicEnable = true;
+        AudioManager::m_soundEnable = true;
+        AudioManager::m_musicVolume = 1.0f;
+        AudioManager::m_soundVolume = 1.0f;
+        AudioManager::mDicAudio.clear();
         engine::Preferences::reload();
         PlayerData::mCurLevel = 0;
         std::ofstream(folder / "script.txt") << script;

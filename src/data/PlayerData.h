@@ -48,7 +48,8 @@ public:
     //     application ends with status 3. Guessing here (level 0, a new key)
     //     and saving would lose the progress, or lock the player out, once
     //     the file reads again.
-    //   - A save file read whole that ends early: one warning naming it,
+    //   - A save file read whole that ends early, or whose key holds a zero
+    //     byte (no installation makes one): one warning naming it,
     //     kept aside as "gamedata.assets.damaged" (never replacing an
     //     earlier copy), the game starts again at the first level with
     //     mIsNewPlayer set, keeping the preference key, so that a restored
@@ -56,9 +57,9 @@ public:
     //     as for a file that cannot be read.
     //   - A negative level index: a warning, and level 0; the other fields
     //     are kept.
-    //   - The preferences were reset this start (Preferences::FileState::
-    //     Reset) and the save file has a key: that key is adopted, with a
-    //     warning, and stored.
+    //   - The preferences hold no key (they were reset this start, the
+    //     file is missing, or it lacks the key) and the save file has one:
+    //     that key is adopted, with a warning, and stored.
     //   - File and preference both without a key: a new key is adopted and
     //     the file rewritten.
     //   - Keys that differ: the file belongs to another installation; one
@@ -71,8 +72,13 @@ public:
     // the file, when the file could not be written or when loadFromFile
     // refused this run (then nothing is written).
     static bool saveToFile();
+    // Why the last save of this run was not written ("cannot create ...:
+    // Read-only file system"); "" when it was, or before any save.
+    static const std::string& lastSaveProblem();
 
-    // qvo::Global::mWritePath + "gamedata.assets".
+    // The save file's name in the data folder.
+    static constexpr const char* saveFileName = "gamedata.assets";
+    // qvo::Global::mWritePath + saveFileName.
     static std::string saveFilePath();
 
     // A new installation key: the milliseconds from 1970-01-01 00:00:00 to
@@ -85,7 +91,8 @@ public:
 private:
     static void initData();
     // Reads every field of an open save file and closes the reader; false,
-    // with the fields unchanged, when the file ends early.
+    // with the fields unchanged, when the file ends early or its key holds
+    // a zero byte.
     static bool setPlayerdataWithReader(qvo::BinaryReader& reader);
     static void makeNewKey();
 };

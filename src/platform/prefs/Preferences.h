@@ -23,13 +23,15 @@ class Preferences {
 public:
     enum class FileState { Missing, Read, Reset, LeftInPlace };
     // A larger file counts as unreadable.
-    static constexpr std::size_t maxFileBytes = 16 * 1024 * 1024;
+    static constexpr std::size_t maxFileBytes = 1024 * 1024;
 
     static float getFloat(std::string_view key, float defaultValue = 0.0f);
     static int getInt(std::string_view key, int defaultValue = 0);
     static std::string getString(std::string_view key, std::string_view defaultValue = {});
     static bool hasKey(std::string_view key);
 
+    // A key or text holding a zero byte (which the file cannot keep) is not
+    // set, with a warning; so is a float that is not finite.
     static void setFloat(std::string_view key, float value);
     static void setInt(std::string_view key, int value);
     static void setString(std::string_view key, std::string_view value);

@@ -684,8 +684,8 @@ TEST(PhysicsWorld, AThrowingTriggerHookIsLoggedAndTheOthersStillHearTheContact)
 TEST(PhysicsWorld, RecordingHoldsWhatEachStepAskedOfTheSimulation)
 {
     using Recording = engine::PhysicsRecording;
-    const auto countChanges = [](const Recording::Step& step, std::uint32_t what) {
-        return std::count_if(step.changes.begin(), step.changes.end(),
+    const auto countChanges = [](const Recording::Step& recorded, std::uint32_t what) {
+        return std::count_if(recorded.changes.begin(), recorded.changes.end(),
                              [what](const Recording::Change& c) { return (c.what & what) != 0; });
     };
     glm::vec3 unrecorded(0.0f);

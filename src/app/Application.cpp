@@ -295,8 +295,10 @@ bool Application::configurePlatform(std::string& error)
             error = "--trace " + options_.traceFile + " is the --input file; the trace would overwrite it";
             return false;
         }
-        if (!engine::Trace::open(options_.traceFile)) {
-            error = "cannot write the trace file " + options_.traceFile + ": " + engine::Trace::writeError();
+        // A pipe or a folder is refused as an argument; a regular file that
+        // cannot be opened is a data error (run() opens it).
+        if (const std::string other = engine::OutputFile::whatElse(options_.traceFile); !other.empty()) {
+            error = "--trace " + options_.traceFile + " is " + other + ", not a regular file";
             return false;
         }
     }
@@ -368,6 +370,13 @@ int Application::run()
     }
     for (const auto& root : engine::Resources::roots())
         engine::Log::debug("resource root " + root.string());
+    // A trace that cannot be written is a data error, as one that fails
+    // later is.
+    if (!options_.traceFile.empty() && !engine::Trace::open(options_.traceFile)) {
+        std::cerr << "crust-courier: cannot write the trace file " << options_.traceFile << ": "
+                  << engine::Trace::writeError() << "\n";
+        return dataError;
+    }
 
     if (options_.checkLevels) {
         registerAppComponents();

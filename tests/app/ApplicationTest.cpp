@@ -275,6 +275,21 @@ TEST_F(ApplicationTest, ATraceThatIsTheInputFileIsRefused)
     }
 }
 
+// Catches a trace that cannot even be opened taken for a bad argument (exit
+// 2) with no reason given: it is a data error, exit 3, with the system's
+// reason.
+TEST_F(ApplicationTest, ATraceThatCannotBeOpenedExitsWithThreeAndSaysWhy)
+{
+    const Result result =
+        run("run", {"--headless", "--seconds", "1", "--trace", "no/such/folder/t.jsonl", "--data-dir", "data"});
+    EXPECT_EQ(result.exitCode, 3) << result.errors;
+    EXPECT_NE(result.errors.find("crust-courier: cannot write the trace file " +
+                                 (folder_ / "run/no/such/folder/t.jsonl").string() + ": No such file or directory"),
+              std::string::npos)
+        << result.errors;
+    EXPECT_FALSE(fs::exists(folder_ / "run/data/gamedata.assets")) << "the game did not start";
+}
+
 // Catches a trace that could not be written (a full disk) reported as a
 // normal end.
 TEST_F(ApplicationTest, ATraceThatCannotBeWrittenFailsTheRun)

@@ -6,6 +6,7 @@
 #include "framework/ui/BaseUI.h"
 #include "framework/ui/uiParam.h"
 #include "platform/canvas/CanvasButton.h"
+#include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
@@ -509,7 +510,8 @@ void UIManager::cheackResetMaxSortLayer()
 
 void UIManager::onFrame()
 {
-    if (engine::Input::keyPressed("escape"))
+    // Once a press has started loading the scene, the back key acts no more.
+    if (engine::Input::keyPressed("escape") && !engine::Engine::currentSceneLoadPending())
         BackKey();
 }
 

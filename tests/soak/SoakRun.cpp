@@ -15,8 +15,8 @@
 #include "platform/input/Input.h"
 #include "platform/resources/Resources.h"
 #include "platform/sdk/Ads.h"
-#include "platform/sdk/HouseAdNetwork.h"
 #include "platform/ui/UiPackages.h"
+#include "standins/HouseAdNetwork.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,5 @@
-#include "platform/sdk/SdkFixture.h"
+#include "standins/SdkFixture.h"
+#include "standins/AndroidHostSimulator.h"
 #include "support/LogCapture.h"
 
 #include "platform/sdk/Attribution.h"
@@ -116,7 +117,7 @@ TEST_F(AnalyticsTest, ACallFromAnotherThreadIsRecordedOnTheMainThread)
 // Catches a verdict that does not match what the store sold.
 TEST_F(AnalyticsTest, AttributionVerifiesAgainstTheStore)
 {
-    const std::string token = engine::AndroidHost::giveOwnedPurchase("gems");
+    const std::string token = engine::AndroidHostSimulator::giveOwnedPurchase("gems");
     const struct {
         std::string sku, token;
         const char* state;

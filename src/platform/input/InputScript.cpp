@@ -1,5 +1,6 @@
 #include "platform/input/InputScript.h"
 
+#include "platform/core/FileKind.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
@@ -61,23 +62,6 @@ std::string shown(const std::string& word)
     return out + "'";
 }
 
-std::string kindOf(mode_t mode)
-{
-    if (S_ISREG(mode))
-        return "";
-    if (S_ISDIR(mode))
-        return "a folder";
-    if (S_ISFIFO(mode))
-        return "a named pipe";
-    if (S_ISCHR(mode))
-        return "a character device";
-    if (S_ISBLK(mode))
-        return "a block device";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    return "not a regular file";
-}
-
 // Closes the descriptor on every way out of load().
 struct Descriptor {
     int fd;
@@ -92,10 +76,7 @@ struct Descriptor {
 
 std::string InputScript::whyNotARegularFile(const std::string& file)
 {
-    struct stat info {};
-    if (::stat(file.c_str(), &info) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? "missing" : "";
-    return kindOf(info.st_mode);
+    return FileKind::of(file);
 }
 
 void InputScript::setCommandHandler(const std::string& verb, CommandHandler handler)
@@ -193,7 +174,7 @@ bool InputScript::load(const std::string& file, std::string& error)
     struct stat info {};
     if (::fstat(in.fd, &info) != 0)
         return fail(std::string("cannot read the input script: ") + std::strerror(errno));
-    if (const std::string kind = kindOf(info.st_mode); !kind.empty())
+    if (const std::string kind = FileKind::ofMode(info.st_mode); !kind.empty())
         return fail("the input script is " + kind + ", not a regular file");
     const std::string tooBig = "the input script is larger than " + std::to_string(maxFileBytes >> 20) + " MiB";
     if (static_cast<std::uint64_t>(info.st_size) > maxFileBytes)

@@ -61,6 +61,11 @@ public:
     // Hei as the fallback for Chinese; nullptr if DejaVu is not installed.
     static std::shared_ptr<Font> defaultFont();
     static const char* defaultFontFile();
+    // The rounded display face for big friendly lettering (Comfortaa Bold
+    // from the system fonts), loaded once, with the same Chinese fallback.
+    // Without it installed: one warning, and defaultFont() in its place.
+    static std::shared_ptr<Font> displayFont();
+    static const char* displayFontFile();
     static const char* fallbackFontFile();
 
     // Glyphs this font lacks are taken from `file` (the first face of a
@@ -86,6 +91,9 @@ public:
     // Layouts made so far by layout() and measure(), for checking that text
     // is not laid out again when nothing about it changed.
     std::uint64_t layoutCount() const;
+    // Characters measured while wrapping, so far: a few per character of
+    // the text, however long its words, so wrapping stays linear.
+    std::uint64_t wrapMeasureCount() const;
 
     // The bitmap of a glyph at `size`, rasterised at rasterSize(size).
     const GlyphImage& glyph(std::uint32_t codepoint, float size);

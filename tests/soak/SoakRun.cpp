@@ -16,8 +16,8 @@
 #include "platform/input/Input.h"
 #include "platform/resources/Resources.h"
 #include "platform/sdk/Ads.h"
-#include "standins/HouseAdNetwork.h"
 #include "platform/ui/UiPackages.h"
+#include "standins/HouseAdNetwork.h"
 
 #include <unistd.h>
 

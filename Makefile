@@ -1,8 +1,16 @@
 # Two commands are all anyone needs: `make play` and `make test`.
-# CI (.ci/run) also runs test-asan, test-clang and check-names; see docs/ci.md.
+# CI (.ci/run) also runs test-asan, test-tsan, test-clang and check-names; see docs/ci.md.
+# `make` alone lists the targets.
 BUILD_DIR ?= build
+# `make play`, `make install` and `make package` build only the game, in a
+# folder of their own, without warnings as errors: a newer compiler's new
+# warning never stops a player.
+PLAY_BUILD_DIR ?= build-play
+PLAY_CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRUST_BUILD_TESTS=OFF -DCRUST_BUILD_BENCH=OFF
+PREFIX ?= /usr/local
 ASAN_BUILD_DIR ?= build-asan
 CLANG_BUILD_DIR ?= build-clang
+TSAN_BUILD_DIR ?= build-tsan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRUST_WERROR=ON
 # AddressSanitizer and UndefinedBehaviorSanitizer; Bullet without its pool so
@@ -11,11 +19,29 @@ CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRUST_WERROR=ON
 # CI, and the reports still name file and line.
 ASAN_CMAKE_FLAGS ?= $(CMAKE_FLAGS) -DCRUST_SANITIZE=ON -DCRUST_BULLET_POOL=OFF -DCRUST_BUILD_BENCH=OFF \
 	-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+# ThreadSanitizer, at -O1 with line tables like the sanitizer build; only
+# the tests whose code runs on several threads are built (tests/CMakeLists.txt).
+TSAN_CMAKE_FLAGS ?= $(CMAKE_FLAGS) -DCRUST_TSAN=ON -DCRUST_BUILD_BENCH=OFF \
+	-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 CLANG_CMAKE_FLAGS ?= $(CMAKE_FLAGS) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-CTEST_ARGS ?= --output-on-failure --timeout 300
+CTEST_ARGS ?= --output-on-failure --timeout 300 --no-tests=error
 GAME_ARGS ?=
 
-.PHONY: deps configure build play test bench clean test-asan test-clang check-names format check-format
+.PHONY: help deps configure build build-game play test bench clean test-asan test-clang test-tsan check-names format check-format \
+	install uninstall package
+
+help:
+	@echo "make play        build the game and play it (GAME_ARGS=\"...\" passes options)"
+	@echo "make test        build everything and run every test, warnings as errors"
+	@echo "make install     install the game under PREFIX (now $(PREFIX)); make uninstall removes it"
+	@echo "make package     build a Debian package of the game in $(PLAY_BUILD_DIR)/"
+	@echo "make bench       build and run the benchmarks"
+	@echo "make test-asan   the tests built with AddressSanitizer and UndefinedBehaviorSanitizer"
+	@echo "make test-clang  the tests built with Clang"
+	@echo "make test-tsan   the tests that use threads, built with ThreadSanitizer"
+	@echo "make check-names the engine's naming rules (clang-tidy)"
+	@echo "make format      format every C++ file; make check-format only checks"
+	@echo "make clean       remove every build folder"
 
 deps:
 	@bash scripts/deps.sh
@@ -28,8 +54,26 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-play: build
-	$(BUILD_DIR)/src/app/crust-courier $(GAME_ARGS)
+$(PLAY_BUILD_DIR)/build.ninja: CMakeLists.txt
+	@cmake -S . -B $(PLAY_BUILD_DIR) $(PLAY_CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+
+build-game: deps $(PLAY_BUILD_DIR)/build.ninja
+	@cmake --build $(PLAY_BUILD_DIR) -j $(JOBS) --target crust-courier
+
+play: build-game
+	$(PLAY_BUILD_DIR)/src/app/crust-courier $(GAME_ARGS)
+
+install: build-game
+	@cmake --install $(PLAY_BUILD_DIR) --prefix $(PREFIX)
+
+# Removes what the last install put down (the install manifest).
+uninstall:
+	@test -f $(PLAY_BUILD_DIR)/install_manifest.txt || { echo "nothing was installed from $(PLAY_BUILD_DIR)"; exit 1; }
+	@xargs -d '\n' rm -f -- < $(PLAY_BUILD_DIR)/install_manifest.txt
+	@echo "removed $$(wc -l < $(PLAY_BUILD_DIR)/install_manifest.txt) files"
+
+package: build-game
+	@cd $(PLAY_BUILD_DIR) && cpack -G DEB
 
 test: build
 	@cd $(BUILD_DIR) && ctest $(CTEST_ARGS) -j $(JOBS)
@@ -53,6 +97,13 @@ test-clang: deps $(CLANG_BUILD_DIR)/build.ninja
 	@cmake --build $(CLANG_BUILD_DIR) -j $(JOBS)
 	@cd $(CLANG_BUILD_DIR) && ctest $(CTEST_ARGS) -j $(JOBS)
 
+$(TSAN_BUILD_DIR)/build.ninja: CMakeLists.txt
+	@cmake -S . -B $(TSAN_BUILD_DIR) $(TSAN_CMAKE_FLAGS) >/dev/null
+
+test-tsan: deps $(TSAN_BUILD_DIR)/build.ninja
+	@cmake --build $(TSAN_BUILD_DIR) --target threaded_platform_tests threaded_game_tests -j $(JOBS)
+	@cd $(TSAN_BUILD_DIR) && ctest $(CTEST_ARGS) -j $(JOBS)
+
 # The engine's naming rules (src/platform/.clang-tidy), with the Clang build's
 # compile commands.
 check-names: deps $(CLANG_BUILD_DIR)/build.ninja
@@ -67,4 +118,4 @@ check-format: deps
 	@$(FORMAT_FILES) | xargs -0 clang-format --dry-run --Werror
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(CLANG_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(PLAY_BUILD_DIR) $(ASAN_BUILD_DIR) $(CLANG_BUILD_DIR) $(TSAN_BUILD_DIR)

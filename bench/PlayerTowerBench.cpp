@@ -22,6 +22,7 @@
 #include "game/Player.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
@@ -66,7 +67,7 @@ struct OurTower {
         engine.addSystem(input);
         engine.addSystem(physics);
         engine::Input::reset();
-        engine::Input::setScreenSize(720, 1280);
+        engine::Screen::setSize(720, 1280);
         qvo::Global::mIsCanOperate = true;
         engine::World& world = engine.world();
 

@@ -38,10 +38,10 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Platform.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
-#include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -87,7 +87,7 @@ public:
         engine.addSystem(tweens);
         engine.addSystem(audio);
         engine::SceneLoader::install(engine);
-        engine::Input::setScreenSize(540, 960);
+        engine::Screen::setSize(540, 960);
         input.setScript(&script);
     }
 

@@ -14,6 +14,7 @@
 #include "AllocationCounter.h"
 
 #include "app/demo/DemoComponents.h"
+#include "platform/anim/AnimComponents.h"
 #include "platform/anim/TweenManager.h"
 #include "platform/audio/AudioComponents.h"
 #include "platform/audio/AudioSystem.h"
@@ -64,6 +65,7 @@ struct Demo {
         engine::registerAudioComponents();
         registerDemoComponents();
         engine::registerRenderComponents();
+        engine::registerAnimComponents();
         engine::registerUiComponents();
         engine.addSystem(input);
         engine.addSystem(physics);

@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libstb-dev fonts-dejavu-core fonts-wqy-microhei
-  xvfb xauth python3
+  xvfb xauth xdotool python3 dpkg-dev
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include "framework/ui/ViewComponents.h"
 #include "game/GameComponents.h"
 #include "localization/LocalizationComponents.h"
+#include "platform/anim/AnimComponents.h"
 #include "platform/audio/AudioComponents.h"
 #include "platform/canvas/CanvasComponents.h"
 #include "platform/physics/PhysicsComponents.h"
@@ -22,6 +23,7 @@ void registerAppComponents()
     engine::registerAudioComponents();
     registerDemoComponents();
     engine::registerRenderComponents();
+    engine::registerAnimComponents();
     engine::registerUiComponents();
     engine::registerCanvasComponents();
     qvo::UI::registerViewComponents();

@@ -4,6 +4,7 @@
 #include "app/WindowDeviceFactory.h"
 #include "data/PlayerData.h"
 #include "framework/ui/UIManager.h"
+#include "localization/Language.h"
 #include "autoplay/AutoplayDriver.h"
 #include "platform/anim/TweenManager.h"
 #include "platform/audio/AudioSystem.h"
@@ -20,6 +21,7 @@
 #include "platform/core/WallClock.h"
 #include "platform/device/HeadlessDevice.h"
 #include "platform/input/Input.h"
+#include "platform/input/InputRecorder.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -30,22 +32,75 @@
 #include "platform/sdk/Analytics.h"
 #include "platform/sdk/Attribution.h"
 #include "platform/sdk/BuildSettings.h"
-#include "platform/sdk/HouseAdNetwork.h"
+#include "standins/HouseAdNetwork.h"
 #include "platform/sdk/MainThreadQueue.h"
 #include "platform/ui/UiRoot.h"
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace {
 
 constexpr int badArguments = 2;
 constexpr int dataError = 3;
 const char* const firstScene = "Game";
+
+// What a run changes of the process beyond its own objects, put back when
+// the run ends, so a process can run the game more than once (tests do)
+// and find itself as it was.
+class ProcessState {
+public:
+    ProcessState()
+        : platform_(engine::Platform::platform()),
+          language_(engine::Platform::languageOverride()),
+          dataFolder_(engine::Platform::persistentDataPathSetting()),
+          roots_(engine::Resources::roots()),
+          deterministicClock_(engine::WallClock::deterministic()),
+          seed_(engine::Random::currentSeed()),
+          clickHandler_(engine::Input::clickHandler()),
+          interrupt_(std::signal(SIGINT, SIG_DFL)),
+          terminate_(std::signal(SIGTERM, SIG_DFL))
+    {
+        std::signal(SIGINT, interrupt_);
+        std::signal(SIGTERM, terminate_);
+    }
+    ~ProcessState()
+    {
+        std::signal(SIGINT, interrupt_);
+        std::signal(SIGTERM, terminate_);
+        engine::Input::setClickHandler(clickHandler_);
+        engine::Random::seed(seed_);
+        engine::WallClock::setDeterministic(deterministicClock_);
+        engine::Resources::setRoots(roots_);
+        engine::Platform::setPersistentDataPath(dataFolder_);
+        if (language_)
+            engine::Platform::setDeviceLanguage(*language_);
+        else
+            engine::Platform::clearLanguageOverride();
+        engine::Platform::setPlatform(platform_);
+    }
+    ProcessState(const ProcessState&) = delete;
+    ProcessState& operator=(const ProcessState&) = delete;
+
+private:
+    engine::DevicePlatform platform_;
+    std::optional<engine::DeviceLanguage> language_;
+    std::filesystem::path dataFolder_;
+    std::vector<std::filesystem::path> roots_;
+    bool deterministicClock_;
+    std::uint32_t seed_;
+    engine::Input::ClickHandler clickHandler_;
+    void (*interrupt_)(int);
+    void (*terminate_)(int);
+};
 
 std::string absolute(const std::string& path)
 {
@@ -94,13 +149,23 @@ bool Application::configurePlatform(std::string& error)
         engine::Platform::parsePlatform(options_.platform, platform);
         engine::Platform::setPlatform(platform);
     }
-    if (!options_.language.empty())
-        engine::Platform::setDeviceLanguage(engine::Platform::languageFromLocale(options_.language));
+    if (!options_.language.empty()) {
+        const engine::DeviceLanguage language = engine::Platform::languageFromLocale(options_.language);
+        engine::Platform::setDeviceLanguage(language);
+        const std::string used = Language::getLanguageCode(language);
+        if (language == engine::DeviceLanguage::Unknown)
+            engine::Log::warning("--language " + options_.language +
+                                 ": not a language code the game knows; it runs in " + used);
+        else if (used == "en" && language != engine::DeviceLanguage::English)
+            engine::Log::warning("--language " + options_.language + ": the game has no texts in " +
+                                 engine::Platform::languageName(language) + "; it runs in " + used);
+    }
 
     // Paths given on the command line are relative to where we were started,
     // not to the data folder we may move into.
     options_.inputFile = absolute(options_.inputFile);
     options_.traceFile = absolute(options_.traceFile);
+    options_.recordFile = absolute(options_.recordFile);
     options_.screenshotFile = absolute(options_.screenshotFile);
     options_.resourcesDir = absolute(options_.resourcesDir);
 
@@ -121,7 +186,6 @@ bool Application::configurePlatform(std::string& error)
             return false;
         }
         engine::Platform::setPersistentDataPath(folder);
-        std::filesystem::current_path(folder, ec);
     }
     // One game per data folder, or each would save over the other's
     // progress; taken before anything there (or the trace) is touched. A
@@ -137,7 +201,8 @@ bool Application::configurePlatform(std::string& error)
         error.clear();
     }
     for (const auto& [option, file] :
-         {std::pair{"--trace", options_.traceFile}, std::pair{"--screenshot", options_.screenshotFile}}) {
+         {std::pair{"--trace", options_.traceFile}, std::pair{"--screenshot", options_.screenshotFile},
+          std::pair{"--record", options_.recordFile}}) {
         if (const std::string kept = keptDataFile(file); !kept.empty()) {
             error = std::string(option) + " " + file + " is the game's own " + kept +
                     " in the data folder; writing there would destroy it";
@@ -217,6 +282,16 @@ void Application::reportPerformance(const engine::Engine& engine, std::int64_t d
 
 int Application::run()
 {
+    // The terminal's log level is the process's; a run leaves it as it found it.
+    const engine::LogLevel stderrLevel = engine::Log::stderrLevel();
+    struct RestoreLevel {
+        engine::LogLevel level;
+        ~RestoreLevel() { engine::Log::setStderrLevel(level); }
+    } restoreLevel{stderrLevel};
+    if (options_.quiet)
+        engine::Log::setStderrLevel(engine::LogLevel::Warning);
+    else if (options_.verbose)
+        engine::Log::setStderrLevel(engine::LogLevel::Debug);
     if (options_.showHelp) {
         std::cout << CommandLine::helpText();
         return 0;
@@ -225,11 +300,14 @@ int Application::run()
         std::cout << "crust-courier " << engine::Platform::version() << "\n";
         return 0;
     }
+    const ProcessState restoredAtTheEnd;
     std::string error;
     if (!configurePlatform(error)) {
         std::cerr << "crust-courier: " << error << "\n";
         return dataFolderBusy_ ? dataError : badArguments;
     }
+    for (const auto& root : engine::Resources::roots())
+        engine::Log::debug("resource root " + root.string());
 
     // Headless runs stamp dates from the game clock, so that the same input
     // gives the same trace and the same save file.
@@ -269,6 +347,14 @@ int Application::run()
             return finish(dataError);
         }
         input.setScript(&script);
+    }
+    engine::InputRecorder recorder;
+    if (!options_.recordFile.empty()) {
+        if (!recorder.open(options_.recordFile, error)) {
+            engine::Log::error("--record " + error);
+            return finish(dataError);
+        }
+        input.setRecorder(&recorder);
     }
     // With --autoplay the driver makes every touch; a script adds clicks,
     // keys and ad outcomes, and its own touches would fight the driver's.
@@ -359,5 +445,11 @@ int Application::run()
 
     // Quitting never loses what the player changed.
     engine::Preferences::flush();
-    return finish(engine.exitCode());
+    int status = engine.exitCode();
+    if (!recorder.close(error)) {
+        engine::Log::error("--record " + error);
+        if (status == 0)
+            status = dataError;
+    }
+    return finish(status);
 }

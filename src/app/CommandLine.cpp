@@ -59,6 +59,7 @@ std::string CommandLine::helpText()
            ")\n"
            "  --input FILE            scripted input (docs/input-scripts.md)\n"
            "  --trace FILE            write what happened as JSON lines (docs/trace.md)\n"
+           "  --record FILE           record the play as an input script that replays headless\n"
            "  --autoplay              the built-in driver plays by producing touches; an --input\n"
            "                          script may still add clicks, keys and ad outcomes\n"
            "  --perf                  print frame times, physics steps and draw calls at the end\n"
@@ -72,7 +73,9 @@ std::string CommandLine::helpText()
            "  --language CODE         the device language to report (en, zh_CN, zh_TW, fr, ...)\n"
            "  --seed N                the random seed (default 1)\n"
            "  --scene NAME            the first scene to load\n"
-           "  --version               print the version\n"
+           "  --quiet                 print only warnings and errors\n"
+           "  --verbose               print details too, and what the system's libraries say\n"
+           "  -v, --version           print the version\n"
            "  --help                  print this help\n"
            "\n"
            "Numbers are plain decimals (2, 2.5); the seed is a whole number below 2^32.\n"
@@ -97,6 +100,11 @@ bool CommandLine::parse(const std::vector<std::string>& arguments, std::string& 
         {"--trace",
          [&](const std::string& v) {
              traceFile = v;
+             return !v.empty();
+         }},
+        {"--record",
+         [&](const std::string& v) {
+             recordFile = v;
              return !v.empty();
          }},
         {"--screenshot",
@@ -139,7 +147,8 @@ bool CommandLine::parse(const std::vector<std::string>& arguments, std::string& 
     };
     const std::map<std::string, bool*> flags{
         {"--headless", &headless},   {"--autoplay", &autoplay}, {"--perf", &perf},
-        {"--version", &showVersion}, {"--help", &showHelp},     {"-h", &showHelp},
+        {"--version", &showVersion}, {"-v", &showVersion},      {"--help", &showHelp},
+        {"-h", &showHelp},           {"--quiet", &quiet},       {"--verbose", &verbose},
     };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string name = arguments[i];
@@ -168,8 +177,19 @@ bool CommandLine::parse(const std::vector<std::string>& arguments, std::string& 
                 error += " (seconds as a plain decimal, at most " + std::to_string(static_cast<int>(maxSeconds)) + ")";
             else if (name == "--seed")
                 error += " (a whole number from 0 to 4294967295)";
+            else if (name == "--platform")
+                error += " (one of " + engine::Platform::platformNameList() + ")";
             return false;
         }
+    }
+    if (!recordFile.empty() && (recordFile == inputFile || recordFile == traceFile)) {
+        error = "--record " + recordFile + " would overwrite the " + (recordFile == inputFile ? "--input" : "--trace") +
+                " file";
+        return false;
+    }
+    if (quiet && verbose) {
+        error = "--quiet and --verbose cannot both be given";
+        return false;
     }
     if (!screenshotFile.empty() && !screenshotAt)
         screenshotAt = 0.0;

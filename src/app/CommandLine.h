@@ -14,6 +14,8 @@ struct CommandLine {
     std::optional<double> seconds;
     std::string inputFile;
     std::string traceFile;
+    // Where to record the play as an input script that replays headless.
+    std::string recordFile;
     bool autoplay = false;
     // Print frame-time percentiles, physics steps and draw calls at the end.
     bool perf = false;
@@ -25,6 +27,9 @@ struct CommandLine {
     std::string language;
     std::uint32_t seed = 1;
     std::string scene;
+    // Log lines on the terminal: warnings and errors only, or every detail.
+    bool quiet = false;
+    bool verbose = false;
     bool showVersion = false;
     bool showHelp = false;
 

@@ -13,10 +13,10 @@
 #include "game/RoadBlockTrigger.h"
 #include "game/RoadDown.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 #include "platform/core/Trace.h"
 #include "platform/core/World.h"
-#include "platform/input/Input.h"
 #include "platform/input/TouchTracker.h"
 #include "platform/physics/BoxCollider.h"
 
@@ -100,10 +100,8 @@ void AutoplayDriver::lift(engine::TouchTracker& tracker, const char* why)
 
 void AutoplayDriver::feedTouches(engine::TouchTracker& tracker)
 {
-    decision_ = Decision{};
     const double now = engine::Time::time();
-    const glm::vec2 screen(static_cast<float>(engine::Input::screenWidth()),
-                           static_cast<float>(engine::Input::screenHeight()));
+    const glm::vec2 screen(static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height()));
     const glm::vec2 home(screen.x * 0.5f, screen.y * fingerHeight);
 
     GameManager* manager = GameManager::Instance();
@@ -154,7 +152,6 @@ void AutoplayDriver::feedTouches(engine::TouchTracker& tracker)
         return;
     }
     finger_.x = x;
-    decision_.dragPixels = drag;
     tracker.move(fingerId, finger_);
 }
 
@@ -380,10 +377,6 @@ float AutoplayDriver::steer(Player& player)
     const float current = degrees(std::atan2(glm::dot(heading, right_), glm::dot(heading, forward_)));
     const float error = wrapDegrees(desired - current);
 
-    decision_.steering = true;
-    decision_.targetLateral = target;
-    decision_.playerLateral = lateral;
-    decision_.headingError = error;
     if (player.mChangeScale <= 0.0f)
         return 0.0f;
     // The steps of this frame all turn at the rate the drag sets.

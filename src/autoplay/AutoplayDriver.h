@@ -53,18 +53,6 @@ public:
 
     void feedTouches(engine::TouchTracker& tracker) override;
 
-    // The last steering decision, for tests and the docs: the lateral target
-    // and the player's lateral position in track coordinates, and the drag
-    // of the frame in pixels (positive to the right).
-    struct Decision {
-        bool steering = false;
-        float targetLateral = 0.0f;
-        float playerLateral = 0.0f;
-        float headingError = 0.0f; // degrees, positive: the target lies to the right
-        float dragPixels = 0.0f;
-    };
-    const Decision& lastDecision() const { return decision_; }
-
 private:
     enum class Kind { Pizza, Block, Border, Prop, EndLine, Section };
     struct Tracked {
@@ -123,5 +111,4 @@ private:
     glm::vec2 finger_{0.0f};
     double tapAt_ = -1.0;
     double pressedAt_ = 0.0;
-    Decision decision_;
 };

@@ -174,8 +174,16 @@ void PlayerData::loadFromFile()
         mVerificationKey2 = mVerificationKey;
         saveToFile();
     }
-    if (mVerificationKey2 != mVerificationKey)
-        refuse(path, "belongs to another installation (its installation key is not this one's)");
+    if (mVerificationKey2 != mVerificationKey) {
+        // Say where the two halves live and how the player gets going again
+        // without losing either.
+        const std::string folder = engine::Platform::persistentDataPath().string();
+        refuse(path, "belongs to another installation: its installation key is not the one in " +
+                         engine::Preferences::filePath().string() + ". Nothing in the data folder " + folder +
+                         " was changed. To play on, put back the preferences file that came with this save file, "
+                         "move the save file out of that folder to start again from the first level, or run with "
+                         "--data-dir DIR to use another folder");
+    }
 }
 
 bool PlayerData::saveToFile()
@@ -183,7 +191,7 @@ bool PlayerData::saveToFile()
     const std::string path = saveFilePath();
     if (savingRefused) {
         engine::Trace::record("save")
-            .field("file", path)
+            .field("file", saveFileName)
             .field("level", static_cast<std::int64_t>(mCurLevel))
             .field("bytes", std::int64_t{0})
             .field("ok", false)
@@ -201,7 +209,7 @@ bool PlayerData::saveToFile()
     writer.writeInt32(mCurLevel);
     const bool written = writer.close();
     engine::Trace::record("save")
-        .field("file", path)
+        .field("file", saveFileName)
         .field("level", static_cast<std::int64_t>(mCurLevel))
         .field("bytes", static_cast<std::int64_t>(writer.bytes().size()))
         .field("ok", written)

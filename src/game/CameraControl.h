@@ -1,4 +1,5 @@
 #pragma once
+#include "game/PhysicsStepOrder.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 
@@ -40,4 +41,5 @@ public:
     void follow(engine::SceneObject& tf);
 
     void onPhysicsStep() override;
+    int physicsStepOrder() const override { return static_cast<int>(PhysicsStepOrder::CameraControl); }
 };

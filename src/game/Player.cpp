@@ -16,6 +16,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 #include "platform/core/Trace.h"
 #include "platform/core/Transform.h"
@@ -128,7 +129,7 @@ bool Player::checkTouchPos() const
     if (engine::Input::touchCount() <= 0)
         return false;
     const float y = engine::Input::getTouch(0).position.y;
-    const float height = static_cast<float>(engine::Input::screenHeight());
+    const float height = static_cast<float>(engine::Screen::height());
     return y < (height * 5.0f) / 6.0f && y > height * 0.0625f;
 }
 

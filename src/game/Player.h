@@ -1,4 +1,5 @@
 #pragma once
+#include "game/PhysicsStepOrder.h"
 #include "game/TriggerType.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
@@ -111,6 +112,7 @@ public:
 
     void onStart() override;
     void onPhysicsStep() override;
+    int physicsStepOrder() const override { return static_cast<int>(PhysicsStepOrder::Player); }
 
 private:
     // The prop as the class `tt` names, or nullptr (logged) when it is not one.

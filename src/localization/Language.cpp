@@ -11,7 +11,7 @@ namespace {
 using engine::DeviceLanguage;
 
 struct State {
-    DeviceLanguage current = engine::Platform::systemLanguage();
+    DeviceLanguage current = engine::Platform::deviceLanguage();
     Language::LanguageTable codes{
         {DeviceLanguage::Chinese, "zh_CN"},
         {DeviceLanguage::ChineseSimplified, "zh_CN"},

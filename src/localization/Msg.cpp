@@ -1,6 +1,6 @@
 #include "localization/Msg.h"
 
-#include "framework/common/Utf8Text.h"
+#include "platform/core/Utf8Text.h"
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
 #include "platform/resources/TextAsset.h"
@@ -140,7 +140,7 @@ void Msg::save(const std::string&) {}
 bool Msg::insertText(const std::string& key, const std::string& content)
 {
     if (!emplace(key, content).second) {
-        engine::Log::warning("msg already has key =" + qvo::Common::Utf8Text::printable(key));
+        engine::Log::warning("msg already has key =" + engine::Utf8Text::printable(key));
         return false;
     }
     return true;
@@ -185,11 +185,11 @@ void Msg::load(const std::string& fileName)
             continue;
         // A line that is not UTF-8 would give a garbled key: it is left
         // out, and drops a pending comment as a line without "=" does.
-        if (const std::size_t bad = qvo::Common::Utf8Text::invalidAt(line); bad != std::string_view::npos) {
+        if (const std::size_t bad = engine::Utf8Text::invalidAt(line); bad != std::string_view::npos) {
             if (badLines++ == 0)
                 firstBad = file + ":" + std::to_string(lineNumber) + ": not UTF-8 text (byte " +
-                           qvo::Common::Utf8Text::printable(line.substr(bad, 1)) + " at column " +
-                           std::to_string(bad + 1) + ")";
+                           engine::Utf8Text::printable(line.substr(bad, 1)) + " at column " + std::to_string(bad + 1) +
+                           ")";
             comment.clear();
             continue;
         }

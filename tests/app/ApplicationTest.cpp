@@ -154,7 +154,9 @@ TEST_F(ApplicationTest, MissingOrBadSceneOrBadInputScriptExitsWithThree)
 
 // Catches scripted clicks that never reach the canvas UI: a click on a
 // canvas button that cannot be pressed is refused by the canvas itself, not
-// reported as a name that no UI object has.
+// reported as a name that no UI object has; and a click that finds nothing
+// ends the run with status 3 at the script's file and line, not a warning
+// and a run that passes.
 TEST_F(ApplicationTest, ScriptedClicksReachCanvasButtons)
 {
     fs::create_directories(folder_ / "extra/Scenes");
@@ -175,10 +177,13 @@ TEST_F(ApplicationTest, ScriptedClicksReachCanvasButtons)
     const Result result =
         run("clicks", {"--headless", "--seconds", "1", "--resources", "../extra", "--scene", "Buttons", "--input",
                        (folder_ / "clicks.txt").string(), "--data-dir", "data"});
-    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_EQ(result.exitCode, 3) << result.errors;
     EXPECT_NE(result.errors.find("click: button 'btn_locked' is not interactable"), std::string::npos) << result.errors;
     EXPECT_EQ(result.errors.find("no UI object named 'btn_locked'"), std::string::npos) << result.errors;
-    EXPECT_NE(result.errors.find("no UI object named 'btn_nowhere'"), std::string::npos) << result.errors;
+    EXPECT_NE(result.errors.find("[error] " + (folder_ / "clicks.txt").string() +
+                                 ":2: click: no UI object named 'btn_nowhere'"),
+              std::string::npos)
+        << result.errors;
 }
 
 // Catches a failed start whose trace names a scene that never stood, or
@@ -391,8 +396,8 @@ TEST_F(ApplicationTest, ASecondGameOnOneDataFolderIsRefused)
     EXPECT_EQ(third.exitCode, 0) << third.errors;
 }
 
-// Catches --trace or --screenshot pointed at a file the game keeps in the
-// data folder: the trace truncated the save file before the boot read it,
+// Catches --trace, --screenshot or --record pointed at a file the game keeps
+// in the data folder: the trace truncated the save file before the boot read it,
 // and the player was back at level 0.
 TEST_F(ApplicationTest, ATraceOrScreenshotIsNeverAFileOfTheDataFolder)
 {
@@ -411,6 +416,7 @@ TEST_F(ApplicationTest, ATraceOrScreenshotIsNeverAFileOfTheDataFolder)
         {{"--headless", "--trace", (data / "prefs.xml").string()}, "preferences file (prefs.xml)"},
         {{"--headless", "--trace", (data / "gamedata.assets.damaged").string()}, "save file (gamedata.assets)"},
         {{"--screenshot", (data / "../data/window.txt").string()}, "window size file (window.txt)"},
+        {{"--headless", "--record", (data / "prefs.xml").string()}, "preferences file (prefs.xml)"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments = c.arguments;
@@ -461,6 +467,30 @@ TEST_F(ApplicationTest, APoliteKillEndsTheRunNormally)
     EXPECT_NE(readFile(trace).find("\"kind\":\"end\""), std::string::npos);
 }
 
+// Catches a start without a display that "opens" a window with SDL's
+// off-screen driver, which nobody sees (and which ran flat out with no
+// warning): it warns, says why, and runs headless.
+TEST_F(ApplicationTest, WithoutADisplayTheGameWarnsAndRunsHeadless)
+{
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        if (const char* value = std::getenv(name))
+            saved.emplace_back(name, value);
+        unsetenv(name);
+    }
+    const Result result =
+        run("run", {"--seconds", "0.5", "--trace", "t.jsonl", "--data-dir", "data", "--scene", "Demo"});
+    for (const auto& [name, value] : saved)
+        setenv(name.c_str(), value.c_str(), 1);
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_NE(result.errors.find("[warning] no display"), std::string::npos) << result.errors;
+    EXPECT_NE(result.errors.find("running headless"), std::string::npos) << result.errors;
+    const std::string trace = readFile(folder_ / "run/t.jsonl");
+    EXPECT_NE(trace.find("\"kind\":\"start\""), std::string::npos) << trace;
+    EXPECT_NE(trace.find("\"headless\":true"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("\"message\":\"window "), std::string::npos) << trace;
+}
+
 // Catches a screenshot run that, finding no window, goes on headless for
 // ever without taking its picture.
 TEST_F(ApplicationTest, ScreenshotWithoutAWindowExitsWithThree)
@@ -508,8 +538,7 @@ void writeSmallGame(const fs::path& root, const std::string& levelTable)
 const char* const oneLevel = "<levelData><level id=\"0\" name=\"One\" prefab=\"Prefabs/level/one\"/></levelData>\n";
 
 // Catches a start that is not the game scene, or a first boot that does not
-// write the new installation's save file (in the data folder, which is the
-// working folder).
+// write the new installation's save file (in the data folder).
 TEST_F(ApplicationTest, TheGameSceneIsTheFirstScene)
 {
     writeSmallGame(folder_ / "game", oneLevel);
@@ -520,6 +549,52 @@ TEST_F(ApplicationTest, TheGameSceneIsTheFirstScene)
     EXPECT_NE(trace.find("\"kind\":\"scene\",\"name\":\"Game\""), std::string::npos) << trace;
     EXPECT_NE(trace.find("\"kind\":\"save\",\"file\":\"gamedata.assets\",\"level\":0"), std::string::npos) << trace;
     EXPECT_TRUE(fs::exists(folder_ / "run/data/gamedata.assets"));
+}
+
+// The names of the files in `folder`, sorted; none when it does not exist.
+std::vector<std::string> fileNames(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Catches a save file that follows the working folder while its key stays
+// in the per-user data folder (a start from a second folder, then from the
+// first again, was refused for good), anything of the game's own written
+// into the working folder, and a --data-dir that leaves part of the data
+// in the per-user folder.
+TEST_F(ApplicationTest, AllTheDataLivesInOnePerUserFolder)
+{
+    writeSmallGame(folder_ / "game", oneLevel);
+    const fs::path xdg = folder_ / "xdg";
+    ASSERT_EQ(setenv("XDG_DATA_HOME", xdg.c_str(), 1), 0);
+    const std::vector<std::string> arguments{"--headless", "--seconds", "1", "--resources",
+                                             (folder_ / "game").string()};
+    for (const char* where : {"a", "b", "a"}) {
+        SCOPED_TRACE(where);
+        const Result result = run(where, arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.errors;
+        EXPECT_EQ(fileNames(folder_ / where), (std::vector<std::string>{"stderr.txt", "stdout.txt"}));
+    }
+    const fs::path data = xdg / "crust-courier";
+    EXPECT_TRUE(fs::exists(data / "gamedata.assets"));
+    EXPECT_TRUE(fs::exists(data / "prefs.xml"));
+    EXPECT_TRUE(fs::exists(data / "analytics-events.jsonl"));
+
+    fs::remove_all(xdg);
+    std::vector<std::string> moved = arguments;
+    moved.insert(moved.end(), {"--data-dir", (folder_ / "elsewhere").string()});
+    const Result result = run("c", moved);
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_TRUE(fs::exists(folder_ / "elsewhere/gamedata.assets"));
+    EXPECT_TRUE(fs::exists(folder_ / "elsewhere/prefs.xml"));
+    EXPECT_TRUE(fileNames(data).empty()) << "--data-dir moves all of it";
+    EXPECT_EQ(fileNames(folder_ / "c"), (std::vector<std::string>{"stderr.txt", "stdout.txt"}));
 }
 
 // Catches a start that plays on (or crashes) when it cannot read its save

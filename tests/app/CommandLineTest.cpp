@@ -59,6 +59,14 @@ TEST(CommandLineTest, ReadsEachOption)
         {"largest seed", {"--seed", "4294967295"}, [](const CommandLine& c) { EXPECT_EQ(c.seed, 4294967295u); }},
         {"scene", {"--scene", "Nope"}, [](const CommandLine& c) { EXPECT_EQ(c.scene, "Nope"); }},
         {"version", {"--version"}, [](const CommandLine& c) { EXPECT_TRUE(c.showVersion); }},
+        {"short version", {"-v"}, [](const CommandLine& c) { EXPECT_TRUE(c.showVersion); }},
+        {"quiet",
+         {"--quiet"},
+         [](const CommandLine& c) {
+             EXPECT_TRUE(c.quiet);
+             EXPECT_FALSE(c.verbose);
+         }},
+        {"verbose", {"--verbose"}, [](const CommandLine& c) { EXPECT_TRUE(c.verbose); }},
         {"help", {"--help"}, [](const CommandLine& c) { EXPECT_TRUE(c.showHelp); }},
         {"short help", {"-h"}, [](const CommandLine& c) { EXPECT_TRUE(c.showHelp); }},
         {"value that looks like a number",
@@ -119,6 +127,9 @@ TEST(CommandLineTest, RefusesBadArgumentsWithOneLine)
         {{"--seed", "12x"}, "12x"},
         {{"--seed", ""}, "--seed"},
         {{"--platform", "amiga"}, "amiga"},
+        // The message lists what would have been taken.
+        {{"--platform", "amiga"}, "android, iphone, windows-editor, osx-editor, windows, linux, osx"},
+        {{"--quiet", "--verbose"}, "--quiet"},
         {{"--input", ""}, "--input"},
         {{"--screenshot-at", "2"}, "--screenshot"},
         {{"--headless=yes"}, "--headless=yes"},
@@ -142,9 +153,9 @@ TEST(CommandLineTest, RefusesBadArgumentsWithOneLine)
 TEST(CommandLineTest, HelpListsEveryOption)
 {
     const std::string help = CommandLine::helpText();
-    for (const char* option :
-         {"--headless", "--seconds", "--input", "--trace", "--autoplay", "--perf", "--screenshot", "--screenshot-at",
-          "--data-dir", "--resources", "--platform", "--language", "--seed", "--scene", "--version", "--help"}) {
+    for (const char* option : {"--headless", "--seconds", "--input", "--trace", "--autoplay", "--perf", "--screenshot",
+                               "--screenshot-at", "--data-dir", "--resources", "--platform", "--language", "--seed",
+                               "--scene", "--quiet", "--verbose", "--version", "--help"}) {
         EXPECT_NE(help.find(std::string(option) + " "), std::string::npos) << option;
     }
     // Catches a bound on the durations that the help does not state.

@@ -4,6 +4,7 @@
 // by name, references that must be set, the shape of the finale, a racing
 // line that is really clear).
 
+#include "platform/anim/AnimComponents.h"
 #include "support/LogCapture.h"
 
 #include "framework/common/GameXmlLoader.h"
@@ -142,6 +143,7 @@ protected:
         engine::registerPhysicsComponents();
         engine::registerAudioComponents();
         engine::registerRenderComponents();
+        engine::registerAnimComponents();
         engine::registerUiComponents();
         engine::registerCanvasComponents();
         qvo::UI::registerViewComponents();

@@ -14,6 +14,7 @@
 #include "game/SpeedUpRoad.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
@@ -74,7 +75,7 @@ protected:
         engine::registerPhysicsComponents();
         registerGameComponents();
         engine::Input::reset();
-        engine::Input::setScreenSize(540, 960);
+        engine::Screen::setSize(540, 960);
         engine.addSystem(input);
         qvo::Global::mIsCanOperate = true;
     }
@@ -200,7 +201,7 @@ TEST_F(AutoplayDriverTest, TapsOnceInTheStartBandAndAgainIfItDidNotTake)
         SCOPED_TRACE(std::to_string(screen.x) + "x" + std::to_string(screen.y));
         world().destroyAllExceptKept();
         engine::Input::reset();
-        engine::Input::setScreenSize(screen.x, screen.y);
+        engine::Screen::setSize(screen.x, screen.y);
         makeManager(false);
         makeRider();
         AutoplayDriver driver(world());
@@ -462,7 +463,7 @@ TEST_F(AutoplayDriverTest, AvoidsAMovingObstacleWhereItWillBe)
 // in the middle instead of moving it past the edge.
 TEST_F(AutoplayDriverTest, PutsTheFingerBackInTheMiddleAtTheScreenEdge)
 {
-    engine::Input::setScreenSize(120, 960);
+    engine::Screen::setSize(120, 960);
     makeManager(true);
     makeRider();
     borders(6.0f);

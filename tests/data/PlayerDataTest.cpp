@@ -238,6 +238,11 @@ TEST_F(PlayerDataTest, TheInstallationKeyCheck)
             ASSERT_EQ(errors.size(), 1u);
             EXPECT_EQ(errors[0].rfind(saveFile() + ": ", 0), 0u) << errors[0];
             EXPECT_NE(errors[0].find("another installation"), std::string::npos) << errors[0];
+            // The refusal names the folder and the key file, and the way on.
+            EXPECT_NE(errors[0].find(engine::Preferences::filePath().string()), std::string::npos) << errors[0];
+            EXPECT_NE(errors[0].find("data folder " + (folder / "persistent").string()), std::string::npos)
+                << errors[0];
+            EXPECT_NE(errors[0].find("--data-dir"), std::string::npos) << errors[0];
             EXPECT_FALSE(PlayerData::saveToFile());
         } else {
             EXPECT_TRUE(errors.empty());

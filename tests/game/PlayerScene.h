@@ -13,11 +13,13 @@
 #include "game/PickedPizza.h"
 #include "game/Player.h"
 #include "game/ResultTable.h"
+#include "platform/anim/AnimComponents.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/TweenManager.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Random.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Trace.h"
 #include "platform/core/Transform.h"
 #include "platform/input/Input.h"
@@ -46,9 +48,10 @@ protected:
     {
         engine.addSystem(input);
         engine.addSystem(tweens);
-        engine::registerRenderComponents(); // the animator
+        engine::registerRenderComponents();
+        engine::registerAnimComponents();
         engine::Input::reset();
-        engine::Input::setScreenSize(screenWidth, screenHeight);
+        engine::Screen::setSize(screenWidth, screenHeight);
         engine::Random::seed(1);
         qvo::Global::mIsCanOperate = true;
 
@@ -61,7 +64,7 @@ protected:
         engine::Trace::close();
         world().destroyAllExceptKept();
         engine::Input::reset();
-        engine::Input::setScreenSize(screenWidth, screenHeight);
+        engine::Screen::setSize(screenWidth, screenHeight);
         AudioManager::mDicAudio.clear();
         AudioManager::m_soundEnable = true;
         AudioManager::m_soundVolume = 1.0f;

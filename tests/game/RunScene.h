@@ -5,6 +5,7 @@
 // test's own on top of the built-in one, holding a small "Game" scene, a
 // level table, levels and a player.
 
+#include "platform/anim/AnimComponents.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
@@ -146,6 +147,7 @@ protected:
         engine::SceneLoader::install(engine);
         engine::registerPhysicsComponents();
         engine::registerRenderComponents();
+        engine::registerAnimComponents();
         engine::registerAudioComponents();
         registerGameComponents();
         engine::Resources::resetRoots();

@@ -4,6 +4,7 @@
 // sources the game manager would set up, and a game manager whose hooks do
 // not run (its object is inactive), so that a screen test steers the
 // attempt's flags itself. The trace goes to a file of the test's own.
+#include "platform/core/Screen.h"
 #include "support/EngineFixture.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
@@ -65,7 +66,7 @@ protected:
         engine.addSystem(input);
         engine.addSystem(tweens);
         engine.addSystem(audio);
-        engine::Input::setScreenSize(720, 1280);
+        engine::Screen::setSize(720, 1280);
 
         qvo::Global::mIsShowLogo = false;
         qvo::Global::mIsCanOperate = false;

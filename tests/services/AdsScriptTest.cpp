@@ -13,7 +13,7 @@
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
 #include "platform/sdk/Ads.h"
-#include "platform/sdk/HouseAdNetwork.h"
+#include "standins/HouseAdNetwork.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 

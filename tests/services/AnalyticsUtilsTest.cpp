@@ -1,4 +1,4 @@
-#include "platform/sdk/SdkFixture.h"
+#include "standins/SdkFixture.h"
 #include "support/LogCapture.h"
 
 #include "platform/core/SceneObject.h"

@@ -1,4 +1,5 @@
-#include "platform/sdk/SdkFixture.h"
+#include "standins/SdkFixture.h"
+#include "standins/AndroidHostSimulator.h"
 #include "support/LogCapture.h"
 
 #include "platform/render/Camera.h"
@@ -15,6 +16,7 @@
 namespace {
 
 using engine::AndroidHost;
+using engine::AndroidHostSimulator;
 using engine::AndroidRef;
 using engine::DevicePlatform;
 
@@ -52,7 +54,7 @@ protected:
     int countCalls(const std::string& name)
     {
         int n = 0;
-        for (const auto& call : AndroidHost::calls())
+        for (const auto& call : AndroidHostSimulator::calls())
             n += call.name == name && call.op == "call";
         return n;
     }
@@ -90,11 +92,11 @@ TEST_F(AndroidBillingTest, APurchaseIsConsumedVerifiedAndTrackedOnTheMainThread)
     EXPECT_TRUE(calledOnUi);
     EXPECT_EQ(log.of(engine::LogLevel::Info).size(), 1u);
     EXPECT_GT(engine::MainThreadQueue::pending(), 0u);
-    ASSERT_EQ(AndroidHost::ownedTokens().size(), 1u);
+    ASSERT_EQ(AndroidHostSimulator::ownedTokens().size(), 1u);
 
     settle();
     EXPECT_EQ(log.of(engine::LogLevel::Info).back(), "onPauchesComplete:0");
-    EXPECT_TRUE(AndroidHost::ownedTokens().empty()) << "not consumed";
+    EXPECT_TRUE(AndroidHostSimulator::ownedTokens().empty()) << "not consumed";
     const auto verified = attribution("verifyAndroidPurchase");
     ASSERT_EQ(verified.size(), 1u);
     EXPECT_NE(
@@ -109,7 +111,7 @@ TEST_F(AndroidBillingTest, APurchaseIsConsumedVerifiedAndTrackedOnTheMainThread)
     EXPECT_NE(messages[0].find("\"name\":\"PurchasesFinished\",\"text\":\"1001,1\""), std::string::npos) << messages[0];
     // The purchase flow itself was launched from the UI thread.
     bool launchedOnUi = false;
-    for (const auto& call : AndroidHost::calls())
+    for (const auto& call : AndroidHostSimulator::calls())
         launchedOnUi = launchedOnUi || (call.name == "launchBillingFlow" && call.thread == "ui");
     EXPECT_TRUE(launchedOnUi);
 }
@@ -119,28 +121,29 @@ TEST_F(AndroidBillingTest, FailedPurchasesShowTheirReason)
 {
     startSetup();
     const struct {
-        AndroidHost::PurchaseOutcome outcome;
+        AndroidHostSimulator::PurchaseOutcome outcome;
         int code;
         const char* toast;
     } cases[] = {
-        {AndroidHost::PurchaseOutcome::UserCancelled, 0, "Sorry failed to buy"},
-        {AndroidHost::PurchaseOutcome::Error, 2, "Sorry failed to buy:Network connection is down"},
-        {AndroidHost::PurchaseOutcome::Error, 3,
+        {AndroidHostSimulator::PurchaseOutcome::UserCancelled, 0, "Sorry failed to buy"},
+        {AndroidHostSimulator::PurchaseOutcome::Error, 2, "Sorry failed to buy:Network connection is down"},
+        {AndroidHostSimulator::PurchaseOutcome::Error, 3,
          "Sorry failed to buy:Billing API version is not supported for the type requested"},
-        {AndroidHost::PurchaseOutcome::Error, 4, "Sorry failed to buy:Requested product is not available for purchase"},
-        {AndroidHost::PurchaseOutcome::Error, 5, "Sorry failed to buy:Please contact the developer"},
-        {AndroidHost::PurchaseOutcome::Error, 6, "Sorry failed to buy"},
-        {AndroidHost::PurchaseOutcome::Error, 7, "Sorry failed to buy"},
+        {AndroidHostSimulator::PurchaseOutcome::Error, 4,
+         "Sorry failed to buy:Requested product is not available for purchase"},
+        {AndroidHostSimulator::PurchaseOutcome::Error, 5, "Sorry failed to buy:Please contact the developer"},
+        {AndroidHostSimulator::PurchaseOutcome::Error, 6, "Sorry failed to buy"},
+        {AndroidHostSimulator::PurchaseOutcome::Error, 7, "Sorry failed to buy"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.toast);
-        AndroidHost::scriptPurchase(c.outcome, c.code);
+        AndroidHostSimulator::scriptPurchase(c.outcome, c.code);
         AndroidBilling::pay("gems");
         settle();
-        ASSERT_FALSE(AndroidHost::toasts().empty());
-        EXPECT_EQ(AndroidHost::toasts().back(), c.toast);
+        ASSERT_FALSE(AndroidHostSimulator::toasts().empty());
+        EXPECT_EQ(AndroidHostSimulator::toasts().back(), c.toast);
     }
-    EXPECT_EQ(AndroidHost::toasts().size(), 7u);
+    EXPECT_EQ(AndroidHostSimulator::toasts().size(), 7u);
     EXPECT_TRUE(attribution("verifyAndroidPurchase").empty());
     EXPECT_TRUE(traced("message").empty());
 }
@@ -149,10 +152,10 @@ TEST_F(AndroidBillingTest, FailedPurchasesShowTheirReason)
 // that runs without one.
 TEST_F(AndroidBillingTest, AFailedConnectionToastsAndStaysNotReady)
 {
-    AndroidHost::scriptConnection(3);
+    AndroidHostSimulator::scriptConnection(3);
     startSetup();
     EXPECT_FALSE(AndroidBilling::m_isClientReady());
-    EXPECT_EQ(AndroidHost::toasts(), (std::vector<std::string>{"can not connect google play"}));
+    EXPECT_EQ(AndroidHostSimulator::toasts(), (std::vector<std::string>{"can not connect google play"}));
     AndroidBilling::pay("gems");
     settle();
     EXPECT_EQ(updates, 0);
@@ -166,7 +169,7 @@ TEST_F(AndroidBillingTest, StartSetupAfterSuccessDoesNothingEvenAfterADisconnect
 {
     LogCapture log;
     startSetup();
-    AndroidHost::disconnectStore();
+    AndroidHostSimulator::disconnectStore();
     settle();
     EXPECT_EQ(log.of(engine::LogLevel::Info).back(), "onBillingServiceDisconnected");
     EXPECT_TRUE(AndroidBilling::m_isClientReady());
@@ -178,10 +181,10 @@ TEST_F(AndroidBillingTest, StartSetupAfterSuccessDoesNothingEvenAfterADisconnect
 // Catches products the user still owns left unconsumed at setup.
 TEST_F(AndroidBillingTest, SetupConsumesWhatIsStillOwned)
 {
-    AndroidHost::giveOwnedPurchase("gems");
-    AndroidHost::giveOwnedPurchase("coins");
+    AndroidHostSimulator::giveOwnedPurchase("gems");
+    AndroidHostSimulator::giveOwnedPurchase("coins");
     startSetup();
-    EXPECT_TRUE(AndroidHost::ownedTokens().empty());
+    EXPECT_TRUE(AndroidHostSimulator::ownedTokens().empty());
     EXPECT_EQ(countCalls("consumeAsync"), 2);
 }
 
@@ -190,8 +193,8 @@ TEST_F(AndroidBillingTest, SetupConsumesWhatIsStillOwned)
 TEST_F(AndroidBillingTest, TwoPurchasesInOneUpdateAndARedelivery)
 {
     startSetup();
-    AndroidHost::giveOwnedPurchase("gems");
-    AndroidHost::giveOwnedPurchase("coins");
+    AndroidHostSimulator::giveOwnedPurchase("gems");
+    AndroidHostSimulator::giveOwnedPurchase("coins");
     const AndroidRef result =
         AndroidHost::callAs<AndroidRef>(AndroidBilling::m_billingClient(), "queryPurchases", {std::string("inapp")});
     const AndroidRef list = AndroidHost::callAs<AndroidRef>(result, "getPurchasesList");
@@ -200,7 +203,7 @@ TEST_F(AndroidBillingTest, TwoPurchasesInOneUpdateAndARedelivery)
     EXPECT_EQ(attribution("verifyAndroidPurchase").size(), 2u);
     EXPECT_EQ(attribution("trackEvent").size(), 2u);
     EXPECT_EQ(traced("message").size(), 1u);
-    EXPECT_TRUE(AndroidHost::ownedTokens().empty());
+    EXPECT_TRUE(AndroidHostSimulator::ownedTokens().empty());
     LogCapture log;
     NativeMethd::onPauchesComplete(0, list);
     settle();
@@ -253,7 +256,7 @@ TEST_F(AndroidBillingTest, TheHandlerCalledElsewhereMovesToTheMainThread)
     runFrames(1);
     EXPECT_EQ(log.of(engine::LogLevel::Info), (std::vector<std::string>{"onPauchesComplete:1"}));
     settle();
-    EXPECT_EQ(AndroidHost::toasts(), (std::vector<std::string>{"Sorry failed to buy"}));
+    EXPECT_EQ(AndroidHostSimulator::toasts(), (std::vector<std::string>{"Sorry failed to buy"}));
 }
 
 // Catches a purchase flow started with no client crashing.

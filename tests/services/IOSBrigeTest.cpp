@@ -1,4 +1,4 @@
-#include "platform/sdk/SdkFixture.h"
+#include "standins/SdkFixture.h"
 
 #include "platform/render/Camera.h"
 #include "services/IOSBrige.h"

@@ -1,4 +1,5 @@
-#include "platform/sdk/SdkFixture.h"
+#include "standins/SdkFixture.h"
+#include "standins/AndroidHostSimulator.h"
 
 #include "services/AndroidUtil.h"
 #include "services/IOSBrige.h"
@@ -10,6 +11,7 @@
 namespace {
 
 using engine::AndroidHost;
+using engine::AndroidHostSimulator;
 using engine::DevicePlatform;
 
 class mobileMethdTest : public SdkFixture {
@@ -21,7 +23,7 @@ protected:
     static std::vector<std::string> staticCalls()
     {
         std::vector<std::string> out;
-        for (const auto& call : AndroidHost::calls()) {
+        for (const auto& call : AndroidHostSimulator::calls()) {
             if (call.op == "callStatic")
                 out.push_back(call.target + "." + call.name + call.args);
         }
@@ -55,7 +57,7 @@ TEST_F(mobileMethdTest, AndroidCallsReachTheHostActivity)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        AndroidHost::reset();
+        AndroidHostSimulator::reset();
         AndroidUtil::forgetActivity();
         c.call();
         EXPECT_EQ(staticCalls(), (std::vector<std::string>{c.want}));
@@ -66,8 +68,8 @@ TEST_F(mobileMethdTest, AndroidCallsReachTheHostActivity)
 TEST_F(mobileMethdTest, AndroidQueries)
 {
     engine::Platform::setPlatform(DevicePlatform::Android);
-    AndroidHost::setSignatureInfo("sig:1234");
-    AndroidHost::setInstalledPackages({"com.example.game"});
+    AndroidHostSimulator::setSignatureInfo("sig:1234");
+    AndroidHostSimulator::setInstalledPackages({"com.example.game"});
     EXPECT_EQ(mobileMethd::getAndroidSingInfo(), "sig:1234");
     EXPECT_TRUE(mobileMethd::isInstallGame("com.example.game"));
     EXPECT_FALSE(mobileMethd::isInstallGame("com.example.none"));
@@ -83,9 +85,9 @@ TEST_F(mobileMethdTest, NativeToastGoesThroughTheUiThread)
     engine::Platform::setPlatform(DevicePlatform::Android);
     NativeMethd::showMobileToast("saved");
     AndroidHost::waitIdle();
-    EXPECT_EQ(AndroidHost::toasts(), (std::vector<std::string>{"saved"}));
+    EXPECT_EQ(AndroidHostSimulator::toasts(), (std::vector<std::string>{"saved"}));
     bool madeOnUi = false;
-    for (const auto& call : AndroidHost::calls())
+    for (const auto& call : AndroidHostSimulator::calls())
         madeOnUi = madeOnUi || (call.name == "makeText" && call.thread == "ui" &&
                                 call.args == "[\"" + std::string(AndroidHost::activityClass) + "\",\"saved\",1]");
     EXPECT_TRUE(madeOnUi);
@@ -99,7 +101,7 @@ TEST_F(mobileMethdTest, OtherPlatformsAreSilent)
                              DevicePlatform::WindowsPlayer, DevicePlatform::LinuxPlayer, DevicePlatform::OSXPlayer}) {
         SCOPED_TRACE(engine::Platform::platformName(p));
         engine::Platform::setPlatform(p);
-        AndroidHost::reset();
+        AndroidHostSimulator::reset();
         mobileMethd::vibrate(1);
         mobileMethd::showMobileToast("x");
         mobileMethd::openWeb("u", "p");
@@ -116,7 +118,7 @@ TEST_F(mobileMethdTest, OtherPlatformsAreSilent)
         EXPECT_EQ(mobileMethd::getAndroidSingInfo(), "");
         EXPECT_FALSE(mobileMethd::isInstallGame("com.crustcourier.game"));
         AndroidHost::waitIdle();
-        EXPECT_TRUE(AndroidHost::calls().empty());
+        EXPECT_TRUE(AndroidHostSimulator::calls().empty());
     }
 }
 
@@ -133,7 +135,7 @@ TEST_F(mobileMethdTest, IPhoneForwardsToTheBridgeWhenThereIsOne)
     ASSERT_NE(IOSBrige::mInstance(), nullptr);
     mobileMethd::openWeb("u");
     NativeMethd::Rate();
-    EXPECT_TRUE(AndroidHost::calls().empty());
+    EXPECT_TRUE(AndroidHostSimulator::calls().empty());
 }
 
 } // namespace

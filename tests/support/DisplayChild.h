@@ -12,6 +12,11 @@
 // that has a display: under xvfb-run when it is installed, else on the
 // display we have. The GL side of a test runs there, so the test itself
 // needs no display; the parent checks what the child wrote.
+//
+// The child asks SDL for X11 and nothing else, and its X server does not
+// reset when its last client leaves (-noreset): a display that goes away
+// fails the child, where SDL would otherwise carry on with its off-screen
+// driver and the test pass without ever reaching X.
 class DisplayChild {
 public:
     // Empty when a child can have a display; otherwise why not, for GTEST_SKIP.
@@ -25,8 +30,9 @@ public:
     }
 
     // Runs the tests matching `filter` with `environment` ("NAME='value' ..."
-    // words for env) and at most two minutes; returns the exit status and the
-    // child's output in `output`.
+    // words for env, after SDL_VIDEODRIVER=x11, so they may override it) and
+    // at most two minutes; returns the exit status and the child's output in
+    // `output`.
     static int run(const std::string& filter, const std::string& environment, std::string& output)
     {
         const std::filesystem::path log =
@@ -37,8 +43,9 @@ public:
         // children started at once from the first free number may both take it.
         const std::string firstDisplay = std::to_string(100 + ::getpid() % 20000);
         const std::string server =
-            xvfb.empty() ? std::string() : "'" + xvfb + "' -a -n " + firstDisplay + " -s '-screen 0 1280x1024x24' ";
-        const std::string command = "env " + environment + " timeout 120 " + server + "'" + self +
+            xvfb.empty() ? std::string()
+                         : "'" + xvfb + "' -a -n " + firstDisplay + " -s '-screen 0 1280x1024x24 -noreset' ";
+        const std::string command = "env SDL_VIDEODRIVER=x11 " + environment + " timeout 120 " + server + "'" + self +
                                     "' --gtest_also_run_disabled_tests --gtest_filter='" + filter + "' > '" +
                                     log.string() + "' 2>&1";
         const int status = std::system(command.c_str());

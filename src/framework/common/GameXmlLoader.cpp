@@ -1,7 +1,7 @@
 #include "framework/common/GameXmlLoader.h"
 
 #include "framework/common/DataError.h"
-#include "framework/common/Utf8Text.h"
+#include "platform/core/Utf8Text.h"
 #include "framework/util/FileUtils.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Log.h"
@@ -41,7 +41,7 @@ struct TableShape {
 // and bytes that are not UTF-8 escaped.
 std::string quoted(std::string_view text)
 {
-    return "\"" + Utf8Text::printable(text) + "\"";
+    return "\"" + engine::Utf8Text::printable(text) + "\"";
 }
 
 // With idsFromZero: the first id of `ids` (those of the table and of the
@@ -84,7 +84,7 @@ bool readRows(const engine::XmlDocument& document, const std::string& file, cons
     const engine::XmlElement root = document.documentElement();
     if (root.name() != shape.rootName) {
         DataError::report(file, root.line(),
-                          "the document element is <" + Utf8Text::printable(root.name()) + ">, expected <" +
+                          "the document element is <" + engine::Utf8Text::printable(root.name()) + ">, expected <" +
                               shape.rootName + ">");
         return false;
     }
@@ -99,7 +99,7 @@ bool readRows(const engine::XmlDocument& document, const std::string& file, cons
                 DataError::report(file, line, rowTag + " has no " + quoted(attribute) + " attribute");
                 return false;
             }
-            if (!Utf8Text::isValid(*value)) {
+            if (!engine::Utf8Text::isValid(*value)) {
                 DataError::report(file, line, rowTag + " " + attribute + " " + quoted(*value) + " is not UTF-8 text");
                 return false;
             }
@@ -142,7 +142,7 @@ bool readTableText(const std::string& text, const std::string& file, const Table
 {
     engine::XmlDocument document;
     if (!document.parse(text)) {
-        const std::string problem = "not well-formed XML: " + Utf8Text::printable(document.errorProblem());
+        const std::string problem = "not well-formed XML: " + engine::Utf8Text::printable(document.errorProblem());
         if (document.errorLine() > 0)
             DataError::report(file, document.errorLine(), problem);
         else

@@ -11,7 +11,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Routine.h"
-#include "platform/input/Input.h"
+#include "platform/core/Screen.h"
 #include "platform/render/Camera.h"
 
 namespace qvo::UI {
@@ -22,11 +22,11 @@ constexpr float veilAlpha = 0.8f;
 
 float screenWidth()
 {
-    return static_cast<float>(engine::Input::screenWidth());
+    return static_cast<float>(engine::Screen::width());
 }
 float screenHeight()
 {
-    return static_cast<float>(engine::Input::screenHeight());
+    return static_cast<float>(engine::Screen::height());
 }
 
 } // namespace

@@ -46,8 +46,6 @@ public:
     AudioMixer(const AudioMixer&) = delete;
     AudioMixer& operator=(const AudioMixer&) = delete;
 
-    std::uint32_t serial() const { return serial_; }
-
     // Main thread. A voice starts at the beginning of the next render(),
     // at `gain` with no glide. An empty clip, or no free voice, gives an
     // empty handle (a full mixer warns once).

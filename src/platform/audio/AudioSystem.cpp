@@ -3,6 +3,7 @@
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/LiveInstances.h"
 #include "platform/core/Log.h"
+#include "platform/device/LibraryMessages.h"
 
 #include <SDL.h>
 
@@ -40,6 +41,7 @@ AudioSystem* AudioSystem::current()
 
 bool AudioSystem::tryOpen(std::string& error)
 {
+    LibraryMessages::routeToLog();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return false;

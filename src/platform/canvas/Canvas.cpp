@@ -2,7 +2,7 @@
 
 #include "platform/canvas/CanvasScaling.h"
 #include "platform/canvas/RectLayout.h"
-#include "platform/input/Input.h"
+#include "platform/core/Screen.h"
 #include "platform/render/Canvas2D.h"
 
 #include <algorithm>
@@ -16,9 +16,9 @@ std::vector<Canvas*>& registry()
     return canvases;
 }
 
-glm::vec2 inputScreen()
+glm::vec2 screenPixels()
 {
-    return {static_cast<float>(Input::screenWidth()), static_cast<float>(Input::screenHeight())};
+    return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
 }
 
 const Canvas* canvasAbove(const SceneObject& object)
@@ -98,7 +98,7 @@ glm::vec2 Canvas::size(glm::vec2 screen) const
 
 glm::vec2 Canvas::size() const
 {
-    return size(inputScreen());
+    return size(screenPixels());
 }
 
 const CanvasLayout& Canvas::layout(glm::vec2 screen)
@@ -114,7 +114,7 @@ void Canvas::onAfterFrame()
 {
     if (!isRootCanvas())
         return;
-    layout(inputScreen()).draw([](int order) -> DrawList2D& { return Canvas2D::layer(order); });
+    layout(screenPixels()).draw([](int order) -> DrawList2D& { return Canvas2D::layer(order); });
 }
 
 } // namespace engine

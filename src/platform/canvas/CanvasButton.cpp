@@ -4,7 +4,7 @@
 #include "platform/canvas/CanvasGraphic.h"
 #include "platform/core/CallGuard.h"
 #include "platform/core/SceneObject.h"
-#include "platform/input/Input.h"
+#include "platform/core/Screen.h"
 
 namespace engine {
 
@@ -67,8 +67,8 @@ bool CanvasButton::press()
     event.fingerId = -1;
     if (Canvas* canvas = sceneObject().getComponentInParent<Canvas>()) {
         if (Canvas* root = canvas->rootCanvas()) {
-            const float h = static_cast<float>(Input::screenHeight());
-            const auto& layout = root->layout({static_cast<float>(Input::screenWidth()), h});
+            const float h = static_cast<float>(Screen::height());
+            const auto& layout = root->layout({static_cast<float>(Screen::width()), h});
             if (const auto* e = layout.find(sceneObject())) {
                 event.position = {e->screen.x + e->screen.width * 0.5f, h - (e->screen.y + e->screen.height * 0.5f)};
                 event.pressPosition = event.position;

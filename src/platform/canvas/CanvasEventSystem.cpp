@@ -6,6 +6,7 @@
 #include "platform/core/CallGuard.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
@@ -22,9 +23,9 @@ std::vector<CanvasEventSystem*>& registry()
     return systems;
 }
 
-glm::vec2 inputScreen()
+glm::vec2 screenPixels()
 {
-    return {static_cast<float>(Input::screenWidth()), static_cast<float>(Input::screenHeight())};
+    return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
 }
 
 // A batch of some canvas's layout, in the order hits are tried: top first.
@@ -43,7 +44,7 @@ std::vector<Layer> layersOf(const World& world)
     for (Canvas* canvas : Canvas::canvasesOf(world)) {
         if (!canvas->isActiveAndEnabled() || !canvas->isRootCanvas())
             continue;
-        const CanvasLayout& layout = canvas->layout(inputScreen());
+        const CanvasLayout& layout = canvas->layout(screenPixels());
         for (std::size_t b = 0; b < layout.batchCount(); ++b)
             layers.push_back({&layout, b, layout.batch(b).sortingOrder, canvas->id()});
     }
@@ -100,7 +101,7 @@ struct Hit {
 
 Hit hitAt(const World& world, glm::vec2 position)
 {
-    const glm::vec2 point = Rect2D::fromBottomLeft(position, static_cast<float>(Input::screenHeight()));
+    const glm::vec2 point = Rect2D::fromBottomLeft(position, static_cast<float>(Screen::height()));
     for (const Layer& layer : layersOf(world)) {
         if (const auto* e = layer.layout->hit(point, layer.batch))
             return {e, layer.layout};

@@ -38,7 +38,8 @@ void Engine::removeSystem(EngineSystem& system)
     std::erase(systems_, &system);
 }
 
-// One frame, in this order:
+// One frame, in this order (after the log writes what other threads logged
+// into the trace):
 //   1. read input;
 //   2. the fixed physics steps that are due (an accumulator of scaled time,
 //      at most maxStepsPerFrame steps): each step runs the pending start
@@ -54,6 +55,7 @@ void Engine::removeSystem(EngineSystem& system)
 void Engine::runFrame(float unscaledDeltaTime)
 {
     Time::beginFrame(unscaledDeltaTime);
+    Log::deliverPending();
     for (EngineSystem* system : systems_)
         system->readInput();
 

@@ -1,6 +1,7 @@
 #include "platform/core/Platform.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/InstallPaths.h"
 #include "platform/core/Log.h"
 #include "platform/core/Trace.h"
 
@@ -12,9 +13,6 @@
 
 #ifndef CRUST_VERSION
 #define CRUST_VERSION "0.0.0"
-#endif
-#ifndef CRUST_BUILTIN_RESOURCES
-#define CRUST_BUILTIN_RESOURCES "assets/Resources"
 #endif
 
 namespace engine {
@@ -126,6 +124,14 @@ bool Platform::parsePlatform(std::string_view name, DevicePlatform& out)
     return false;
 }
 
+std::string Platform::platformNameList()
+{
+    std::string list;
+    for (const auto& entry : platformNames)
+        list += (list.empty() ? "" : ", ") + std::string(entry.second);
+    return list;
+}
+
 const char* Platform::platformName(DevicePlatform platform)
 {
     for (const auto& [value, text] : platformNames) {
@@ -171,7 +177,7 @@ const char* Platform::languageName(DeviceLanguage language)
     return "Unknown";
 }
 
-DeviceLanguage Platform::systemLanguage()
+DeviceLanguage Platform::deviceLanguage()
 {
     if (state().language)
         return *state().language;
@@ -190,6 +196,10 @@ void Platform::setDeviceLanguage(DeviceLanguage language)
 void Platform::clearLanguageOverride()
 {
     state().language.reset();
+}
+std::optional<DeviceLanguage> Platform::languageOverride()
+{
+    return state().language;
 }
 
 std::filesystem::path Platform::persistentDataPath()
@@ -215,9 +225,14 @@ void Platform::setPersistentDataPath(std::filesystem::path folder)
     state().dataFolder = std::move(folder);
 }
 
+std::filesystem::path Platform::persistentDataPathSetting()
+{
+    return state().dataFolder;
+}
+
 std::filesystem::path Platform::dataPath()
 {
-    return CRUST_BUILTIN_RESOURCES;
+    return InstallPaths::resourceRoots().front();
 }
 
 std::string Platform::version()

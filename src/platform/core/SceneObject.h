@@ -82,7 +82,6 @@ private:
     SceneObject(World& world, std::string name);
     Component* attach(std::unique_ptr<Component> component, std::uint32_t hookMask);
     void collectDepthFirst(std::vector<const SceneObject*>& out, bool includeInactive) const;
-    void refreshActiveInHierarchy();
 
     // Whether components of one dynamic type convert to an asked type. A
     // type's bases never change, so an answer holds for the whole run.

@@ -176,7 +176,7 @@ void World::createComponent(Component& component)
 {
     component.created_ = true;
     component.worldSlot_ = live_.size();
-    live_.push_back(LiveEntry{&component, component.hookMask_});
+    live_.push_back(LiveEntry{&component, component.hookMask_, component.physicsStepOrder()});
     countHooks(component.hookMask_, 1);
     const Handle handle = component.handle();
     runHook(component, "creation hook", [](Component& c) { c.onCreate(); });
@@ -297,7 +297,7 @@ void World::runDestroyHooks(Component& component)
     }
     if (component.worldSlot_ < live_.size() && live_[component.worldSlot_].component == &component) {
         countHooks(live_[component.worldSlot_].hooks, -1);
-        live_[component.worldSlot_] = LiveEntry{nullptr, 0};
+        live_[component.worldSlot_] = LiveEntry{nullptr, 0, 0};
         liveHasHoles_ = true;
     }
 }
@@ -441,7 +441,29 @@ void World::runPhysicsStepHooks()
 {
     if (physicsStepHooks_ == 0)
         return;
-    dispatch(HookMask::PhysicsStep, "physics-step hook", [](Component& c) { c.onPhysicsStep(); });
+    // By order, then creation order; like every walk, over the components
+    // there were at its start, skipping those that died during it.
+    // The list's storage is kept from step to step; a walk started inside
+    // a hook gets a fresh one.
+    std::vector<std::pair<int, std::size_t>> walk;
+    walk.swap(stepWalk_);
+    walk.clear();
+    for (std::size_t i = 0; i < live_.size(); ++i) {
+        if (live_[i].hooks & HookMask::PhysicsStep)
+            walk.emplace_back(live_[i].stepOrder, i);
+    }
+    std::sort(walk.begin(), walk.end());
+    ++walkDepth_;
+    for (const auto& [order, slot] : walk) {
+        Component* component = live_[slot].component;
+        if (!component || !component->started_ || component->removed_ || !component->enabled_ ||
+            !component->owner_->activeInHierarchy_)
+            continue;
+        runHook(*component, "physics-step hook", [](Component& c) { c.onPhysicsStep(); });
+    }
+    --walkDepth_;
+    walk.swap(stepWalk_);
+    freeGraveyardIfIdle();
 }
 
 void World::runFrameHooks()

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <utility>
 
 namespace engine {
 
@@ -113,8 +114,11 @@ private:
     struct LiveEntry {
         Component* component;
         std::uint32_t hooks;
+        int stepOrder = 0;
     };
     std::vector<LiveEntry> live_;
+    // The physics-step walk of the current step: (order, slot), sorted.
+    std::vector<std::pair<int, std::size_t>> stepWalk_;
     // How many live components have each hook; a walk nobody needs is skipped.
     std::uint32_t frameHooks_ = 0;
     std::uint32_t afterFrameHooks_ = 0;

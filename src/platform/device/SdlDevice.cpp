@@ -3,51 +3,133 @@
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 #include "platform/core/Trace.h"
 #include "platform/device/DebugKeys.h"
 #include "platform/device/FramePacer.h"
 #include "platform/device/GlWindow.h"
 #include "platform/device/StartupClock.h"
+#include "platform/device/WindowEvent.h"
+#include "platform/device/WindowInput.h"
 #include "platform/input/Input.h"
-#include "platform/input/KeyDragSource.h"
-#include "platform/input/TouchTracker.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Texture.h"
+#include "platform/resources/Resources.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <map>
-#include <set>
+#include <cctype>
+#include <optional>
 #include <thread>
 
 namespace engine {
+namespace {
+
+// SDL's key name in lower case ("escape", "left", "a", "f11").
+std::string keyName(SDL_Keycode key)
+{
+    std::string name = SDL_GetKeyName(key);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name;
+}
+
+// The SDL event as WindowInput takes it; nothing for an event it does not
+// take (other mouse buttons, window events that are the device's own).
+std::optional<WindowEvent> decode(const SDL_Event& event)
+{
+    using Kind = WindowEvent::Kind;
+    WindowEvent decoded;
+    switch (event.type) {
+    case SDL_QUIT: decoded.kind = Kind::Quit; return decoded;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: decoded.kind = Kind::Hidden; return decoded;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN: decoded.kind = Kind::Shown; return decoded;
+        case SDL_WINDOWEVENT_FOCUS_LOST: decoded.kind = Kind::FocusLost; return decoded;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: decoded.kind = Kind::FocusGained; return decoded;
+        default: return std::nullopt;
+        }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button != SDL_BUTTON_LEFT)
+            return std::nullopt;
+        decoded.kind = event.type == SDL_MOUSEBUTTONDOWN ? Kind::MouseDown : Kind::MouseUp;
+        decoded.at = {static_cast<float>(event.button.x), static_cast<float>(event.button.y)};
+        decoded.fromTouch = event.button.which == SDL_TOUCH_MOUSEID;
+        return decoded;
+    case SDL_MOUSEMOTION:
+        decoded.kind = Kind::MouseMove;
+        decoded.at = {static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)};
+        decoded.fromTouch = event.motion.which == SDL_TOUCH_MOUSEID;
+        return decoded;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+        decoded.kind = event.type == SDL_FINGERDOWN ? Kind::FingerDown
+                       : event.type == SDL_FINGERUP ? Kind::FingerUp
+                                                    : Kind::FingerMove;
+        decoded.at = {event.tfinger.x, event.tfinger.y};
+        decoded.finger = static_cast<std::int64_t>(event.tfinger.fingerId);
+        return decoded;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        decoded.kind = event.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp;
+        decoded.key = keyName(event.key.keysym.sym);
+        decoded.repeat = event.key.repeat != 0;
+        return decoded;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+        const char* name =
+            SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(event.cbutton.button));
+        if (!name)
+            return std::nullopt;
+        decoded.kind = event.type == SDL_CONTROLLERBUTTONDOWN ? Kind::ControllerButtonDown : Kind::ControllerButtonUp;
+        decoded.controller = event.cbutton.which;
+        decoded.key = name;
+        return decoded;
+    }
+    case SDL_CONTROLLERAXISMOTION: {
+        const char* name = SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(event.caxis.axis));
+        if (!name)
+            return std::nullopt;
+        decoded.kind = Kind::ControllerAxis;
+        decoded.controller = event.caxis.which;
+        decoded.axis = name;
+        decoded.value = std::clamp(static_cast<float>(event.caxis.value) / 32767.0f, -1.0f, 1.0f);
+        return decoded;
+    }
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
 
 struct SdlDevice::Impl {
     Options options;
     Engine* engine = nullptr;
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
+    // The game controllers plugged in, by their instance id.
+    std::map<SDL_JoystickID, SDL_GameController*> controllers;
+    bool controllersStarted = false;
     std::unique_ptr<Renderer> renderer;
     DebugKeys debugKeys;
     Uint64 lastCounter = 0;
     float delta = 1.0f / 60.0f;
-    bool minimised = false;
-    bool unfocused = false;
     bool fullscreen = false;
     bool screenshotTaken = false;
     bool screenshotFailed = false;
     bool swappedOnce = false;
     int drawableWidth = 0, drawableHeight = 0;
-    int windowWidth = 0, windowHeight = 0;
-    bool mouseDown = false;
-    std::map<SDL_FingerID, int> fingers;
-    std::set<std::string> heldKeys;
-    bool left = false, right = false, a = false, d = false;
-    KeyDragSource keyDrag{[this] { return freeFingerId(); }};
+    WindowInput input{Input::tracker(), [](const std::string& name, bool down) { Input::setKey(name, down); }};
     FramePacer pacer;
 
     // The refresh rate of the display the window is on; 0 when it does not say.
@@ -64,88 +146,71 @@ struct SdlDevice::Impl {
 
     bool screenshotPending() const { return !options.screenshotFile.empty() && !screenshotTaken; }
 
-    int freeFingerId() const
+    // Opens a controller plugged in (at start too, one event each) or closes
+    // one pulled out, and tells the window's input.
+    void plugController(const SDL_Event& event)
     {
-        std::set<int> used;
-        if (mouseDown)
-            used.insert(0);
-        for (const auto& [sdlId, id] : fingers)
-            used.insert(id);
-        if (keyDrag.finger() >= 0)
-            used.insert(keyDrag.finger());
-        int id = 0;
-        while (used.count(id) || Input::tracker().isDown(id))
-            ++id;
-        return id;
+        WindowEvent plugged;
+        if (event.type == SDL_CONTROLLERDEVICEADDED) {
+            SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which);
+            if (!controller)
+                return;
+            const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+            if (controllers.count(id)) {
+                SDL_GameControllerClose(controller);
+                return;
+            }
+            controllers[id] = controller;
+            const char* name = SDL_GameControllerName(controller);
+            Log::info(std::string("game controller connected: ") + (name ? name : "unnamed"));
+            plugged.kind = WindowEvent::Kind::ControllerAdded;
+            plugged.controller = id;
+        } else {
+            const auto it = controllers.find(event.cdevice.which);
+            if (it == controllers.end())
+                return;
+            SDL_GameControllerClose(it->second);
+            controllers.erase(it);
+            Log::info("game controller disconnected");
+            plugged.kind = WindowEvent::Kind::ControllerRemoved;
+            plugged.controller = event.cdevice.which;
+        }
+        input.handle(plugged);
+    }
+
+    // A missing or unreadable icon only costs the window its icon.
+    void setIcon(const std::string& resource)
+    {
+        const auto icon = Resources::load<Texture>(resource);
+        if (!icon) {
+            Log::warning("the window icon '" + resource + "' cannot be had; the window keeps the default one");
+            return;
+        }
+        std::vector<std::uint8_t> pixels = icon->pixels();
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), icon->width(), icon->height(), 32,
+                                                                  icon->width() * 4, SDL_PIXELFORMAT_RGBA32);
+        if (!surface)
+            return;
+        SDL_SetWindowIcon(window, surface);
+        SDL_FreeSurface(surface);
     }
 
     void refreshSizes()
     {
+        int windowWidth = 0, windowHeight = 0;
         SDL_GetWindowSize(window, &windowWidth, &windowHeight);
         SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
-        Input::setScreenSize(drawableWidth, drawableHeight);
+        Screen::setSize(drawableWidth, drawableHeight);
+        input.setSizes({windowWidth, windowHeight}, {drawableWidth, drawableHeight});
     }
 
-    // Window points (top-left origin) to drawable pixels from the bottom-left.
-    glm::vec2 fromWindow(int x, int y) const
+    // The window follows the fullscreen wish of F11.
+    void applyFullscreen()
     {
-        const float sx = windowWidth > 0 ? static_cast<float>(drawableWidth) / static_cast<float>(windowWidth) : 1.0f;
-        const float sy =
-            windowHeight > 0 ? static_cast<float>(drawableHeight) / static_cast<float>(windowHeight) : 1.0f;
-        return {static_cast<float>(x) * sx, static_cast<float>(drawableHeight) - static_cast<float>(y) * sy};
-    }
-
-    glm::vec2 fromFinger(float x, float y) const
-    {
-        return {x * static_cast<float>(drawableWidth), (1.0f - y) * static_cast<float>(drawableHeight)};
-    }
-
-    void releaseEverything()
-    {
-        Input::tracker().cancelAll();
-        mouseDown = false;
-        fingers.clear();
-        keyDrag.reset();
-        left = right = a = d = false;
-        for (const std::string& key : heldKeys)
-            Input::setKey(key, false);
-        heldKeys.clear();
-    }
-
-    static std::string keyName(SDL_Keycode key)
-    {
-        std::string name = SDL_GetKeyName(key);
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        return name;
-    }
-
-    void onKey(const SDL_KeyboardEvent& event)
-    {
-        if (event.repeat)
+        if (input.fullscreen() == fullscreen)
             return;
-        const bool down = event.type == SDL_KEYDOWN;
-        const std::string name = keyName(event.keysym.sym);
-        if (name.empty())
-            return;
-        Input::setKey(name, down);
-        if (down)
-            heldKeys.insert(name);
-        else
-            heldKeys.erase(name);
-        switch (event.keysym.sym) {
-        case SDLK_LEFT: left = down; break;
-        case SDLK_RIGHT: right = down; break;
-        case SDLK_a: a = down; break;
-        case SDLK_d: d = down; break;
-        case SDLK_F11:
-            if (down) {
-                fullscreen = !fullscreen;
-                SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-            }
-            break;
-        default: break;
-        }
+        fullscreen = input.fullscreen();
+        SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     }
 
     void saveWindowState() const
@@ -240,6 +305,13 @@ std::unique_ptr<SdlDevice> SdlDevice::create(const Options& options, Engine& eng
 
     if (!GlWindow::open(options.title, width, height, d.window, d.context, error))
         return nullptr;
+    if (!options.iconResource.empty())
+        d.setIcon(options.iconResource);
+    // Controllers come in as plug events, those already there included.
+    d.controllersStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!d.controllersStarted)
+        Log::warning(std::string("no game controllers: ") + SDL_GetError());
+    d.input.setFixedFrames(options.fixedFrames);
     if (epoxy_gl_version() < 33) {
         error = "OpenGL 3.3 is needed, the driver offers " + std::to_string(epoxy_gl_version() / 10) + "." +
                 std::to_string(epoxy_gl_version() % 10);
@@ -282,76 +354,31 @@ SdlDevice::~SdlDevice()
         SDL_GL_DeleteContext(d.context);
     if (d.window)
         SDL_DestroyWindow(d.window);
+    for (const auto& [id, controller] : d.controllers)
+        SDL_GameControllerClose(controller);
+    if (d.controllersStarted)
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 bool SdlDevice::pollEvents()
 {
     Impl& d = *impl_;
-    const bool wasSuspended = isSuspended();
-    bool keepRunning = true;
+    d.input.beginFrame(d.screenshotPending());
     SDL_Event event;
-    TouchTracker& tracker = Input::tracker();
     while (SDL_PollEvent(&event)) {
-        switch (event.type) {
-        case SDL_QUIT: keepRunning = false; break;
-        case SDL_WINDOWEVENT:
-            switch (event.window.event) {
-            case SDL_WINDOWEVENT_MINIMIZED:
-            case SDL_WINDOWEVENT_HIDDEN: d.minimised = true; break;
-            case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_MAXIMIZED:
-            case SDL_WINDOWEVENT_SHOWN: d.minimised = false; break;
-            case SDL_WINDOWEVENT_FOCUS_LOST: d.unfocused = true; break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED: d.unfocused = false; break;
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-            case SDL_WINDOWEVENT_RESIZED: d.refreshSizes(); break;
-            case SDL_WINDOWEVENT_MOVED: d.pacer.setRefreshRate(d.displayRefreshHz()); break;
-            default: break;
-            }
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT && !d.mouseDown) {
-                if (d.keyDrag.finger() == 0) {
-                    // The key finger holds id 0: lift it; it comes back under another id.
-                    tracker.release(0);
-                    d.keyDrag.reset();
-                }
-                d.mouseDown = true;
-                tracker.press(0, d.fromWindow(event.button.x, event.button.y));
-            }
-            break;
-        case SDL_MOUSEMOTION:
-            if (event.motion.which != SDL_TOUCH_MOUSEID && d.mouseDown)
-                tracker.move(0, d.fromWindow(event.motion.x, event.motion.y));
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT && d.mouseDown) {
-                tracker.move(0, d.fromWindow(event.button.x, event.button.y));
-                tracker.release(0);
-                d.mouseDown = false;
-            }
-            break;
-        case SDL_FINGERDOWN: {
-            const int id = d.freeFingerId();
-            d.fingers[event.tfinger.fingerId] = id;
-            tracker.press(id, d.fromFinger(event.tfinger.x, event.tfinger.y));
-            break;
+        if (event.type == SDL_WINDOWEVENT) {
+            const Uint8 what = event.window.event;
+            if (what == SDL_WINDOWEVENT_SIZE_CHANGED || what == SDL_WINDOWEVENT_RESIZED)
+                d.refreshSizes();
+            else if (what == SDL_WINDOWEVENT_MOVED)
+                d.pacer.setRefreshRate(d.displayRefreshHz());
         }
-        case SDL_FINGERMOTION:
-            if (auto it = d.fingers.find(event.tfinger.fingerId); it != d.fingers.end())
-                tracker.move(it->second, d.fromFinger(event.tfinger.x, event.tfinger.y));
-            break;
-        case SDL_FINGERUP:
-            if (auto it = d.fingers.find(event.tfinger.fingerId); it != d.fingers.end()) {
-                tracker.move(it->second, d.fromFinger(event.tfinger.x, event.tfinger.y));
-                tracker.release(it->second);
-                d.fingers.erase(it);
-            }
-            break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: d.onKey(event.key); break;
-        default: break;
+        if (event.type == SDL_CONTROLLERDEVICEADDED || event.type == SDL_CONTROLLERDEVICEREMOVED)
+            d.plugController(event);
+        if (const std::optional<WindowEvent> decoded = decode(event)) {
+            d.input.handle(*decoded);
+            d.applyFullscreen();
         }
     }
     d.refreshSizes();
@@ -360,23 +387,8 @@ bool SdlDevice::pollEvents()
     const double seconds =
         static_cast<double>(now - d.lastCounter) / static_cast<double>(SDL_GetPerformanceFrequency());
     d.lastCounter = now;
-    if (d.screenshotPending())
-        d.delta = 1.0f / 60.0f;
-    else
-        d.delta = std::clamp(static_cast<float>(seconds), 0.0f, maxFrameSeconds);
-
-    if (isSuspended()) {
-        if (!wasSuspended)
-            d.releaseEverything();
-        return keepRunning;
-    }
-    if (wasSuspended)
-        d.delta = 1.0f / 60.0f; // the time spent away is not game time
-    d.keyDrag.setLeft(d.left || d.a);
-    d.keyDrag.setRight(d.right || d.d);
-    d.keyDrag.update(tracker, d.delta,
-                     glm::vec2(static_cast<float>(d.drawableWidth), static_cast<float>(d.drawableHeight)));
-    return keepRunning;
+    d.delta = d.input.endFrame(seconds);
+    return !d.input.quitAsked();
 }
 
 float SdlDevice::frameDelta()
@@ -386,7 +398,7 @@ float SdlDevice::frameDelta()
 
 bool SdlDevice::isSuspended() const
 {
-    return (impl_->minimised || impl_->unfocused) && !impl_->screenshotPending();
+    return impl_->input.away() && !impl_->screenshotPending();
 }
 
 void SdlDevice::present()
@@ -394,7 +406,7 @@ void SdlDevice::present()
     Impl& d = *impl_;
     if (d.screenshotPending() && Time::time() + 1e-4 >= d.options.screenshotAt) {
         std::vector<std::uint8_t> pixels;
-        const int w = Input::screenWidth(), h = Input::screenHeight();
+        const int w = Screen::width(), h = Screen::height();
         std::string error;
         if (!d.renderer->readPixels(w, h, pixels))
             error = "cannot read the frame back";

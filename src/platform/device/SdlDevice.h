@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/device/Device.h"
+#include "platform/device/WindowInput.h"
 #include "platform/input/KeyDragSource.h"
 
 #include <glm/vec2.hpp>
@@ -19,7 +20,9 @@ class Renderer;
 // The desktop device: an SDL2 window with an OpenGL 3.3 core context, its
 // events fed into Input, and the Renderer added to the engine as a system.
 //
-// Input sources (all in drawable pixels from the bottom-left):
+// Its events are decoded into WindowEvents and fed to a WindowInput, which
+// holds the rules below. Input sources (all in drawable pixels from the
+// bottom-left):
 // - the left mouse button is finger 0;
 // - touch-screen fingers, each its own touch, numbered from the lowest free id;
 // - the arrow keys and A/D drag a synthetic finger sideways at
@@ -38,12 +41,13 @@ class Renderer;
 class SdlDevice : public Device {
 public:
     static constexpr float keyDragPixelsPerSecond = KeyDragSource::pixelsPerSecond;
-    // Longest real frame time handed to the loop, so that a stall (a
-    // debugger, a dragged window) does not become one huge step.
-    static constexpr float maxFrameSeconds = 0.1f;
+    static constexpr float maxFrameSeconds = WindowInput::maxFrameSeconds;
 
     struct Options {
         std::string title = "Crust Courier";
+        // Resource path of the window's icon, a PNG; empty or missing: the
+        // window manager's own icon.
+        std::string iconResource;
         int width = 540;
         int height = 960;
         // Write the frame at game time screenshotAt to this PNG, then finish.
@@ -54,6 +58,10 @@ public:
         // Where the window size is kept between runs; empty: not kept.
         std::filesystem::path windowStateFile;
         bool vsync = true;
+        // Every frame advances game time by 1/60 s, whatever the real frame
+        // took, as headless frames do (a recorded run replays headless to
+        // the same frames); the loop still keeps real-time pace.
+        bool fixedFrames = false;
     };
 
     // Bounds of a kept window size: a side outside them is no size this

@@ -1,12 +1,12 @@
 #include "platform/input/Input.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 #include "platform/core/Trace.h"
 #include "platform/input/StepTouchView.h"
 #include "platform/input/TouchTracker.h"
 
-#include <algorithm>
 #include <map>
 
 namespace engine {
@@ -21,8 +21,6 @@ struct KeyState {
 struct State {
     TouchTracker tracker;
     StepTouchView stepView;
-    int width = 540;
-    int height = 960;
     std::map<std::string, KeyState, std::less<>> keys;
     Input::ClickHandler clickHandler;
 };
@@ -53,17 +51,16 @@ const std::vector<Touch>& Input::touches()
 
 int Input::screenWidth()
 {
-    return state().width;
+    return Screen::width();
 }
 int Input::screenHeight()
 {
-    return state().height;
+    return Screen::height();
 }
 
 void Input::setScreenSize(int width, int height)
 {
-    state().width = std::max(1, width);
-    state().height = std::max(1, height);
+    Screen::setSize(width, height);
 }
 
 bool Input::keyHeld(std::string_view name)
@@ -86,19 +83,28 @@ void Input::setKey(std::string_view name, bool down)
     key.down = down;
 }
 
+std::vector<std::string> Input::keyNames()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : state().keys)
+        names.push_back(entry.first);
+    return names;
+}
+
 void Input::setClickHandler(ClickHandler handler)
 {
     state().clickHandler = std::move(handler);
 }
 
+const Input::ClickHandler& Input::clickHandler()
+{
+    return state().clickHandler;
+}
+
 bool Input::clickNamed(const std::string& objectName)
 {
     Trace::record("click").field("name", objectName).write();
-    if (!state().clickHandler || !state().clickHandler(objectName)) {
-        Log::warning("click: no UI object named '" + objectName + "' on the top view");
-        return false;
-    }
-    return true;
+    return state().clickHandler && state().clickHandler(objectName);
 }
 
 TouchTracker& Input::tracker()

@@ -10,9 +10,10 @@ namespace engine {
 
 class TouchTracker;
 
-// The game's view of input in the current frame: the touches, the screen
-// size in pixels and the named key states. A device (window, scripted input)
-// feeds it through tracker() and the setters; the game only reads.
+// The game's view of input in the current frame: the touches (pixels of
+// the Screen from the bottom-left) and the named key states. A device
+// (window, scripted input) feeds it through tracker() and the setters; the
+// game only reads.
 //
 // Inside physics-step hooks the touches are those of StepTouchView: a
 // began, ended or cancelled phase that fell in a frame without a physics
@@ -25,6 +26,8 @@ public:
     static Touch getTouch(int index);
     static const std::vector<Touch>& touches();
 
+    // The same as Screen's size, kept for the service stand-ins that still
+    // ask Input; everything else reads and sets Screen.
     static int screenWidth();
     static int screenHeight();
     static void setScreenSize(int width, int height);
@@ -33,11 +36,15 @@ public:
     static bool keyHeld(std::string_view name);
     static bool keyPressed(std::string_view name);
     static void setKey(std::string_view name, bool down);
+    // Every key that has been held or released so far, by name.
+    static std::vector<std::string> keyNames();
 
     // Presses the UI object of this name on the top view; the UI layer
     // installs the handler. False if nothing took the click.
     using ClickHandler = std::function<bool(const std::string& objectName)>;
     static void setClickHandler(ClickHandler handler);
+    // The handler installed now; empty when none is.
+    static const ClickHandler& clickHandler();
     static bool clickNamed(const std::string& objectName);
 
     static TouchTracker& tracker();

@@ -1,8 +1,9 @@
 #include "platform/input/InputScript.h"
 
 #include "platform/core/FileKind.h"
-
+#include "platform/core/Screen.h"
 #include "platform/core/Log.h"
+#include "platform/core/Platform.h"
 #include "platform/core/Trace.h"
 #include "platform/input/Input.h"
 #include "platform/input/TouchTracker.h"
@@ -87,6 +88,7 @@ bool InputScript::parse(const std::string& text, const std::string& sourceName, 
 {
     events_.clear();
     next_ = 0;
+    sourceName_ = sourceName;
     std::istringstream lines(text);
     std::string line;
     int lineNumber = 0;
@@ -125,6 +127,14 @@ bool InputScript::parse(const std::string& text, const std::string& sourceName, 
             if (std::abs(x) > maxCoordinate || std::abs(y) > maxCoordinate)
                 return fail(shown(event.verb) + " coordinates must lie within " +
                             std::to_string(static_cast<long>(maxCoordinate)) + " pixels of the origin");
+        } else if (event.verb == "screen") {
+            double width = 0;
+            double height = 0;
+            if (count != 2 || !parseNumber(event.arguments[0], width) || !parseNumber(event.arguments[1], height) ||
+                width < 1 || height < 1 || width > maxCoordinate || height > maxCoordinate ||
+                width != std::floor(width) || height != std::floor(height))
+                return fail("'screen' takes a width and a height in whole pixels, from 1 to " +
+                            std::to_string(static_cast<long>(maxCoordinate)));
         } else if (event.verb == "up") {
             if (count != 0)
                 return fail("'up' takes no arguments");
@@ -136,11 +146,12 @@ bool InputScript::parse(const std::string& text, const std::string& sourceName, 
                 return fail("'key' takes a key name and down or up");
         } else if (event.verb == "ad") {
             static const std::set<std::string> adWords = {"fill",        "nofill", "closed", "reward-first",
-                                                          "close-first", "click",  "close"};
+                                                          "close-first", "click",  "close",  "manual"};
             if (count != 1 || !adWords.contains(event.arguments[0]))
-                return fail("'ad' takes fill, nofill or closed, reward-first or close-first, click or close");
+                return fail("'ad' takes fill, nofill or closed, reward-first or close-first, click or close, or "
+                            "manual");
         } else {
-            return fail("unknown event " + shown(event.verb) + " (down, move, up, click, key, ad)");
+            return fail("unknown event " + shown(event.verb) + " (down, move, up, click, key, ad, screen)");
         }
         events_.push_back(std::move(event));
     }
@@ -205,9 +216,19 @@ void InputScript::apply(const Event& event)
     } else if (event.verb == "up") {
         tracker.release(0);
     } else if (event.verb == "click") {
-        Input::clickNamed(event.arguments[0]);
+        // A click that finds nothing means the script is wrong (a misspelt
+        // name, a screen that is not there): the run ends rather than
+        // passing a replay that did not do what it says.
+        if (!Input::clickNamed(event.arguments[0])) {
+            Log::error(sourceName_ + ":" + std::to_string(event.line) + ": click: no UI object named '" +
+                       event.arguments[0] + "' on the top view");
+            Platform::quitWithStatus(clickFoundNothingStatus);
+        }
     } else if (event.verb == "key") {
         Input::setKey(event.arguments[0], event.arguments[1] == "down");
+    } else if (event.verb == "screen") {
+        // A window sets its own size again in its next frame.
+        Screen::setSize(std::stoi(event.arguments[0]), std::stoi(event.arguments[1]));
     } else {
         auto it = handlers().find(event.verb);
         if (it != handlers().end() && it->second)

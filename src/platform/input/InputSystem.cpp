@@ -2,6 +2,7 @@
 
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
+#include "platform/input/InputRecorder.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/TouchSource.h"
 #include "platform/input/TouchTracker.h"
@@ -15,6 +16,8 @@ void InputSystem::readInput()
     if (source_)
         source_->feedTouches(Input::tracker());
     Input::advanceFrame();
+    if (recorder_)
+        recorder_->recordFrame(Time::time());
 }
 
 void InputSystem::simulate(float)

@@ -39,15 +39,11 @@ public:
     HttpRequest(const HttpRequest&) = delete;
     HttpRequest& operator=(const HttpRequest&) = delete;
 
-    Method method() const { return method_; }
-    const std::string& url() const { return url_; }
-
     // A POST with parts sends them as multipart/form-data; a POST without
     // any sends an empty application/x-www-form-urlencoded form.
     void addFormField(std::string name, std::string value);
     void addFormFile(std::string name, std::string fileName, std::vector<std::uint8_t> data,
                      std::string contentType = "application/octet-stream");
-    const std::vector<FormPart>& formParts() const { return form_; }
 
     // Limits, in seconds; 0 means none. Defaults: 15 s to connect, and a
     // transfer that moves no byte for 30 s is given up. There is no limit
@@ -55,14 +51,10 @@ public:
     void setConnectTimeout(float seconds) { connectTimeout_ = seconds; }
     void setTotalTimeout(float seconds) { totalTimeout_ = seconds; }
     void setStallTimeout(float seconds) { stallTimeout_ = seconds; }
-    float connectTimeout() const { return connectTimeout_; }
-    float totalTimeout() const { return totalTimeout_; }
-    float stallTimeout() const { return stallTimeout_; }
 
     // Starts the transfer. False if it was sent before, or if it could not
     // be started; the request is then done, with error() saying why.
     bool send();
-    bool isSent() const { return sent_; }
     // Polls the running transfers; true once this one has finished or failed.
     bool isDone();
     // Stops a running transfer; the request becomes done with the error

@@ -1,9 +1,9 @@
 #include "platform/render/Camera.h"
 
 #include "platform/core/SceneObject.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
-#include "platform/input/Input.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -104,7 +104,7 @@ glm::vec3 Camera::worldToScreenPoint(const glm::vec3& world, int width, int heig
 
 glm::vec3 Camera::worldToScreenPoint(const glm::vec3& world) const
 {
-    return worldToScreenPoint(world, Input::screenWidth(), Input::screenHeight());
+    return worldToScreenPoint(world, Screen::width(), Screen::height());
 }
 
 glm::vec3 Camera::screenToWorldPoint(const glm::vec3& screen, int width, int height) const

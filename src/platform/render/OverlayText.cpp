@@ -1,7 +1,7 @@
 #include "platform/render/OverlayText.h"
 
 #include "platform/core/Ref.h"
-#include "platform/input/Input.h"
+#include "platform/core/Screen.h"
 #include "platform/render/Canvas2D.h"
 #include "platform/render/Font.h"
 #include "platform/render/TextBlock.h"
@@ -63,9 +63,9 @@ void OverlayText::record()
     const float w = width > 0.0f ? width : measured.x;
     glm::vec2 at = position;
     if (at.x < 0.0f)
-        at.x += static_cast<float>(Input::screenWidth()) - w;
+        at.x += static_cast<float>(Screen::width()) - w;
     if (at.y < 0.0f)
-        at.y += static_cast<float>(Input::screenHeight()) - measured.y;
+        at.y += static_cast<float>(Screen::height()) - measured.y;
     const Rect2D box{at.x, at.y, w, measured.y};
     if (backgroundColor.a > 0.0f) {
         const float pad = size * 0.35f;

@@ -1,6 +1,5 @@
 #include "platform/render/RenderComponents.h"
 
-#include "platform/anim/Animator.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
@@ -55,17 +54,6 @@ void registerRenderComponents()
         .field("seed", &ParticleEmitter::seed)
         .check("count", [](const FieldValue& v, std::string& problem) {
             return ParticleEmitter::checkCount(std::get<int>(v), problem);
-        });
-    ComponentRegistry::add<Animator>("Animator")
-        .setter("controller", &Animator::setControllerPath)
-        .setter("definition", &Animator::setDefinition)
-        .field("speed", &Animator::speed)
-        .check("controller",
-               [](const FieldValue& v, std::string& problem) {
-                   return Animator::checkControllerPath(std::get<std::string>(v), problem);
-               })
-        .check("definition", [](const FieldValue& v, std::string& problem) {
-            return Animator::checkDefinition(std::get<std::string>(v), problem);
         });
     ComponentRegistry::add<OverlayText>("OverlayText")
         .field("text", &OverlayText::text)

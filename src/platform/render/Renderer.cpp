@@ -3,10 +3,10 @@
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
-#include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/BlobShadows.h"
 #include "platform/render/Camera.h"
@@ -345,7 +345,7 @@ bool Renderer::initialize(std::string& error)
 
 void Renderer::render()
 {
-    renderFrame(Input::screenWidth(), Input::screenHeight());
+    renderFrame(Screen::width(), Screen::height());
 }
 
 void Renderer::renderFrame(int width, int height)

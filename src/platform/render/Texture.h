@@ -20,7 +20,6 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     const std::vector<std::uint8_t>& pixels() const { return pixels_; }
-    std::vector<std::uint8_t>& mutablePixels() { return pixels_; }
     // RGBA of one pixel; (0, 0) is the top-left.
     std::uint32_t pixel(int x, int y) const;
 

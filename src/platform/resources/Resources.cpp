@@ -1,21 +1,15 @@
 #include "platform/resources/Resources.h"
 
+#include "platform/core/InstallPaths.h"
 #include "platform/core/Log.h"
 
 #include <algorithm>
-
-#ifndef CRUST_BUILTIN_RESOURCES
-#define CRUST_BUILTIN_RESOURCES "assets/Resources"
-#endif
-#ifndef CRUST_GENERATED_RESOURCES
-#define CRUST_GENERATED_RESOURCES "generated/Resources"
-#endif
 
 namespace engine {
 namespace {
 
 struct State {
-    std::vector<std::filesystem::path> roots{CRUST_BUILTIN_RESOURCES, CRUST_GENERATED_RESOURCES};
+    std::vector<std::filesystem::path> roots = InstallPaths::resourceRoots();
     std::map<std::string, std::shared_ptr<Asset>, std::less<>> cache;
 };
 
@@ -48,7 +42,7 @@ bool isInsideRoot(const std::filesystem::path& file, const std::filesystem::path
 
 void Resources::resetRoots()
 {
-    state().roots = {CRUST_BUILTIN_RESOURCES, CRUST_GENERATED_RESOURCES};
+    state().roots = InstallPaths::resourceRoots();
     state().cache.clear();
 }
 

@@ -7,13 +7,13 @@
 
 namespace engine {
 
-// The Android host that a `--platform android` run talks to, simulated in
-// process: the engine's player class with its current activity, the host
-// activity's static methods, android.widget.Toast, and the store's billing
-// library. It answers class and field look-ups and calls by name with typed
-// arguments, calls game code back through listener proxies, and runs work
-// on its own UI thread (a real second thread). Store callbacks arrive on that
-// thread, as on a phone. Every call is recorded and traced (kind "android").
+// The Android host that a `--platform android` run talks to: the engine's
+// player class with its current activity, the host activity's static
+// methods, android.widget.Toast, and the store's billing library. On the
+// desktop the stand-ins library answers it in process
+// (standins/AndroidHostSimulator.h steers it in tests). It answers class and field look-ups and calls by name with
+// typed arguments, calls game code back through listener proxies, and runs work on its own UI thread (a real second
+// thread). Store callbacks arrive on that thread, as on a phone. Every call is recorded and traced (kind "android").
 //
 // Any thread may call in; the host locks its own state. Game code called back
 // on the UI thread must hand engine work to the main thread (MainThreadQueue).
@@ -56,38 +56,6 @@ public:
     // Blocks until the UI thread has nothing left to run (tests, shutdown).
     // Not from the UI thread itself.
     static void waitIdle();
-    // Stops the UI thread and forgets every object and script (tests).
-    static void reset();
-
-    // The store's scripted outcomes, each used once, in order. With none
-    // scripted a connection succeeds and a purchase goes through.
-    enum class PurchaseOutcome { Ok, UserCancelled, Error };
-    static void scriptConnection(int responseCode);
-    static void scriptPurchase(PurchaseOutcome outcome, int errorCode = 6);
-    // The store drops the connection of every client (on the UI thread).
-    static void disconnectStore();
-    // A product the user already owns, not yet consumed; its token.
-    static std::string giveOwnedPurchase(const std::string& sku);
-    // True when the store sold `sku` under this purchase token.
-    static bool storeSold(const std::string& sku, const std::string& token);
-    // Purchase tokens are the buyer's: "<purchase token>" for one the store
-    // issued, other text unchanged. Used for every trace and record.
-    static std::string maskToken(const std::string& text);
-    static std::vector<std::string> ownedTokens();
-
-    static void setInstalledPackages(std::vector<std::string> packages);
-    static void setSignatureInfo(std::string info);
-
-    struct Call {
-        std::string thread; // "main", "ui" or "other"
-        std::string op;     // findClass, getStatic, callStatic, call, proxy
-        std::string target; // class name (or "$Proxy:<interface>")
-        std::string name;   // class, field or method name
-        std::string args;   // JSON array, tokens masked
-    };
-    static std::vector<Call> calls();
-    // Texts of the toasts shown, in order (Toast.show and the activity's showToast).
-    static std::vector<std::string> toasts();
 
 private:
     static void typeError(const std::string& method, const char* wanted);

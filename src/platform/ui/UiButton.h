@@ -35,7 +35,6 @@ public:
     std::size_t addClickListener(Listener listener);
     void removeClickListener(std::size_t id);
     void clearClickListeners() { listeners_.clear(); }
-    std::size_t clickListenerCount() const { return listeners_.size(); }
 
     // Runs the click listeners if the button is enabled.
     void click() override;

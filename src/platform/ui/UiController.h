@@ -33,7 +33,6 @@ public:
 
     const std::string& name() const { return name_; }
     const std::vector<std::string>& pages() const { return pages_; }
-    int selectedIndex() const { return selected_; }
     // "" when the controller has no pages.
     const std::string& selectedPage() const;
     int previousIndex() const { return previous_; }

@@ -1,6 +1,7 @@
 #include "platform/ui/UiRoot.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 #include "platform/core/Trace.h"
 #include "platform/input/Input.h"
@@ -96,7 +97,10 @@ glm::mat3 UiRoot::uiToWindow()
 
 std::uint64_t UiRoot::addLayer(std::shared_ptr<UiElement> root, int sortingOrder, std::string label)
 {
-    installClickHandler();
+    // Scripted clicks come here only when nobody above has claimed them: the
+    // application's handler tries the view manager's top view first.
+    if (!Input::clickHandler())
+        installClickHandler();
     const std::uint64_t id = state().nextLayer++;
     state().layers.push_back(Layer{id, root, sortingOrder, std::move(label)});
     return id;
@@ -240,7 +244,7 @@ void UiRoot::frame()
     if (s.lastFrame == Time::frameCount())
         return;
     s.lastFrame = Time::frameCount();
-    setWindowSize(Input::screenWidth(), Input::screenHeight());
+    setWindowSize(Screen::width(), Screen::height());
     // The finger followed since its press, wherever it is in the list now.
     const Touch* followed = nullptr;
     if (s.touchDown) {

@@ -1,4 +1,5 @@
 #include "platform/canvas/CanvasFixture.h"
+#include "support/Prerequisite.h"
 #include "support/TempFolder.h"
 
 #include "framework/ui/BaseUI.h"
@@ -134,7 +135,7 @@ TEST_F(ToastTest, EachFormRisesFadesAndDestroysItself)
 TEST_F(ToastTest, SizesFollowTheLabel)
 {
     if (!engine::Font::defaultFont())
-        GTEST_SKIP() << "the default font is not installed: labels measure 0";
+        CRUST_MISSING_PREREQUISITE() << "the default font is not installed: labels measure 0";
     struct Case {
         const char* name;
         std::function<void()> show;

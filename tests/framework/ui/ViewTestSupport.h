@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/core/Screen.h"
 #include "support/EngineFixture.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
@@ -107,7 +108,7 @@ protected:
             .inherit<qvo::UI::PackageBaseUI>("PackageBaseUI");
         engine.addSystem(input);
         engine.addSystem(tweens);
-        engine::Input::setScreenSize(720, 1280);
+        engine::Screen::setSize(720, 1280);
     }
     ~ViewFixture() override
     {

@@ -1,10 +1,10 @@
+#include "platform/anim/AnimComponents.h"
 #include "support/TempFolder.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
-#include "platform/render/RenderComponents.h"
 #include "platform/resources/Resources.h"
 #include "platform/resources/SceneLoader.h"
 #include "platform/resources/Template.h"
@@ -150,7 +150,7 @@ TEST_F(AnimatorTest, DisabledTakesNoTransitionUntilEnabled)
 // not stop on its last key.
 TEST_F(AnimatorTest, TemplateDisabledAnimatorPlaysOnceWhenEnabled)
 {
-    engine::registerRenderComponents();
+    engine::registerAnimComponents();
     std::string error;
     auto pizza = engine::Template::parse(
         R"(<template><object name="pizza"><object name="pisa 1" scale="0.5 0.5 0.5">
@@ -281,7 +281,7 @@ namespace {
 // scene holding it ends the run with status 3.
 TEST_F(AnimatorTest, BrokenAnimatorInATemplateRefusesItAndEndsTheRunWith3)
 {
-    engine::registerRenderComponents();
+    engine::registerAnimComponents();
     TempFolder root;
     std::filesystem::create_directories(root / "Animations");
     std::filesystem::create_directories(root / "Scenes");

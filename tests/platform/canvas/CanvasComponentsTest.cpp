@@ -1,5 +1,6 @@
 #include "CanvasFixture.h"
 
+#include "platform/core/Screen.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
@@ -179,7 +180,7 @@ TEST_F(CanvasComponentsTest, TheDocumentedExampleLoadsLaysOutAndClicks)
     world().createObject("events").addComponent<engine::CanvasEventSystem>();
 
     // The veil covers the window; the close button sits 60 above the frame's bottom edge.
-    engine::Input::setScreenSize(1080, 1920);
+    engine::Screen::setSize(1080, 1920);
     EXPECT_EQ(screenRect(*root->find("Panel")).width, 1080.0f);
     const engine::Rect2D close = screenRect(*root->find("frame/btn_close"));
     // Frame: 720 high, centred 40 up: bottom at 640 - 360 + 40 = 320 logical.

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/core/Screen.h"
 #include "support/EngineFixture.h"
 
 #include "platform/anim/TweenManager.h"
@@ -24,7 +25,7 @@ protected:
     {
         engine::registerCanvasComponents();
         engine::Input::reset();
-        engine::Input::setScreenSize(720, 1280);
+        engine::Screen::setSize(720, 1280);
         engine::Canvas2D::clear();
         engine.addSystem(input);
         engine.addSystem(tweens);
@@ -69,8 +70,8 @@ protected:
         if (!canvas)
             return {};
         auto* root = const_cast<engine::Canvas*>(canvas->rootCanvas());
-        const auto& layout = root->layout(
-            {static_cast<float>(engine::Input::screenWidth()), static_cast<float>(engine::Input::screenHeight())});
+        const auto& layout =
+            root->layout({static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height())});
         const auto* e = layout.find(object);
         return e ? e->screen : engine::Rect2D{-1, -1, -1, -1};
     }

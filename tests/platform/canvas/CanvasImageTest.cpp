@@ -1,5 +1,6 @@
 #include "CanvasFixture.h"
 
+#include "platform/core/Screen.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
@@ -62,7 +63,7 @@ protected:
 // border of the sprite is 20 pixels on screen at every size of the element.
 TEST_F(CanvasImageTest, SlicedCornersKeepTheirSizeAndShrinkWhenTooBig)
 {
-    engine::Input::setScreenSize(1440, 2560);
+    engine::Screen::setSize(1440, 2560);
     writeSprite("panel", 40, 40);
     auto& img = image({300, 100});
     img.setSpritePath("UI/panel");

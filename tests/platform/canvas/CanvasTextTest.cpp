@@ -4,9 +4,11 @@
 #include "platform/canvas/CanvasImage.h"
 #include "platform/canvas/CanvasText.h"
 #include "platform/canvas/SizeFitter.h"
+#include "platform/core/Screen.h"
 #include "platform/render/Camera.h"
 #include "platform/render/DrawList2D.h"
 #include "platform/render/Font.h"
+#include "support/Prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +20,7 @@ protected:
     {
         font = engine::Font::defaultFont();
         if (!font)
-            GTEST_SKIP() << "the default font is not installed";
+            CRUST_MISSING_PREREQUISITE() << "the default font is not installed";
     }
 
     engine::CanvasText& label(const std::string& text, glm::vec2 size, float fontSize = 20.0f)
@@ -71,7 +73,7 @@ TEST_F(CanvasTextTest, SizeFitterKeepsThePreferredSize)
 // scaled up) instead of at the window's pixel size.
 TEST_F(CanvasTextTest, TextIsDrawnAtTheWindowsPixelSize)
 {
-    engine::Input::setScreenSize(1440, 2560);
+    engine::Screen::setSize(1440, 2560);
     auto& t = label("Tap to start", {300, 60}, 30.0f);
     t.align = 1;
     t.verticalAlign = 1;
@@ -99,7 +101,7 @@ TEST_F(CanvasTextTest, AFittedLabelStaysOnOneLineAtEveryWindowSize)
     fitter->verticalFit = engine::SizeFitter::Fit::PreferredSize;
     for (const auto& [w, h] : {std::pair{720, 1280}, {1080, 1920}, {1000, 1777}, {333, 592}, {1441, 2562}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        engine::Input::setScreenSize(w, h);
+        engine::Screen::setSize(w, h);
         runFrames(1);
         const auto& c = engine::Canvas2D::layers().at(0).second->commands().at(0);
         ASSERT_TRUE(c.text);

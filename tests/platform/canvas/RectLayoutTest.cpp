@@ -1,6 +1,7 @@
 #include "CanvasFixture.h"
 
 #include "platform/anim/Tweens.h"
+#include "platform/core/Screen.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ class RectLayoutTest : public CanvasFixture {};
 // logical unit is two pixels and every expected value is worked out by hand.
 TEST_F(RectLayoutTest, AnchorsPivotAndPositionPlaceTheRectangle)
 {
-    engine::Input::setScreenSize(1440, 2560);
+    engine::Screen::setSize(1440, 2560);
     struct Case {
         const char* name;
         glm::vec2 anchorMin, anchorMax, pivot, size, position;
@@ -92,7 +93,7 @@ TEST_F(RectLayoutTest, ScalerFitsTheLogicalSizeAndShowsMoreOnTheLongSide)
     auto& centre = element("centre", canvas.sceneObject(), {100, 100});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        engine::Input::setScreenSize(c.width, c.height);
+        engine::Screen::setSize(c.width, c.height);
         const glm::vec2 screen(static_cast<float>(c.width), static_cast<float>(c.height));
         EXPECT_NEAR(canvas.scaleFactor(screen), c.scale, 1e-4f);
         EXPECT_NEAR(canvas.size().x, c.canvasSize.x, 1e-2f);

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -52,6 +53,93 @@ protected:
     std::vector<Message> seen;
     std::size_t hook = 0;
 };
+
+// The kind-"log" lines of a trace file, message texts only, in order.
+std::vector<std::string> tracedMessages(const std::filesystem::path& file)
+{
+    std::vector<std::string> messages;
+    std::istringstream lines(readFile(file));
+    const std::string key = "\"message\":\"";
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find(key);
+        if (line.find("\"kind\":\"log\"") != std::string::npos && at != std::string::npos)
+            messages.push_back(line.substr(at + key.size(), line.rfind('"') - at - key.size()));
+    }
+    return messages;
+}
+
+// Catches a hook or the trace run on the thread that logged (the game's
+// hooks touch the scene, and the trace file belongs to the main thread), a
+// hook handed another thread's message (the game's analytics hook is for
+// the main thread's own), and another thread's messages lost from the trace
+// or put out of order.
+TEST_F(LogTest, AnotherThreadsMessagesReachTheTraceOnTheMainThreadAndNoHook)
+{
+    TempFolder temp;
+    ASSERT_TRUE(engine::Trace::open((temp / "trace.jsonl").string()));
+    std::vector<std::thread::id> hookThreads;
+    const std::size_t where = Log::subscribe(
+        [&](LogLevel, const std::string&, const std::string&) { hookThreads.push_back(std::this_thread::get_id()); });
+    std::thread([] {
+        Log::info("one");
+        Log::exception("two", "at the worker");
+        Log::deliverPending(); // not the main thread: does nothing
+    }).join();
+    // A message of the main thread first writes what waits before it.
+    Log::info("three");
+    std::thread([] { Log::error("four"); }).join();
+    Log::deliverPending();
+    Log::unsubscribe(where);
+    engine::Trace::close();
+
+    EXPECT_THAT(tracedMessages(temp / "trace.jsonl"), ElementsAre("one", "two", "three", "four"));
+    EXPECT_THAT(texts(), ElementsAre("three"));
+    ASSERT_EQ(hookThreads.size(), 1u);
+    EXPECT_EQ(hookThreads[0], std::this_thread::get_id());
+}
+
+// Catches a log that loses or tears messages when threads log while the
+// main thread subscribes, unsubscribes and logs; the ThreadSanitizer build
+// runs it to catch the races themselves.
+TEST_F(LogTest, ThreadsLoggingAtOnceLoseNothing)
+{
+    constexpr int threads = 4;
+    constexpr int each = 200;
+    TempFolder temp;
+    ASSERT_TRUE(engine::Trace::open((temp / "trace.jsonl").string()));
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([t] {
+            for (int i = 0; i < each; ++i)
+                Log::info("worker " + std::to_string(t) + " line " + std::to_string(i));
+        });
+    for (int i = 0; i < each; ++i) {
+        const std::size_t extra = Log::subscribe([](LogLevel, const std::string&, const std::string&) {});
+        Log::info("main line " + std::to_string(i));
+        Log::unsubscribe(extra);
+    }
+    for (std::thread& w : workers)
+        w.join();
+    Log::deliverPending();
+    engine::Trace::close();
+
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(each));
+    const std::vector<std::string> traced = tracedMessages(temp / "trace.jsonl");
+    ASSERT_EQ(traced.size(), static_cast<std::size_t>((threads + 1) * each));
+    // Each thread's lines arrive in the order it wrote them.
+    std::vector<int> next(threads, 0);
+    int mainNext = 0;
+    for (const std::string& text : traced) {
+        int t = 0, i = 0;
+        if (std::sscanf(text.c_str(), "worker %d line %d", &t, &i) == 2) {
+            ASSERT_TRUE(t >= 0 && t < threads) << text;
+            EXPECT_EQ(i, next[static_cast<std::size_t>(t)]++) << text;
+        } else {
+            ASSERT_EQ(std::sscanf(text.c_str(), "main line %d", &i), 1) << text;
+            EXPECT_EQ(i, mainNext++) << text;
+        }
+    }
+}
 
 // Catches a hook that throws leaving the log convinced it is still inside a
 // hook, so that no later message reaches any hook.
@@ -145,6 +233,7 @@ TEST_F(LogTest, UnsubscribeStopsOnlyThatHook)
 // Catches level names that the trace and stderr would print wrongly.
 TEST(LogLevelTest, Names)
 {
+    EXPECT_STREQ(engine::logLevelName(LogLevel::Debug), "debug");
     EXPECT_STREQ(engine::logLevelName(LogLevel::Info), "info");
     EXPECT_STREQ(engine::logLevelName(LogLevel::Warning), "warning");
     EXPECT_STREQ(engine::logLevelName(LogLevel::Error), "error");
@@ -181,6 +270,40 @@ TEST(LogOutputTest, StderrShowsTheLevelAndHonoursTheThreshold)
     EXPECT_THAT(text, HasSubstr("[error] loud error\n"));
     EXPECT_THAT(text, Not(HasSubstr("quiet info")));
     EXPECT_THAT(text, Not(HasSubstr("held back")));
+}
+
+// Catches debug lines (folders of this machine, third-party chatter) on a
+// terminal that did not ask for them, or in the trace or the hooks, where
+// they would make a trace differ between machines.
+TEST_F(LogTest, DebugLinesReachOnlyAVerboseTerminal)
+{
+    TempFolder temp;
+    const std::filesystem::path captured = temp / "stderr.txt";
+    ASSERT_TRUE(engine::Trace::open((temp / "t.jsonl").string()));
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    std::FILE* file = std::fopen(captured.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    ::dup2(::fileno(file), 2);
+
+    const LogLevel before = Log::stderrLevel();
+    Log::setStderrLevel(LogLevel::Info);
+    Log::debug("held back");
+    Log::setStderrLevel(LogLevel::Debug);
+    Log::debug("shown");
+    Log::setStderrLevel(before);
+
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::fclose(file);
+    engine::Trace::close();
+
+    const std::string text = readFile(captured);
+    EXPECT_THAT(text, HasSubstr("[debug] shown\n"));
+    EXPECT_THAT(text, Not(HasSubstr("held back")));
+    EXPECT_TRUE(seen.empty());
+    EXPECT_THAT(readFile(temp / "t.jsonl"), Not(HasSubstr("debug")));
 }
 
 // Catches a file's raw bytes, quoted in a message, reaching the terminal as

@@ -114,7 +114,7 @@ TEST_F(PlatformEnvTest, DeviceLanguageFollowsTheLocaleVariablesInOrder)
         ScopedEnv a("LC_ALL", c.lcAll);
         ScopedEnv m("LC_MESSAGES", c.lcMessages);
         ScopedEnv l("LANG", c.lang);
-        EXPECT_EQ(Platform::systemLanguage(), c.expected);
+        EXPECT_EQ(Platform::deviceLanguage(), c.expected);
     }
 }
 
@@ -124,9 +124,9 @@ TEST_F(PlatformEnvTest, LanguageOverrideBeatsTheLocale)
 {
     ScopedEnv l("LANG", "fr_FR.UTF-8");
     Platform::setDeviceLanguage(DeviceLanguage::Japanese);
-    EXPECT_EQ(Platform::systemLanguage(), DeviceLanguage::Japanese);
+    EXPECT_EQ(Platform::deviceLanguage(), DeviceLanguage::Japanese);
     Platform::clearLanguageOverride();
-    EXPECT_EQ(Platform::systemLanguage(), DeviceLanguage::French);
+    EXPECT_EQ(Platform::deviceLanguage(), DeviceLanguage::French);
 }
 
 // Catches a language without a readable name (the trace and the log use it).

@@ -42,6 +42,46 @@ TEST_F(WorldTest, HooksOfALifetimeRunInContractOrder)
                                                  "a:afterFrame", "a:disable", "a:destroy"));
 }
 
+// A recorder whose physics-step hook asks for a place in the step.
+template <int Order>
+class OrderedRecorder : public HookRecorder {
+public:
+    int physicsStepOrder() const override { return Order; }
+};
+
+// Catches physics-step hooks run in creation order when their types ask for
+// another, hooks of equal order not kept in creation order, a component made
+// during the step walked in that same step, and a frame walk that follows
+// the step order (only the physics step has one; the component made in the
+// step starts before the frame hooks, as any made before them).
+TEST_F(WorldTest, PhysicsStepHooksRunByTheirOrderThenByCreation)
+{
+    world().createObject("camera").addComponent<OrderedRecorder<4>>();
+    world().createObject("level").addComponent<OrderedRecorder<2>>();
+    world().createObject("plain").addComponent<HookRecorder>();
+    auto* player = world().createObject("player").addComponent<OrderedRecorder<1>>();
+    world().createObject("table").addComponent<OrderedRecorder<3>>();
+    world().createObject("plain2").addComponent<HookRecorder>();
+    player->on("physicsStep", [this](HookRecorder& self) {
+        self.on("physicsStep", nullptr);
+        world().createObject("late").addComponent<OrderedRecorder<0>>();
+    });
+
+    runFrames(1, oneStep);
+    EXPECT_THAT(HookRecorder::logOf({"physicsStep"}),
+                ElementsAre("plain:physicsStep", "plain2:physicsStep", "player:physicsStep", "level:physicsStep",
+                            "table:physicsStep", "camera:physicsStep"));
+    EXPECT_THAT(HookRecorder::logOf({"frame"}),
+                ElementsAre("camera:frame", "level:frame", "plain:frame", "player:frame", "table:frame", "plain2:frame",
+                            "late:frame"));
+
+    HookRecorder::log().clear();
+    runFrames(1, oneStep);
+    EXPECT_THAT(HookRecorder::logOf({"physicsStep"}),
+                ElementsAre("plain:physicsStep", "plain2:physicsStep", "late:physicsStep", "player:physicsStep",
+                            "level:physicsStep", "table:physicsStep", "camera:physicsStep"));
+}
+
 // Catches a second start, or a frame or physics-step hook that runs before
 // start, whether the first frame has a physics step or not.
 TEST_F(WorldTest, StartRunsOnceBeforeTheFirstFrameOrPhysicsStepHook)

@@ -1,3 +1,4 @@
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
 #include "platform/core/Engine.h"
@@ -54,6 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"KeyWithoutState", "0.5 key escape\n", 1, "'key'"},
                       BadLine{"KeyBadState", "0.5 key escape pressed\n", 1, "'key'"},
                       BadLine{"AdBadOutcome", "0.5 ad maybe\n", 1, "fill, nofill or closed"},
+                      BadLine{"ScreenWithOneSide", "0 screen 540\n", 1, "'screen' takes a width and a height"},
+                      BadLine{"ScreenOfNoSize", "0 screen 0 960\n", 1, "'screen' takes a width and a height"},
+                      BadLine{"ScreenOfPartPixels", "0 screen 540.5 960\n", 1, "whole pixels"},
+                      BadLine{"ScreenTooLarge", "0 screen 2000000 960\n", 1, "from 1 to 1000000"},
                       // Raw bytes of a binary file are shown escaped, never sent
                       // to the terminal as they are.
                       BadLine{"BinaryTime", "\x1b[2J\x01\xff up\n", 1, "'\\x1b[2J\\x01\\xff' is not a time"},
@@ -231,6 +236,24 @@ TEST_F(InputScriptPlaybackTest, KeysClicksAndHandledVerbsArePassedOn)
     EXPECT_TRUE(ads.empty());
     frame();
     EXPECT_EQ(ads, std::vector<std::string>{"nofill"});
+}
+
+// Catches a click that finds nothing taken as a warning (a replay that did
+// not do what its script says then passed): the run ends with status 3 and
+// an error at the script's file and line; a click that was taken does not.
+TEST_F(InputScriptPlaybackTest, AClickThatFindsNothingEndsTheRun)
+{
+    engine::Input::setClickHandler([](const std::string& name) { return name == "btn_next"; });
+    play("0.1 click btn_next\n"
+         "0.2 click btn_nxet\n");
+    LogCapture log;
+    frame();
+    EXPECT_FALSE(engine_.quitRequested());
+    frame();
+    EXPECT_TRUE(engine_.quitRequested());
+    EXPECT_EQ(engine_.exitCode(), 3);
+    EXPECT_EQ(log.of(engine::LogLevel::Error),
+              std::vector<std::string>{"play.txt:2: click: no UI object named 'btn_nxet' on the top view"});
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/render/DrawList2D.h"
 #include "platform/render/Font.h"
 #include "platform/render/TextBlock.h"
+#include "support/Prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -157,7 +158,7 @@ TEST(DrawList2DTest, TextCallsKeepTheirLayoutsFromFrameToFrame)
 {
     auto font = engine::Font::defaultFont();
     if (!font)
-        GTEST_SKIP() << "the system font is not installed";
+        CRUST_MISSING_PREREQUISITE() << "the system font is not installed";
     DrawList2D list;
     auto record = [&](const char* first, const char* second, bool wrap) {
         list.clear();

@@ -1,6 +1,7 @@
 #include "platform/render/Font.h"
 #include "platform/render/FontFile.h"
 
+#include "support/Prerequisite.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
 
@@ -29,7 +30,8 @@ protected:
     {
         face_ = readFile(Font::defaultFontFile());
         if (face_.empty())
-            GTEST_SKIP() << "the system font " << Font::defaultFontFile() << " is not installed (fonts-dejavu-core)";
+            CRUST_MISSING_PREREQUISITE() << "the system font " << Font::defaultFontFile()
+                                         << " is not installed (fonts-dejavu-core)";
     }
     std::string contents(const FontFile& file) const
     {

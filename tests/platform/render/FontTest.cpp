@@ -1,4 +1,5 @@
 #include "platform/render/Font.h"
+#include "support/Prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,8 @@ protected:
     {
         font_ = Font::defaultFont();
         if (!font_)
-            GTEST_SKIP() << "the system font " << Font::defaultFontFile() << " is not installed (fonts-dejavu-core)";
+            CRUST_MISSING_PREREQUISITE() << "the system font " << Font::defaultFontFile()
+                                         << " is not installed (fonts-dejavu-core)";
     }
     std::shared_ptr<Font> font_;
 };

@@ -2,6 +2,7 @@
 #include "platform/render/Font.h"
 #include "platform/render/Overlay2DGeometry.h"
 #include "platform/render/Texture.h"
+#include "support/Prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -252,7 +253,7 @@ TEST(Overlay2DGeometryTest, TextUnderATransformIsRasterisedAtItsDrawnSize)
 {
     auto font = engine::Font::defaultFont();
     if (!font)
-        GTEST_SKIP() << "the system font is not installed";
+        CRUST_MISSING_PREREQUISITE() << "the system font is not installed";
     DrawList2D doubled, large;
     doubled.pushTransform(Transform2D::translation({30, 40}) * Transform2D::scaling({2, 2}));
     doubled.text({0, 0, 0, 0}, "Pizza 12", 20, glm::vec4(1));

@@ -1,11 +1,12 @@
+#include "platform/core/Screen.h"
 #include "platform/render/OverlayText.h"
 
 #include "platform/core/SceneObject.h"
-#include "platform/input/Input.h"
 #include "platform/render/Canvas2D.h"
 #include "platform/render/Font.h"
 #include "platform/render/TextBlock.h"
 #include "support/EngineFixture.h"
+#include "support/Prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +23,11 @@ protected:
     {
         font_ = engine::Font::defaultFont();
         if (!font_)
-            GTEST_SKIP() << "the system font " << engine::Font::defaultFontFile() << " is not installed";
+            CRUST_MISSING_PREREQUISITE() << "the system font " << engine::Font::defaultFontFile()
+                                         << " is not installed";
         engine.setSceneBuilder([](const std::string&) { return true; });
         Canvas2D::clear();
-        engine::Input::setScreenSize(540, 960);
+        engine::Screen::setSize(540, 960);
         object_ = &world().createObject("label");
         label_ = object_->addComponent<engine::OverlayText>();
         label_->text = "Level 3";

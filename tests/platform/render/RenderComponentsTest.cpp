@@ -1,5 +1,3 @@
-#include "support/TempFolder.h"
-#include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
@@ -9,13 +7,9 @@
 #include "platform/render/OverlayText.h"
 #include "platform/render/ParticleEmitter.h"
 #include "platform/render/RenderComponents.h"
-#include "platform/resources/Resources.h"
 #include "platform/resources/Template.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -25,12 +19,6 @@ TEST(RenderComponentsTest, TemplatesSetEveryRegisteredField)
 {
     engine::registerRenderComponents();
     engine::registerRenderComponents(); // a second call changes nothing
-    // A stored controller must exist when the template is read.
-    TempFolder root;
-    std::filesystem::create_directories(root / "Anims");
-    std::ofstream(root / "Anims" / "rider.anim") << "clip run\nkey 0 pos 0 0 0\n";
-    engine::Resources::resetRoots();
-    engine::Resources::addRoot(root.path());
     std::string error;
     auto scene = engine::SceneAsset::parse(R"(<scene>
       <object name="cam">
@@ -44,7 +32,6 @@ TEST(RenderComponentsTest, TemplatesSetEveryRegisteredField)
       <object name="pizza">
         <component type="MeshRenderer" mesh="cylinder" color="1 0.5 0 0.5" texture="Textures/none" lit="false"
                    castShadow="true" receiveShadow="false"/>
-        <component type="Animator" definition="clip a loop; key 0 pos 0 0 0" controller="Anims/rider" speed="2"/>
       </object>
       <object name="confetti">
         <component type="ParticleEmitter" count="12" lifetime="2" speedMin="1" speedMax="3" spread="90" gravity="4"
@@ -57,7 +44,6 @@ TEST(RenderComponentsTest, TemplatesSetEveryRegisteredField)
       </object>
     </scene>)",
                                            "fields.scene", error);
-    engine::Resources::resetRoots();
     ASSERT_NE(scene, nullptr) << error;
     engine::Engine engine;
     scene->instantiateAll(engine.world());
@@ -91,10 +77,6 @@ TEST(RenderComponentsTest, TemplatesSetEveryRegisteredField)
     EXPECT_FALSE(mesh->lit);
     EXPECT_TRUE(mesh->castShadow);
     EXPECT_FALSE(mesh->receiveShadow);
-    auto* animator = world.find("pizza")->getComponent<engine::Animator>();
-    ASSERT_NE(animator, nullptr);
-    EXPECT_EQ(animator->controllerPath(), "Anims/rider");
-    EXPECT_EQ(animator->speed, 2.0f);
 
     auto* emitter = world.find("confetti")->getComponent<engine::ParticleEmitter>();
     ASSERT_NE(emitter, nullptr);

@@ -1,11 +1,12 @@
+#include "platform/core/Screen.h"
 #include "support/DisplayChild.h"
+#include "support/Prerequisite.h"
 
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/device/SdlDevice.h"
-#include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Canvas2D.h"
 #include "platform/render/Light.h"
@@ -109,7 +110,7 @@ void addBox(engine::World& world, const char* name, glm::vec3 position, glm::vec
 TEST(RenderSmokeTest, ScreenshotShowsTheRedBoxUnderXvfb)
 {
     if (const std::string why = DisplayChild::whyNoDisplay(); !why.empty())
-        GTEST_SKIP() << why;
+        CRUST_MISSING_PREREQUISITE() << why;
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("crust-render-smoke-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
@@ -332,8 +333,8 @@ TEST(RenderSmokeChild, DISABLED_RemembersTheWindowSize)
             ASSERT_TRUE(device->pollEvents());
             EXPECT_EQ(device->drawableWidth(), c.width);
             EXPECT_EQ(device->drawableHeight(), c.height);
-            EXPECT_EQ(engine::Input::screenWidth(), c.width);
-            EXPECT_EQ(engine::Input::screenHeight(), c.height);
+            EXPECT_EQ(engine::Screen::width(), c.width);
+            EXPECT_EQ(engine::Screen::height(), c.height);
         }
         // Closing keeps the size it had.
         std::ifstream kept(stateFile);

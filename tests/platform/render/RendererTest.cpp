@@ -1,11 +1,12 @@
+#include "platform/core/Screen.h"
 #include "support/DisplayChild.h"
+#include "support/Prerequisite.h"
 
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/device/SdlDevice.h"
-#include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
@@ -29,7 +30,7 @@ const char* const childVariable = "CRUST_RENDERER_TEST_CHILD";
 TEST(RendererTest, ProgramsAreBuiltOnFirstUseAndTheRestAfterTheFirstFrame)
 {
     if (const std::string why = DisplayChild::whyNoDisplay(); !why.empty())
-        GTEST_SKIP() << why;
+        CRUST_MISSING_PREREQUISITE() << why;
     std::string output;
     const int status = DisplayChild::run("RendererChild.*", std::string(childVariable) + "=1", output);
     ASSERT_EQ(status, 0) << "the child run failed:\n" << output;
@@ -79,7 +80,7 @@ TEST(RendererChild, DISABLED_FirstFrameCompilesOnlyWhatItDraws)
     auto frame = [&](std::vector<std::uint8_t>& pixels) {
         ASSERT_TRUE(device->pollEvents());
         engine.runFrame(1.0f / 60.0f);
-        ASSERT_TRUE(renderer.readPixels(engine::Input::screenWidth(), engine::Input::screenHeight(), pixels));
+        ASSERT_TRUE(renderer.readPixels(engine::Screen::width(), engine::Screen::height(), pixels));
         device->present();
     };
     std::vector<std::uint8_t> first, later;

@@ -1,4 +1,5 @@
 #include "platform/render/TextBlock.h"
+#include "support/Prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,8 @@ protected:
     {
         font_ = Font::defaultFont();
         if (!font_)
-            GTEST_SKIP() << "the system font " << Font::defaultFontFile() << " is not installed (fonts-dejavu-core)";
+            CRUST_MISSING_PREREQUISITE() << "the system font " << Font::defaultFontFile()
+                                         << " is not installed (fonts-dejavu-core)";
         block_.update("Deliver the pizzas", font_, 20.0f, 300.0f, TextAlign::Center);
     }
     std::shared_ptr<Font> font_;

@@ -8,6 +8,7 @@
 #include "platform/ui/UiRoot.h"
 #include "platform/ui/UiSlider.h"
 #include "platform/ui/UiTextField.h"
+#include "support/Prerequisite.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,7 @@ TEST_F(UiImageTest, DrawingFollowsFitScaleAndAlpha)
 TEST_F(UiImageTest, TextScalesWithTheWindowAndFits)
 {
     if (!engine::Font::defaultFont())
-        GTEST_SKIP() << "no default font installed";
+        CRUST_MISSING_PREREQUISITE() << "no default font installed";
     engine::UiRoot::setWindowSize(1440, 2560);
     engine::UiTextField text;
     text.setFontSize(30);

@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "platform/core/Screen.h"
 #include "support/EngineFixture.h"
 
 #include "platform/anim/TweenManager.h"
@@ -38,7 +39,7 @@ protected:
         engine::registerUiComponents();
         engine.addSystem(input);
         engine.addSystem(tweens);
-        engine::Input::setScreenSize(720, 1280);
+        engine::Screen::setSize(720, 1280);
     }
     ~UiPanelTest() override
     {
@@ -60,7 +61,7 @@ protected:
     void tap(glm::vec2 ui)
     {
         const glm::vec2 window = engine::UiRoot::toWindow(ui);
-        const glm::vec2 bottomLeft{window.x, static_cast<float>(engine::Input::screenHeight()) - window.y};
+        const glm::vec2 bottomLeft{window.x, static_cast<float>(engine::Screen::height()) - window.y};
         engine::Input::tracker().press(0, bottomLeft);
         runFrames(1);
         engine::Input::tracker().release(0);
@@ -137,7 +138,7 @@ TEST_F(UiPanelTest, FollowsThePressingFingerOnly)
 // On a wider window the same UI point is found where the fitted UI puts it.
 TEST_F(UiPanelTest, TouchesAreMappedThroughTheFit)
 {
-    engine::Input::setScreenSize(1920, 1080);
+    engine::Screen::setSize(1920, 1080);
     UiPanel& p = panel("Panels/demo");
     runFrames(1);
     auto* button = p.ui()->childAs<engine::UiButton>("btn_go");

@@ -1,8 +1,9 @@
-#include "platform/sdk/SdkFixture.h"
+#include "standins/SdkFixture.h"
+#include "standins/AndroidHostSimulator.h"
 #include "support/LogCapture.h"
 
 #include "platform/sdk/Attribution.h"
-#include "platform/sdk/EventRecord.h"
+#include "standins/EventRecord.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -169,7 +170,7 @@ TEST_F(AnalyticsTest, ACallFromAnotherThreadIsRecordedOnTheMainThread)
 // Catches a verdict that does not match what the store sold.
 TEST_F(AnalyticsTest, AttributionVerifiesAgainstTheStore)
 {
-    const std::string token = engine::AndroidHost::giveOwnedPurchase("gems");
+    const std::string token = engine::AndroidHostSimulator::giveOwnedPurchase("gems");
     const struct {
         std::string sku, token;
         const char* state;

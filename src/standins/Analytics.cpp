@@ -6,7 +6,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/Trace.h"
 #include "platform/sdk/BuildSettings.h"
-#include "platform/sdk/EventRecord.h"
+#include "standins/EventRecord.h"
 #include "platform/sdk/MainThreadQueue.h"
 
 #include <cctype>

@@ -7,6 +7,7 @@
 #include "platform/core/Trace.h"
 #include "platform/sdk/Analytics.h"
 #include "platform/sdk/AndroidHost.h"
+#include "standins/AndroidHostSimulator.h"
 #include "platform/sdk/BuildSettings.h"
 #include "platform/sdk/MainThreadQueue.h"
 
@@ -24,7 +25,7 @@ protected:
         engine::Platform::setPersistentDataPath(data.path());
         engine::BuildSettings::loadFile(shippedSettings());
         engine::Analytics::reset();
-        engine::AndroidHost::reset();
+        engine::AndroidHostSimulator::reset();
         engine::MainThreadQueue::clear();
         engine.addSystem(queue);
         engine::Trace::open((data / "trace.jsonl").string());
@@ -32,7 +33,7 @@ protected:
     ~SdkFixture() override
     {
         engine::Trace::close();
-        engine::AndroidHost::reset();
+        engine::AndroidHostSimulator::reset();
         engine::MainThreadQueue::clear();
         engine::Analytics::reset();
         engine::BuildSettings::reset();

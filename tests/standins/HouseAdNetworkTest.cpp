@@ -1,4 +1,4 @@
-#include "platform/sdk/HouseAdNetwork.h"
+#include "standins/HouseAdNetwork.h"
 
 #include "platform/core/Engine.h"
 #include "platform/core/Platform.h"

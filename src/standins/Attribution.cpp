@@ -3,7 +3,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
 #include "platform/sdk/AndroidHost.h"
-#include "platform/sdk/EventRecord.h"
+#include "standins/AndroidHostSimulator.h"
+#include "standins/EventRecord.h"
 #include "platform/sdk/MainThreadQueue.h"
 
 namespace engine {
@@ -19,7 +20,7 @@ Attribution::Verdict storeVerdict(const std::string& sku, const std::string& tok
 {
     if (sku.empty() || token.empty())
         return VerificationState::NotVerified;
-    return AndroidHost::storeSold(sku, token) ? VerificationState::Passed : VerificationState::Failed;
+    return AndroidHostSimulator::storeSold(sku, token) ? VerificationState::Passed : VerificationState::Failed;
 }
 
 } // namespace
@@ -34,7 +35,7 @@ void Attribution::verifyAndroidPurchase(const std::string& sku, const std::strin
     const Verdict verdict = verifier() ? verifier()(sku, token, payload) : storeVerdict(sku, token, payload);
     EventRecord("attribution", eventFile(), "verifyAndroidPurchase")
         .arg("sku", sku)
-        .arg("token", AndroidHost::maskToken(token))
+        .arg("token", AndroidHostSimulator::maskToken(token))
         .arg("payload", payload)
         .arg("state", stateName(verdict))
         .write();

@@ -1,4 +1,4 @@
-#include "platform/sdk/EventRecord.h"
+#include "standins/EventRecord.h"
 
 #include "platform/core/Log.h"
 #include "platform/core/OutputFile.h"

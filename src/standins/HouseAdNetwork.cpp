@@ -1,4 +1,4 @@
-#include "platform/sdk/HouseAdNetwork.h"
+#include "standins/HouseAdNetwork.h"
 
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
@@ -236,6 +236,8 @@ bool HouseAdNetwork::handleScriptWord(const std::string& word)
         tapCard();
     else if (word == "close")
         pressClose();
+    else if (word == "manual")
+        closesItself_ = false; // as in a window: the player closes every ad
     else
         return false;
     return true;

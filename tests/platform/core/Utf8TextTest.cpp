@@ -1,4 +1,4 @@
-#include "framework/common/Utf8Text.h"
+#include "platform/core/Utf8Text.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-using qvo::Common::Utf8Text;
+using engine::Utf8Text;
 constexpr std::size_t valid = std::string_view::npos;
 
 // Catches: malformed sequences taken for text (so garbled keys pass

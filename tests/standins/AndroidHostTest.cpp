@@ -1,4 +1,5 @@
-#include "platform/sdk/SdkFixture.h"
+#include "standins/SdkFixture.h"
+#include "standins/AndroidHostSimulator.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 namespace {
 
 using engine::AndroidHost;
+using engine::AndroidHostSimulator;
 using engine::AndroidRef;
 using engine::AndroidValue;
 
@@ -26,8 +28,8 @@ TEST_F(AndroidHostTest, ClassesFieldsAndTypedCalls)
 {
     const AndroidRef cls = activityClass();
     ASSERT_TRUE(cls);
-    AndroidHost::setSignatureInfo("sig:abc");
-    AndroidHost::setInstalledPackages({"com.example.other"});
+    AndroidHostSimulator::setSignatureInfo("sig:abc");
+    AndroidHostSimulator::setInstalledPackages({"com.example.other"});
     EXPECT_EQ(AndroidHost::callStaticAs<std::string>(cls, "getSingInfo"), "sig:abc");
     EXPECT_EQ(AndroidHost::callStaticAs<int>(cls, "isInstallGame", {std::string("com.example.other")}), 1);
     EXPECT_EQ(AndroidHost::callStaticAs<int>(cls, "isInstallGame", {std::string("com.example.none")}), 0);
@@ -111,7 +113,7 @@ TEST_F(AndroidHostTest, RunOnUiThreadIsARealSecondThread)
     AndroidHost::waitIdle();
     EXPECT_TRUE(ranOnUi);
     EXPECT_FALSE(ranOnMain);
-    EXPECT_EQ(AndroidHost::toasts(), (std::vector<std::string>{"hello"}));
+    EXPECT_EQ(AndroidHostSimulator::toasts(), (std::vector<std::string>{"hello"}));
     EXPECT_GT(engine::MainThreadQueue::pending(), 0u);
     settle();
     bool uiLine = false;
@@ -135,11 +137,11 @@ TEST_F(AndroidHostTest, ListenerOfTheWrongInterfaceIsRefused)
 // Catches purchase tokens written into the trace in the clear.
 TEST_F(AndroidHostTest, PurchaseTokensAreMaskedInCallRecords)
 {
-    const std::string token = AndroidHost::giveOwnedPurchase("gems");
-    EXPECT_TRUE(AndroidHost::storeSold("gems", token));
-    EXPECT_FALSE(AndroidHost::storeSold("coins", token));
+    const std::string token = AndroidHostSimulator::giveOwnedPurchase("gems");
+    EXPECT_TRUE(AndroidHostSimulator::storeSold("gems", token));
+    EXPECT_FALSE(AndroidHostSimulator::storeSold("coins", token));
     AndroidHost::callStatic(activityClass(), "showToast", {token});
-    const auto calls = AndroidHost::calls();
+    const auto calls = AndroidHostSimulator::calls();
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back().args, "[\"<purchase token>\"]");
     runFrames(1);

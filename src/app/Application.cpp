@@ -26,6 +26,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/Preferences.h"
+#include "platform/render/Canvas2D.h"
 #include "platform/resources/Resources.h"
 #include "platform/resources/SceneLoader.h"
 #include "platform/sdk/Ads.h"
@@ -38,7 +39,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -65,17 +65,10 @@ public:
           roots_(engine::Resources::roots()),
           deterministicClock_(engine::WallClock::deterministic()),
           seed_(engine::Random::currentSeed()),
-          clickHandler_(engine::Input::clickHandler()),
-          interrupt_(std::signal(SIGINT, SIG_DFL)),
-          terminate_(std::signal(SIGTERM, SIG_DFL))
-    {
-        std::signal(SIGINT, interrupt_);
-        std::signal(SIGTERM, terminate_);
-    }
+          clickHandler_(engine::Input::clickHandler())
+    {}
     ~ProcessState()
     {
-        std::signal(SIGINT, interrupt_);
-        std::signal(SIGTERM, terminate_);
         engine::Input::setClickHandler(clickHandler_);
         engine::Random::seed(seed_);
         engine::WallClock::setDeterministic(deterministicClock_);
@@ -98,8 +91,6 @@ private:
     bool deterministicClock_;
     std::uint32_t seed_;
     engine::Input::ClickHandler clickHandler_;
-    void (*interrupt_)(int);
-    void (*terminate_)(int);
 };
 
 std::string absolute(const std::string& path)
@@ -383,6 +374,14 @@ int Application::run()
         // Without --headless the player asked for a game in real time.
         device = std::make_unique<engine::HeadlessDevice>(1.0f / 60.0f, !options_.headless);
     }
+    // Headless, nothing draws the 2D layer: the screens lay out and take
+    // clicks as always, but record no drawing. Restored when the run ends.
+    struct CollectedFor {
+        explicit CollectedFor(bool collected) { engine::Canvas2D::setCollected(collected); }
+        ~CollectedFor() { engine::Canvas2D::setCollected(true); }
+        CollectedFor(const CollectedFor&) = delete;
+        CollectedFor& operator=(const CollectedFor&) = delete;
+    } collected(!device->isHeadless());
     // House ads, drawn over everything; headless, nobody is there to close
     // them, so they close themselves. The script's "ad" lines steer them.
     engine::HouseAdNetwork houseAds(device->isHeadless());

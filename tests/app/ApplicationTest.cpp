@@ -354,6 +354,30 @@ TEST_F(ApplicationTest, AnAbortedRunLeavesEveryLineItTraced)
     EXPECT_EQ(text.back(), '\n') << "no torn last line";
 }
 
+// Catches a start without a display that "opens" a window with SDL's
+// off-screen driver, which nobody sees (and which ran flat out with no
+// warning): it warns, says why, and runs headless.
+TEST_F(ApplicationTest, WithoutADisplayTheGameWarnsAndRunsHeadless)
+{
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        if (const char* value = std::getenv(name))
+            saved.emplace_back(name, value);
+        unsetenv(name);
+    }
+    const Result result =
+        run("run", {"--seconds", "0.5", "--trace", "t.jsonl", "--data-dir", "data", "--scene", "Demo"});
+    for (const auto& [name, value] : saved)
+        setenv(name.c_str(), value.c_str(), 1);
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_NE(result.errors.find("[warning] no display"), std::string::npos) << result.errors;
+    EXPECT_NE(result.errors.find("running headless"), std::string::npos) << result.errors;
+    const std::string trace = readFile(folder_ / "run/t.jsonl");
+    EXPECT_NE(trace.find("\"kind\":\"start\""), std::string::npos) << trace;
+    EXPECT_NE(trace.find("\"headless\":true"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("\"message\":\"window "), std::string::npos) << trace;
+}
+
 // Catches a second game let onto a data folder that one already uses (A
 // saves level 2, B then saves 1, and the player is back on 1): it says so in
 // one line and exits 3, leaving the first to play on.
@@ -465,30 +489,6 @@ TEST_F(ApplicationTest, APoliteKillEndsTheRunNormally)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_NE(readFile(trace).find("\"kind\":\"end\""), std::string::npos);
-}
-
-// Catches a start without a display that "opens" a window with SDL's
-// off-screen driver, which nobody sees (and which ran flat out with no
-// warning): it warns, says why, and runs headless.
-TEST_F(ApplicationTest, WithoutADisplayTheGameWarnsAndRunsHeadless)
-{
-    std::vector<std::pair<std::string, std::string>> saved;
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
-        if (const char* value = std::getenv(name))
-            saved.emplace_back(name, value);
-        unsetenv(name);
-    }
-    const Result result =
-        run("run", {"--seconds", "0.5", "--trace", "t.jsonl", "--data-dir", "data", "--scene", "Demo"});
-    for (const auto& [name, value] : saved)
-        setenv(name.c_str(), value.c_str(), 1);
-    EXPECT_EQ(result.exitCode, 0) << result.errors;
-    EXPECT_NE(result.errors.find("[warning] no display"), std::string::npos) << result.errors;
-    EXPECT_NE(result.errors.find("running headless"), std::string::npos) << result.errors;
-    const std::string trace = readFile(folder_ / "run/t.jsonl");
-    EXPECT_NE(trace.find("\"kind\":\"start\""), std::string::npos) << trace;
-    EXPECT_NE(trace.find("\"headless\":true"), std::string::npos) << trace;
-    EXPECT_EQ(trace.find("\"message\":\"window "), std::string::npos) << trace;
 }
 
 // Catches a screenshot run that, finding no window, goes on headless for

@@ -157,6 +157,9 @@ protected:
         qvo::Common::DataError::clear();
         // The boot is GameLoaderTest's; here it has run.
         qvo::Global::mInitRes = true;
+        // No screen lets the player take input here (the screen tests' home
+        // screen may have left it allowed).
+        qvo::Global::mIsCanOperate = false;
         qvo::Global::mWritePath = (root / "save").string() + "/";
         std::filesystem::create_directories(root / "save");
         // A fresh installation: no save file yet, so this run may save (an

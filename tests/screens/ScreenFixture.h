@@ -38,6 +38,7 @@
 #include "screens/ScreenComponents.h"
 #include "services/AdsScript.h"
 
+#include <utility>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -66,6 +67,8 @@ protected:
         engine.addSystem(input);
         engine.addSystem(tweens);
         engine.addSystem(audio);
+        // The screens' own size; the process's comes back afterwards.
+        screenBefore = {engine::Screen::width(), engine::Screen::height()};
         engine::Screen::setSize(720, 1280);
 
         qvo::Global::mIsShowLogo = false;
@@ -107,7 +110,12 @@ protected:
         engine::UiRoot::reset();
         engine::Input::reset();
         engine::Preferences::reload();
+        engine::Screen::setSize(screenBefore.first, screenBefore.second);
+        qvo::Global::mIsCanOperate = false;
+        qvo::Global::mIsShowLogo = false;
     }
+
+    std::pair<int, int> screenBefore;
 
     // The trace lines written so far that contain every one of `parts`.
     std::vector<std::string> traced(std::initializer_list<std::string> parts)

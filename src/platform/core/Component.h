@@ -104,7 +104,8 @@ private:
 
     SceneObject* owner_ = nullptr;
     std::uint32_t hookMask_ = 0;
-    std::size_t worldSlot_ = 0;
+    // Its place in each of the world's hook lists it is on.
+    std::size_t hookSlots_[3] = {0, 0, 0};
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;

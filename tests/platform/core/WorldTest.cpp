@@ -82,6 +82,32 @@ TEST_F(WorldTest, PhysicsStepHooksRunByTheirOrderThenByCreation)
                             "level:physicsStep", "table:physicsStep", "camera:physicsStep"));
 }
 
+// Catches a component made during a step and destroyed before the walk is
+// over that is walked later anyway, and step places lost when a destroyed
+// component's empty slot and a component joining after the walk meet.
+TEST_F(WorldTest, ComponentsMadeDuringTheStepWalkJoinAtTheirPlace)
+{
+    auto* first = world().createObject("first").addComponent<OrderedRecorder<1>>();
+    auto* doomed = world().createObject("doomed").addComponent<OrderedRecorder<2>>();
+    world().createObject("last").addComponent<OrderedRecorder<3>>();
+    runFrames(1, oneStep);
+    first->on("physicsStep", [this, doomed](HookRecorder& self) {
+        self.on("physicsStep", nullptr);
+        world().destroyImmediate(doomed->sceneObject()); // an empty slot before the walk is over
+        world().createObject("joiner").addComponent<OrderedRecorder<2>>();
+        auto* gone = world().createObject("gone").addComponent<OrderedRecorder<0>>();
+        world().destroyImmediate(gone->sceneObject());
+    });
+    HookRecorder::log().clear();
+    runFrames(1, oneStep);
+    EXPECT_THAT(HookRecorder::logOf({"physicsStep"}), ElementsAre("first:physicsStep", "last:physicsStep"));
+
+    HookRecorder::log().clear();
+    runFrames(1, oneStep);
+    EXPECT_THAT(HookRecorder::logOf({"physicsStep"}),
+                ElementsAre("first:physicsStep", "joiner:physicsStep", "last:physicsStep"));
+}
+
 // Catches a second start, or a frame or physics-step hook that runs before
 // start, whether the first frame has a physics step or not.
 TEST_F(WorldTest, StartRunsOnceBeforeTheFirstFrameOrPhysicsStepHook)
@@ -415,6 +441,53 @@ TEST_F(WorldTest, FrameHookThatMakesManyObjectsDoesNotDisturbTheWalk)
     runFrames(1);
     EXPECT_EQ(HookRecorder::count("made:start"), 200);
     EXPECT_EQ(HookRecorder::count("made:frame"), 200);
+}
+
+// A component with the frame hook only, logging into the recorders' log.
+class FrameOnly : public engine::Component {
+public:
+    void onFrame() override { HookRecorder::log().push_back(sceneObject().name() + ":frame"); }
+};
+
+// Catches hook walks that lose a component or its creation order when
+// others are destroyed and made around it (the lists are compacted), that
+// skip a component which has the hook but was switched off or inactive when
+// it was made and is switched on later, or that walk a component for a hook
+// its class does not have.
+TEST_F(WorldTest, HookWalksKeepCreationOrderThroughDestructionAndLateActivation)
+{
+    recorded("a");
+    world().createObject("frameOnly").addComponent<FrameOnly>();
+    HookRecorder& doomed = recorded("doomed");
+    SceneObject& sleeper = world().createObject("sleeper");
+    sleeper.setActive(false);
+    sleeper.addComponent<HookRecorder>();
+    HookRecorder& off = recorded("off");
+    off.setEnabled(false);
+    recorded("b");
+    runFrames(1, oneStep);
+    EXPECT_THAT(HookRecorder::logOf({"frame"}), ElementsAre("a:frame", "frameOnly:frame", "doomed:frame", "b:frame"));
+
+    world().destroy(doomed.sceneObject());
+    runFrames(1, oneStep); // destroyed at the end of this frame, the lists compacted
+    recorded("c");
+    sleeper.setActive(true);
+    off.setEnabled(true);
+    HookRecorder::log().clear();
+    runFrames(1, oneStep);
+
+    // The sleeper's component is created at its object's first activation,
+    // after "c": it comes last.
+    const std::vector<std::string> order{"a", "off", "b", "c", "sleeper"};
+    for (const char* hook : {"physicsStep", "afterFrame"}) {
+        SCOPED_TRACE(hook);
+        std::vector<std::string> expected;
+        for (const std::string& name : order)
+            expected.push_back(name + ":" + hook);
+        EXPECT_EQ(HookRecorder::logOf({hook}), expected);
+    }
+    EXPECT_THAT(HookRecorder::logOf({"frame"}),
+                ElementsAre("a:frame", "frameOnly:frame", "off:frame", "b:frame", "c:frame", "sleeper:frame"));
 }
 
 // Catches creation hooks that run while a template is still being built

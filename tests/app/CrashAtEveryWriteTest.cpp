@@ -297,9 +297,8 @@ INSTANTIATE_TEST_SUITE_P(SaveFlows, CrashAtEveryWrite,
                          caseName);
 // Stopped after the damaged prefs.xml is kept aside and before the new one
 // is written, the next start finds a save file with a key and no
-// preferences file, and refuses it as another installation's. Enabled once
-// a missing prefs.xml adopts the save file's key.
-INSTANTIATE_TEST_SUITE_P(DISABLED_KeyAdoption, CrashAtEveryWrite,
+// preferences file: it adopts the save file's key.
+INSTANTIATE_TEST_SUITE_P(KeyAdoption, CrashAtEveryWrite,
                          ::testing::Combine(::testing::Values("adopted_key"), ::testing::ValuesIn(faults)), caseName);
 
 } // namespace

@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libbullet-dev libpugixml-dev libglm-dev libepoxy-dev
   libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libstb-dev fonts-dejavu-core fonts-wqy-microhei
+  libstb-dev fonts-dejavu-core fonts-wqy-microhei fonts-comfortaa
   xvfb xauth xdotool python3 dpkg-dev
 )
 

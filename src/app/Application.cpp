@@ -262,7 +262,8 @@ bool Application::configurePlatform(std::string& error)
         error.clear();
     }
     for (const auto& [option, file] :
-         {std::pair{"--trace", options_.traceFile}, std::pair{"--screenshot", options_.screenshotFile}}) {
+         {std::pair{"--trace", options_.traceFile}, std::pair{"--screenshot", options_.screenshotFile},
+          std::pair{"--record", options_.recordFile}}) {
         if (const std::string kept = keptDataFile(file); !kept.empty()) {
             error = std::string(option) + " " + file + " is the game's own " + kept +
                     " in the data folder; writing there would destroy it";

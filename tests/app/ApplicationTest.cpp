@@ -437,8 +437,8 @@ TEST_F(ApplicationTest, ASecondGameOnOneDataFolderIsRefused)
     EXPECT_EQ(third.exitCode, 0) << third.errors;
 }
 
-// Catches --trace or --screenshot pointed at a file the game keeps in the
-// data folder: the trace truncated the save file before the boot read it,
+// Catches --trace, --screenshot or --record pointed at a file the game keeps
+// in the data folder: the trace truncated the save file before the boot read it,
 // and the player was back at level 0.
 TEST_F(ApplicationTest, ATraceOrScreenshotIsNeverAFileOfTheDataFolder)
 {
@@ -457,6 +457,7 @@ TEST_F(ApplicationTest, ATraceOrScreenshotIsNeverAFileOfTheDataFolder)
         {{"--headless", "--trace", (data / "prefs.xml").string()}, "preferences file (prefs.xml)"},
         {{"--headless", "--trace", (data / "gamedata.assets.damaged").string()}, "save file (gamedata.assets)"},
         {{"--screenshot", (data / "../data/window.txt").string()}, "window size file (window.txt)"},
+        {{"--headless", "--record", (data / "prefs.xml").string()}, "preferences file (prefs.xml)"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments = c.arguments;

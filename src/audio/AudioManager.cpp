@@ -39,6 +39,11 @@ AudioManager::Clip AudioManager::addClip(const std::string& audioName)
 
 void AudioManager::playEffect(engine::AudioSource& ads, const Clip& clip)
 {
+    // The jingles' source: the music makes room for them while they play.
+    if (&ads == m_weatherPlayer.get() && clip) {
+        if (engine::AudioSource* music = m_defaultPlayer.get(); music && music != &ads)
+            music->duck(jingleDuckDepth, static_cast<float>(clip->length()));
+    }
     const float soundVolume = usable(m_soundVolume);
     const float scale = soundVolume / ads.volume();
     if (std::isfinite(scale))

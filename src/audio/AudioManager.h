@@ -26,6 +26,10 @@ class AudioClip;
 // loudness m_soundVolume instead; it still sounds at m_soundVolume, and the
 // source's mute still silences it.
 //
+// An effect played on m_weatherPlayer (the victory and failure jingles)
+// ducks the music of m_defaultPlayer to jingleDuckDepth for the clip's
+// length, so the jingle stands clear of it.
+//
 // The two volume fields are set from outside (the boot, the settings
 // dialog); wherever they are used, a value outside 0 ... 1 counts as the
 // nearer end and one that is not a number as the default 1.
@@ -42,6 +46,8 @@ public:
     static bool m_soundEnable;
     static float m_musicVolume;
     static float m_soundVolume;
+    // The music's share of its loudness while a jingle plays (about -10 dB).
+    static constexpr float jingleDuckDepth = 0.3f;
 
     // The cached clip of that name; loads and caches it (also when the
     // load gives nothing) on first use.

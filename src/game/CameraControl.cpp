@@ -5,6 +5,7 @@
 #include "platform/core/Transform.h"
 
 #include <algorithm>
+#include <cmath>
 
 void CameraControl::init(engine::SceneObject& player)
 {
@@ -45,9 +46,39 @@ void CameraControl::follow(engine::SceneObject& tf)
     camera.lookAt(target.position(), glm::vec3(0.0f, 1.0f, 0.0f));
 }
 
-// Follow the player, then (after the end line) the end-follow point.
+// Take the last shake off, follow the player, then (after the end line)
+// the end-follow point, then shake on top of where the follow put it.
 void CameraControl::onPhysicsStep()
 {
+    transform().setPosition(transform().position() - mShakeOffset);
+    mShakeOffset = glm::vec3(0.0f);
     followPlayer();
     followEndPoint();
+    applyShake();
+}
+
+void CameraControl::shake(float amplitude, float seconds)
+{
+    if (!(amplitude > 0.0f) || !(seconds > 0.0f))
+        return;
+    const float left = mShakeSeconds > 0.0f ? mShakeAmplitude * (1.0f - mShakeAge / mShakeSeconds) : 0.0f;
+    if (amplitude < left)
+        return;
+    mShakeAmplitude = amplitude;
+    mShakeSeconds = seconds;
+    mShakeAge = 0.0f;
+}
+
+void CameraControl::applyShake()
+{
+    if (mShakeAge >= mShakeSeconds)
+        return;
+    mShakeAge += engine::Time::fixedDeltaTime();
+    const float left = std::max(0.0f, 1.0f - mShakeAge / mShakeSeconds);
+    const float strength = mShakeAmplitude * left * left;
+    // Two wobbles of unrelated frequencies, across and up the view.
+    const glm::vec3 across = transform().rotation() * glm::vec3(1.0f, 0.0f, 0.0f);
+    const glm::vec3 up = transform().rotation() * glm::vec3(0.0f, 1.0f, 0.0f);
+    mShakeOffset = strength * (std::sin(mShakeAge * 71.0f) * across + 0.7f * std::sin(mShakeAge * 53.0f + 1.3f) * up);
+    transform().setPosition(transform().position() + mShakeOffset);
 }

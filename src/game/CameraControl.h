@@ -12,7 +12,9 @@
 //
 // - init(player): follow `player`; measures the offset mCap (camera − player).
 // - init(player, isRestart): follow `player` again, keeping mCap.
-// - physics-step hook: followPlayer(), then followEndPoint().
+// - physics-step hook: followPlayer(), then followEndPoint(), then the
+//   shake's offset on top.
+// - shake(amplitude, seconds): a short jolt (a hit, the road giving way).
 class CameraControl : public engine::Component {
 public:
     engine::Ref<engine::SceneObject> mPlayerTf;
@@ -40,6 +42,22 @@ public:
     void followEndPoint();
     void follow(engine::SceneObject& tf);
 
+    // Jolts the camera by up to `amplitude` world units across its view,
+    // dying away over `seconds`; a stronger shake replaces a weaker one. The
+    // jolt is a fixed wobble, not random, and never reaches the follow: it
+    // is taken off again before the next follow step.
+    void shake(float amplitude, float seconds);
+    // The offset the shake adds this step; zero when still.
+    glm::vec3 shakeOffset() const { return mShakeOffset; }
+
     void onPhysicsStep() override;
     int physicsStepOrder() const override { return static_cast<int>(PhysicsStepOrder::CameraControl); }
+
+private:
+    void applyShake();
+
+    float mShakeAmplitude = 0.0f;
+    float mShakeSeconds = 0.0f;
+    float mShakeAge = 0.0f;
+    glm::vec3 mShakeOffset{0.0f};
 };

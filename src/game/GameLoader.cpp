@@ -7,6 +7,7 @@
 #include "framework/common/GameXmlLoader.h"
 #include "localization/Language.h"
 #include "localization/Msg.h"
+#include "platform/ui/UiPackageReader.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Platform.h"
 #include "platform/sdk/BuildSettings.h"
@@ -39,6 +40,15 @@ void GameLoader::setStartLevel(std::optional<int> levelId)
     startLevel = levelId;
 }
 
+void GameLoader::resolvePackageTexts()
+{
+    engine::UiPackageReader::setTextResolver([](const std::string& key) -> std::optional<std::string> {
+        if (!Msg::IsInit() || !Msg::hasKey(key))
+            return std::nullopt;
+        return Msg::getMsgByKey(key);
+    });
+}
+
 bool GameLoader::initData()
 {
     Global::mInitRes = true;
@@ -57,6 +67,7 @@ bool GameLoader::initData()
     Global::mWritePath = engine::Platform::persistentDataPath().string() + "/";
 
     Msg::init("xmlData/msg_" + Language::getLanguageCode());
+    resolvePackageTexts();
 
     // Without a level table no level can be built, and reading the save
     // file would be for nothing.

@@ -23,6 +23,10 @@ public:
     // refused this run (PlayerData has already reported it and asked to
     // end). The steps after a failed level table are skipped.
     static bool initData();
+    // Lets the UI packages read from now on take the texts their textKeys
+    // name from the loaded text table (Msg). initData calls it after the
+    // table is loaded.
+    static void resolvePackageTexts();
 
     // The level a run plays first instead of the saved one (--level), by
     // its id. initData holds the save file (PlayerData::holdSaveFile) before

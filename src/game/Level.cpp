@@ -4,6 +4,7 @@
 #include "game/MyEvent.h"
 #include "game/ResultTable.h"
 #include "game/RoadDown.h"
+#include "game/TrackCues.h"
 #include "framework/ui/UIManager.h"
 #include "platform/anim/Tweens.h"
 #include "platform/core/SceneObject.h"
@@ -254,6 +255,7 @@ void Level::checkRoadDown()
         if (glm::distance(mRoadDownXZPos, mPlayerXZPos) >= rd->WillDownDistance())
             continue;
         rd->setIsHaveDown(true);
+        TrackCues::roadDown(world(), section->transform().position());
         if (auto* body = section->getComponent<engine::RigidBody>())
             body->setUseGravity(true);
         engine::Ref<engine::SceneObject> falling(section);

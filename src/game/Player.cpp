@@ -11,6 +11,7 @@
 #include "game/PickedPizza.h"
 #include "game/RoadDown.h"
 #include "game/SpeedUpRoad.h"
+#include "game/TrackCues.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/Tweens.h"
 #include "platform/core/SceneObject.h"
@@ -62,6 +63,7 @@ void Player::onStart()
         for (const char* clip : {"finish_line", "get_pizza", "lose_pizza"})
             AudioManager::addClip(clip);
     }
+    TrackCues::preload();
 }
 
 // One physics step of the player, in this order:
@@ -227,8 +229,10 @@ void Player::dealEnterProp(PropTrigger* pt, TriggerType tt)
         return;
     switch (tt) {
     case TriggerType::BrakeRoad:
-        if (auto* brake = propAs<BrakeRoad>(pt, tt))
+        if (auto* brake = propAs<BrakeRoad>(pt, tt)) {
             mCurBrakePercent = brake->mPercent;
+            TrackCues::brake(sceneObject());
+        }
         break;
     case TriggerType::SpeedUpRoad:
         if (auto* speedUp = propAs<SpeedUpRoad>(pt, tt)) {
@@ -238,11 +242,13 @@ void Player::dealEnterProp(PropTrigger* pt, TriggerType tt)
                                             ? speedUp->mMultiple / static_cast<float>(speedUp->mMultipleDampTime)
                                             : 0.0f;
             mSpeedUpMultipleDampTime = speedUp->mMultipleDampTime;
+            TrackCues::speedUp(sceneObject());
         }
         break;
     case TriggerType::ChangePizzaNumber:
         if (auto* gate = propAs<ChangePizzaNumber>(pt, tt)) {
             changePizzaNumber(gate->mChangeNumber);
+            TrackCues::gate(world(), gate->transform().position(), gate->mChangeNumber);
             world().destroy(gate->sceneObject());
         }
         break;
@@ -252,6 +258,7 @@ void Player::dealEnterProp(PropTrigger* pt, TriggerType tt)
                 body->addForce(fist->mForceDir);
                 body->setUseGravity(true);
             }
+            TrackCues::fistHit(sceneObject());
         }
         break;
     case TriggerType::RoadDown:

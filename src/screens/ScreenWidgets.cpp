@@ -1,5 +1,8 @@
 #include "screens/ScreenWidgets.h"
 
+#include <algorithm>
+
+#include "localization/Msg.h"
 #include "framework/ui/PackageBaseUI.h"
 #include "framework/ui/UIManager.h"
 #include "platform/core/SceneObject.h"
@@ -122,8 +125,45 @@ void ScreenWidgets::coverWindow(engine::UiElement* backdrop)
     backdrop->setSize(glm::max(window / scale, engine::UiRoot::logicalSize()) + glm::vec2(2.0f));
 }
 
+void ScreenWidgets::fitUnderWindowTop(engine::UiElement* element, float margin, float heightShare)
+{
+    if (!element)
+        return;
+    const glm::vec2 logical = engine::UiRoot::logicalSize();
+    const float scale = engine::UiRoot::scale();
+    glm::vec2 visible = logical;
+    glm::vec2 topLeft(0.0f);
+    if (scale > 0.0f) {
+        visible = glm::vec2(engine::UiRoot::windowSize()) / scale;
+        topLeft = -engine::UiRoot::offset() / scale;
+    }
+    const glm::vec2 size = element->size();
+    if (size.x <= 0.0f || size.y <= 0.0f)
+        return;
+    const float fit = std::min({1.0f, visible.y * heightShare / size.y, visible.x * 0.9f / size.x});
+    element->setScale(glm::vec2(fit));
+    // The pivot is the centre: scaling keeps it, so place the unscaled box
+    // around the centre the scaled one wants.
+    const glm::vec2 centre(topLeft.x + visible.x * 0.5f, topLeft.y + margin + size.y * fit * 0.5f);
+    element->setPosition(centre - size * 0.5f);
+}
+
 void ScreenWidgets::show(engine::UiElement* element, bool visible)
 {
     if (element)
         element->setVisible(visible);
+}
+
+std::string ScreenWidgets::localized(const std::string& key, const std::string& fallback,
+                                     const std::vector<std::string>& values)
+{
+    if (Msg::IsInit() && Msg::hasKey(key))
+        return Msg::getMsgByKey(key, values);
+    std::string text = fallback;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::string mark = "{" + std::to_string(i) + "}";
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + values[i].size()))
+            text.replace(at, mark.size(), values[i]);
+    }
+    return text;
 }

@@ -2,6 +2,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 class UiButton;
@@ -65,8 +66,21 @@ public:
     // whole window, the bands of a window that is not 9:16 included.
     static void coverWindow(engine::UiElement* backdrop);
 
+    // Moves `element` (pivot at its centre, a direct child of a group at the
+    // package's origin) so its top sits `margin` units under the window's
+    // top edge, centred across, scaled down (never up) to at most
+    // `heightShare` of the window's height and 0.9 of its width. Tall
+    // windows have bands above the 720 x 1280 layout; this reaches into them.
+    static void fitUnderWindowTop(engine::UiElement* element, float margin, float heightShare);
+
     // Shows or hides `element`; nothing when it is absent.
     static void show(engine::UiElement* element, bool visible);
+
+    // The text table's text of `key` with {0}, {1}, ... filled from
+    // `values`; `fallback` (filled the same way) when the table is not
+    // loaded or lacks the key, so a screen reads in English without one.
+    static std::string localized(const std::string& key, const std::string& fallback,
+                                 const std::vector<std::string>& values = {});
 
 private:
     static engine::UiElement* find(const qvo::UI::PackageBaseUI& screen, engine::UiElement* root, std::string_view name,

@@ -22,7 +22,11 @@
 
 namespace {
 constexpr float gameMusicDelay = 2.5f;
-}
+// The logo sits this many units under the window's top edge, at most this
+// share of the window's height tall, so the rider below stays clear of it.
+constexpr float logoMargin = 36.0f;
+constexpr float logoHeightShare = 0.27f;
+} // namespace
 
 ui_main* ui_main::showView(int viewid)
 {
@@ -79,7 +83,11 @@ void ui_main::onStart()
 
     // The level the player is on, counted from 1 for the eye.
     SetGText(ScreenWidgets::bind<engine::UiTextField>(*this, root, "text_level_badge", "text"),
-             "LEVEL " + std::to_string(static_cast<std::int64_t>(PlayerData::mCurLevel) + 1));
+             ScreenWidgets::localized("TextKey_Idx_levelBadge", "LEVEL {0}",
+                                      {std::to_string(static_cast<std::int64_t>(PlayerData::mCurLevel) + 1)}));
+    ScreenWidgets::fitUnderWindowTop(mLogo, logoMargin, logoHeightShare);
+    if (engine::UiTransition* hint = homeHint())
+        hint->play();
 
     ScreenWidgets::onClick(*this, btn_setting, [this] { SettingBtnEvent(); });
     ScreenWidgets::onClick(*this, btn_ads, [this] { AdsButtonEvent(); });
@@ -103,6 +111,8 @@ void ui_main::SettingBtnEvent()
 
 void ui_main::HideStartGroup()
 {
+    if (engine::UiTransition* hint = homeHint())
+        hint->stop();
     ScreenWidgets::show(btn_setting, true);
     ScreenWidgets::show(mLogo, false);
     if (mUiState)
@@ -131,6 +141,17 @@ engine::Routine ui_main::PlayGameMusic()
 {
     co_await engine::WaitSeconds{gameMusicDelay};
     AudioManager::playMusic(AudioManager::m_defaultPlayer, "bgm_game", true);
+}
+
+engine::UiTransition* ui_main::homeHint() const
+{
+    engine::UiElement* root = MainView();
+    return root ? root->transition("homeHint") : nullptr;
+}
+
+void ui_main::onFrame()
+{
+    ScreenWidgets::fitUnderWindowTop(mLogo, logoMargin, logoHeightShare);
 }
 
 void ui_main::AdsButtonEvent() {}

@@ -10,6 +10,7 @@ class UiController;
 class UiElement;
 class UiSlider;
 class UiTextField;
+class UiTransition;
 } // namespace engine
 
 // The main screen: the home screen over the level before the run, then the
@@ -62,6 +63,8 @@ protected:
     // At home nothing; during the run it pauses as the settings button
     // does, while that button may be pressed.
     void onBackKey() override;
+    // Keeps the logo under the window's top edge as the window changes shape.
+    void onFrame() override;
 
 private:
     void SettingBtnEvent();
@@ -71,6 +74,8 @@ private:
     void SetGText(engine::UiTextField* target, const std::string& targetText);
     void ChangeSliderValue(float value);
     engine::Routine PlayGameMusic();
+    // The home hint's animation ("homeHint"), when the package has one.
+    engine::UiTransition* homeHint() const;
 
     bool subscribed_ = false;
 };

@@ -82,8 +82,11 @@ void ui_setting::onStart()
     ScreenWidgets::onClick(*this, btn_contiune, [this] { ContiuneButtonEvent(); });
     if (slider_music)
         slider_music->addChangeListener([this](engine::UiSlider&) { MusicSliderEvent(); });
-    if (slider_sound)
+    if (slider_sound) {
         slider_sound->addChangeListener([this](engine::UiSlider&) { SoundSliderEvent(); });
+        // Letting go plays a short note at the volume just chosen.
+        slider_sound->addReleaseListener([](engine::UiSlider&) { AudioManager::playAudio("slider_blip"); });
+    }
 
     PackageBaseUI::onStart();
     ScreenWidgets::coverWindow(root ? root->child("full_bg") : nullptr);

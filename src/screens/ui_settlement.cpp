@@ -99,7 +99,8 @@ void ui_settlement::SetWinCoinText()
 {
     const GameManager* gm = GameManager::Instance();
     if (text_wincoin)
-        text_wincoin->setText("Score " + std::to_string(gm ? gm->CurLevelScore() : 0));
+        text_wincoin->setText(
+            ScreenWidgets::localized("TextKey_Idx_score", "Score {0}", {std::to_string(gm ? gm->CurLevelScore() : 0)}));
 }
 
 void ui_settlement::AdsButtonEvent() {}

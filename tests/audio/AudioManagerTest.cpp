@@ -456,3 +456,28 @@ TEST_F(AudioManagerTest, PauseResumeAndCloseKeepTheirContract)
     EXPECT_TRUE(camera_->isPlaying());
     EXPECT_NEAR(camera_->time(), 0.0, 1e-3);
 }
+
+// Catches music that plays on at full loudness under the victory and
+// failure jingles, that stays down after them, or effects on the music's
+// own source ducking it (only the jingles' source does).
+TEST_F(AudioManagerTest, MusicDucksUnderAJingleAndComesBackAfterIt)
+{
+    camera_->setClip(flatClip("bgm_game", 10.0));
+    camera_->setLoop(true);
+    camera_->play();
+    AudioManager::mDicAudio["btn_click"] = flatClip("btn_click", 0.05);
+    AudioManager::playAudio("btn_click");
+    runFrames(12);
+    EXPECT_FLOAT_EQ(camera_->duckGain(), 1.0f);
+
+    AudioManager::mDicAudio["victory"] = flatClip("victory", 1.0);
+    AudioManager::playAudio(AudioManager::m_weatherPlayer, "victory");
+    runFrames(30); // 0.5 s into the jingle
+    EXPECT_NEAR(camera_->duckGain(), AudioManager::jingleDuckDepth, 1e-5f);
+    EXPECT_NEAR(loudness(), AudioManager::jingleDuckDepth + 1.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(camera_->volume(), 1.0f);
+
+    runFrames(75); // the jingle's 1 s, then the glide back up
+    EXPECT_FLOAT_EQ(camera_->duckGain(), 1.0f);
+    EXPECT_NEAR(loudness(), 1.0f, 1e-3f);
+}

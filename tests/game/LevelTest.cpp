@@ -286,6 +286,7 @@ TEST_F(LevelTest, ARoadSectionDropsOnceNearThePlayerAndIsRemovedAfterThreeSecond
     EXPECT_TRUE(section->getComponent<engine::RigidBody>()->useGravity());
     EXPECT_TRUE(first->getComponent<engine::BoxCollider>()->enabled()) << "the trap";
     EXPECT_FALSE(second->getComponent<engine::BoxCollider>()->enabled());
+    EXPECT_NE(world().find("RoadDust"), nullptr) << "the road gives way in a cloud of dust";
     const float startY = section->transform().position().y;
     run(140); // 2.8 s
     ASSERT_TRUE(section);

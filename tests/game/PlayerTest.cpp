@@ -475,7 +475,9 @@ TEST_F(PlayerTest, APizzaCountGateAddsOrRemovesFromTheTopAndGoes)
             for (std::size_t i = 0; i < carried.size(); ++i)
                 EXPECT_EQ(world().find("p" + std::to_string(i)) != nullptr, i < c.left) << "pizza " << i;
         }
-        EXPECT_TRUE(sounds().empty());
+        // The gate's own sound, once (TrackCuesTest checks which); a gate of
+        // 0 does nothing to hear.
+        EXPECT_EQ(sounds().size(), c.change != 0 ? 1u : 0u);
         run();
         EXPECT_EQ(world().find("gate"), nullptr);
     }
@@ -699,7 +701,8 @@ using track_test::step;
 // loads them when it starts, and loads nothing while sound is off.
 TEST_F(PlayerTest, TheRunsClipsAreLoadedWhenThePlayerStarts)
 {
-    const std::vector<const char*> clips{"finish_line", "get_pizza", "lose_pizza"};
+    const std::vector<const char*> clips{"finish_line", "get_pizza", "lose_pizza", "gate_plus", "gate_minus",
+                                         "speed_up",    "brake",     "fist_hit",   "road_down"};
     for (const char* clip : clips) {
         const std::filesystem::path file = root / "audios" / (std::string(clip) + ".wav");
         std::filesystem::create_directories(file.parent_path());

@@ -4,6 +4,8 @@
 #include "game/MyEvent.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiController.h"
+#include "platform/core/Screen.h"
+#include "platform/ui/UiRoot.h"
 #include "platform/ui/UiTextField.h"
 #include "platform/ui/UiTransition.h"
 #include "screens/ui_main.h"
@@ -148,6 +150,46 @@ TEST_F(ui_mainTest, DestructionLeavesTheBusAndRemovesThePackage)
     runFrames(200);
     EXPECT_TRUE(traced({"\"clip\":\"game_start\""}).empty());
     EXPECT_TRUE(traced({"\"clip\":\"bgm_game\""}).empty());
+}
+
+} // namespace
+
+namespace {
+
+class ui_mainShapeTest : public ui_mainTest {};
+
+// Catches the logo left where the 720 x 1280 layout puts it: a tall window
+// has bands above that layout and pushed it down over the rider, whose head
+// sits at about 38 % of the window's height whatever its shape. The logo's
+// bottom must stay above a third of the window, its top inside it.
+TEST_F(ui_mainShapeTest, TheLogoSitsUnderTheWindowsTopAtAnyShape)
+{
+    struct Case {
+        int width, height;
+    };
+    const Case cases[] = {{540, 960}, {720, 960}, {432, 960}, {1280, 720}, {360, 1200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        engine::Screen::setSize(c.width, c.height);
+        engine::UiRoot::setWindowSize(c.width, c.height);
+        ui_main& v = open(false);
+        ASSERT_NE(v.mLogo, nullptr);
+        const float rootScale = engine::UiRoot::scale();
+        const glm::vec2 offset = engine::UiRoot::offset();
+        const glm::vec2 size = v.mLogo->size();
+        const glm::vec2 scale = v.mLogo->scale();
+        const glm::vec2 centre = v.mLogo->position() + size * 0.5f; // pivot at the centre
+        const float top = (centre.y - size.y * scale.y * 0.5f) * rootScale + offset.y;
+        const float bottom = (centre.y + size.y * scale.y * 0.5f) * rootScale + offset.y;
+        const float left = (centre.x - size.x * scale.x * 0.5f) * rootScale + offset.x;
+        const float right = (centre.x + size.x * scale.x * 0.5f) * rootScale + offset.x;
+        EXPECT_GT(top, 0.0f);
+        EXPECT_LT(bottom, c.height / 3.0f);
+        EXPECT_GE(left, 0.0f);
+        EXPECT_LE(right, static_cast<float>(c.width));
+        EXPECT_NEAR((left + right) / 2, c.width / 2.0f, 1.0f);
+        world().destroyImmediate(v.sceneObject());
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiSlider.h"
+#include "platform/ui/UiTextField.h"
 #include "platform/ui/UiTransition.h"
 #include "screens/ui_main.h"
 #include "screens/ui_setting.h"
@@ -151,6 +152,51 @@ TEST_F(ui_settingTest, VibrationButtonOnlyClicks)
               2u); // the settings button's, and this one
     EXPECT_EQ(traced({"\"kind\":\"button\"", "\"name\":\"btn_shock\"", "\"view\":\"ui_setting\"", "\"id\":1"}).size(),
               1u);
+}
+
+} // namespace
+
+namespace {
+
+class ui_settingSoundTest : public ui_settingTest {};
+
+// Catches a sound slider that blips on every step of a drag (or never), one
+// that blips before the new volume is set, and the music slider blipping.
+TEST_F(ui_settingSoundTest, LettingGoOfTheSoundSliderPlaysOneBlipAtTheNewVolume)
+{
+    ui_setting& d = open(true);
+    ASSERT_NE(d.slider_sound, nullptr);
+    const auto blips = [this] { return traced({"\"op\":\"oneshot\"", "\"clip\":\"slider_blip\""}); };
+    engine::UiSlider& sound = *d.slider_sound;
+    const float y = sound.height() / 2;
+    sound.pointerDown({sound.width() * 0.9f, y});
+    sound.pointerMove({sound.width() * 0.6f, y}, true);
+    sound.pointerMove({sound.width() * 0.4f, y}, true);
+    EXPECT_TRUE(blips().empty()) << "not while the finger is down";
+    sound.pointerUp({sound.width() * 0.4f, y}, true);
+    const auto heard = blips();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_NE(heard[0].find("\"scale\":0.4,"), std::string::npos) << heard[0];
+
+    // A cancelled touch and the music slider play nothing.
+    sound.pointerDown({sound.width() * 0.5f, y});
+    sound.pointerCancel();
+    drag(*d.slider_music, 30);
+    EXPECT_EQ(blips().size(), 1u);
+}
+
+// Catches the vibration row promising a switch: on this device there is
+// none, and the row says so.
+TEST_F(ui_settingSoundTest, TheVibrationRowSaysItIsNotOnThisDevice)
+{
+    ui_setting& d = open(false);
+    ASSERT_NE(d.btn_shock, nullptr);
+    EXPECT_NE(d.btn_shock->title(), "ON");
+    engine::UiElement* root = d.btn_shock->parent();
+    ASSERT_NE(root, nullptr);
+    auto* note = dynamic_cast<engine::UiTextField*>(root->child("shock_note"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), "not on this device");
 }
 
 } // namespace

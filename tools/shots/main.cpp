@@ -1,5 +1,6 @@
 // crust_shots WIDTHxHEIGHT SECONDS OUT.png [--scene NAME] [--input FILE]
 //             [--resources DIR] [--data-dir DIR] [--victory-at S]
+//             [--language CODE]
 //
 // Runs the game as crust-courier does, in a window of the given size, and
 // writes the frame at game time SECONDS to OUT.png through the window
@@ -7,7 +8,8 @@
 // its window at the phone size; this is for the other shapes (a wide
 // desktop window). --victory-at sends the level's victory event on the bus
 // at game time S, so the settlement card after a win can be pictured
-// without playing the level through. Exit 0 when the picture was written, 2 for bad
+// without playing the level through. --language reports that device
+// language, as the game's own option does. Exit 0 when the picture was written, 2 for bad
 // arguments, 3 when the window, the scene or the script could not be had.
 #include "app/AppComponents.h"
 #include "framework/ui/UIManager.h"
@@ -39,7 +41,7 @@ namespace {
 int usage()
 {
     std::cerr << "usage: crust_shots WIDTHxHEIGHT SECONDS OUT.png [--scene NAME] [--input FILE] "
-                 "[--resources DIR] [--data-dir DIR] [--victory-at S]\n";
+                 "[--resources DIR] [--data-dir DIR] [--victory-at S] [--language CODE]\n";
     return 2;
 }
 
@@ -74,6 +76,8 @@ int main(int argc, char** argv)
             resources = std::filesystem::absolute(value).string();
         else if (option == "--data-dir")
             dataDir = std::filesystem::absolute(value).string();
+        else if (option == "--language")
+            engine::Platform::setDeviceLanguage(engine::Platform::languageFromLocale(value));
         else if (option == "--victory-at") {
             try {
                 victoryAt = std::stod(value);

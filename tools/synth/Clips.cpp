@@ -221,54 +221,106 @@ Buffer homeMusic()
             for (int s : {13, 14, 15})
                 playDrum(out, Drum::Snare, t0 + s * kSixteenth, 0.25 + 0.05 * (s - 13), noise);
     }
-    normalise(out, 0.7);
+    removeDc(out);
+    normaliseLoudness(out, kMusicDb);
     return out;
 }
 
+// One bar of the game track's band (bass, arpeggio, drums) at `t0`.
+// Without `drive` it is the breakdown: held bass, no kick, sparse hats.
+void gameBar(Buffer& out, char chordName, double t0, bool drive, bool crash, bool clap, bool roll, Noise& noise)
+{
+    const Instrument bassline = bass();
+    const Instrument sparkle = bell();
+    const Chord c = chord(chordName);
+    if (drive) {
+        const int pattern[8] = {0, 0, 12, 0, 0, 12, 0, 7};
+        for (int e = 0; e < 8; ++e)
+            playNote(out, bassline, t0 + e * 2 * kSixteenth, 1.5 * kSixteenth, c.root + pattern[e]);
+    } else {
+        playNote(out, bassline, t0, 7 * kSixteenth, c.root);
+        playNote(out, bassline, t0 + 8 * kSixteenth, 7 * kSixteenth, c.root + 7);
+    }
+    // A sixteenth-note arpeggio an octave up, quietly, for drive.
+    for (int s = 0; s < 16; ++s) {
+        const int tone = c.tones[static_cast<std::size_t>(s % 3)] + 12 * ((s / 3) % 2);
+        playNote(out, sparkle, t0 + s * kSixteenth, 0.6 * kSixteenth, tone);
+    }
+    if (drive) {
+        // Four on the floor, snare on 2 and 4, sixteenth hats with off-beat accents.
+        for (int s : {0, 4, 8, 12})
+            playDrum(out, Drum::Kick, t0 + s * kSixteenth, 0.7, noise);
+        for (int s : {4, 12})
+            playDrum(out, clap && s == 12 ? Drum::Clap : Drum::Snare, t0 + s * kSixteenth, 0.42, noise);
+        for (int s = 0; s < 16; ++s)
+            playDrum(out, s == 6 ? Drum::OpenHat : Drum::ClosedHat, t0 + s * kSixteenth, s % 2 ? 0.22 : 0.3, noise);
+    } else {
+        for (int s = 0; s < 16; s += 4)
+            playDrum(out, Drum::ClosedHat, t0 + (s + 2) * kSixteenth, 0.3, noise);
+        playDrum(out, Drum::Clap, t0 + 12 * kSixteenth, 0.3, noise);
+    }
+    if (crash)
+        playDrum(out, Drum::Crash, t0, 0.35, noise);
+    if (roll)
+        for (int s : {12, 13, 14, 15})
+            playDrum(out, Drum::Snare, t0 + s * kSixteenth, 0.22 + 0.05 * (s - 12), noise);
+}
+
+// 36 bars (67.5 s), longer than the longest ride, so the track does not
+// come round again within a level: the theme, a second tune, a breakdown
+// and the theme again with a bell line doubling it an octave up.
 Buffer gameMusic()
 {
-    const std::string chords = "CGaFCGFGaFCG";
+    const std::string theme = "CGaFCGFGaFCG";
+    const std::string second = "FGeaFGCC";
+    const std::string breakdown = "aFGG";
+    const std::string chords = theme + second + breakdown + theme;
     Buffer out(kMusicRate, chords.size() * kBar, true);
     Noise noise(0x5678u);
 
-    const std::string melody =
+    const std::string themeMelody =
         "C6/1 -/1 G5/1 -/1 E5/2 G5/2 C6/2 D6/2 E6/2 D6/2 | D6/2 B5/2 G5/2 B5/2 D6/4 G6/2 F6/2 |"
         "E6/2 C6/2 A5/2 C6/2 E6/2 A6/2 G6/4 | F6/2 E6/2 C6/2 A5/2 C6/4 -/4 |"
         "E6/1 E6/1 -/2 E6/1 E6/1 -/2 G6/2 E6/2 C6/4 | D6/1 D6/1 -/2 D6/1 D6/1 -/2 B5/2 G5/2 B5/4 |"
         "A5/2 C6/2 F6/2 A6/2 G6/2 F6/2 E6/2 C6/2 | D6/4 G5/2 A5/2 B5/2 C6/2 D6/4 |"
         "C6/2 E6/2 A6/4 G6/2 E6/2 C6/4 | A5/2 C6/2 F6/4 E6/2 C6/2 A5/4 |"
         "G5/2 C6/2 E6/2 G6/2 E6/2 C6/2 G5/4 | B5/2 C6/2 D6/2 -/2 D6/1 E6/1 F6/1 -/1 G6/4";
+    const std::string secondMelody = "A5/4 C6/2 A5/2 F5/4 A5/4 | B5/4 D6/2 B5/2 G5/4 -/4 |"
+                                     "G5/2 B5/2 E6/4 D6/2 B5/2 G5/4 | A5/2 C6/2 E6/2 C6/2 A5/8 |"
+                                     "F5/2 A5/2 C6/2 F6/2 E6/4 C6/4 | D6/2 B5/2 G5/2 B5/2 D6/4 F6/4 |"
+                                     "E6/6 D6/2 C6/4 G5/4 | C6/8 -/4 G5/2 B5/2";
     Instrument melodyVoice = lead();
     melodyVoice.level = 0.2;
-    playLine(out, melodyVoice, melody, 0.0, 0.75, -12);
+    const double repriseAt = static_cast<double>(theme.size() + second.size() + breakdown.size()) * kBar;
+    playLine(out, melodyVoice, themeMelody, 0.0, 0.75, -12);
+    Instrument secondVoice = melodyVoice;
+    secondVoice.duty = 0.5;
+    secondVoice.cutoff = 4500.0;
+    secondVoice.cutoffEnd = 2200.0;
+    playLine(out, secondVoice, secondMelody, theme.size() * kBar, 0.8, -12);
+    playLine(out, melodyVoice, themeMelody, repriseAt, 0.75, -12);
+    Instrument doubling = bell();
+    doubling.level = 0.07;
+    playLine(out, doubling, themeMelody, repriseAt, 0.6, 0);
 
-    const Instrument bassline = bass();
-    const Instrument sparkle = bell();
+    const std::size_t secondStarts = theme.size();
+    const std::size_t breakdownStarts = secondStarts + second.size();
+    const std::size_t repriseStarts = breakdownStarts + breakdown.size();
     for (std::size_t bar = 0; bar < chords.size(); ++bar) {
-        const Chord c = chord(chords[bar]);
-        const double t0 = bar * kBar;
-        const int pattern[8] = {0, 0, 12, 0, 0, 12, 0, 7};
-        for (int e = 0; e < 8; ++e)
-            playNote(out, bassline, t0 + e * 2 * kSixteenth, 1.5 * kSixteenth, c.root + pattern[e]);
-        // A sixteenth-note arpeggio an octave up, quietly, for drive.
-        for (int s = 0; s < 16; ++s) {
-            const int tone = c.tones[static_cast<std::size_t>(s % 3)] + 12 * ((s / 3) % 2);
-            playNote(out, sparkle, t0 + s * kSixteenth, 0.6 * kSixteenth, tone);
-        }
-        // Four on the floor, snare on 2 and 4, sixteenth hats with off-beat accents.
-        for (int s : {0, 4, 8, 12})
-            playDrum(out, Drum::Kick, t0 + s * kSixteenth, 0.7, noise);
-        for (int s : {4, 12})
-            playDrum(out, bar % 4 == 3 && s == 12 ? Drum::Clap : Drum::Snare, t0 + s * kSixteenth, 0.42, noise);
-        for (int s = 0; s < 16; ++s)
-            playDrum(out, s == 6 ? Drum::OpenHat : Drum::ClosedHat, t0 + s * kSixteenth, s % 2 ? 0.22 : 0.3, noise);
-        if (bar % 4 == 0)
-            playDrum(out, Drum::Crash, t0, 0.35, noise);
-        if (bar == chords.size() - 1)
-            for (int s : {12, 13, 14, 15})
-                playDrum(out, Drum::Snare, t0 + s * kSixteenth, 0.22 + 0.05 * (s - 12), noise);
+        const bool inBreakdown = bar >= breakdownStarts && bar < repriseStarts;
+        const std::size_t sectionStart = bar < secondStarts      ? 0
+                                         : bar < breakdownStarts ? secondStarts
+                                         : bar < repriseStarts   ? breakdownStarts
+                                                                 : repriseStarts;
+        const std::size_t sectionBar = bar - sectionStart;
+        const std::size_t next = bar + 1;
+        const bool roll =
+            next == secondStarts || next == breakdownStarts || next == repriseStarts || next == chords.size();
+        gameBar(out, chords[bar], bar * kBar, !inBreakdown, sectionBar % 4 == 0 && !inBreakdown, sectionBar % 4 == 3,
+                roll, noise);
     }
-    normalise(out, 0.7);
+    removeDc(out);
+    normaliseLoudness(out, kMusicDb);
     return out;
 }
 
@@ -285,7 +337,8 @@ Buffer click()
     tick.level = 0.8;
     playNote(out, tick, 0.0, 0.035, 88.0, -7.0); // E6 dropping a fifth: a soft pop
     finishEffect(out);
-    normalise(out, 0.6);
+    removeDc(out);
+    normaliseLoudness(out, -21.0);
     return out;
 }
 
@@ -307,7 +360,8 @@ Buffer pickup()
     shine.level = 0.12;
     playNote(out, shine, 3.0 * step, 0.2, 103.0); // G7 glint
     finishEffect(out);
-    normalise(out, 0.8);
+    removeDc(out);
+    normaliseLoudness(out, -19.0);
     return out;
 }
 
@@ -327,13 +381,18 @@ Buffer loss()
     Noise noise(0x4242u);
     playDrum(out, Drum::Kick, 0.0, 0.35, noise);
     finishEffect(out);
-    normalise(out, 0.8);
+    removeDc(out);
+    normaliseLoudness(out, -18.5);
     return out;
 }
 
+// The run's start: a rising figure, a hit, then a held chord and a snare
+// roll that carry on to the moment the game track comes in
+// (kGameMusicEntry after the sting starts), so the music follows without
+// a gap.
 Buffer startSting()
 {
-    Buffer out(kEffectRate, 1.45, false);
+    Buffer out(kEffectRate, kGameMusicEntry + 0.4, false);
     Noise noise(0x7777u);
     Instrument voice = lead();
     voice.vibratoDepth = 0.0;
@@ -350,8 +409,28 @@ Buffer startSting()
     playDrum(out, Drum::Crash, hit, 0.5, noise);
     for (int i = 0; i < 4; ++i)
         playDrum(out, Drum::ClosedHat, i * kSixteenth, 0.4, noise);
+    // The lead-in: a G chord swelling up to the entry, over a rising bass
+    // and a snare roll that grows into the track's first downbeat.
+    const double swell = hit + 0.6;
+    const double swellLength = kGameMusicEntry - swell;
+    Instrument pad = brass();
+    pad.envelope = {swellLength * 0.8, 0.1, 1.0, 0.12};
+    pad.level = 0.12;
+    for (int tone : {67, 71, 74})
+        playNote(out, pad, swell, swellLength, tone);
+    Instrument walk = bass();
+    walk.level = 0.28;
+    const int steps[] = {43, 45, 47, 48, 50, 52, 53, 55};
+    const double eighth = 2 * kSixteenth;
+    for (int i = 0; i < 8; ++i) {
+        const double at = kGameMusicEntry - (8 - i) * eighth * 0.5;
+        playNote(out, walk, at, 0.8 * eighth * 0.5, steps[i]);
+    }
+    for (int i = 12; i >= 1; --i)
+        playDrum(out, Drum::Snare, kGameMusicEntry - i * kSixteenth * 0.5, 0.1 + 0.035 * (12 - i), noise);
     finishEffect(out);
-    normalise(out, 0.8);
+    removeDc(out);
+    normaliseLoudness(out, -18.0);
     return out;
 }
 
@@ -380,7 +459,8 @@ Buffer finishFanfare()
     playDrum(out, Drum::Kick, answer + kBeat, 0.8, noise);
     playDrum(out, Drum::Crash, answer + kBeat, 0.55, noise);
     finishEffect(out);
-    normalise(out, 0.8);
+    removeDc(out);
+    normaliseLoudness(out, -18.5);
     return out;
 }
 
@@ -419,7 +499,8 @@ Buffer victoryJingle()
     playDrum(out, Drum::Kick, landing, 0.8, noise);
     playDrum(out, Drum::Crash, landing, 0.6, noise);
     finishEffect(out);
-    normalise(out, 0.8);
+    removeDc(out);
+    normaliseLoudness(out, kVictoryDb);
     return out;
 }
 
@@ -447,7 +528,192 @@ Buffer failJingle()
     low.envelope = {0.02, 0.3, 0.6, 0.4};
     playNote(out, low, 3.0 * note, 0.9, 36.0);
     finishEffect(out);
-    normalise(out, 0.8);
+    removeDc(out);
+    normaliseLoudness(out, kFailDb);
+    return out;
+}
+
+// A gate that adds pizzas: a quick slide up into a bright major arpeggio
+// with a sparkle on top.
+Buffer gatePlus()
+{
+    Buffer out(kEffectRate, 0.7, false);
+    Instrument zip = lead();
+    zip.duty = 0.5;
+    zip.vibratoDepth = 0.0;
+    zip.envelope = {0.003, 0.05, 0.8, 0.02};
+    playNote(out, zip, 0.0, 0.08, 72.0, 12.0); // C5 sliding up to C6
+    Instrument chime = bell();
+    chime.level = 0.2;
+    chime.envelope = {0.002, 0.3, 0.0, 0.05};
+    const int arpeggio[] = {84, 88, 91, 96}; // C6 E6 G6 C7
+    for (int i = 0; i < 4; ++i)
+        playNote(out, chime, 0.08 + i * 0.055, 0.25, arpeggio[i]);
+    Instrument body = lead();
+    body.vibratoDepth = 0.0;
+    body.envelope = {0.003, 0.15, 0.4, 0.12};
+    body.level = 0.15;
+    for (int tone : {72, 76, 79})
+        playNote(out, body, 0.08, 0.22, tone);
+    finishEffect(out);
+    removeDc(out);
+    normaliseLoudness(out, -18.5);
+    return out;
+}
+
+// A gate that takes pizzas away: two falling square-wave notes, "uh-oh",
+// over a soft low thump.
+Buffer gateMinus()
+{
+    Buffer out(kEffectRate, 0.7, false);
+    Noise noise(0x3131u);
+    Instrument voice = lead();
+    voice.duty = 0.5;
+    voice.vibratoDepth = 0.0;
+    voice.envelope = {0.004, 0.08, 0.7, 0.08};
+    voice.cutoff = 3000.0;
+    voice.cutoffEnd = 900.0;
+    voice.cutoffTime = 0.35;
+    playNote(out, voice, 0.0, 0.11, 74.0);        // D5
+    playNote(out, voice, 0.14, 0.26, 69.0, -3.0); // A4 sagging to F#4
+    Instrument low = bass();
+    low.level = 0.3;
+    playNote(out, low, 0.14, 0.22, 45.0);
+    playDrum(out, Drum::Kick, 0.14, 0.3, noise);
+    finishEffect(out);
+    removeDc(out);
+    normaliseLoudness(out, -18.5);
+    return out;
+}
+
+// A speed-up pad: a whoosh of noise opening upwards with a saw that climbs
+// two octaves.
+Buffer speedUp()
+{
+    Buffer out(kEffectRate, 0.8, false);
+    Noise noise(0x5151u);
+    NoiseBand whoosh;
+    whoosh.lowFrom = 400.0;
+    whoosh.lowTo = 9000.0;
+    whoosh.highFrom = 150.0;
+    whoosh.highTo = 2500.0;
+    whoosh.envelope = {0.12, 0.2, 0.6, 0.25};
+    whoosh.level = 0.9;
+    playNoise(out, whoosh, 0.0, 0.35, noise);
+    Instrument rise;
+    rise.wave = Wave::Saw;
+    rise.detuneCents = 12.0;
+    rise.envelope = {0.05, 0.1, 0.8, 0.15};
+    rise.cutoff = 800.0;
+    rise.cutoffEnd = 6000.0;
+    rise.cutoffTime = 0.3;
+    rise.level = 0.12;
+    playNote(out, rise, 0.0, 0.32, 55.0, 24.0); // G3 to G5
+    finishEffect(out);
+    removeDc(out);
+    normaliseLoudness(out, -19.0);
+    return out;
+}
+
+// The cheese puddle: a gooey squelch, a low tone wobbling down under a wet
+// splat of noise.
+Buffer brake()
+{
+    Buffer out(kEffectRate, 0.8, false);
+    Noise noise(0x6161u);
+    NoiseBand splat;
+    splat.lowFrom = 2500.0;
+    splat.lowTo = 400.0;
+    splat.envelope = {0.004, 0.08, 0.3, 0.1};
+    splat.level = 0.8;
+    playNoise(out, splat, 0.0, 0.12, noise);
+    Instrument goo;
+    goo.wave = Wave::Triangle;
+    goo.layer = Wave::Sine;
+    goo.layerLevel = 0.4;
+    goo.envelope = {0.01, 0.1, 0.7, 0.12};
+    goo.vibratoDepth = 1.2;
+    goo.vibratoRate = 14.0;
+    goo.vibratoDelay = 0.0;
+    goo.level = 0.5;
+    playNote(out, goo, 0.02, 0.4, 50.0, -10.0); // D3 sagging to E2
+    finishEffect(out);
+    removeDc(out);
+    normaliseLoudness(out, -19.0);
+    return out;
+}
+
+// The flying fist: a heavy thud, a slap of noise, and a springy "boing".
+Buffer fistHit()
+{
+    Buffer out(kEffectRate, 0.7, false);
+    Noise noise(0x7171u);
+    playDrum(out, Drum::Kick, 0.0, 1.0, noise);
+    NoiseBand slap;
+    slap.lowFrom = 5000.0;
+    slap.lowTo = 800.0;
+    slap.envelope = {0.001, 0.03, 0.0, 0.03};
+    slap.level = 1.0;
+    playNoise(out, slap, 0.0, 0.05, noise);
+    Instrument spring;
+    spring.wave = Wave::Sine;
+    spring.layer = Wave::Triangle;
+    spring.layerLevel = 0.2;
+    spring.envelope = {0.005, 0.2, 0.3, 0.1};
+    spring.vibratoDepth = 0.8;
+    spring.vibratoRate = 11.0;
+    spring.vibratoDelay = 0.0;
+    spring.level = 0.35;
+    playNote(out, spring, 0.03, 0.3, 62.0, -12.0); // D4 boinging down an octave
+    finishEffect(out);
+    removeDc(out);
+    normaliseLoudness(out, -17.0);
+    return out;
+}
+
+// A section of road giving way: a low boom, cracks, and a rumble of falling
+// rubble that dies away.
+Buffer roadDown()
+{
+    Buffer out(kEffectRate, 1.3, false);
+    Noise noise(0x8181u);
+    playDrum(out, Drum::Kick, 0.0, 0.9, noise);
+    NoiseBand rumble;
+    rumble.lowFrom = 500.0;
+    rumble.lowTo = 120.0;
+    rumble.envelope = {0.02, 0.3, 0.5, 0.35};
+    rumble.level = 1.6;
+    playNoise(out, rumble, 0.0, 0.6, noise);
+    NoiseBand crack;
+    crack.lowFrom = 7000.0;
+    crack.lowTo = 2000.0;
+    crack.highFrom = 800.0;
+    crack.highTo = 800.0;
+    crack.envelope = {0.001, 0.02, 0.0, 0.02};
+    crack.level = 0.9;
+    for (double at : {0.0, 0.07, 0.16, 0.21, 0.33, 0.47})
+        playNoise(out, crack, at, 0.03, noise);
+    finishEffect(out);
+    removeDc(out);
+    normaliseLoudness(out, -18.0);
+    return out;
+}
+
+// The sound slider's test note: a short soft ping, heard at the volume
+// just chosen.
+Buffer sliderBlip()
+{
+    Buffer out(kEffectRate, 0.2, false);
+    Instrument ping;
+    ping.wave = Wave::Sine;
+    ping.layer = Wave::Sine;
+    ping.layerLevel = 0.2;
+    ping.envelope = {0.003, 0.08, 0.0, 0.02};
+    ping.level = 0.8;
+    playNote(out, ping, 0.0, 0.09, 81.0); // A5
+    finishEffect(out);
+    removeDc(out);
+    normaliseLoudness(out, -18.0);
     return out;
 }
 
@@ -465,6 +731,13 @@ std::vector<Clip> makeClips()
     clips.push_back({"finish_line", finishFanfare()});
     clips.push_back({"victory", victoryJingle()});
     clips.push_back({"fail", failJingle()});
+    clips.push_back({"gate_plus", gatePlus()});
+    clips.push_back({"gate_minus", gateMinus()});
+    clips.push_back({"speed_up", speedUp()});
+    clips.push_back({"brake", brake()});
+    clips.push_back({"fist_hit", fistHit()});
+    clips.push_back({"road_down", roadDown()});
+    clips.push_back({"slider_blip", sliderBlip()});
     return clips;
 }
 

@@ -17,6 +17,18 @@ constexpr int kEffectRate = kClipRate;
 constexpr double kBeat = 60.0 / kBpm;
 constexpr double kSixteenth = kBeat / 4.0;
 
+// The mix, as RMS levels in dB of full scale over each clip: the music sits
+// lowest; the effects a few dB over it; the victory jingle 6 dB over the
+// music and the failure jingle a dB under the victory.
+constexpr double kMusicDb = -22.5;
+constexpr double kVictoryDb = kMusicDb + 6.0;
+constexpr double kFailDb = kVictoryDb - 1.0;
+
+// Seconds from the start of a run to the entry of the game track; the
+// start sting rings until then (the main screen waits as long before it
+// starts "bgm_game").
+constexpr double kGameMusicEntry = 2.5;
+
 struct Clip {
     std::string name;
     Buffer buffer;

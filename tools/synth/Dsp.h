@@ -2,6 +2,7 @@
 // Building blocks of the clip synthesiser: a mono sample buffer that may wrap
 // around (for seamless loops), band-limited oscillators, envelopes, filters,
 // and the instruments the clips are played with.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -91,6 +92,9 @@ struct Oscillator {
             double shifted = phase + 1.0 - duty;
             shifted -= std::floor(shifted);
             value -= polyBlep(shifted, dt);
+            // A pulse that is not square sits off centre by 2 duty - 1;
+            // take that out so no clip carries a DC offset.
+            value -= 2.0 * duty - 1.0;
             break;
         }
         }
@@ -200,6 +204,39 @@ inline void playNote(Buffer& out, const Instrument& instrument, double start, do
     }
 }
 
+// A band of noise: white noise between two one-pole low-passes whose
+// cutoffs glide (exponentially) from their start to their end values over
+// `seconds`; `highFrom`/`highTo` 0 leaves the band open at the bottom. The
+// envelope gives its attack, decay and release.
+struct NoiseBand {
+    double lowFrom = 2000.0;
+    double lowTo = 2000.0;
+    double highFrom = 0.0;
+    double highTo = 0.0;
+    Envelope envelope{0.005, 0.1, 0.5, 0.1};
+    double level = 0.3;
+};
+
+inline void playNoise(Buffer& out, const NoiseBand& band, double start, double seconds, Noise& noise)
+{
+    LowPass low;
+    LowPass high;
+    const long long first = std::llround(start * out.rate);
+    const long long count = std::llround((seconds + band.envelope.tail()) * out.rate);
+    for (long long i = 0; i < count; ++i) {
+        const double t = static_cast<double>(i) / out.rate;
+        const double k = std::min(t / std::max(seconds, 1e-6), 1.0);
+        const double lowCut = band.lowFrom * std::pow(band.lowTo / band.lowFrom, k);
+        const double white = noise.next();
+        double value = low.process(white, lowCut, out.rate);
+        if (band.highFrom > 0.0 && band.highTo > 0.0) {
+            const double highCut = band.highFrom * std::pow(band.highTo / band.highFrom, k);
+            value -= high.process(value, highCut, out.rate);
+        }
+        out.add(first + i, band.level * band.envelope.at(t, seconds) * value);
+    }
+}
+
 // Percussion, each a short synthesised hit.
 enum class Drum { Kick, Snare, ClosedHat, OpenHat, Crash, Clap };
 
@@ -251,6 +288,62 @@ inline void playDrum(Buffer& out, Drum drum, double start, double level, Noise& 
         }
         out.add(first + i, level * edge * value);
     }
+}
+
+// Root-mean-square level of the buffer in dB of full scale; -inf when silent.
+inline double rmsDb(const Buffer& buffer)
+{
+    double sum = 0.0;
+    for (double v : buffer.data)
+        sum += v * v;
+    if (buffer.data.empty() || sum <= 0.0)
+        return -1e9;
+    return 10.0 * std::log10(sum / static_cast<double>(buffer.data.size()));
+}
+
+// Takes out what is left of a DC offset. A looping track loses its mean (so
+// the loop still joins); an effect goes through a 10 Hz high-pass, which
+// leaves its silent start and end silent.
+inline void removeDc(Buffer& buffer)
+{
+    if (buffer.data.empty())
+        return;
+    if (buffer.circular) {
+        double mean = 0.0;
+        for (double v : buffer.data)
+            mean += v;
+        mean /= static_cast<double>(buffer.data.size());
+        for (double& v : buffer.data)
+            v -= mean;
+        return;
+    }
+    const double a = std::exp(-kTau * 10.0 / buffer.rate);
+    double previousIn = 0.0;
+    double previousOut = 0.0;
+    for (double& v : buffer.data) {
+        const double out = v - previousIn + a * previousOut;
+        previousIn = v;
+        previousOut = out;
+        v = out;
+    }
+}
+
+// Scales the buffer to an RMS level of `db` dB of full scale, so the clips
+// sit at the loudness the mix wants rather than at a common peak; the
+// loudest sample is never taken above `peakCeiling`.
+inline void normaliseLoudness(Buffer& buffer, double db, double peakCeiling = 0.95)
+{
+    const double now = rmsDb(buffer);
+    if (now < -300.0)
+        return;
+    double gain = std::pow(10.0, (db - now) / 20.0);
+    double loudest = 0.0;
+    for (double v : buffer.data)
+        loudest = std::max(loudest, std::abs(v));
+    if (loudest * gain > peakCeiling)
+        gain = peakCeiling / loudest;
+    for (double& v : buffer.data)
+        v *= gain;
 }
 
 // Scales the buffer so that its loudest sample is `peak`.

@@ -1,7 +1,7 @@
 // crust_synth OUTPUT_FOLDER
 //
 // Writes the game's sound clips as WAV files into OUTPUT_FOLDER (created if
-// missing): two looping music tracks and seven effects and jingles, all
+// missing): the looping music tracks, the effects and the jingles, all
 // synthesised here from note lists; nothing is read from anywhere.
 #include "Clips.h"
 #include "WavWriter.h"

@@ -3,6 +3,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
 #include "platform/core/Trace.h"
 #include "platform/resources/Resources.h"
 
@@ -111,7 +112,7 @@ void AudioSource::play()
     voice_ = {};
     state_ = State::Stopped;
     if (m && clip_) {
-        voice_ = m->start(clip_->samples(), mute_ ? 0.0f : volume_, loop_);
+        voice_ = m->start(clip_->samples(), ownGain(), loop_);
         if (voice_)
             state_ = State::Playing;
     }
@@ -251,7 +252,7 @@ void AudioSource::applyGains()
     AudioMixer* m = mixer();
     if (!m)
         return;
-    m->setGain(voice_, mute_ ? 0.0f : volume_);
+    m->setGain(voice_, ownGain());
     pruneOneShots();
     for (const OneShot& shot : oneShots_)
         m->setGain(shot.voice, oneShotGain(shot));
@@ -267,6 +268,64 @@ void AudioSource::stopAll()
     voice_ = {};
     oneShots_.clear();
     state_ = State::Stopped;
+}
+
+float AudioSource::ownGain() const
+{
+    return mute_ ? 0.0f : volume_ * duckGain_;
+}
+
+void AudioSource::duck(float depth, float seconds)
+{
+    const float wanted = std::isfinite(depth) ? std::clamp(depth, 0.0f, 1.0f) : 1.0f;
+    const float hold = sanitise(seconds);
+    const bool holding = ducking_ && duckHold_ > 0.0f;
+    if (holding) {
+        duckDepth_ = std::min(duckDepth_, wanted);
+        duckHold_ = std::max(duckHold_, hold);
+    } else {
+        // From silence, or from partway up a release: glide down from here.
+        duckDepth_ = wanted;
+        duckHold_ = hold;
+        duckAge_ = 0.0f;
+        glideFrom_ = duckGain_;
+        ducking_ = true;
+    }
+    Trace::record("audio")
+        .field("op", "duck")
+        .field("source", traceSource())
+        .field("id", id())
+        .field("clip", clipName(clip_))
+        .field("depth", duckDepth_)
+        .field("seconds", duckHold_)
+        .write();
+}
+
+void AudioSource::onFrame()
+{
+    if (!ducking_)
+        return;
+    const float step = Time::unscaledDeltaTime();
+    duckAge_ += step;
+    float gain = 1.0f;
+    if (duckHold_ > 0.0f) {
+        gain = glideFrom_ + (duckDepth_ - glideFrom_) * std::min(duckAge_ / duckAttack, 1.0f);
+        duckHold_ = std::max(0.0f, duckHold_ - step);
+        if (duckHold_ == 0.0f) {
+            duckAge_ = 0.0f;
+            glideFrom_ = gain;
+        }
+    } else {
+        const float released = std::min(duckAge_ / duckRelease, 1.0f);
+        gain = glideFrom_ + (1.0f - glideFrom_) * released;
+        if (released >= 1.0f)
+            ducking_ = false;
+    }
+    if (gain != duckGain_) {
+        duckGain_ = gain;
+        if (AudioMixer* m = mixer())
+            m->setGain(voice_, ownGain());
+    }
 }
 
 void AudioSource::onCreate()

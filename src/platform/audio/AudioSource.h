@@ -21,6 +21,8 @@ class AudioClip;
 //   clip; stop() silences the own clip and every one-shot.
 // - isPlaying() is about the own clip: false while paused, stopped, or once
 //   a non-looping clip has played to its end.
+// - duck() lowers the own clip for a while (music under a jingle); the
+//   one-shots keep their loudness.
 // - A clip that is absent, or has been unloaded, plays nothing. Without an
 //   AudioSystem the settings are kept but nothing plays.
 // - Every play, one-shot, clip change, stop, pause, unpause, mute and volume
@@ -65,7 +67,19 @@ public:
     // One-shots of this source still sounding.
     int playingOneShots() const;
 
+    // Lowers the own clip to `depth` (0..1) of its loudness for `seconds`,
+    // gliding down over duckAttack and back up over duckRelease after, in
+    // unscaled time (a paused game does not hold the music down). A duck
+    // while one runs keeps the deeper depth and the later end. Does not
+    // touch volume(), so the settings dialog still reads the music volume.
+    void duck(float depth, float seconds);
+    // The own clip's current duck factor: 1 when not ducked.
+    float duckGain() const { return duckGain_; }
+    static constexpr float duckAttack = 0.12f;
+    static constexpr float duckRelease = 0.5f;
+
     void onCreate() override;
+    void onFrame() override;
     void onDestroy() override;
 
 private:
@@ -80,6 +94,7 @@ private:
     float oneShotGain(const OneShot& shot) const;
     void startOneShot(std::shared_ptr<AudioClip> clip, float scale, bool absolute, const char* op);
     void applyGains();
+    float ownGain() const;
     void stopAll();
     void pruneOneShots();
     std::string traceSource() const;
@@ -92,6 +107,12 @@ private:
     bool loop_ = false;
     bool mute_ = false;
     bool playOnCreate_ = false;
+    float duckDepth_ = 1.0f;
+    float duckHold_ = 0.0f;  // seconds of the duck still to come before its release
+    float duckAge_ = 0.0f;   // seconds into the current glide (down, or back up)
+    float glideFrom_ = 1.0f; // the duck factor the current glide started from
+    float duckGain_ = 1.0f;
+    bool ducking_ = false;
 };
 
 } // namespace engine

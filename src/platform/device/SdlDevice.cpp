@@ -125,6 +125,11 @@ struct SdlDevice::Impl {
     Uint64 lastCounter = 0;
     float delta = 1.0f / 60.0f;
     bool fullscreen = false;
+    bool fullscreenWish = false; // the last wish of F11 the window was asked to follow
+    bool frameFitted = false;
+    int framesPolled = 0;
+    int toggleFramesLeft = 0;
+    glm::ivec2 sizeBeforeToggle{0};
     bool screenshotTaken = false;
     bool screenshotFailed = false;
     bool swappedOnce = false;
@@ -204,13 +209,80 @@ struct SdlDevice::Impl {
         input.setSizes({windowWidth, windowHeight}, {drawableWidth, drawableHeight});
     }
 
-    // The window follows the fullscreen wish of F11.
+    // The window follows the fullscreen wish of F11. A request SDL takes
+    // may still come to nothing (no window manager to carry it out, for
+    // one): the window is watched for half a second of frames, and the
+    // player told when it did not change, rather than left pressing a key
+    // that does nothing.
     void applyFullscreen()
     {
-        if (input.fullscreen() == fullscreen)
+        if (input.fullscreen() == fullscreenWish)
             return;
-        fullscreen = input.fullscreen();
-        SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        fullscreenWish = input.fullscreen();
+        if (SDL_SetWindowFullscreen(window, fullscreenWish ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+            notify(std::string("F11: fullscreen is not available here: ") + SDL_GetError());
+            return;
+        }
+        fullscreen = fullscreenWish;
+        SDL_GetWindowSize(window, &sizeBeforeToggle.x, &sizeBeforeToggle.y);
+        toggleFramesLeft = fullscreen ? 30 : 0;
+    }
+
+    // Called once a frame while a fullscreen request is being watched.
+    void watchFullscreen()
+    {
+        if (toggleFramesLeft <= 0)
+            return;
+        glm::ivec2 now(0);
+        SDL_GetWindowSize(window, &now.x, &now.y);
+        SDL_Rect display{0, 0, 0, 0};
+        SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &display);
+        if (fullscreenTookEffect(sizeBeforeToggle, now, {display.w, display.h})) {
+            toggleFramesLeft = 0;
+            return;
+        }
+        if (--toggleFramesLeft == 0) {
+            fullscreen = false;
+            SDL_SetWindowFullscreen(window, 0);
+            notify("F11: the window could not be made fullscreen (is a window manager running?); it stays as it is");
+        }
+    }
+
+    void notify(const std::string& text)
+    {
+        Log::warning(text);
+        if (renderer)
+            renderer->showNotice(text, 4.0);
+    }
+
+    // Once the window manager has framed the window (its borders are known
+    // then), shrinks a window whose frame would not fit the display's usable
+    // area and moves it inside, title bar included. Nothing without a window
+    // manager: there is no frame.
+    void fitFrameOnDisplay()
+    {
+        if (fullscreen || !window)
+            return;
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0 || top + bottom + left + right <= 0)
+            return;
+        frameFitted = true;
+        SDL_Rect usable{0, 0, 0, 0};
+        if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &usable) != 0)
+            return;
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        const glm::ivec2 fitted = fitWindowSize({w, h}, usable.w, usable.h, {left + right, top + bottom});
+        if (fitted != glm::ivec2(w, h))
+            SDL_SetWindowSize(window, fitted.x, fitted.y);
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(window, &x, &y);
+        const int fitX =
+            std::clamp(x, usable.x + left, std::max(usable.x + left, usable.x + usable.w - fitted.x - right));
+        const int fitY =
+            std::clamp(y, usable.y + top, std::max(usable.y + top, usable.y + usable.h - fitted.y - bottom));
+        if (fitX != x || fitY != y)
+            SDL_SetWindowPosition(window, fitX, fitY);
     }
 
     void saveWindowState() const
@@ -229,7 +301,8 @@ struct SdlDevice::Impl {
 
 SdlDevice::SdlDevice() : impl_(std::make_unique<Impl>()) {}
 
-std::optional<glm::ivec2> SdlDevice::restoredWindowSize(std::string_view text, int displayWidth, int displayHeight)
+std::optional<glm::ivec2> SdlDevice::restoredWindowSize(std::string_view text, int displayWidth, int displayHeight,
+                                                        glm::ivec2 frame)
 {
     int sides[2] = {0, 0};
     std::size_t at = 0;
@@ -253,14 +326,25 @@ std::optional<glm::ivec2> SdlDevice::restoredWindowSize(std::string_view text, i
     }
     if (text.find_first_not_of(" \t\r\n", at) != std::string_view::npos)
         return std::nullopt;
-    glm::ivec2 size(sides[0], sides[1]);
-    if (displayWidth > 0 && displayHeight > 0 && (size.x > displayWidth || size.y > displayHeight)) {
-        const double scale =
-            std::min(static_cast<double>(displayWidth) / size.x, static_cast<double>(displayHeight) / size.y);
-        size.x = std::max(minWindowSide, static_cast<int>(size.x * scale));
-        size.y = std::max(minWindowSide, static_cast<int>(size.y * scale));
-    }
-    return size;
+    return fitWindowSize({sides[0], sides[1]}, displayWidth, displayHeight, frame);
+}
+
+bool SdlDevice::fullscreenTookEffect(glm::ivec2 before, glm::ivec2 now, glm::ivec2 display)
+{
+    return now != before || (display.x > 0 && display.y > 0 && now.x >= display.x && now.y >= display.y);
+}
+
+glm::ivec2 SdlDevice::fitWindowSize(glm::ivec2 size, int displayWidth, int displayHeight, glm::ivec2 frame)
+{
+    if (displayWidth <= 0 || displayHeight <= 0)
+        return size;
+    const int roomX = std::max(minWindowSide, displayWidth - std::max(0, frame.x));
+    const int roomY = std::max(minWindowSide, displayHeight - std::max(0, frame.y));
+    if (size.x <= roomX && size.y <= roomY)
+        return size;
+    const double scale = std::min(static_cast<double>(roomX) / size.x, static_cast<double>(roomY) / size.y);
+    return {std::max(minWindowSide, static_cast<int>(size.x * scale)),
+            std::max(minWindowSide, static_cast<int>(size.y * scale))};
 }
 
 std::optional<std::string> SdlDevice::readWindowState(const std::filesystem::path& file)
@@ -292,7 +376,7 @@ std::unique_ptr<SdlDevice> SdlDevice::create(const Options& options, Engine& eng
             SDL_Rect usable{0, 0, 0, 0};
             if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
                 usable = SDL_Rect{0, 0, 0, 0};
-            if (const auto size = restoredWindowSize(*text, usable.w, usable.h)) {
+            if (const auto size = restoredWindowSize(*text, usable.w, usable.h, frameAllowance)) {
                 width = size->x;
                 height = size->y;
             } else {
@@ -317,6 +401,7 @@ std::unique_ptr<SdlDevice> SdlDevice::create(const Options& options, Engine& eng
                 std::to_string(epoxy_gl_version() % 10);
         return nullptr;
     }
+    d.fitFrameOnDisplay();
     SDL_GL_SetSwapInterval(options.vsync && options.screenshotFile.empty() ? 1 : 0);
     d.pacer.setRefreshRate(d.displayRefreshHz());
     d.refreshSizes();
@@ -364,6 +449,10 @@ SdlDevice::~SdlDevice()
 bool SdlDevice::pollEvents()
 {
     Impl& d = *impl_;
+    // A window manager frames a new window some frames after it opens.
+    if (!d.frameFitted && ++d.framesPolled <= 30)
+        d.fitFrameOnDisplay();
+    d.watchFullscreen();
     d.input.beginFrame(d.screenshotPending());
     SDL_Event event;
     while (SDL_PollEvent(&event)) {

@@ -69,12 +69,26 @@ public:
     static constexpr int minWindowSide = 160;
     static constexpr int maxWindowSide = 8192;
 
+    // Room kept for a window manager's frame (edges, and the title bar above)
+    // when a kept size is restored, before the real frame can be asked.
+    static constexpr glm::ivec2 frameAllowance{8, 40};
+
     // The window size kept in `text` ("width height", whole numbers in
-    // plain decimal) to open with: shrunk, keeping its shape, to fit a
+    // plain decimal) to open with: fitted by fitWindowSize. Nothing when
+    // the text is not such a size or a side is outside
+    // minWindowSide..maxWindowSide.
+    static std::optional<glm::ivec2> restoredWindowSize(std::string_view text, int displayWidth, int displayHeight,
+                                                        glm::ivec2 frame = glm::ivec2(0));
+    // `size` shrunk, keeping its shape, so that it and a `frame` around it
+    // (the window manager's edges and title bar, in total per axis) fit a
     // display of displayWidth×displayHeight (0 when unknown: not fitted),
-    // though never below minWindowSide. Nothing when the text is not such
-    // a size or a side is outside minWindowSide..maxWindowSide.
-    static std::optional<glm::ivec2> restoredWindowSize(std::string_view text, int displayWidth, int displayHeight);
+    // though never below minWindowSide.
+    static glm::ivec2 fitWindowSize(glm::ivec2 size, int displayWidth, int displayHeight, glm::ivec2 frame);
+    // Whether a fullscreen request was carried out: the window, `before`
+    // when asked and `now`, changed size or covers the display. F11 watches
+    // for it for 30 frames and, when it never was, says so on the screen
+    // and in the log and drops the request.
+    static bool fullscreenTookEffect(glm::ivec2 before, glm::ivec2 now, glm::ivec2 display);
 
     // The most bytes the kept window size's file may hold; it holds a dozen.
     static constexpr std::size_t maxWindowStateBytes = 256;

@@ -211,6 +211,29 @@ std::shared_ptr<Font> Font::defaultFont()
     return font;
 }
 
+const char* Font::displayFontFile()
+{
+    return "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
+}
+
+std::shared_ptr<Font> Font::displayFont()
+{
+    static std::once_flag once;
+    static std::shared_ptr<Font> font;
+    std::call_once(once, [] {
+        std::string error;
+        font = load(displayFontFile(), error);
+        if (!font) {
+            Log::warning(error + "; the UI lettering uses DejaVu Sans instead (install fonts-comfortaa)");
+            font = defaultFont();
+            return;
+        }
+        if (!font->addFallback(fallbackFontFile(), error))
+            Log::warning(error + "; Chinese texts will show as boxes (install fonts-wqy-microhei)");
+    });
+    return font;
+}
+
 namespace {
 float scaleFor(const stbtt_fontinfo& info, float size)
 {

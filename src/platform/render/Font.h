@@ -61,6 +61,11 @@ public:
     // Hei as the fallback for Chinese; nullptr if DejaVu is not installed.
     static std::shared_ptr<Font> defaultFont();
     static const char* defaultFontFile();
+    // The rounded display face for big friendly lettering (Comfortaa Bold
+    // from the system fonts), loaded once, with the same Chinese fallback.
+    // Without it installed: one warning, and defaultFont() in its place.
+    static std::shared_ptr<Font> displayFont();
+    static const char* displayFontFile();
     static const char* fallbackFontFile();
 
     // Glyphs this font lacks are taken from `file` (the first face of a

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -119,6 +120,10 @@ struct Renderer::Impl {
     std::vector<BlobShadows::Bounds> shadowBounds;
     std::vector<ParticleInstance> particles;
     DrawList2D debugList;
+    // A notice from the device (showNotice) over the bottom of the picture.
+    DrawList2D noticeList;
+    std::string noticeText;
+    std::chrono::steady_clock::time_point noticeUntil{};
 
     // Compiles and links program `id`; false with the driver's log.
     bool build(std::size_t id, std::string& error)
@@ -386,6 +391,15 @@ void Renderer::renderFrame(int width, int height)
         d.updateDebugOverlay(stats_, width);
         lists.emplace_back(1 << 30, &d.debugList);
     }
+    if (!d.noticeText.empty() && std::chrono::steady_clock::now() < d.noticeUntil) {
+        d.noticeList.clear();
+        const float size = std::max(14.0f, static_cast<float>(height) * 0.028f);
+        const Rect2D box{static_cast<float>(width) * 0.05f, static_cast<float>(height) - size * 4.0f,
+                         static_cast<float>(width) * 0.9f, size * 2.6f};
+        d.noticeList.fillRoundedRect(box, size * 0.6f, glm::vec4(0.08f, 0.05f, 0.03f, 0.85f));
+        d.noticeList.text(box, d.noticeText, size, glm::vec4(1.0f), TextAlign::Center, VerticalAlign::Middle, true);
+        lists.emplace_back((1 << 30) - 1, &d.noticeList);
+    }
     if (!lists.empty())
         stats_.drawCalls += d.overlay.draw(lists, width, height, d.textures);
     d.textures.collect();
@@ -395,6 +409,13 @@ void Renderer::renderFrame(int width, int height)
         d.warmUpOne();
     stats_.programsBuilt = d.builtThisFrame;
     d.builtThisFrame = 0;
+}
+
+void Renderer::showNotice(std::string text, double seconds)
+{
+    impl_->noticeText = std::move(text);
+    impl_->noticeUntil = std::chrono::steady_clock::now() +
+                         std::chrono::milliseconds(static_cast<long long>(std::max(0.0, seconds) * 1000));
 }
 
 int Renderer::programsPending() const

@@ -68,6 +68,10 @@ public:
     // frame, the draw calls and the objects drawn.
     void setDebugOverlay(bool on) { debugOverlay_ = on; }
     bool debugOverlay() const { return debugOverlay_; }
+    // A line for the player over the bottom of the picture, for `seconds` of
+    // real time (a key that cannot do what it says, for one); a new notice
+    // replaces the last.
+    void showNotice(std::string text, double seconds);
     // The physics colliders as wireframe boxes over the scene.
     void setColliderWireframes(bool on) { colliderWireframes_ = on; }
     bool colliderWireframes() const { return colliderWireframes_; }

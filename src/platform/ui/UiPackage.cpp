@@ -207,6 +207,7 @@ private:
     {
         auto transition = std::make_shared<UiTransition>(def.name);
         transition->setUnscaled(def.unscaled);
+        transition->setLooping(def.loop);
         // One track per target and property, keys in time order.
         std::vector<UiTransition::Track> tracks;
         std::vector<std::pair<UiElement*, UiTransition::Property>> keysOf;

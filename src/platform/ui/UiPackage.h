@@ -44,6 +44,7 @@ public:
         std::string name;
         int line = 0;
         bool unscaled = false;
+        bool loop = false;
         std::vector<KeyDef> keys;
         std::vector<UiTransition::Label> labels;
     };

@@ -1,6 +1,8 @@
 #include "platform/ui/UiPackageReader.h"
 
 #include "platform/core/AtomicFile.h"
+#include "platform/core/Log.h"
+#include "platform/render/Font.h"
 #include "platform/render/Texture.h"
 #include "platform/resources/Resources.h"
 #include "platform/resources/XmlDocument.h"
@@ -103,6 +105,12 @@ std::string declaredEncoding(std::string_view text)
     return lower(declaration.substr(quote + 1, close - quote - 1));
 }
 
+UiPackageReader::TextResolver& textResolver()
+{
+    static UiPackageReader::TextResolver resolver;
+    return resolver;
+}
+
 class Reader {
 public:
     Reader(const std::string& resourcePath, const std::string& source) : resourcePath_(resourcePath), source_(source) {}
@@ -118,7 +126,10 @@ public:
         const XmlElement top = document.documentElement();
         if (top.name() != "package")
             fail(top, "the document element must be <package>");
-        checkNames(top, {"main"});
+        checkNames(top, {"main", "font"});
+        // The font of every text and title that names none.
+        if (top.attribute("font"))
+            packageFont_ = fontOf(top);
         std::vector<Node> components;
         for (const XmlElement& child : top.children()) {
             if (child.name() != "component")
@@ -315,6 +326,36 @@ private:
         return texture;
     }
 
+    // The font an element's `font` names: the display face, or a font file
+    // of the resources.
+    std::shared_ptr<Font> fontOf(const XmlElement& e) const
+    {
+        const auto named = get(e, "font");
+        if (named == std::string_view(UiPackageReader::displayFont))
+            return Font::displayFont();
+        if (named == std::string_view(UiPackageReader::defaultFont))
+            return Font::defaultFont();
+        const std::string path = resourcePathOf(e, "font");
+        return path.empty() ? nullptr : font(e, path);
+    }
+
+    // The text table's text of `key`; else `fallback` (the key when that
+    // is empty), with a warning.
+    std::string textOf(const XmlElement& e, std::string_view key, const std::string& fallback) const
+    {
+        if (key.empty())
+            fail(e, "textKey: an empty key");
+        const std::string name(key);
+        if (textResolver()) {
+            if (std::optional<std::string> text = textResolver()(name))
+                return *std::move(text);
+        }
+        const std::string shown = fallback.empty() ? name : fallback;
+        Log::warning(source_ + ":" + std::to_string(e.line()) + ": <" + std::string(e.name()) +
+                     ">: the text tables have no key '" + name + "'; showing '" + shown + "'");
+        return shown;
+    }
+
     std::shared_ptr<Font> font(const XmlElement& e, const std::string& path) const
     {
         std::string refusal;
@@ -401,9 +442,9 @@ private:
         }
         if (node.kind == Kind::TextField || node.kind == Kind::Button) {
             node.text = std::string(get(e, node.kind == Kind::Button ? "title" : "text").value_or(""));
-            const std::string fontPath = resourcePathOf(e, "font");
-            if (!fontPath.empty())
-                node.font = font(e, fontPath);
+            node.font = get(e, "font") ? fontOf(e) : packageFont_;
+            if (const auto key = get(e, "textKey"))
+                node.text = textOf(e, *key, node.text);
             node.fontSize = number(e, node.kind == Kind::Button ? "titleSize" : "fontSize")
                                 .value_or(node.kind == Kind::Button ? 28.0f : 24.0f);
             if (node.fontSize <= 0.0f)
@@ -485,11 +526,11 @@ private:
         case Kind::Image:
         case Kind::Loader: add({"sprite", "color", "border", "radius"}); break;
         case Kind::TextField:
-            add({"text", "font", "fontSize", "color", "align", "verticalAlign", "autoSize", "wrap"});
+            add({"text", "textKey", "font", "fontSize", "color", "align", "verticalAlign", "autoSize", "wrap"});
             break;
         case Kind::Button:
-            add({"sprite", "color", "border", "radius", "title", "font", "titleSize", "titleColor", "pressedColor",
-                 "enabled", "page", "play"});
+            add({"sprite", "color", "border", "radius", "title", "textKey", "font", "titleSize", "titleColor",
+                 "pressedColor", "enabled", "page", "play"});
             break;
         case Kind::Slider: add({"min", "max", "value", "color", "fillColor", "gripColor"}); break;
         case Kind::Component:
@@ -509,7 +550,7 @@ private:
 
     UiPackage::SettingDef readSetting(const XmlElement& e) const
     {
-        checkNames(e, {"target", "visible", "position", "alpha", "scale", "rotation", "color", "text"});
+        checkNames(e, {"target", "visible", "position", "alpha", "scale", "rotation", "color", "text", "textKey"});
         UiPackage::SettingDef s;
         s.target = std::string(get(e, "target").value_or(""));
         s.look.visible = boolean(e, "visible");
@@ -520,6 +561,8 @@ private:
         s.look.colour = colour(e, "color");
         if (auto text = get(e, "text"))
             s.look.text = std::string(*text);
+        if (auto key = get(e, "textKey"))
+            s.look.text = textOf(e, *key, s.look.text.value_or(""));
         return s;
     }
 
@@ -564,13 +607,14 @@ private:
 
     UiPackage::TransitionDef readTransition(const XmlElement& e)
     {
-        checkNames(e, {"name", "time"});
+        checkNames(e, {"name", "time", "loop"});
         UiPackage::TransitionDef def;
         def.name = std::string(get(e, "name").value_or(""));
         def.line = e.line();
         if (def.name.empty())
             fail(e, "a <transition> needs a name");
         def.unscaled = choice<bool>(e, "time", {{"game", false}, {"unscaled", true}}).value_or(false);
+        def.loop = boolean(e, "loop").value_or(false);
         for (const XmlElement& item : e.children()) {
             if (++elements_ > UiPackageReader::maxElements)
                 fail(item, "the package has more than " + std::to_string(UiPackageReader::maxElements) + " elements");
@@ -722,6 +766,7 @@ private:
     const std::string& resourcePath_;
     const std::string& source_;
     mutable std::map<std::string, std::shared_ptr<Font>> fonts_;
+    std::shared_ptr<Font> packageFont_;
     std::size_t elements_ = 0;
 };
 
@@ -737,6 +782,11 @@ std::shared_ptr<UiPackage> UiPackageReader::parse(std::string_view text, const s
         error = failure.message;
         return nullptr;
     }
+}
+
+void UiPackageReader::setTextResolver(TextResolver resolver)
+{
+    textResolver() = std::move(resolver);
 }
 
 std::shared_ptr<UiPackage> UiPackageReader::load(std::string_view resourcePath, std::string& error)

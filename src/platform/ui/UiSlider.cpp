@@ -36,6 +36,32 @@ void UiSlider::removeChangeListener(std::size_t id)
     std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
 }
 
+std::size_t UiSlider::addReleaseListener(Listener listener)
+{
+    const std::size_t id = nextListener_++;
+    releaseListeners_.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void UiSlider::removeReleaseListener(std::size_t id)
+{
+    std::erase_if(releaseListeners_, [id](const auto& entry) { return entry.first == id; });
+}
+
+void UiSlider::tell(const Listeners& listeners, const char* what)
+{
+    const Listeners snapshot = listeners;
+    for (const auto& [id, listener] : snapshot) {
+        try {
+            listener(*this);
+        } catch (const std::exception& e) {
+            Log::exception("UI slider '" + name() + "' " + what + " listener: " + e.what(), Log::currentStackTrace());
+        } catch (...) {
+            Log::exception("UI slider '" + name() + "' " + what + " listener threw", Log::currentStackTrace());
+        }
+    }
+}
+
 void UiSlider::dragTo(float localX)
 {
     const float fraction = width() > 0.0f ? std::clamp(localX / width(), 0.0f, 1.0f) : 0.0f;
@@ -43,16 +69,7 @@ void UiSlider::dragTo(float localX)
     if (next == value_)
         return;
     value_ = next;
-    const auto listeners = listeners_;
-    for (const auto& [id, listener] : listeners) {
-        try {
-            listener(*this);
-        } catch (const std::exception& e) {
-            Log::exception("UI slider '" + name() + "' change listener: " + e.what(), Log::currentStackTrace());
-        } catch (...) {
-            Log::exception("UI slider '" + name() + "' change listener threw", Log::currentStackTrace());
-        }
-    }
+    tell(listeners_, "change");
 }
 
 void UiSlider::pointerDown(glm::vec2 local)
@@ -69,9 +86,11 @@ void UiSlider::pointerMove(glm::vec2 local, bool)
 
 void UiSlider::pointerUp(glm::vec2 local, bool)
 {
-    if (dragging_)
-        dragTo(local.x);
+    if (!dragging_)
+        return;
+    dragTo(local.x);
     dragging_ = false;
+    tell(releaseListeners_, "release");
 }
 
 void UiSlider::pointerCancel()

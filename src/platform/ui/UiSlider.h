@@ -12,7 +12,9 @@ namespace engine {
 // filled, and a round grip at the value. Pressing the bar moves the grip
 // there; dragging moves it along (also outside the bar, clamped to its
 // ends). Change listeners run when a touch changes the value, not when code
-// sets it, so a screen may set its sliders without hearing itself.
+// sets it, so a screen may set its sliders without hearing itself. Release
+// listeners run once when the touch that pressed the slider lifts (not when
+// it is cancelled), after the last change.
 class UiSlider : public UiElement {
 public:
     using Listener = std::function<void(UiSlider&)>;
@@ -31,6 +33,8 @@ public:
     // A listener that throws is logged and the rest still run.
     std::size_t addChangeListener(Listener listener);
     void removeChangeListener(std::size_t id);
+    std::size_t addReleaseListener(Listener listener);
+    void removeReleaseListener(std::size_t id);
 
     void pointerDown(glm::vec2 local) override;
     void pointerMove(glm::vec2 local, bool inside) override;
@@ -48,12 +52,15 @@ protected:
 
 private:
     void dragTo(float localX);
+    using Listeners = std::vector<std::pair<std::size_t, Listener>>;
+    void tell(const Listeners& listeners, const char* what);
 
     float min_ = 0.0f;
     float max_ = 100.0f;
     float value_ = 0.0f;
     bool dragging_ = false;
-    std::vector<std::pair<std::size_t, Listener>> listeners_;
+    Listeners listeners_;
+    Listeners releaseListeners_;
     std::size_t nextListener_ = 1;
 };
 

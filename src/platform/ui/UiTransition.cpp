@@ -5,6 +5,7 @@
 #include "platform/ui/UiRoot.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 namespace engine {
@@ -93,9 +94,21 @@ void UiTransition::advance(float seconds)
 {
     if (!playing_ || !(seconds >= 0.0f))
         return;
+    const unsigned thisPlay = playCount_;
+    if (looping_ && duration_ > 0.0f && time_ + seconds >= duration_) {
+        // Play out this round, then start the next from where the time has got to.
+        const float from = time_;
+        applyAt(duration_);
+        fireLabels(from, duration_, false);
+        if (!playing_ || thisPlay != playCount_)
+            return;
+        time_ = std::fmod(time_ + seconds - duration_, duration_);
+        applyAt(time_);
+        fireLabels(0.0f, time_, true);
+        return;
+    }
     const float from = time_;
     time_ = std::min(duration_, time_ + seconds);
-    const unsigned thisPlay = playCount_;
     applyAt(time_);
     fireLabels(from, time_, false);
     if (playing_ && thisPlay == playCount_ && time_ >= duration_)

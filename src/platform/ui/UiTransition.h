@@ -24,6 +24,9 @@ class UiElement;
 // once. Playing again restarts from 0 and replaces the completion callback
 // (the replaced one is not called).
 //
+// A looping transition starts over each time it reaches its end, until it
+// is stopped; it never completes on its own (an attract animation).
+//
 // The UI root advances playing transitions once per frame, in game time or,
 // for an unscaled transition, in real time (so a paused game still closes
 // its dialog). It only knows transitions held by a std::shared_ptr (as
@@ -52,6 +55,8 @@ public:
     const std::string& name() const { return name_; }
     bool unscaled() const { return unscaled_; }
     void setUnscaled(bool unscaled) { unscaled_ = unscaled; }
+    bool looping() const { return looping_; }
+    void setLooping(bool looping) { looping_ = looping; }
     float duration() const { return duration_; }
     bool playing() const { return playing_; }
     float time() const { return time_; }
@@ -88,6 +93,7 @@ private:
     float time_ = 0.0f;
     bool playing_ = false;
     bool unscaled_ = false;
+    bool looping_ = false;
     unsigned playCount_ = 0;
 };
 

@@ -327,3 +327,37 @@ TEST_F(AudioSourceTest, TemplatesCreateSourcesThroughTheRegistry)
     ASSERT_TRUE(created->clip());
     EXPECT_EQ(created->clip()->name(), "btn_click");
 }
+
+// Catches a duck that also lowers the one-shots (the jingle it makes room
+// for), that does not come back up, that changes volume() (the settings
+// dialog reads the music volume from it), or a second duck that lifts a
+// deeper one early.
+TEST_F(AudioSourceTest, DuckLowersOnlyTheOwnClipForAWhileAndComesBack)
+{
+    const auto music = flatClip("music", 5.0);
+    source_->setClip(music);
+    source_->setLoop(true);
+    source_->setVolume(0.8f);
+    source_->play();
+    source_->duck(0.25f, 0.5f);
+    runFrames(12); // 0.2 s: past the glide down
+    EXPECT_NEAR(source_->duckGain(), 0.25f, 1e-5f);
+    EXPECT_NEAR(loudness(), 0.8f * 0.25f, 1e-4f);
+    EXPECT_FLOAT_EQ(source_->volume(), 0.8f);
+
+    const auto jingle = flatClip("jingle", 2.0);
+    source_->playOneShot(jingle, 1.0f);
+    EXPECT_NEAR(loudness(), 0.8f * 0.25f + 0.8f, 1e-4f);
+    source_->stop();
+    source_->play();
+
+    // A shallower, shorter duck on top keeps the deeper depth.
+    source_->duck(0.5f, 0.1f);
+    runFrames(6);
+    EXPECT_NEAR(source_->duckGain(), 0.25f, 1e-5f);
+
+    // 0.5 s of hold from the start, then 0.5 s back up: full again by 1.2 s.
+    runFrames(60);
+    EXPECT_FLOAT_EQ(source_->duckGain(), 1.0f);
+    EXPECT_NEAR(loudness(), 0.8f, 1e-4f);
+}

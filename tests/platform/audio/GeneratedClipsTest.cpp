@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -18,25 +20,57 @@ const std::filesystem::path kFolder = std::filesystem::path(CRUST_TEST_BINARY_DI
 // All clips are in one tempo: 128 beats a minute, 4 beats a bar.
 constexpr double kBar = 4 * 60.0 / 128.0;
 
+// The mix, as RMS over the whole clip in dB of full scale: the music lowest,
+// the effects a few dB over it.
+constexpr double kMusicDb = -22.5;
+
 struct Expected {
     const char* name;
     double minSeconds;
     double maxSeconds;
     bool loops;
+    double quietestDb; // the loudness window
+    double loudestDb;
 };
 
-// Music: exactly 8 and 12 bars. Effects: a range fitting their use.
+// Music: exactly 8 bars at home, and 36 bars (67.5 s) in the run, longer
+// than the longest level (60 s), so it does not come round within a ride.
+// The start sting rings on until the game track enters 2.5 s after it.
+// Effects: a length fitting their use.
 const Expected kClips[] = {
-    {"bgm_home", 8 * kBar, 8 * kBar, true},
-    {"bgm_game", 12 * kBar, 12 * kBar, true},
-    {"game_start", 0.8, 2.0, false},
-    {"btn_click", 0.02, 0.15, false},
-    {"get_pizza", 0.15, 0.8, false},
-    {"lose_pizza", 0.3, 1.2, false},
-    {"finish_line", 1.0, 3.5, false},
-    {"victory", 1.5, 4.5, false},
-    {"fail", 1.2, 4.0, false},
+    {"bgm_home", 8 * kBar, 8 * kBar, true, kMusicDb - 1.0, kMusicDb + 1.0},
+    {"bgm_game", 36 * kBar, 36 * kBar, true, kMusicDb - 1.0, kMusicDb + 1.0},
+    {"game_start", 2.5, 3.0, false, -21.0, -15.0},
+    {"btn_click", 0.02, 0.15, false, -24.0, -17.0},
+    {"get_pizza", 0.15, 0.8, false, -22.0, -16.0},
+    {"lose_pizza", 0.3, 1.2, false, -22.0, -16.0},
+    {"finish_line", 1.0, 3.5, false, -22.0, -15.0},
+    {"victory", 1.5, 4.5, false, kMusicDb + 5.0, kMusicDb + 7.0},
+    {"fail", 1.2, 4.0, false, -22.0, -15.0},
+    {"gate_plus", 0.2, 0.9, false, -22.0, -16.0},
+    {"gate_minus", 0.2, 0.9, false, -22.0, -16.0},
+    {"speed_up", 0.3, 1.0, false, -22.0, -16.0},
+    {"brake", 0.2, 0.9, false, -22.0, -16.0},
+    {"fist_hit", 0.2, 0.9, false, -21.0, -14.0},
+    {"road_down", 0.5, 1.5, false, -21.0, -15.0},
+    {"slider_blip", 0.04, 0.25, false, -24.0, -17.0},
 };
+
+const Expected& clipNamed(const std::string& name)
+{
+    for (const Expected& e : kClips)
+        if (name == e.name)
+            return e;
+    throw std::invalid_argument(name);
+}
+
+double rmsDb(const std::vector<float>& samples, std::size_t from, std::size_t to)
+{
+    double sum = 0.0;
+    for (std::size_t i = from; i < to; ++i)
+        sum += static_cast<double>(samples[i]) * samples[i];
+    return to > from && sum > 0.0 ? 10.0 * std::log10(sum / static_cast<double>(to - from)) : -1e9;
+}
 
 engine::WavData decode(const char* name)
 {
@@ -168,11 +202,64 @@ TEST(GeneratedClipsTest, EffectsStartAndEndInSilence)
     }
 }
 
-// Catches the set growing past what the game ships.
-TEST(GeneratedClipsTest, TheWholeSetStaysUnderFiveMegabytes)
+// Catches the set growing past what the game ships. The game track alone is
+// 67.5 s of 16-bit mono at 48 kHz, 6.5 MB.
+TEST(GeneratedClipsTest, TheWholeSetStaysUnderTenMegabytes)
 {
     std::uintmax_t total = 0;
     for (const Expected& e : kClips)
         total += std::filesystem::file_size(kFolder / (std::string(e.name) + ".wav"));
-    EXPECT_LT(total, 5u * 1000u * 1000u);
+    EXPECT_LT(total, 10u * 1000u * 1000u);
+}
+
+// Catches a clip off centre (an uneven pulse wave left a DC offset of -0.17
+// in the pickup once: it thumps on every play and eats headroom), or one
+// too loud or too quiet for its place in the mix.
+TEST(GeneratedClipsTest, EveryClipIsCentredAndWithinItsLoudnessWindow)
+{
+    for (const Expected& e : kClips) {
+        SCOPED_TRACE(e.name);
+        const engine::WavData wav = decode(e.name);
+        ASSERT_FALSE(wav.samples.empty());
+        double mean = 0.0;
+        for (float v : wav.samples)
+            mean += v;
+        mean /= static_cast<double>(wav.samples.size());
+        EXPECT_LT(std::abs(mean), 0.002);
+        const double loudness = rmsDb(wav.samples, 0, wav.samples.size());
+        EXPECT_GE(loudness, e.quietestDb);
+        EXPECT_LE(loudness, e.loudestDb);
+    }
+}
+
+// Catches a failure jingle that sounds bigger than the victory, or a
+// victory that does not stand clear of the music it plays over.
+TEST(GeneratedClipsTest, VictoryIsAtLeastAsLoudAsFailureAndAboutSixDecibelsOverTheMusic)
+{
+    const auto loudness = [](const char* name) {
+        const engine::WavData wav = decode(name);
+        return rmsDb(wav.samples, 0, wav.samples.size());
+    };
+    const double victory = loudness("victory");
+    EXPECT_GE(victory, loudness("fail"));
+    for (const char* music : {"bgm_home", "bgm_game"}) {
+        SCOPED_TRACE(music);
+        EXPECT_NEAR(victory - loudness(music), 6.0, 1.0);
+    }
+}
+
+// Catches silence between the start sting and the game track, which enters
+// 2.5 s after the sting starts: no 50 ms stretch of the sting before then
+// may fall under -45 dB of full scale.
+TEST(GeneratedClipsTest, TheStartStingRingsUntilTheGameTrackEnters)
+{
+    const engine::WavData wav = decode("game_start");
+    const std::size_t window = static_cast<std::size_t>(wav.sampleRate) / 20;
+    const std::size_t entry = static_cast<std::size_t>(2.5 * wav.sampleRate);
+    ASSERT_GE(wav.samples.size(), entry);
+    EXPECT_GE(static_cast<double>(wav.frames) / wav.sampleRate, clipNamed("game_start").minSeconds);
+    double quietest = 0.0;
+    for (std::size_t at = 0; at + window <= entry; at += window / 2)
+        quietest = std::min(quietest, rmsDb(wav.samples, at, at + window));
+    EXPECT_GT(quietest, -45.0);
 }

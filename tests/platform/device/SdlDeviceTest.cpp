@@ -93,4 +93,67 @@ TEST(SdlDeviceTest, AKeptWindowSizeFileIsReadOnlyWhenSmallAndRegular)
     EXPECT_EQ(log.of(engine::LogLevel::Warning).size(), 1u);
 }
 
+// Catches a window fitted to the display without its frame: a 576×1024
+// window under a 40-pixel title bar on a 1024-tall screen loses its bottom
+// 40 pixels off the screen.
+TEST(SdlDeviceTest, AWindowIsFittedWithItsFrameAroundIt)
+{
+    struct Case {
+        const char* what;
+        glm::ivec2 size;
+        int displayWidth, displayHeight;
+        glm::ivec2 frame;
+        glm::ivec2 fitted;
+    };
+    const Case cases[] = {
+        {"fits with its frame", {540, 960}, 1280, 1024, {8, 40}, {540, 960}},
+        {"as tall as the screen: shrunk under the title bar", {576, 1024}, 1280, 1024, {8, 40}, {553, 984}},
+        {"too wide with its edges", {1280, 720}, 1280, 1024, {8, 40}, {1272, 715}},
+        {"no frame (no window manager)", {576, 1024}, 1280, 1024, {0, 0}, {576, 1024}},
+        {"unknown display: left alone", {4000, 4000}, 0, 0, {8, 40}, {4000, 4000}},
+        {"a frame bigger than the screen still leaves the smallest window",
+         {600, 800},
+         200,
+         200,
+         {500, 500},
+         {160, 160}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const glm::ivec2 fitted = SdlDevice::fitWindowSize(c.size, c.displayWidth, c.displayHeight, c.frame);
+        EXPECT_EQ(fitted.x, c.fitted.x);
+        EXPECT_EQ(fitted.y, c.fitted.y);
+    }
+    const auto restored = SdlDevice::restoredWindowSize("576 1024\n", 1280, 1024, SdlDevice::frameAllowance);
+    ASSERT_TRUE(restored);
+    EXPECT_LE(restored->y + SdlDevice::frameAllowance.y, 1024);
+}
+
+} // namespace
+
+namespace {
+
+// Catches F11 taken as done when the window stayed as it was (no window
+// manager carried it out), and a window that already covered the screen
+// taken as a failure.
+TEST(SdlDeviceTest, AFullscreenRequestCountsAsDoneOnlyWhenTheWindowChanged)
+{
+    struct Case {
+        const char* what;
+        glm::ivec2 before, now, display;
+        bool done;
+    };
+    const Case cases[] = {
+        {"unchanged window", {540, 960}, {540, 960}, {1280, 1024}, false},
+        {"filled the display", {540, 960}, {1280, 1024}, {1280, 1024}, true},
+        {"resized at all", {540, 960}, {600, 1000}, {1280, 1024}, true},
+        {"already as big as the display", {1280, 1024}, {1280, 1024}, {1280, 1024}, true},
+        {"display unknown, unchanged", {540, 960}, {540, 960}, {0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(SdlDevice::fullscreenTookEffect(c.before, c.now, c.display), c.done);
+    }
+}
+
 } // namespace

@@ -5,12 +5,16 @@
 #include "platform/ui/UiElement.h"
 #include "platform/ui/UiPackage.h"
 #include "platform/ui/UiPackageReader.h"
+#include "platform/ui/UiPackages.h"
+#include "platform/render/Font.h"
 #include "platform/ui/UiSlider.h"
 #include "platform/ui/UiTextField.h"
 #include "platform/ui/UiTransition.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 namespace {
@@ -166,6 +170,17 @@ TEST_F(UiPackageReaderTest, BadPackagesGiveOneLineNamingFileAndElement)
          "<package><component name=\"Main\">\n<transition name=\"t\"><key at=\"0\" alpha=\"1\" "
          "ease=\"Wobble\"/></transition></component></package>",
          2, "unknown easing"},
+        {"empty text key", "<package><component name=\"Main\">\n<text name=\"t\" textKey=\"\"/></component></package>",
+         2, "an empty key"},
+        {"text key on an image",
+         "<package><component name=\"Main\">\n<image name=\"x\" textKey=\"k\"/></component></package>", 2,
+         "no attribute 'textKey'"},
+        {"font path leaves the root", "<package font=\"../fonts/x\"><component name=\"Main\"/>\n</package>", 1,
+         "leaves the resource root"},
+        {"loop that is not a boolean",
+         "<package><component name=\"Main\">\n<transition name=\"t\" loop=\"often\"><key at=\"0\" "
+         "alpha=\"1\"/></transition></component></package>",
+         2, "loop"},
         {"children in an image",
          "<package><component name=\"Main\"><image name=\"x\">\n<image/></image></component></package>", 2,
          "holds no elements"},
@@ -222,3 +237,109 @@ TEST_F(UiPackageReaderTest, GoodPackageReadsAfterABadOne)
 }
 
 } // namespace
+
+// Catches a textKey ignored (the package's own text shown in every
+// language), a key the tables lack shown as nothing, and a missing key or
+// reader without tables that says nothing.
+TEST_F(UiPackageReaderTest, TextKeysTakeTheirTextsFromTheTablesAndFallBackWithAWarning)
+{
+    const std::string package = R"(<package main="Main"><component name="Main">
+  <controller name="state"><page name="a"><set target="t" textKey="title" text="TITLE"/></page></controller>
+  <text name="t" size="300 40" textKey="title" text="TITLE"/>
+  <button name="b" size="100 40" title="GO" textKey="go"/>
+  <text name="bare" size="300 40" textKey="lonely"/>
+</component></package>)";
+    write("Panels/keyed.xml", package);
+    struct Case {
+        const char* what;
+        bool tables;
+        const char* title;
+        const char* go;
+        const char* bare;
+        std::size_t warnings;
+    };
+    const Case cases[] = {
+        {"tables with both keys", true, "标题", "出发", "lonely", 1},
+        {"no tables", false, "TITLE", "GO", "lonely", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::UiPackages::clear();
+        if (c.tables) {
+            UiPackageReader::setTextResolver([](const std::string& key) -> std::optional<std::string> {
+                if (key == "title")
+                    return "标题";
+                if (key == "go")
+                    return "出发";
+                return std::nullopt;
+            });
+        } else {
+            UiPackageReader::setTextResolver({});
+        }
+        LogCapture log;
+        ASSERT_TRUE(engine::UiPackages::addPackage("Panels/keyed"));
+        auto root = engine::UiPackages::createObject("Panels/keyed");
+        ASSERT_TRUE(root);
+        EXPECT_EQ(dynamic_cast<engine::UiTextField*>(root->child("t"))->text(), c.title);
+        EXPECT_EQ(dynamic_cast<engine::UiButton*>(root->child("b"))->title(), c.go);
+        EXPECT_EQ(dynamic_cast<engine::UiTextField*>(root->child("bare"))->text(), c.bare);
+        root->controller("state")->setSelectedPage("a");
+        EXPECT_EQ(dynamic_cast<engine::UiTextField*>(root->child("t"))->text(), c.title) << "the page's <set>";
+        std::size_t warnings = 0;
+        for (const auto& [level, message] : log.lines)
+            warnings += level == engine::LogLevel::Warning && message.find("keyed.xml:") != std::string::npos &&
+                        message.find("the text tables have no key") != std::string::npos;
+        EXPECT_EQ(warnings, c.warnings);
+    }
+    UiPackageReader::setTextResolver({});
+}
+
+// Catches the display face not reaching the texts that name no font of
+// their own, and the default face not kept for the texts that ask for it.
+TEST_F(UiPackageReaderTest, APackageFontReachesEveryTextThatNamesNone)
+{
+    write("Panels/faces.xml", R"(<package main="Main" font="@display"><component name="Main">
+  <text name="word" size="300 40" text="Hello"/>
+  <button name="b" size="100 40" title="Go"/>
+  <text name="gear" size="40 40" font="@default" text="⚙"/>
+</component></package>)");
+    ASSERT_TRUE(engine::UiPackages::addPackage("Panels/faces"));
+    auto root = engine::UiPackages::createObject("Panels/faces");
+    ASSERT_TRUE(root);
+    EXPECT_EQ(dynamic_cast<engine::UiTextField*>(root->child("word"))->font(), engine::Font::displayFont());
+    EXPECT_EQ(dynamic_cast<engine::UiButton*>(root->child("b"))->font, engine::Font::displayFont());
+    EXPECT_EQ(dynamic_cast<engine::UiTextField*>(root->child("gear"))->font(), engine::Font::defaultFont());
+}
+
+// Catches a looping transition that stops (or completes) at its end, or
+// that does not pick up the time left over past the end.
+TEST_F(UiPackageReaderTest, ALoopingTransitionStartsOverWithoutCompleting)
+{
+    write("Panels/loop.xml", R"(<package main="Main"><component name="Main">
+  <transition name="pulse" loop="true">
+    <key target="box" at="0" alpha="0"/>
+    <key target="box" at="1" alpha="1"/>
+  </transition>
+  <image name="box" size="10 10"/>
+</component></package>)");
+    ASSERT_TRUE(engine::UiPackages::addPackage("Panels/loop"));
+    auto root = engine::UiPackages::createObject("Panels/loop");
+    ASSERT_TRUE(root);
+    engine::UiTransition* pulse = root->transition("pulse");
+    ASSERT_NE(pulse, nullptr);
+    EXPECT_TRUE(pulse->looping());
+    bool completed = false;
+    pulse->play([&completed] { completed = true; });
+    pulse->advance(0.75f);
+    EXPECT_NEAR(root->child("box")->alpha(), 0.75f, 1e-5f);
+    pulse->advance(0.5f); // 1.25: a quarter into the second round
+    EXPECT_TRUE(pulse->playing());
+    EXPECT_FALSE(completed);
+    EXPECT_NEAR(pulse->time(), 0.25f, 1e-5f);
+    EXPECT_NEAR(root->child("box")->alpha(), 0.25f, 1e-5f);
+    pulse->advance(10.3f);
+    EXPECT_NEAR(pulse->time(), 0.55f, 1e-4f);
+    pulse->stop();
+    EXPECT_FALSE(pulse->playing());
+    EXPECT_FALSE(completed);
+}

@@ -37,8 +37,8 @@ FUZZ_LANES ?= 2
 CTEST_ARGS ?= --output-on-failure --timeout 300 --no-tests=error
 GAME_ARGS ?=
 
-.PHONY: help deps configure build build-game play test bench levels check-levels clean test-asan test-clang test-tsan check-names format check-format \
-	install uninstall package fuzz fuzz-long fuzz-build soak soak-window
+.PHONY: help deps configure build build-game play test bench levels check-levels clean test-asan test-clang test-tsan \
+	check-names format check-format install uninstall package fuzz fuzz-long fuzz-build soak soak-window
 
 help:
 	@echo "make play        build the game and play it (GAME_ARGS=\"...\" passes options)"

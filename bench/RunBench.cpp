@@ -8,6 +8,7 @@
 // heap allocations per frame while the player rides, against the empty
 // scene's over the same frames, and how many of those frames allocate at all.
 #include "AllocationCounter.h"
+#include "RideRunner.h"
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "game/EventId.h"
@@ -33,14 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// Processor time of the process, seconds: unlike the wall clock it does not
-// grow while other programs hold the machine.
-double cpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using bench::RideRunner;
 
 // Where the run is, as the bus tells it.
 struct Outcome {
@@ -129,12 +123,12 @@ RunFigures runLoop(const std::vector<std::string>& extra, const std::string& dat
         const std::int64_t frame = engine.frameTimes().frames();
         if (frame == 1) {
             firstFrame = Clock::now();
-            firstCpu = cpuSeconds();
+            firstCpu = RideRunner::cpuSeconds();
         }
         figures.frames = frame;
         figures.gameSeconds = engine::Time::time();
         figures.wallSeconds = std::chrono::duration<double>(Clock::now() - firstFrame).count();
-        figures.cpuSeconds = cpuSeconds() - firstCpu;
+        figures.cpuSeconds = RideRunner::cpuSeconds() - firstCpu;
         const std::int64_t wantFrom =
             ridingFrom >= 0 ? ridingFrom : (outcome.startFrame >= 0 ? outcome.startFrame + 60 : -1);
         if (from < 0 && wantFrom >= 0 && frame >= wantFrom) {

@@ -3,6 +3,8 @@
 #include "app/AppComponents.h"
 #include "app/WindowDeviceFactory.h"
 #include "data/PlayerData.h"
+#include "framework/Global.h"
+#include "framework/common/GameConfigData.h"
 #include "framework/ui/UIManager.h"
 #include "app/LevelCheck.h"
 #include "app/LevelReload.h"
@@ -47,6 +49,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -71,10 +74,15 @@ public:
           seed_(engine::Random::currentSeed()),
           clickHandler_(engine::Input::clickHandler()),
           startLevel_(qvo::Common::GameLoader::startLevelId()),
-          saveHeld_(PlayerData::saveFileHeld())
+          saveHeld_(PlayerData::saveFileHeld()),
+          gameBooted_(qvo::Global::mInitRes),
+          levels_(qvo::Common::GameConfigData::m_levelDatas)
     {}
     ~ProcessState()
     {
+        // A run's boot read this run's tables; the next run reads its own.
+        qvo::Global::mInitRes = gameBooted_;
+        qvo::Common::GameConfigData::m_levelDatas = levels_;
         engine::Input::setClickHandler(clickHandler_);
         qvo::Common::GameLoader::setStartLevel(startLevel_);
         PlayerData::holdSaveFile(saveHeld_);
@@ -101,6 +109,8 @@ private:
     engine::Input::ClickHandler clickHandler_;
     std::optional<int> startLevel_;
     bool saveHeld_;
+    bool gameBooted_;
+    std::map<int, qvo::Common::LevelData> levels_;
 };
 
 std::string absolute(const std::string& path)

@@ -33,13 +33,6 @@ bool runEnding()
 
 } // namespace
 
-std::optional<int> GameLoader::startLevel;
-
-void GameLoader::setStartLevel(std::optional<int> levelId)
-{
-    startLevel = levelId;
-}
-
 void GameLoader::resolvePackageTexts()
 {
     engine::UiPackageReader::setTextResolver([](const std::string& key) -> std::optional<std::string> {
@@ -47,6 +40,13 @@ void GameLoader::resolvePackageTexts()
             return std::nullopt;
         return Msg::getMsgByKey(key);
     });
+}
+
+std::optional<int> GameLoader::startLevel;
+
+void GameLoader::setStartLevel(std::optional<int> levelId)
+{
+    startLevel = levelId;
 }
 
 bool GameLoader::initData()

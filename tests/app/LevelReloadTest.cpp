@@ -50,11 +50,13 @@ protected:
         writeLevel(original);
     }
 
-    // The game in this process booted over the test's overlay; later tests
-    // in the same process boot afresh.
-    void TearDown() override { resetGame(); }
+    void writeLevel(const std::string& text) const
+    {
+        std::ofstream(folder / "overlay/Prefabs/level/mine.template", std::ios::binary) << text;
+    }
 
-    static void resetGame()
+    // Plays 3 s; `look` runs after every frame once the edit is done.
+    int play(const std::string& edited, std::function<void(engine::World&)> look)
     {
         qvo::Global::mInitRes = false;
         qvo::Global::mIsShowLogo = false;
@@ -70,17 +72,6 @@ protected:
         engine::Input::reset();
         engine::Preferences::reload();
         PlayerData::mCurLevel = 0;
-    }
-
-    void writeLevel(const std::string& text) const
-    {
-        std::ofstream(folder / "overlay/Prefabs/level/mine.template", std::ios::binary) << text;
-    }
-
-    // Plays 3 s; `look` runs after every frame once the edit is done.
-    int play(const std::string& edited, std::function<void(engine::World&)> look)
-    {
-        resetGame();
         std::ofstream(folder / "script.txt") << "2.00 key f5 down\n2.05 key f5 up\n";
         CommandLine options;
         std::string error;

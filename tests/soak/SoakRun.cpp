@@ -22,9 +22,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <chrono>
 #include <fstream>
-#include <map>
 
 namespace {
 
@@ -123,9 +123,9 @@ private:
 
     // Each kind of ride has run once by the sixth load: from there on every
     // load of a level must count what that level's first load from there
-    // counted (the levels differ in size), except that the resource cache
-    // may hold what the last ride used (the jingle its outcome played) as
-    // long as it holds no more than it did in the first cycle.
+    // counted (levels differ in size, so each has its own), except that the
+    // resource cache may hold what the last ride used (the jingle its outcome
+    // played) as long as it holds no more than it did in the first cycle.
     void compareCounts(SoakRun::Counts counts)
     {
         if (result.sceneLoads <= rideKinds) {
@@ -135,17 +135,17 @@ private:
         const bool cacheBounded = counts.resources <= mostResources_;
         if (cacheBounded)
             counts.resources = mostResources_;
-        const auto [baseline, first] = baselines_.emplace(PlayerData::mCurLevel, counts);
-        if (first) {
-            if (result.sceneLoads == rideKinds + 1)
-                result.baseline = counts;
+        const auto [first, isNew] = baselines_.try_emplace(PlayerData::mCurLevel, counts);
+        if (result.sceneLoads == rideKinds + 1)
+            result.baseline = counts;
+        if (isNew)
             return;
-        }
-        if (!(counts == baseline->second) && result.mismatches.size() < 20) {
-            result.mismatches.push_back("scene load " + std::to_string(result.sceneLoads) + " (level " +
+        ++result.comparedLoads;
+        if (!(counts == first->second) && result.mismatches.size() < 20) {
+            result.mismatches.push_back("scene load " + std::to_string(result.sceneLoads) + " (level index " +
                                         std::to_string(PlayerData::mCurLevel) + "): " + SoakRun::describe(counts) +
-                                        "; its first load after the first cycle " +
-                                        SoakRun::describe(baseline->second));
+                                        "; at its first load after the first cycle " +
+                                        SoakRun::describe(first->second));
         }
     }
 
@@ -222,7 +222,7 @@ private:
     bool continued_ = false;
     bool counted_ = false;
     std::size_t mostResources_ = 0;
-    // Per level id: the counts of its first load after the first cycle.
+    // Each level's counts at its first load after the first cycle.
     std::map<int, SoakRun::Counts> baselines_;
     Outcome outcome_ = Outcome::None;
     double outcomeTime_ = 0.0;

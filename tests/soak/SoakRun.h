@@ -14,10 +14,8 @@
 //
 // One second into every ride it counts the scene objects, their
 // components, the bus handlers, the registered UI packages and the cached
-// resources; once the cycle has run once, every later ride of a level must
-// find the counts of that level's first ride from then on (the levels
-// differ in size; the resource cache: no more than it held in the first
-// cycle).
+// resources; once the cycle has run once, every later ride must find the
+// same counts (the resource cache: no more than it held in the first cycle).
 class SoakRun {
 public:
     struct Options {
@@ -49,9 +47,11 @@ public:
         int failures = 0;
         int continues = 0;
         int sceneLoads = 0;
-        // The counts of the sixth ride, which every later ride of its level
-        // must match.
+        // The counts of the sixth ride; every later ride of a level must
+        // match that level's first ride from the sixth on.
         Counts baseline;
+        // Loads compared with an earlier load of their level.
+        int comparedLoads = 0;
         // One line per scene load whose counts differ from the baseline.
         std::vector<std::string> mismatches;
         // Resident memory, bytes, when the 5th, the 100th and the latest

@@ -9,6 +9,7 @@
 
 std::map<int, int> BestScores::scores_;
 bool BestScores::loaded_ = false;
+bool BestScores::unreadable_ = false;
 
 namespace {
 
@@ -40,6 +41,7 @@ void BestScores::reset()
 {
     scores_.clear();
     loaded_ = false;
+    unreadable_ = false;
 }
 
 bool BestScores::parse(std::string_view text, std::map<int, int>& scores, std::string& error)
@@ -89,6 +91,16 @@ void BestScores::load()
     const auto status = engine::AtomicFile::read(path, bytes, error, kMaxBytes);
     if (status == engine::AtomicFile::ReadStatus::Missing)
         return;
+    // Too big or no file at all is damage; anything else is the reading.
+    const bool damaged = error.find("it may have") != std::string::npos || error.find("not a") != std::string::npos;
+    if (status == engine::AtomicFile::ReadStatus::Failed && !damaged) {
+        // There but not read (an I/O error): not taken for damaged, and
+        // left as it is for the rest of the run.
+        unreadable_ = true;
+        engine::Log::warning("best scores " + path + " could not be read (" + error +
+                             "); starting without them, the file is left as it is");
+        return;
+    }
     if (status == engine::AtomicFile::ReadStatus::Read && parse(bytes, scores_, error))
         return;
     scores_.clear();
@@ -111,6 +123,8 @@ bool BestScores::record(int level, int score)
     if (level < 0 || score <= 0 || score <= best(level))
         return false;
     scores_[level] = score;
+    if (unreadable_)
+        return true; // kept for this run; the file that could not be read is not replaced
     std::string text;
     for (const auto& [l, s] : scores_)
         text += std::to_string(l) + " " + std::to_string(s) + "\n";

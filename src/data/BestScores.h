@@ -11,9 +11,11 @@
 // atomically whenever a level's best rises.
 //
 // A missing file means no best yet. A damaged one (not lines of that form,
-// longer than kMaxBytes, unreadable) gives one warning naming the file and
+// longer than kMaxBytes, not a file) gives one warning naming the file and
 // the line, is moved aside as "bestscores.txt.damaged" (never replaced),
-// and the scores start empty; the save file is not touched.
+// and the scores start empty; the save file is not touched. One that is
+// there but cannot be read (an I/O error) gives a warning and is left as
+// it is: the run keeps its bests in memory and never writes over it.
 class BestScores {
 public:
     static constexpr std::size_t kMaxBytes = 64 * 1024;
@@ -39,4 +41,5 @@ private:
 
     static std::map<int, int> scores_;
     static bool loaded_;
+    static bool unreadable_;
 };

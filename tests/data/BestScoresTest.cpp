@@ -1,12 +1,14 @@
 #include "data/BestScores.h"
 
 #include "framework/Global.h"
+#include "platform/core/AtomicFile.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -142,6 +144,22 @@ TEST_F(BestScoresTest, ADamagedFileWarnsIsKeptAsideAndTheScoresStartEmpty)
         EXPECT_TRUE(BestScores::record(0, 60));
         EXPECT_EQ(readFile(file()), "0 60\n");
         EXPECT_EQ(logs.of(engine::LogLevel::Warning).size(), 1u) << "one warning only";
+    }
+    // A file that is there but cannot be read: warned about, left as it is,
+    // and never written over in this run (its bests are not lost).
+    fs::remove_all(folder_.path());
+    fs::create_directories(folder_.path());
+    BestScores::reset();
+    write("0 900\n");
+    {
+        LogCapture logs;
+        engine::AtomicFile::simulateReadError(file(), EIO);
+        EXPECT_EQ(BestScores::best(0), 0);
+        engine::AtomicFile::simulateReadError({}, 0);
+        EXPECT_EQ(logs.of(engine::LogLevel::Warning).size(), 1u);
+        EXPECT_TRUE(BestScores::record(0, 60)) << "kept for the run";
+        EXPECT_EQ(readFile(file()), "0 900\n") << "not written over";
+        EXPECT_FALSE(fs::exists(folder_ / (std::string(BestScores::kFileName) + ".damaged")));
     }
     // A folder where the file should be: unreadable, warned about, no crash.
     fs::remove_all(folder_.path());

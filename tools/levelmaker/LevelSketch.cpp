@@ -257,9 +257,20 @@ private:
         LevelSketch::Item item;
         item.kind = word;
         if (word == "name") {
-            const std::size_t at = line.find("name") + 4;
-            const std::size_t from = line.find_first_not_of(" \t", at);
-            sketch_.name = line.substr(from, line.find_last_not_of(" \t\r") + 1 - from);
+            // The rest of the line, past the word and the blanks around it.
+            const char* const blanks = " \t\r\v\f";
+            const std::size_t from = line.find_first_not_of(blanks, line.find_first_not_of(blanks) + word.size());
+            if (from == std::string::npos) {
+                fail(line_, "'name' needs the level's name");
+                return false;
+            }
+            const std::string text = line.substr(from, line.find_last_not_of(blanks) + 1 - from);
+            // It goes into the template's first comment, which "--" would end.
+            if (text.find("--") != std::string::npos) {
+                fail(line_, "a name may not hold \"--\"");
+                return false;
+            }
+            sketch_.name = text;
             return true;
         }
         if (word == "road") {
@@ -483,8 +494,12 @@ std::string LevelSketch::toTemplate(const std::string& sourceName) const
     const float lastTable = length + kFirstTable + kTableStep * static_cast<float>(tableCount - 1);
     const float squareEnd = lastTable + 10.0f;
 
+    // A file name may hold "--", which would end the comment early.
+    std::string source = sourceName;
+    for (std::size_t at; (at = source.find("--")) != std::string::npos;)
+        source.replace(at, 2, "-_");
     out << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-        << "<!-- " << (name.empty() ? "A level" : name) << ". Made by crust-levelmaker from " << sourceName
+        << "<!-- " << (name.empty() ? "A level" : name) << ". Made by crust-levelmaker from " << source
         << ":\n     edit that file and make this one again (docs/levels.md, \"Level sketches\"). -->\n"
         << "<template>\n  <object name=\"level\">\n";
     out << "    <component type=\"Level\" mResultTableLs=\"";

@@ -12,7 +12,8 @@
 // counted), as on every start but the first. Cold: each run gets an empty
 // Mesa shader cache, as on the first start after an install or a driver
 // update. Needs a display: run under xvfb-run (llvmpipe there), or without
-// DISPLAY SDL's off-screen driver is tried.
+// DISPLAY SDL's off-screen driver is asked for by name (the game takes it
+// only when asked).
 #include "platform/device/StartupClock.h"
 #include "baselines/StartupBaseline.h"
 

@@ -1,6 +1,7 @@
 #include "baselines/BulletBaseline.h"
 
 #include "platform/physics/BulletAllocator.h"
+#include "platform/physics/PhysicsRecording.h"
 #include "platform/physics/PhysicsTuning.h"
 #include "platform/physics/SwingJoint.h"
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace bench {
@@ -37,6 +39,30 @@ std::unique_ptr<btBoxShape> makeBox(const glm::vec3& size)
     box->setMargin(std::min(defaultMargin, marginShareOfSmallestHalfExtent * std::min({half.x, half.y, half.z})));
     return box;
 }
+
+btQuaternion toBt(const glm::quat& q)
+{
+    return {q.x, q.y, q.z, q.w};
+}
+
+btTransform toBt(const glm::vec3& position, const glm::quat& rotation)
+{
+    return btTransform(toBt(rotation), toBt(position));
+}
+
+// Objects of one owner (a replayed body and the triggers it carries) never
+// meet; the owner is kept in the second user index (-1 for none).
+struct OwnerFilter final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override
+    {
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+            return false;
+        const int a = static_cast<const btCollisionObject*>(p0->m_clientObject)->getUserIndex2();
+        const int b = static_cast<const btCollisionObject*>(p1->m_clientObject)->getUserIndex2();
+        return a <= 0 || a != b;
+    }
+};
 
 struct Key {
     std::uint64_t a;
@@ -78,6 +104,16 @@ struct BulletBaseline::Impl {
     std::size_t events = 0;
     std::uint64_t nextTag = 1;
 
+    struct Replayed {
+        std::unique_ptr<btCollisionObject> object;
+        std::unique_ptr<btCompoundShape> compound;
+        std::vector<std::unique_ptr<btBoxShape>> boxes;
+    };
+    OwnerFilter ownerFilter;
+    btCompoundShape emptyShape{false, 0};
+    std::unordered_map<std::uint32_t, Replayed> replayed;
+    std::unordered_map<std::uint32_t, std::unique_ptr<btConeTwistConstraint>> replayedJoints;
+
     Impl()
     {
         world.setGravity(btVector3(0, gravityY, 0));
@@ -93,6 +129,10 @@ struct BulletBaseline::Impl {
 
     ~Impl()
     {
+        for (auto& [id, joint] : replayedJoints)
+            world.removeConstraint(joint.get());
+        for (auto& [id, object] : replayed)
+            world.removeCollisionObject(object.object.get());
         for (auto& joint : joints)
             world.removeConstraint(joint.get());
         for (Body& body : bodies) {
@@ -175,6 +215,114 @@ struct BulletBaseline::Impl {
             tag(*part.follower);
             world.addCollisionObject(part.follower.get(), groupBodyTrigger, maskBodyTrigger);
         }
+    }
+
+    void addReplayed(const engine::PhysicsRecording::Object& recorded)
+    {
+        Replayed out;
+        btCollisionShape* shape = &emptyShape;
+        for (const auto& box : recorded.boxes) {
+            auto made = std::make_unique<btBoxShape>(toBt(box.halfExtents));
+            made->setMargin(box.margin);
+            out.boxes.push_back(std::move(made));
+        }
+        if (recorded.compound) {
+            out.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(recorded.boxes.size()));
+            for (std::size_t i = 0; i < recorded.boxes.size(); ++i)
+                out.compound->addChildShape(toBt(recorded.boxes[i].center, recorded.boxes[i].rotation),
+                                            out.boxes[i].get());
+            shape = out.compound.get();
+        } else if (!out.boxes.empty()) {
+            shape = out.boxes.front().get();
+        }
+        const btTransform pose = toBt(recorded.position, recorded.rotation);
+        if (recorded.rigidBody) {
+            btRigidBody::btRigidBodyConstructionInfo info(recorded.mass, nullptr, shape, toBt(recorded.inertia));
+            info.m_startWorldTransform = pose;
+            info.m_friction = recorded.friction;
+            info.m_restitution = recorded.restitution;
+            auto rigid = std::make_unique<btRigidBody>(info);
+            rigid->setFlags(BT_DISABLE_WORLD_GRAVITY);
+            rigid->setGravity(toBt(recorded.gravity));
+            rigid->setAngularFactor(toBt(recorded.angularFactor));
+            rigid->setLinearVelocity(toBt(recorded.velocity));
+            rigid->setAngularVelocity(toBt(recorded.angularVelocity));
+            rigid->setCcdMotionThreshold(recorded.ccdMotionThreshold);
+            rigid->setCcdSweptSphereRadius(recorded.ccdSweptSphereRadius);
+            rigid->setSleepingThresholds(recorded.sleepingSpeed, recorded.sleepingAngularSpeed);
+            out.object = std::move(rigid);
+        } else {
+            out.object = std::make_unique<btCollisionObject>();
+            out.object->setCollisionShape(shape);
+            out.object->setWorldTransform(pose);
+            out.object->setFriction(recorded.friction);
+            out.object->setRestitution(recorded.restitution);
+        }
+        btCollisionObject& object = *out.object;
+        object.setCollisionFlags(recorded.collisionFlags);
+        object.forceActivationState(recorded.activationState);
+        object.setUserIndex2(recorded.owner == 0 ? -1 : static_cast<int>(recorded.owner));
+        tag(object);
+        nextTag += recorded.boxes.size();
+        if (auto* rigid = btRigidBody::upcast(&object))
+            world.addRigidBody(rigid, recorded.group, recorded.mask);
+        else
+            world.addCollisionObject(&object, recorded.group, recorded.mask);
+        replayed[recorded.id] = std::move(out);
+    }
+
+    void change(const engine::PhysicsRecording::Change& recorded)
+    {
+        using Change = engine::PhysicsRecording::Change;
+        auto found = replayed.find(recorded.id);
+        if (found == replayed.end())
+            return;
+        btCollisionObject& object = *found->second.object;
+        btRigidBody* rigid = btRigidBody::upcast(&object);
+        if (recorded.what & Change::Settings && rigid) {
+            rigid->setMassProps(recorded.mass, toBt(recorded.inertia));
+            rigid->updateInertiaTensor();
+            rigid->setGravity(toBt(recorded.gravity));
+            rigid->setAngularFactor(toBt(recorded.angularFactor));
+        }
+        if (recorded.what & Change::Pose) {
+            const btTransform pose = toBt(recorded.position, recorded.rotation);
+            object.setWorldTransform(pose);
+            object.setInterpolationWorldTransform(pose);
+            if (object.isStaticObject())
+                world.updateSingleAabb(&object);
+        }
+        if (recorded.what & Change::Velocity && rigid) {
+            rigid->setLinearVelocity(toBt(recorded.velocity));
+            rigid->setAngularVelocity(toBt(recorded.angularVelocity));
+        }
+        if (recorded.what & Change::Force && rigid)
+            rigid->applyCentralForce(toBt(recorded.force));
+        if (recorded.what & Change::Activation) {
+            object.forceActivationState(recorded.activationState);
+            if (recorded.activationState == ACTIVE_TAG)
+                object.setDeactivationTime(0);
+        }
+    }
+
+    void addReplayedJoint(const engine::PhysicsRecording::Joint& recorded)
+    {
+        auto a = replayed.find(recorded.bodyA);
+        auto b = replayed.find(recorded.bodyB);
+        if (a == replayed.end() || b == replayed.end())
+            return;
+        auto* rigidA = btRigidBody::upcast(a->second.object.get());
+        auto* rigidB = btRigidBody::upcast(b->second.object.get());
+        if (!rigidA || !rigidB)
+            return;
+        auto joint = std::make_unique<btConeTwistConstraint>(*rigidA, *rigidB,
+                                                             toBt(recorded.framePositionA, recorded.frameRotationA),
+                                                             toBt(recorded.framePositionB, recorded.frameRotationB));
+        joint->setLimit(recorded.swingSpan1, recorded.swingSpan2, recorded.twistSpan);
+        for (int axis = 0; axis < 3; ++axis)
+            joint->setParam(BT_CONSTRAINT_ERP, recorded.erp, axis);
+        world.addConstraint(joint.get(), true);
+        replayedJoints[recorded.id] = std::move(joint);
     }
 
     static std::uint64_t identity(const btCollisionObject* object, int childIndex)
@@ -326,6 +474,48 @@ void BulletBaseline::step(float seconds)
 std::size_t BulletBaseline::triggerEvents() const
 {
     return impl_->events;
+}
+
+void BulletBaseline::beginReplay(const engine::PhysicsRecording& recording)
+{
+    Impl& impl = *impl_;
+    impl.broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&impl.ownerFilter);
+    impl.world.setGravity(toBt(recording.gravity));
+    impl.world.getSolverInfo().m_numIterations = recording.solverIterations;
+}
+
+void BulletBaseline::replayStep(const engine::PhysicsRecording& recording, std::size_t index)
+{
+    Impl& impl = *impl_;
+    const engine::PhysicsRecording::Step& step = recording.steps[index];
+    for (std::uint32_t id : step.removedJoints) {
+        if (auto found = impl.replayedJoints.find(id); found != impl.replayedJoints.end()) {
+            impl.world.removeConstraint(found->second.get());
+            impl.replayedJoints.erase(found);
+        }
+    }
+    for (std::uint32_t id : step.removed) {
+        if (auto found = impl.replayed.find(id); found != impl.replayed.end()) {
+            if (auto* rigid = btRigidBody::upcast(found->second.object.get()))
+                impl.world.removeRigidBody(rigid);
+            else
+                impl.world.removeCollisionObject(found->second.object.get());
+            impl.replayed.erase(found);
+        }
+    }
+    for (const auto& object : step.added)
+        impl.addReplayed(object);
+    for (const auto& change : step.changes)
+        impl.change(change);
+    for (const auto& joint : step.addedJoints)
+        impl.addReplayedJoint(joint);
+    impl.world.stepSimulation(step.seconds, 0, step.seconds);
+    impl.scan();
+}
+
+std::size_t BulletBaseline::replayedObjects() const
+{
+    return static_cast<std::size_t>(impl_->world.getNumCollisionObjects());
 }
 
 } // namespace bench

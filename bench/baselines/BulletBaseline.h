@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <memory>
 
+namespace engine {
+struct PhysicsRecording;
+}
+
 namespace bench {
 
 // A scene of boxes built directly on Bullet, with nothing of the engine in
@@ -42,6 +46,18 @@ public:
     // One step of `seconds`, then the trigger enter and exit events.
     void step(float seconds);
     std::size_t triggerEvents() const;
+
+    // Replaying a world recorded from the game (PhysicsWorld::record): takes
+    // the recording's solver and gravity settings and keeps the objects that
+    // share an owner from meeting, as the game's world does. Call once,
+    // before the first replayed step, on a baseline with nothing else in it.
+    void beginReplay(const engine::PhysicsRecording& recording);
+    // Makes the recorded step's changes (joints and objects out, objects in,
+    // poses, velocities, forces, settings and wake-ups, joints in) the way a
+    // program written on Bullet alone would, then steps as step() does.
+    void replayStep(const engine::PhysicsRecording& recording, std::size_t index);
+    // Objects in the replayed world.
+    std::size_t replayedObjects() const;
 
 private:
     struct Impl;

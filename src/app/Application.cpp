@@ -2,6 +2,7 @@
 
 #include "app/AppComponents.h"
 #include "app/WindowDeviceFactory.h"
+#include "data/PlayerData.h"
 #include "framework/ui/UIManager.h"
 #include "localization/Language.h"
 #include "autoplay/AutoplayDriver.h"
@@ -9,9 +10,12 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/canvas/CanvasEventSystem.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FolderLock.h"
 #include "platform/core/Log.h"
+#include "platform/core/OutputFile.h"
 #include "platform/core/Platform.h"
 #include "platform/core/Random.h"
+#include "platform/core/StopSignals.h"
 #include "platform/core/Time.h"
 #include "platform/core/Trace.h"
 #include "platform/core/WallClock.h"
@@ -22,9 +26,12 @@
 #include "platform/input/InputSystem.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/Preferences.h"
+#include "platform/render/Canvas2D.h"
 #include "platform/resources/Resources.h"
 #include "platform/resources/SceneLoader.h"
 #include "platform/sdk/Ads.h"
+#include "platform/sdk/Analytics.h"
+#include "platform/sdk/Attribution.h"
 #include "platform/sdk/BuildSettings.h"
 #include "standins/HouseAdNetwork.h"
 #include "platform/sdk/MainThreadQueue.h"
@@ -32,11 +39,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -44,13 +53,45 @@ constexpr int badArguments = 2;
 constexpr int dataError = 3;
 const char* const firstScene = "Game";
 
-volatile std::sig_atomic_t stopRequested = 0;
+// What a run changes of the process beyond its own objects, put back when
+// the run ends, so a process can run the game more than once (tests do)
+// and find itself as it was.
+class ProcessState {
+public:
+    ProcessState()
+        : platform_(engine::Platform::platform()),
+          language_(engine::Platform::languageOverride()),
+          dataFolder_(engine::Platform::persistentDataPathSetting()),
+          roots_(engine::Resources::roots()),
+          deterministicClock_(engine::WallClock::deterministic()),
+          seed_(engine::Random::currentSeed()),
+          clickHandler_(engine::Input::clickHandler())
+    {}
+    ~ProcessState()
+    {
+        engine::Input::setClickHandler(clickHandler_);
+        engine::Random::seed(seed_);
+        engine::WallClock::setDeterministic(deterministicClock_);
+        engine::Resources::setRoots(roots_);
+        engine::Platform::setPersistentDataPath(dataFolder_);
+        if (language_)
+            engine::Platform::setDeviceLanguage(*language_);
+        else
+            engine::Platform::clearLanguageOverride();
+        engine::Platform::setPlatform(platform_);
+    }
+    ProcessState(const ProcessState&) = delete;
+    ProcessState& operator=(const ProcessState&) = delete;
 
-// Ctrl+C or a polite kill ends the loop normally, so nothing unsaved is lost.
-void requestStop(int)
-{
-    stopRequested = 1;
-}
+private:
+    engine::DevicePlatform platform_;
+    std::optional<engine::DeviceLanguage> language_;
+    std::filesystem::path dataFolder_;
+    std::vector<std::filesystem::path> roots_;
+    bool deterministicClock_;
+    std::uint32_t seed_;
+    engine::Input::ClickHandler clickHandler_;
+};
 
 std::string absolute(const std::string& path)
 {
@@ -62,6 +103,34 @@ std::string absolute(const std::string& path)
 }
 
 } // namespace
+
+std::string Application::keptDataFile(const std::string& file)
+{
+    if (file.empty())
+        return "";
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(engine::Platform::persistentDataPath(), ec);
+    const std::filesystem::path target = std::filesystem::weakly_canonical(file, ec);
+    if (ec || target.parent_path() != folder)
+        return "";
+    // The files the game keeps there, with their temporary, damaged and
+    // older copies ("prefs.xml.tmp.12.1", "gamedata.assets.damaged").
+    const std::pair<std::string, const char*> kept[] = {
+        {PlayerData::saveFileName, "save file"},
+        {engine::Preferences::filePath().filename().string(), "preferences file"},
+        {engine::Analytics::eventFile().filename().string(), "analytics event file"},
+        {engine::Attribution::eventFile().filename().string(), "attribution event file"},
+        {"analytics-device-id", "analytics device id"},
+        {"window.txt", "window size file"},
+        {engine::FolderLock::fileName, "lock file"},
+    };
+    const std::string name = target.filename().string();
+    for (const auto& [keptName, what] : kept) {
+        if (name == keptName || name.starts_with(keptName + "."))
+            return std::string(what) + " (" + keptName + ")";
+    }
+    return "";
+}
 
 bool Application::configurePlatform(std::string& error)
 {
@@ -108,7 +177,27 @@ bool Application::configurePlatform(std::string& error)
             return false;
         }
         engine::Platform::setPersistentDataPath(folder);
-        std::filesystem::current_path(folder, ec);
+    }
+    // One game per data folder, or each would save over the other's
+    // progress; taken before anything there (or the trace) is touched. A
+    // folder that cannot take the lock file cannot take the save either;
+    // the game says so when it tries to save.
+    {
+        std::error_code ec;
+        std::filesystem::create_directories(engine::Platform::persistentDataPath(), ec);
+        if (dataLock_.acquire(engine::Platform::persistentDataPath(), error) == engine::FolderLock::Result::Busy) {
+            dataFolderBusy_ = true;
+            return false;
+        }
+        error.clear();
+    }
+    for (const auto& [option, file] :
+         {std::pair{"--trace", options_.traceFile}, std::pair{"--screenshot", options_.screenshotFile}}) {
+        if (const std::string kept = keptDataFile(file); !kept.empty()) {
+            error = std::string(option) + " " + file + " is the game's own " + kept +
+                    " in the data folder; writing there would destroy it";
+            return false;
+        }
     }
     if (!options_.inputFile.empty()) {
         // A folder, a pipe or a device is no script: refused before anything
@@ -117,6 +206,14 @@ bool Application::configurePlatform(std::string& error)
         if (!why.empty()) {
             error = "--input " + options_.inputFile +
                     (why == "missing" ? std::string(" does not exist") : " is " + why + ", not a regular file");
+            return false;
+        }
+    }
+    if (!options_.screenshotFile.empty()) {
+        // Refused now, not when the picture is due: a pipe would block the
+        // game then.
+        if (const std::string other = engine::OutputFile::whatElse(options_.screenshotFile); !other.empty()) {
+            error = "--screenshot " + options_.screenshotFile + " is " + other + ", not a regular file";
             return false;
         }
     }
@@ -129,7 +226,7 @@ bool Application::configurePlatform(std::string& error)
             return false;
         }
         if (!engine::Trace::open(options_.traceFile)) {
-            error = "cannot write the trace file " + options_.traceFile;
+            error = "cannot write the trace file " + options_.traceFile + ": " + engine::Trace::writeError();
             return false;
         }
     }
@@ -193,10 +290,11 @@ int Application::run()
         std::cout << "crust-courier " << engine::Platform::version() << "\n";
         return 0;
     }
+    const ProcessState restoredAtTheEnd;
     std::string error;
     if (!configurePlatform(error)) {
         std::cerr << "crust-courier: " << error << "\n";
-        return badArguments;
+        return dataFolderBusy_ ? dataError : badArguments;
     }
     for (const auto& root : engine::Resources::roots())
         engine::Log::debug("resource root " + root.string());
@@ -275,6 +373,14 @@ int Application::run()
         // Without --headless the player asked for a game in real time.
         device = std::make_unique<engine::HeadlessDevice>(1.0f / 60.0f, !options_.headless);
     }
+    // Headless, nothing draws the 2D layer: the screens lay out and take
+    // clicks as always, but record no drawing. Restored when the run ends.
+    struct CollectedFor {
+        explicit CollectedFor(bool collected) { engine::Canvas2D::setCollected(collected); }
+        ~CollectedFor() { engine::Canvas2D::setCollected(true); }
+        CollectedFor(const CollectedFor&) = delete;
+        CollectedFor& operator=(const CollectedFor&) = delete;
+    } collected(!device->isHeadless());
     // House ads, drawn over everything; headless, nobody is there to close
     // them, so they close themselves. The script's "ad" lines steer them.
     engine::HouseAdNetwork houseAds(device->isHeadless());
@@ -297,11 +403,12 @@ int Application::run()
     if (!engine.loadSceneNow(scene))
         return finish(dataError);
 
-    std::signal(SIGINT, requestStop);
-    std::signal(SIGTERM, requestStop);
+    // Ctrl+C or a polite kill ends the loop normally, so nothing unsaved is
+    // lost; a frame that hangs is ended all the same.
+    engine::StopSignals stopSignals;
     using Clock = std::chrono::steady_clock;
     std::int64_t drawCalls = 0;
-    while (!engine.quitRequested() && !stopRequested) {
+    while (!engine.quitRequested() && !engine::StopSignals::requested()) {
         const auto frameStart = Clock::now();
         if (!device->pollEvents())
             break;

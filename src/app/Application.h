@@ -1,5 +1,6 @@
 #pragma once
 #include "app/CommandLine.h"
+#include "platform/core/FolderLock.h"
 
 #include <functional>
 #include <string>
@@ -20,7 +21,13 @@ public:
     void setFrameObserver(std::function<void(const engine::Engine&)> observer) { frameObserver_ = std::move(observer); }
 
 private:
+    // Sets up the platform from the options and takes the data folder;
+    // false with `error` for bad arguments, or with dataFolderBusy_ set
+    // when another game has the data folder.
     bool configurePlatform(std::string& error);
+    // What `file` is when it is one the game keeps in the data folder ("save
+    // file (gamedata.assets)"), else "".
+    static std::string keptDataFile(const std::string& file);
     // Ends the trace (quit and end lines) and returns the exit status: a
     // trace that could not be written turns a normal end into 3.
     int finish(int status);
@@ -29,4 +36,6 @@ private:
 
     CommandLine options_;
     std::function<void(const engine::Engine&)> frameObserver_;
+    engine::FolderLock dataLock_;
+    bool dataFolderBusy_ = false;
 };

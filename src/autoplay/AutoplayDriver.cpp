@@ -21,6 +21,7 @@
 #include "platform/physics/BoxCollider.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 
 namespace {
@@ -295,6 +296,48 @@ void AutoplayDriver::scan(Player& player)
             riderHalfWidth_ = std::max({riderHalfWidth_, l.y - playerLateral, playerLateral - l.x});
     }
     riderHalfWidth_ = std::min(riderHalfWidth_, 2.0f);
+    sortIntoBuckets();
+}
+
+int AutoplayDriver::bucketOf(float along) const
+{
+    const float at = std::floor((along - bucketsFrom_) / bucketLength);
+    return static_cast<int>(std::clamp(at, 0.0f, static_cast<float>(buckets_.size()) - 1.0f));
+}
+
+void AutoplayDriver::sortIntoBuckets()
+{
+    for (auto& bucket : buckets_)
+        bucket.clear();
+    everywhere_.clear();
+    // The stretches cover the footprints of the items that stand still; a
+    // level longer than that many stretches shares the last one.
+    constexpr std::size_t mostBuckets = 4096;
+    float from = 1e30f;
+    float to = -1e30f;
+    const auto still = [](const Tracked& item) {
+        return !item.mover && std::isfinite(item.along.x) && std::isfinite(item.along.y) &&
+               item.along.x <= item.along.y;
+    };
+    for (const Tracked& item : items_) {
+        if (still(item)) {
+            from = std::min(from, item.along.x);
+            to = std::max(to, item.along.y);
+        }
+    }
+    bucketsFrom_ = from < to || from == to ? from : 0.0f;
+    const float stretches = from <= to ? std::floor((to - from) / bucketLength) + 1.0f : 1.0f;
+    buckets_.resize(static_cast<std::size_t>(std::clamp(stretches, 1.0f, static_cast<float>(mostBuckets))));
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        const Tracked& item = items_[i];
+        if (!still(item)) {
+            everywhere_.push_back(static_cast<std::uint32_t>(i));
+            continue;
+        }
+        const int last = bucketOf(item.along.y);
+        for (int b = bucketOf(item.along.x); b <= last; ++b)
+            buckets_[static_cast<std::size_t>(b)].push_back(static_cast<std::uint32_t>(i));
+    }
 }
 
 float AutoplayDriver::itemValue(const Tracked& item, const Player& player, int carried) const
@@ -327,7 +370,9 @@ float AutoplayDriver::itemValue(const Tracked& item, const Player& player, int c
             if (n > 0)
                 return 0.9f * pizzaValue * static_cast<float>(n);
             if (n < 0)
-                return -(pizzaValue * static_cast<float>(std::min(-n, std::max(carried, 1))) + 5.0f);
+                return -(pizzaValue * static_cast<float>(
+                                          std::min<std::int64_t>(-static_cast<std::int64_t>(n), std::max(carried, 1))) +
+                         5.0f);
             return 0.0f;
         }
         case TriggerType::FlyFist:
@@ -350,6 +395,10 @@ float AutoplayDriver::steer(Player& player)
     const float along = glm::dot(at, forward_);
     const float lateral = glm::dot(at, right_);
     const float speed = std::max({player.mUseSpeed, player.mOriginalSpeed, 1.0f});
+    // A player knocked to a position that is no number (or to no speed) has
+    // no line to follow: the driver lets go rather than plan with it.
+    if (!std::isfinite(along) || !std::isfinite(lateral) || !std::isfinite(speed))
+        return 0.0f;
     const int slices =
         std::clamp(static_cast<int>(std::ceil(planSeconds * speed / sliceLength)), 12, AutoplayPlanner::maxSlices);
     const float frameSeconds = std::max(engine::Time::deltaTime(), 1e-4f);
@@ -390,7 +439,28 @@ void AutoplayDriver::plan(const Player& player, float along, float lateral, floa
     plannedAlong_ = along;
     planner_.begin(along, lateral, roadLeft_, roadRight_, slices, sliceLength);
     const float horizon = along + static_cast<float>(slices + 1) * sliceLength;
-    for (Tracked& item : items_) {
+    // Only what can reach into [along - 1, horizon] is laid, in item order:
+    // the items that move, and the still ones of the stretches it covers.
+    candidates_.assign(everywhere_.begin(), everywhere_.end());
+    const float nearEnd = along - 1.0f;
+    const float farEnd = std::min(horizon, endAlong_ + 1.0f);
+    if (!std::isfinite(nearEnd) || !std::isfinite(farEnd)) {
+        candidates_.clear();
+        for (std::size_t i = 0; i < items_.size(); ++i)
+            candidates_.push_back(static_cast<std::uint32_t>(i));
+    } else if (!buckets_.empty()) {
+        // Past the end line the far end comes first; an item reaching over
+        // both ends is in the stretches between them.
+        const int last = bucketOf(std::max(nearEnd, farEnd));
+        for (int b = bucketOf(std::min(nearEnd, farEnd)); b <= last; ++b) {
+            const auto& bucket = buckets_[static_cast<std::size_t>(b)];
+            candidates_.insert(candidates_.end(), bucket.begin(), bucket.end());
+        }
+    }
+    std::sort(candidates_.begin(), candidates_.end());
+    candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
+    for (const std::uint32_t index : candidates_) {
+        Tracked& item = items_[index];
         engine::Component* component = item.component.get();
         if (!component || !item.box || item.kind == Kind::EndLine)
             continue;

@@ -86,6 +86,18 @@ private:
     std::mt19937 random_;
     AutoplayPlanner planner_;
     std::vector<Tracked> items_;
+    // The items that stand still, by stretch of track (bucketLength along
+    // it, from bucketsFrom_): each stretch lists, in item order, those whose
+    // footprint reaches into it, so a plan looks only at what lies near the
+    // rider. The others (on a moving obstacle, or with no footprint) are in
+    // everywhere_ and looked at by every plan.
+    static constexpr float bucketLength = 16.0f;
+    std::vector<std::vector<std::uint32_t>> buckets_;
+    std::vector<std::uint32_t> everywhere_;
+    std::vector<std::uint32_t> candidates_;
+    float bucketsFrom_ = 0.0f;
+    void sortIntoBuckets();
+    int bucketOf(float along) const;
 
     // The attempt the items belong to.
     engine::Ref<GameManager> manager_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -30,7 +31,7 @@ void AutoplayPlanner::begin(float playerAlong, float playerLateral, float latera
     const float span = lateralMax - lateralMin;
     cells_ = std::clamp(static_cast<int>(std::floor(span / 0.25f)) + 1, 2, maxCells);
     cellWidth_ = span / static_cast<float>(cells_ - 1);
-    reach_ = std::clamp(static_cast<int>(std::floor(sliceLength_ * maxSlope / cellWidth_)), 1, 127);
+    reach_ = std::clamp(static_cast<int>(std::floor(sliceLength_ * maxSlope / cellWidth_)), 1, maxReach);
     for (int k = 0; k < slices_; ++k)
         std::fill_n(value_[static_cast<std::size_t>(k)].begin(), cells_, 0.0f);
     planValue_ = 0.0f;
@@ -47,6 +48,10 @@ void AutoplayPlanner::add(const Item& item)
     // Slices whose line crosses the area, each taken by its middle and half a
     // slice either way, so no item falls between two slices.
     const float half = sliceLength_ * 0.5f;
+    // An item at no number of a place falls on no cell.
+    if (!std::isfinite(item.along.x) || !std::isfinite(item.along.y) || !std::isfinite(item.lateral.x) ||
+        !std::isfinite(item.lateral.y) || !std::isfinite(item.value) || !std::isfinite(playerAlong_))
+        return;
     int firstSlice = static_cast<int>(std::ceil((item.along.x - half - playerAlong_) / sliceLength_)) - 1;
     int lastSlice = static_cast<int>(std::floor((item.along.y + half - playerAlong_) / sliceLength_)) - 1;
     firstSlice = std::max(firstSlice, 0);
@@ -74,37 +79,58 @@ float AutoplayPlanner::plan(int lookSlices)
 {
     // From the far end back: best_[k][j] is what the best line from cell j
     // of slice k onwards collects, next_ the step it takes. Candidate steps
-    // are tried straight first, then ever wider, and only a strictly better
-    // one replaces the last, so ties keep the straighter line.
-    const auto stepCost = [this](int d) {
+    // are tried straight first, then ever wider, left before right, and only
+    // a strictly better one replaces the last, so ties keep the straighter
+    // line. Steps that would leave the road are not candidates.
+    for (int d = 1; d <= reach_; ++d) {
         const float across = static_cast<float>(d) * cellWidth_;
-        return turnCostPerUnit * across * across;
-    };
+        stepCost_[static_cast<std::size_t>(d)] = turnCostPerUnit * across * across;
+    }
+    const auto stepCost = [this](int s) { return stepCost_[static_cast<std::size_t>(s < 0 ? -s : s)]; };
     const std::size_t last = static_cast<std::size_t>(slices_ - 1);
     for (int j = 0; j < cells_; ++j) {
         best_[last][static_cast<std::size_t>(j)] = value_[last][static_cast<std::size_t>(j)];
         next_[last][static_cast<std::size_t>(j)] = 0;
     }
+    // Each slice's candidates are tried for every cell at once, one step
+    // width at a time: for each cell that is the same order as above. Steps
+    // off the road read the padding, which never wins.
+    constexpr float never = -std::numeric_limits<float>::infinity();
+    const int widest = std::min(reach_, cells_ - 1);
+    std::array<float, maxCells + 2 * maxReach> padded;
+    padded.fill(never);
+    std::array<float, maxCells> bestAfter{};
+    std::array<int, maxCells> step{};
+    // A strictly better value takes the cell, and its step with it.
+    const auto tryStep = [&](const float* from, float cost, int width) {
+        for (int j = 0; j < cells_; ++j) {
+            const std::size_t at = static_cast<std::size_t>(j);
+            const float v = from[j] - cost;
+            if (v > bestAfter[at]) {
+                bestAfter[at] = v;
+                step[at] = width;
+            }
+        }
+    };
     for (int k = slices_ - 2; k >= 0; --k) {
         const auto& after = best_[static_cast<std::size_t>(k + 1)];
+        std::copy_n(after.begin(), cells_, padded.begin() + maxReach);
+        std::copy_n(after.begin(), cells_, bestAfter.begin());
+        std::fill_n(step.begin(), cells_, 0);
+        for (int d = 1; d <= widest; ++d) {
+            const float cost = stepCost_[static_cast<std::size_t>(d)];
+            const float* left = padded.data() + maxReach - d;
+            const float* right = padded.data() + maxReach + d;
+            tryStep(left, cost, -d);
+            tryStep(right, cost, d);
+        }
+        auto& best = best_[static_cast<std::size_t>(k)];
+        const auto& value = value_[static_cast<std::size_t>(k)];
+        auto& next = next_[static_cast<std::size_t>(k)];
         for (int j = 0; j < cells_; ++j) {
-            float top = after[static_cast<std::size_t>(j)];
-            int step = 0;
-            for (int d = 1; d <= reach_; ++d) {
-                for (const int s : {-d, d}) {
-                    const int to = j + s;
-                    if (to < 0 || to >= cells_)
-                        continue;
-                    const float v = after[static_cast<std::size_t>(to)] - stepCost(s);
-                    if (v > top) {
-                        top = v;
-                        step = s;
-                    }
-                }
-            }
-            best_[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)] =
-                value_[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)] + discount * top;
-            next_[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)] = static_cast<signed char>(step);
+            best[static_cast<std::size_t>(j)] =
+                value[static_cast<std::size_t>(j)] + discount * bestAfter[static_cast<std::size_t>(j)];
+            next[static_cast<std::size_t>(j)] = static_cast<signed char>(step[static_cast<std::size_t>(j)]);
         }
     }
     // The first slice is reached from where the rider is.

@@ -15,6 +15,8 @@ class AutoplayPlanner {
 public:
     static constexpr int maxSlices = 32;
     static constexpr int maxCells = 64;
+    // The widest sideways step of one slice, in cells.
+    static constexpr int maxReach = 127;
     // Value of an area that must not be driven through (a border, a hole).
     static constexpr float hazard = -1000.0f;
 
@@ -68,4 +70,5 @@ private:
     std::array<std::array<float, maxCells>, maxSlices> best_{};
     std::array<std::array<signed char, maxCells>, maxSlices> next_{};
     std::array<float, maxSlices> line_{};
+    std::array<float, maxReach + 1> stepCost_{}; // by cells sideways
 };

@@ -21,16 +21,17 @@
 
 namespace {
 
-constexpr const char* kSaveFileName = "gamedata.assets";
 constexpr const char* kMusicVolumeKey = "musicVolume";
 constexpr const char* kSoundVolumeKey = "soundVolume";
 constexpr const char* kVerificationKey = "VerificationKey";
 // A larger save file counts as unreadable; ours is a few dozen bytes.
-constexpr std::size_t kMaxSaveBytes = 16 * 1024 * 1024;
+constexpr std::size_t kMaxSaveBytes = 64 * 1024;
 
 // Set when this run must not write the save file or the preferences: one of
 // them could not be read, or the save file belongs to another installation.
 bool savingRefused = false;
+// Why the last save was not written; "" when it was.
+std::string saveProblem;
 
 // A stored volume as the game uses it: 0 ... 1, not a number as the default 1.
 float storedVolume(const char* key)
@@ -60,7 +61,7 @@ std::int32_t PlayerData::mCurLevel = 0;
 
 std::string PlayerData::saveFilePath()
 {
-    return qvo::Global::mWritePath + kSaveFileName;
+    return qvo::Global::mWritePath + saveFileName;
 }
 
 std::string PlayerData::formatInstallationKey(double milliseconds)
@@ -91,6 +92,7 @@ void PlayerData::makeNewKey()
 void PlayerData::loadFromFile()
 {
     savingRefused = false;
+    saveProblem.clear();
     const float music = storedVolume(kMusicVolumeKey);
     m_musicVolume = music;
     const float sound = storedVolume(kSoundVolumeKey);
@@ -154,10 +156,15 @@ void PlayerData::loadFromFile()
         mCurLevel = 0;
     }
 
-    if (mVerificationKey.empty() && !mVerificationKey2.empty() &&
-        engine::Preferences::fileState() == engine::Preferences::FileState::Reset) {
-        // The preferences were lost this start, not the player's progress.
-        engine::Log::warning("the preferences were reset; taking the installation key from save file " + path);
+    if (mVerificationKey.empty() && !mVerificationKey2.empty()) {
+        // The preferences (or their key) were lost, not the player's
+        // progress: a missing, reset or keyless preferences file.
+        std::string lost = "the preferences hold no installation key";
+        if (engine::Preferences::fileState() == engine::Preferences::FileState::Reset)
+            lost = "the preferences were reset";
+        else if (engine::Preferences::fileState() == engine::Preferences::FileState::Missing)
+            lost = "the preferences file " + engine::Preferences::filePath().string() + " is missing";
+        engine::Log::warning(lost + "; taking the installation key from save file " + path);
         mVerificationKey = mVerificationKey2;
         engine::Preferences::setString(kVerificationKey, mVerificationKey);
         engine::Preferences::flush();
@@ -167,8 +174,16 @@ void PlayerData::loadFromFile()
         mVerificationKey2 = mVerificationKey;
         saveToFile();
     }
-    if (mVerificationKey2 != mVerificationKey)
-        refuse(path, "belongs to another installation (its installation key is not this one's)");
+    if (mVerificationKey2 != mVerificationKey) {
+        // Say where the two halves live and how the player gets going again
+        // without losing either.
+        const std::string folder = engine::Platform::persistentDataPath().string();
+        refuse(path, "belongs to another installation: its installation key is not the one in " +
+                         engine::Preferences::filePath().string() + ". Nothing in the data folder " + folder +
+                         " was changed. To play on, put back the preferences file that came with this save file, "
+                         "move the save file out of that folder to start again from the first level, or run with "
+                         "--data-dir DIR to use another folder");
+    }
 }
 
 bool PlayerData::saveToFile()
@@ -176,12 +191,13 @@ bool PlayerData::saveToFile()
     const std::string path = saveFilePath();
     if (savingRefused) {
         engine::Trace::record("save")
-            .field("file", path)
+            .field("file", saveFileName)
             .field("level", static_cast<std::int64_t>(mCurLevel))
             .field("bytes", std::int64_t{0})
             .field("ok", false)
             .write();
         engine::Log::warning("save file " + path + " was not written: this run was refused at start");
+        saveProblem = "this run was refused at start";
         return false;
     }
     qvo::BinaryWriter writer = qvo::FileUtils::CreateFileWithBinary(path);
@@ -193,15 +209,21 @@ bool PlayerData::saveToFile()
     writer.writeInt32(mCurLevel);
     const bool written = writer.close();
     engine::Trace::record("save")
-        .field("file", path)
+        .field("file", saveFileName)
         .field("level", static_cast<std::int64_t>(mCurLevel))
         .field("bytes", static_cast<std::int64_t>(writer.bytes().size()))
         .field("ok", written)
         .write();
+    saveProblem = written ? std::string() : writer.error();
     if (!written)
         engine::Log::warning("save file " + path + " was not written: " + writer.error());
     engine::Preferences::flush();
     return written;
+}
+
+const std::string& PlayerData::lastSaveProblem()
+{
+    return saveProblem;
 }
 
 void PlayerData::initData()

@@ -56,9 +56,9 @@ public:
     //     as for a file that cannot be read.
     //   - A negative level index: a warning, and level 0; the other fields
     //     are kept.
-    //   - The preferences were reset this start (Preferences::FileState::
-    //     Reset) and the save file has a key: that key is adopted, with a
-    //     warning, and stored.
+    //   - The preferences hold no key (they were reset this start, the
+    //     file is missing, or it lacks the key) and the save file has one:
+    //     that key is adopted, with a warning, and stored.
     //   - File and preference both without a key: a new key is adopted and
     //     the file rewritten.
     //   - Keys that differ: the file belongs to another installation; one
@@ -71,8 +71,13 @@ public:
     // the file, when the file could not be written or when loadFromFile
     // refused this run (then nothing is written).
     static bool saveToFile();
+    // Why the last save of this run was not written ("cannot create ...:
+    // Read-only file system"); "" when it was, or before any save.
+    static const std::string& lastSaveProblem();
 
-    // qvo::Global::mWritePath + "gamedata.assets".
+    // The save file's name in the data folder.
+    static constexpr const char* saveFileName = "gamedata.assets";
+    // qvo::Global::mWritePath + saveFileName.
     static std::string saveFilePath();
 
     // A new installation key: the milliseconds from 1970-01-01 00:00:00 to

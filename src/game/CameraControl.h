@@ -1,4 +1,5 @@
 #pragma once
+#include "game/PhysicsStepOrder.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 
@@ -50,6 +51,7 @@ public:
     glm::vec3 shakeOffset() const { return mShakeOffset; }
 
     void onPhysicsStep() override;
+    int physicsStepOrder() const override { return static_cast<int>(PhysicsStepOrder::CameraControl); }
 
 private:
     void applyShake();

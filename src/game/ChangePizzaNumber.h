@@ -7,6 +7,10 @@
 // the gate, when the game manager hands it the prop.
 class ChangePizzaNumber final : public PropTrigger {
 public:
+    // The most pizzas one gate adds or takes: a template asking for more is
+    // refused, and a gate set from code to more adds or takes this many.
+    static constexpr int maxChange = 100;
+
     int mChangeNumber = 5; // stored in the template: pizzas added (> 0) or removed (< 0)
 
     ChangePizzaNumber() : PropTrigger(TriggerType::ChangePizzaNumber) {}

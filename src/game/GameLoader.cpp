@@ -25,16 +25,6 @@ bool isPhoneOrEditor(engine::DevicePlatform platform)
            platform == DevicePlatform::WindowsEditor || platform == DevicePlatform::OSXEditor;
 }
 
-// The platforms whose save file lives in the persistent data folder; the
-// others keep it in the working folder.
-bool savesInPersistentFolder(engine::DevicePlatform platform)
-{
-    using engine::DevicePlatform;
-    return platform == DevicePlatform::Android || platform == DevicePlatform::IPhonePlayer ||
-           platform == DevicePlatform::WindowsEditor || platform == DevicePlatform::WindowsPlayer ||
-           platform == DevicePlatform::OSXEditor;
-}
-
 bool runEnding()
 {
     const engine::Engine* engine = engine::Engine::current();
@@ -63,8 +53,11 @@ bool GameLoader::initData()
     // before the write path is chosen.
     if (platform == engine::DevicePlatform::Android)
         AdsScript::initSdk(engine::BuildSettings::adAppKey());
-    if (savesInPersistentFolder(platform))
-        Global::mWritePath = engine::Platform::persistentDataPath().string() + "/";
+    // The save file lives beside the preferences that hold its installation
+    // key, on every platform: a save file in the working folder would belong
+    // to whichever folder the game was started from, and a start from
+    // another folder would lock the player out.
+    Global::mWritePath = engine::Platform::persistentDataPath().string() + "/";
 
     Msg::init("xmlData/msg_" + Language::getLanguageCode());
     resolvePackageTexts();

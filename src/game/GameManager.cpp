@@ -10,14 +10,17 @@
 #include "game/Level.h"
 #include "game/MyEvent.h"
 #include "game/Player.h"
+#include "game/PickedPizza.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
+#include "platform/render/OverlayText.h"
 #include "platform/core/Platform.h"
 #include "platform/core/Trace.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "platform/resources/Resources.h"
@@ -29,9 +32,53 @@
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
 namespace {
 
 constexpr const char* kLevelTable = "xmlData/level.xml";
+
+// The world box of a pizza pickup's trigger, turned and scaled with it.
+struct PickupBox {
+    glm::vec3 low, high;
+    const engine::SceneObject* pizza;
+};
+
+// The first two pizza pickups of `level` whose trigger boxes overlap, or
+// nothing. Pickups piled at one spot make every pair of their triggers a
+// contact on every physics step (a thousand of them: half a million), so a
+// level is refused for the first overlap. Sorted along x, each box is held
+// against the ones that start before it ends: n log n, and it stops at the
+// first overlap.
+std::optional<std::pair<const engine::SceneObject*, const engine::SceneObject*>>
+overlappingPickups(const engine::SceneObject& level)
+{
+    std::vector<PickupBox> boxes;
+    for (const PickedPizza* pizza : level.getComponentsInChildren<PickedPizza>(true)) {
+        const auto* box = pizza->getComponent<engine::BoxCollider>();
+        if (!box || !box->isTrigger())
+            continue;
+        const glm::mat4 toWorld = pizza->transform().localToWorldMatrix();
+        const glm::vec3 middle = glm::vec3(toWorld * glm::vec4(box->center(), 1.0f));
+        glm::vec3 half(0.0f);
+        for (int axis = 0; axis < 3; ++axis)
+            half += glm::abs(glm::vec3(toWorld[axis])) * (box->size()[axis] * 0.5f);
+        boxes.push_back({middle - half, middle + half, &pizza->sceneObject()});
+    }
+    std::sort(boxes.begin(), boxes.end(), [](const PickupBox& a, const PickupBox& b) { return a.low.x < b.low.x; });
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        for (std::size_t j = i + 1; j < boxes.size() && boxes[j].low.x < boxes[i].high.x; ++j) {
+            const PickupBox& a = boxes[i];
+            const PickupBox& b = boxes[j];
+            if (a.low.y < b.high.y && b.low.y < a.high.y && a.low.z < b.high.z && b.low.z < a.high.z)
+                return std::pair{a.pizza, b.pizza};
+        }
+    }
+    return std::nullopt;
+}
 
 std::function<void()>& interstitialRequester()
 {
@@ -168,6 +215,7 @@ void GameManager::nextLevel()
         PlayerData::mCurLevel += 1;
         PlayerData::saveToFile();
     }
+    // The next load shows the notice again if this save failed.
     loadGameScene();
 }
 
@@ -360,6 +408,31 @@ void GameManager::showBlast(int pizzaIndex)
     level->enableAllAnimator(table);
 }
 
+void GameManager::showSaveProblem()
+{
+    engine::SceneObject* shown = world().find(kSaveProblemNotice);
+    const std::string& problem = PlayerData::lastSaveProblem();
+    if (problem.empty()) {
+        if (shown)
+            world().destroy(*shown);
+        return;
+    }
+    if (!shown)
+        shown = &world().createObject(kSaveProblemNotice);
+    auto* notice = shown->getComponent<engine::OverlayText>();
+    if (!notice)
+        notice = shown->addComponent<engine::OverlayText>();
+    notice->text = "Your progress cannot be saved: " + problem +
+                   ". Free some space on the disk, or check that the game's data folder can be written.";
+    notice->position = {16.0f, 16.0f};
+    notice->width = 560.0f;
+    notice->size = 22.0f;
+    notice->color = {1.0f, 1.0f, 1.0f, 1.0f};
+    notice->backgroundColor = {0.75f, 0.12f, 0.1f, 0.9f};
+    notice->sortingOrder = 1000;
+    engine::Trace::record("notice").field("text", notice->text).write();
+}
+
 void GameManager::onCreate()
 {
     mInstance = this;
@@ -371,6 +444,7 @@ void GameManager::onCreate()
             PlayerData::saveToFile();
         }
     }
+    showSaveProblem();
 
     engine::AudioSource* music = nullptr;
     if (engine::Camera* camera = engine::Camera::main()) {
@@ -417,8 +491,18 @@ engine::SceneObject* GameManager::makePlayer(const glm::vec3* position, const gl
 
 bool GameManager::buildLevel()
 {
-    const int index = PlayerData::mCurLevel;
     const auto& table = qvo::Common::GameConfigData::m_levelDatas;
+    // A saved index past the table's last row (a table that has since lost
+    // rows) is the last level, as a negative one is the first: the player
+    // keeps playing rather than being locked out at every start.
+    if (!table.empty() && PlayerData::mCurLevel > table.rbegin()->first) {
+        engine::Log::warning("save file " + PlayerData::saveFilePath() + " holds level index " +
+                             std::to_string(PlayerData::mCurLevel) + ", past the last row (id " +
+                             std::to_string(table.rbegin()->first) + ") of " + kLevelTable +
+                             "; playing the last level");
+        PlayerData::mCurLevel = table.rbegin()->first;
+    }
+    const int index = PlayerData::mCurLevel;
     const auto row = table.find(index);
     if (row == table.end()) {
         qvo::Common::DataError::report(kLevelTable, "no level row with id " + std::to_string(index) +
@@ -445,6 +529,19 @@ bool GameManager::buildLevel()
         qvo::Common::DataError::report(file, "the level template has no Level component at its root" + which);
         if (object)
             world().destroy(*object);
+        endRun();
+        return false;
+    }
+    // A disabled Level never moves its guide: a run that never ends.
+    std::string refusal;
+    if (!level->enabled())
+        refusal = "the Level component at its root is disabled (enabled=\"false\"); the run could never end";
+    else if (const auto overlap = overlappingPickups(*object))
+        refusal = "pizzas '" + overlap->first->name() + "' and '" + overlap->second->name() +
+                  "' overlap (their pickup boxes touch); place each pizza apart from the others";
+    if (!refusal.empty()) {
+        qvo::Common::DataError::report(file, refusal + which);
+        world().destroy(*object);
         endRun();
         return false;
     }

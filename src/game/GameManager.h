@@ -69,6 +69,8 @@ public:
     // finale does not keep every burst it made.
     static constexpr float kConfettiSeconds = 4.0f;
     static constexpr const char* kCommonPackage = "Panels/common";
+    // The on-screen notice of a save that failed: an OverlayText of this name.
+    static constexpr const char* kSaveProblemNotice = "saveProblemNotice";
 
     // Pause / resume (the main screen's settings button, the settings dialog).
     void stopGame();
@@ -139,6 +141,9 @@ private:
     void subscribe();
     void unsubscribe();
     void loadGameScene();
+    // Tells the player, on screen, that progress cannot be saved, while the
+    // last save of the run failed; takes the notice away once one works.
+    void showSaveProblem();
 
     // Where the first player of this load stood: the rebirth point of a
     // level without any.

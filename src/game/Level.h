@@ -1,4 +1,5 @@
 #pragma once
+#include "game/PhysicsStepOrder.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 
@@ -89,6 +90,7 @@ public:
     void BroadGameVictory();
 
     void onPhysicsStep() override;
+    int physicsStepOrder() const override { return static_cast<int>(PhysicsStepOrder::Level); }
 
 private:
     void followEndPointMove();

@@ -30,6 +30,7 @@
 #include "platform/resources/Template.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -111,7 +112,16 @@ void Player::move()
     }
     const float step = engine::Time::fixedDeltaTime();
     mUseSpeed = mOriginalSpeed * mCurBrakePercent * mCurSpeedUpMultiple;
-    transform().translate(mMoveDir * mUseSpeed * step, engine::Space::Self);
+    const glm::vec3 moveBy = mMoveDir * mUseSpeed * step;
+    // The stored fields are bounded at load; should the speed still be no
+    // number, the courier stays where it is rather than go nowhere at all.
+    if (!std::isfinite(moveBy.x) || !std::isfinite(moveBy.y) || !std::isfinite(moveBy.z)) {
+        if (!mReportedBadSpeed)
+            engine::Log::error("Player: speed " + std::to_string(mUseSpeed) + " is no number; not moving");
+        mReportedBadSpeed = true;
+        return;
+    }
+    transform().translate(moveBy, engine::Space::Self);
     mRotateDir.y = mRotateSpeed * step;
     transform().rotate(mRotateDir, engine::Space::Self);
 }
@@ -272,6 +282,12 @@ void Player::dealEixtProp(PropTrigger*, TriggerType tt)
 
 void Player::changePizzaNumber(int change)
 {
+    if (change > ChangePizzaNumber::maxChange) {
+        engine::Log::warning("Player: a gate asks for " + std::to_string(change) + " pizzas; adding " +
+                             std::to_string(ChangePizzaNumber::maxChange) + ", the most one gate adds");
+        change = ChangePizzaNumber::maxChange;
+    }
+    pruneDead();
     if (change > 0) {
         auto asset = engine::Resources::load<engine::Template>(pizzaTemplate);
         if (!asset) {
@@ -282,12 +298,12 @@ void Player::changePizzaNumber(int change)
             engine::SceneObject* pizza = asset->instantiate(world());
             if (!pizza)
                 return;
-            if (joinStack(*pizza))
+            // A new copy is carried by no one, and its neighbours stay alive.
+            if (stackPizza(*pizza))
                 tracePizza("gate_add", *pizza, mPizzaLs.size());
         }
         return;
     }
-    pruneDead();
     // -change in 64 bits: the smallest int has no positive counterpart.
     const std::int64_t wanted = -static_cast<std::int64_t>(change);
     auto count = static_cast<std::int64_t>(std::min<std::int64_t>(wanted, static_cast<std::int64_t>(mPizzaLs.size())));
@@ -316,6 +332,11 @@ void Player::addPizza(engine::SceneObject& pizza)
 bool Player::joinStack(engine::SceneObject& pizza)
 {
     pruneDead();
+    return stackPizza(pizza);
+}
+
+bool Player::stackPizza(engine::SceneObject& pizza)
+{
     if (isHave(pizza))
         return false;
     auto* picked = pizza.getComponent<PickedPizza>();
@@ -335,6 +356,11 @@ bool Player::joinStack(engine::SceneObject& pizza)
 
 bool Player::isHave(const engine::SceneObject& pizza) const
 {
+    // Only a stacked pizza's own PickedPizza names it; one that never was
+    // is looked for no further.
+    const auto* own = pizza.getComponent<PickedPizza>();
+    if (own && own->mPizza.get() != &pizza)
+        return false;
     return std::any_of(mPizzaLs.begin(), mPizzaLs.end(), [&pizza](const engine::Ref<PickedPizza>& ref) {
         const PickedPizza* carried = ref.get();
         return carried && carried->mPizza.get() == &pizza;
@@ -372,12 +398,18 @@ void Player::setPizzaJoint(engine::SceneObject& trs)
         if (auto* body = bottom.getComponent<engine::RigidBody>())
             body->setMass(firstPizzaMass);
     }
-    for (std::size_t idx = mPizzaLs.size() - 1; idx >= 1; --idx) {
+    // Each pizza hangs on the one below it. A pizza joining the top needs
+    // only its own link; after pizzas left from below the top, every link
+    // is made again.
+    const std::size_t lowest = mStackLinksStale ? 1 : mPizzaLs.size() - 1;
+    mStackLinksStale = false;
+    for (std::size_t idx = mPizzaLs.size() - 1; idx >= lowest && idx >= 1; --idx) {
         engine::SceneObject& object = mPizzaLs[idx]->sceneObject();
         auto* joint = object.getComponent<engine::SwingJoint>();
         if (!joint)
             joint = object.addComponent<engine::SwingJoint>();
         joint->setConnectedBody(mPizzaLs[idx - 1]->getComponent<engine::RigidBody>());
+        ++mStackLinksMade;
     }
 }
 
@@ -431,6 +463,8 @@ void Player::blockPizza(engine::Collider* cd)
             if (engine::SceneObject* gone = lost.get())
                 gone->world().destroy(*gone);
         });
+        if (static_cast<std::size_t>(i) + 1 != mPizzaLs.size())
+            mStackLinksStale = true;
         mPizzaLs.erase(mPizzaLs.begin() + i);
         tracePizza("knock_off", object, mPizzaLs.size());
     }
@@ -518,7 +552,9 @@ std::size_t Player::livePizzas() const
 
 void Player::pruneDead()
 {
-    mPizzaLs.erase(std::remove_if(mPizzaLs.begin(), mPizzaLs.end(),
-                                  [](const engine::Ref<PickedPizza>& ref) { return !ref.isAlive(); }),
-                   mPizzaLs.end());
+    const auto dead = std::remove_if(mPizzaLs.begin(), mPizzaLs.end(),
+                                     [](const engine::Ref<PickedPizza>& ref) { return !ref.isAlive(); });
+    if (dead != mPizzaLs.end())
+        mStackLinksStale = true;
+    mPizzaLs.erase(dead, mPizzaLs.end());
 }

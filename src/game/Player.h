@@ -1,4 +1,5 @@
 #pragma once
+#include "game/PhysicsStepOrder.h"
 #include "game/TriggerType.h"
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
@@ -95,7 +96,11 @@ public:
     bool isHave(const engine::SceneObject& pizza) const;
     void calcPizzaFixPos(engine::SceneObject& pizza);
     void setOnePizzaFixPos(engine::SceneObject& pizza, int index);
+    // Links the stack's joints after `trs` joined its top.
     void setPizzaJoint(engine::SceneObject& trs);
+    // The joints linked since start: one per pizza joining the top of a
+    // stack, so adding n pizzas costs n links, never n².
+    std::size_t stackLinksMade() const { return mStackLinksMade; }
     void removeJointComponentByIndex(int idx);
     void blockPizza(engine::Collider* cd);
     void correctPizza();
@@ -107,6 +112,7 @@ public:
 
     void onStart() override;
     void onPhysicsStep() override;
+    int physicsStepOrder() const override { return static_cast<int>(PhysicsStepOrder::Player); }
 
 private:
     // The prop as the class `tt` names, or nullptr (logged) when it is not one.
@@ -117,9 +123,15 @@ private:
     void changePizzaNumber(int change);
     // addPizza; false when the pizza was carried already or is no pizza.
     bool joinStack(engine::SceneObject& pizza);
+    // joinStack without first dropping the entries of destroyed pizzas.
+    bool stackPizza(engine::SceneObject& pizza);
     // The fix point's world position; the player's own without one.
     glm::vec3 fixPosition() const;
     std::size_t livePizzas() const;
     // Drops the entries of pizzas destroyed by someone else.
     void pruneDead();
+
+    bool mReportedBadSpeed = false; // the one error line of a speed that is no number
+    bool mStackLinksStale = false;  // pizzas left from below the top: every joint is linked again
+    std::size_t mStackLinksMade = 0;
 };

@@ -18,6 +18,8 @@
 #include "screens/ui_setting.h"
 #include "services/NativeMethd.h"
 
+#include <cstdint>
+
 namespace {
 constexpr float gameMusicDelay = 2.5f;
 // The logo sits this many units under the window's top edge, at most this
@@ -80,9 +82,9 @@ void ui_main::onStart()
     }
 
     // The level the player is on, counted from 1 for the eye.
-    SetGText(
-        ScreenWidgets::bind<engine::UiTextField>(*this, root, "text_level_badge", "text"),
-        ScreenWidgets::localized("TextKey_Idx_levelBadge", "LEVEL {0}", {std::to_string(PlayerData::mCurLevel + 1)}));
+    SetGText(ScreenWidgets::bind<engine::UiTextField>(*this, root, "text_level_badge", "text"),
+             ScreenWidgets::localized("TextKey_Idx_levelBadge", "LEVEL {0}",
+                                      {std::to_string(static_cast<std::int64_t>(PlayerData::mCurLevel) + 1)}));
     ScreenWidgets::fitUnderWindowTop(mLogo, logoMargin, logoHeightShare);
     if (engine::UiTransition* hint = homeHint())
         hint->play();

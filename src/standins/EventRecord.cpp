@@ -1,6 +1,7 @@
 #include "standins/EventRecord.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/OutputFile.h"
 #include "platform/core/Time.h"
 #include "platform/core/Trace.h"
 
@@ -20,7 +21,40 @@ std::set<std::filesystem::path>& warned()
     return files;
 }
 
+std::optional<std::uintmax_t>& simulatedFreeBytes()
+{
+    static std::optional<std::uintmax_t> bytes;
+    return bytes;
+}
+
+// Whether the folder of `file` has room for an event line beyond what the
+// save and the preferences may need; a folder that cannot be asked has.
+bool roomForEvents(const std::filesystem::path& file)
+{
+    if (simulatedFreeBytes())
+        return *simulatedFreeBytes() >= EventRecord::reservedFreeBytes;
+    std::error_code ec;
+    const std::filesystem::space_info space =
+        std::filesystem::space(file.has_parent_path() ? file.parent_path() : ".", ec);
+    return ec || space.available >= EventRecord::reservedFreeBytes;
+}
+
+// Moves a full event file aside as "<file>.1", replacing the one before.
+void rotateIfFull(const std::filesystem::path& file)
+{
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size < EventRecord::maxFileBytes)
+        return;
+    std::filesystem::rename(file, file.string() + ".1", ec);
+}
+
 } // namespace
+
+void EventRecord::simulateFreeBytes(std::optional<std::uintmax_t> bytes)
+{
+    simulatedFreeBytes() = bytes;
+}
 
 EventRecord::EventRecord(std::string kind, std::filesystem::path file, std::string call)
     : kind_(std::move(kind)), file_(std::move(file)), call_(std::move(call))
@@ -83,17 +117,23 @@ void EventRecord::write()
     const std::string line = "{\"t\":" + Trace::number(Time::time()) + ",\"f\":" + std::to_string(Time::frameCount()) +
                              ",\"call\":" + Trace::quote(call_) + ",\"args\":{" + all + "}}\n";
     errno = 0;
-    std::FILE* out = std::fopen(file_.c_str(), "ab");
+    std::string error;
+    std::FILE* out = nullptr;
+    if (!roomForEvents(file_)) {
+        error = "the data folder is nearly full; the space is kept for the saved progress";
+    } else {
+        rotateIfFull(file_);
+        out = OutputFile::open(file_, OutputFile::Mode::Append, error);
+    }
     bool ok = out != nullptr;
     if (out) {
         ok = std::fwrite(line.data(), 1, line.size(), out) == line.size();
         ok = std::fclose(out) == 0 && ok;
+        if (!ok)
+            error = errno ? std::strerror(errno) : "write failed";
     }
-    if (!ok && warned().insert(file_).second) {
-        const int err = errno;
-        Log::warning(kind_ + ": cannot write the event file " + file_.string() + ": " +
-                     (err ? std::strerror(err) : "write failed"));
-    }
+    if (!ok && warned().insert(file_).second)
+        Log::warning(kind_ + ": cannot write the event file " + file_.string() + ": " + error);
     Trace::record(kind_).field("call", call_).rawField("args", "{" + args_ + "}").write();
 }
 

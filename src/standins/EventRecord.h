@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,7 +30,18 @@ public:
 
     // Appends the line to the file (a file that cannot be written gives one
     // warning per file and run) and writes the trace line.
+    //   - A file past maxFileBytes is first moved aside as "<file>.1",
+    //     replacing the one before: the records keep the last two files.
+    //   - While the file's folder has less than reservedFreeBytes free, the
+    //     line is not appended (one warning per file and run): the space is
+    //     kept for the save file and the preferences.
     void write();
+
+    static constexpr std::uintmax_t maxFileBytes = 512 * 1024;
+    static constexpr std::uintmax_t reservedFreeBytes = 4 * 1024 * 1024;
+    // Test seam: the free bytes the folder of every event file reports,
+    // instead of the file system's; nothing ends the simulation.
+    static void simulateFreeBytes(std::optional<std::uintmax_t> bytes);
 
 private:
     void add(std::string& json, std::string_view key, const std::string& value);

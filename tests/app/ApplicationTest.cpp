@@ -1,3 +1,4 @@
+#include "support/FileSizeLimit.h"
 #include "support/GameProcess.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
@@ -153,7 +154,9 @@ TEST_F(ApplicationTest, MissingOrBadSceneOrBadInputScriptExitsWithThree)
 
 // Catches scripted clicks that never reach the canvas UI: a click on a
 // canvas button that cannot be pressed is refused by the canvas itself, not
-// reported as a name that no UI object has.
+// reported as a name that no UI object has; and a click that finds nothing
+// ends the run with status 3 at the script's file and line, not a warning
+// and a run that passes.
 TEST_F(ApplicationTest, ScriptedClicksReachCanvasButtons)
 {
     fs::create_directories(folder_ / "extra/Scenes");
@@ -174,10 +177,13 @@ TEST_F(ApplicationTest, ScriptedClicksReachCanvasButtons)
     const Result result =
         run("clicks", {"--headless", "--seconds", "1", "--resources", "../extra", "--scene", "Buttons", "--input",
                        (folder_ / "clicks.txt").string(), "--data-dir", "data"});
-    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_EQ(result.exitCode, 3) << result.errors;
     EXPECT_NE(result.errors.find("click: button 'btn_locked' is not interactable"), std::string::npos) << result.errors;
     EXPECT_EQ(result.errors.find("no UI object named 'btn_locked'"), std::string::npos) << result.errors;
-    EXPECT_NE(result.errors.find("no UI object named 'btn_nowhere'"), std::string::npos) << result.errors;
+    EXPECT_NE(result.errors.find("[error] " + (folder_ / "clicks.txt").string() +
+                                 ":2: click: no UI object named 'btn_nowhere'"),
+              std::string::npos)
+        << result.errors;
 }
 
 // Catches a failed start whose trace names a scene that never stood, or
@@ -271,12 +277,44 @@ TEST_F(ApplicationTest, ATraceThatIsTheInputFileIsRefused)
 // normal end.
 TEST_F(ApplicationTest, ATraceThatCannotBeWrittenFailsTheRun)
 {
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full on this machine";
-    const Result result =
-        run("run", {"--headless", "--seconds", "1", "--trace", "/dev/full", "--data-dir", "data", "--scene", "Demo"});
+    const std::string trace = (folder_ / "full.jsonl").string();
+    Result result;
+    {
+        // Room for the one error line, not for 20 s of the demo's trace.
+        const FileSizeLimit full(1024);
+        result =
+            run("run", {"--headless", "--seconds", "20", "--trace", trace, "--data-dir", "data", "--scene", "Demo"});
+    }
     EXPECT_EQ(result.exitCode, 3) << result.errors;
-    EXPECT_NE(result.errors.find("cannot write the trace file /dev/full: "), std::string::npos) << result.errors;
+    EXPECT_NE(result.errors.find("cannot write the trace file " + trace + ": "), std::string::npos) << result.errors;
+}
+
+// Catches a trace or a screenshot that is no regular file opened for
+// writing: a named pipe blocked the game for ever, a device swallows it.
+TEST_F(ApplicationTest, ATraceOrScreenshotThatIsNoRegularFileIsRefused)
+{
+    ASSERT_EQ(::mkfifo((folder_ / "pipe").c_str(), 0600), 0);
+    const std::string pipe = (folder_ / "pipe").string();
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* problem;
+    };
+    const std::vector<Case> cases{
+        {{"--headless", "--trace", pipe}, "is a named pipe, not a regular file"},
+        {{"--headless", "--trace", "/dev/full"}, "is a character device, not a regular file"},
+        {{"--screenshot", pipe}, "is a named pipe, not a regular file"},
+        {{"--screenshot", folder_.path().string()}, "is a folder, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        SCOPED_TRACE(arguments.back());
+        arguments.insert(arguments.end(), {"--seconds", "1", "--data-dir", "data", "--scene", "Demo"});
+        const Result result = run("run", arguments);
+        EXPECT_EQ(result.exitCode, 2) << result.errors;
+        EXPECT_NE(result.errors.find(c.arguments.back()), std::string::npos) << result.errors;
+        EXPECT_NE(result.errors.find(c.problem), std::string::npos) << result.errors;
+        EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+    }
 }
 
 // Catches a trace kept in a buffer: a run that aborts leaves nothing of
@@ -314,6 +352,142 @@ TEST_F(ApplicationTest, AnAbortedRunLeavesEveryLineItTraced)
     EXPECT_EQ(text.rfind("{\"t\":0,\"f\":0,\"kind\":\"start\"", 0), 0u) << text;
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\n') << "no torn last line";
+}
+
+// Catches a start without a display that "opens" a window with SDL's
+// off-screen driver, which nobody sees (and which ran flat out with no
+// warning): it warns, says why, and runs headless.
+TEST_F(ApplicationTest, WithoutADisplayTheGameWarnsAndRunsHeadless)
+{
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        if (const char* value = std::getenv(name))
+            saved.emplace_back(name, value);
+        unsetenv(name);
+    }
+    const Result result =
+        run("run", {"--seconds", "0.5", "--trace", "t.jsonl", "--data-dir", "data", "--scene", "Demo"});
+    for (const auto& [name, value] : saved)
+        setenv(name.c_str(), value.c_str(), 1);
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_NE(result.errors.find("[warning] no display"), std::string::npos) << result.errors;
+    EXPECT_NE(result.errors.find("running headless"), std::string::npos) << result.errors;
+    const std::string trace = readFile(folder_ / "run/t.jsonl");
+    EXPECT_NE(trace.find("\"kind\":\"start\""), std::string::npos) << trace;
+    EXPECT_NE(trace.find("\"headless\":true"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("\"message\":\"window "), std::string::npos) << trace;
+}
+
+// Catches a second game let onto a data folder that one already uses (A
+// saves level 2, B then saves 1, and the player is back on 1): it says so in
+// one line and exits 3, leaving the first to play on.
+TEST_F(ApplicationTest, ASecondGameOnOneDataFolderIsRefused)
+{
+    const fs::path where = folder_ / "first";
+    fs::create_directories(where);
+    const fs::path trace = where / "t.jsonl";
+    const std::string data = (folder_ / "data").string();
+    const pid_t first = ::fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        ::freopen("/dev/null", "w", stderr);
+        ::execl(binary, binary, "--headless", "--seconds", "86400", "--trace", trace.c_str(), "--data-dir",
+                data.c_str(), "--scene", "Demo", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // A cap so that a first game that never starts fails the test.
+    bool started = false;
+    for (int i = 0; i < 600 && !started; ++i) {
+        started = readFile(trace).find("\"kind\":\"scene\"") != std::string::npos;
+        if (!started)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const Result second = run("second", {"--headless", "--seconds", "1", "--data-dir", data, "--scene", "Demo"});
+    const bool firstStillRuns = ::waitpid(first, nullptr, WNOHANG) == 0;
+    ::kill(first, SIGKILL);
+    ::waitpid(first, nullptr, 0);
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(firstStillRuns);
+    EXPECT_EQ(second.exitCode, 3) << second.errors;
+    EXPECT_NE(second.errors.find("the data folder " + data + " is in use by another running game (process " +
+                                 std::to_string(first) + ")"),
+              std::string::npos)
+        << second.errors;
+    EXPECT_EQ(std::count(second.errors.begin(), second.errors.end(), '\n'), 1) << second.errors;
+
+    // Once the first has gone, the folder is free again.
+    const Result third = run("third", {"--headless", "--seconds", "1", "--data-dir", data, "--scene", "Demo"});
+    EXPECT_EQ(third.exitCode, 0) << third.errors;
+}
+
+// Catches --trace or --screenshot pointed at a file the game keeps in the
+// data folder: the trace truncated the save file before the boot read it,
+// and the player was back at level 0.
+TEST_F(ApplicationTest, ATraceOrScreenshotIsNeverAFileOfTheDataFolder)
+{
+    const fs::path data = folder_ / "data";
+    fs::create_directories(data);
+    std::ofstream(data / "gamedata.assets") << "saved progress";
+    const std::string prefs = "<preferences><int key=\"coins\" value=\"1\"/></preferences>";
+    std::ofstream(data / "prefs.xml") << prefs;
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* what;
+    };
+    const std::vector<Case> cases{
+        {{"--headless", "--trace", (data / "gamedata.assets").string()}, "save file (gamedata.assets)"},
+        {{"--headless", "--trace", "./gamedata.assets"}, "save file (gamedata.assets)"},
+        {{"--headless", "--trace", (data / "prefs.xml").string()}, "preferences file (prefs.xml)"},
+        {{"--headless", "--trace", (data / "gamedata.assets.damaged").string()}, "save file (gamedata.assets)"},
+        {{"--screenshot", (data / "../data/window.txt").string()}, "window size file (window.txt)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        SCOPED_TRACE(arguments.back());
+        arguments.insert(arguments.end(), {"--seconds", "1", "--data-dir", data.string(), "--scene", "Demo"});
+        // Run from inside the data folder, so that "./gamedata.assets" is the save file too.
+        const Result result = game_process::run(data, arguments);
+        EXPECT_EQ(result.exitCode, 2) << result.errors;
+        EXPECT_NE(result.errors.find(c.what), std::string::npos) << result.errors;
+        EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+        EXPECT_EQ(readFile(data / "gamedata.assets"), "saved progress");
+        EXPECT_EQ(readFile(data / "prefs.xml"), prefs);
+    }
+    // A trace of another name in the data folder is fine.
+    const Result fine = game_process::run(folder_.path(), {"--headless", "--seconds", "1", "--trace", "data/t.jsonl",
+                                                           "--data-dir", "data", "--scene", "Demo"});
+    EXPECT_EQ(fine.exitCode, 0) << fine.errors;
+}
+
+// Catches a polite kill that ends the game without its normal end: the
+// loop stops between two frames, exit status 0, the trace ends whole.
+TEST_F(ApplicationTest, APoliteKillEndsTheRunNormally)
+{
+    const fs::path where = folder_ / "run";
+    fs::create_directories(where);
+    const fs::path trace = where / "t.jsonl";
+    const std::string data = (where / "data").string();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::freopen("/dev/null", "w", stderr);
+        ::execl(binary, binary, "--headless", "--seconds", "86400", "--trace", trace.c_str(), "--data-dir",
+                data.c_str(), "--scene", "Demo", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    bool started = false;
+    for (int i = 0; i < 600 && !started; ++i) {
+        started = readFile(trace).find("\"kind\":\"scene\"") != std::string::npos;
+        if (!started)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(readFile(trace).find("\"kind\":\"end\""), std::string::npos);
 }
 
 // Catches a screenshot run that, finding no window, goes on headless for
@@ -363,8 +537,7 @@ void writeSmallGame(const fs::path& root, const std::string& levelTable)
 const char* const oneLevel = "<levelData><level id=\"0\" name=\"One\" prefab=\"Prefabs/level/one\"/></levelData>\n";
 
 // Catches a start that is not the game scene, or a first boot that does not
-// write the new installation's save file (in the data folder, which is the
-// working folder).
+// write the new installation's save file (in the data folder).
 TEST_F(ApplicationTest, TheGameSceneIsTheFirstScene)
 {
     writeSmallGame(folder_ / "game", oneLevel);
@@ -375,6 +548,52 @@ TEST_F(ApplicationTest, TheGameSceneIsTheFirstScene)
     EXPECT_NE(trace.find("\"kind\":\"scene\",\"name\":\"Game\""), std::string::npos) << trace;
     EXPECT_NE(trace.find("\"kind\":\"save\",\"file\":\"gamedata.assets\",\"level\":0"), std::string::npos) << trace;
     EXPECT_TRUE(fs::exists(folder_ / "run/data/gamedata.assets"));
+}
+
+// The names of the files in `folder`, sorted; none when it does not exist.
+std::vector<std::string> fileNames(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Catches a save file that follows the working folder while its key stays
+// in the per-user data folder (a start from a second folder, then from the
+// first again, was refused for good), anything of the game's own written
+// into the working folder, and a --data-dir that leaves part of the data
+// in the per-user folder.
+TEST_F(ApplicationTest, AllTheDataLivesInOnePerUserFolder)
+{
+    writeSmallGame(folder_ / "game", oneLevel);
+    const fs::path xdg = folder_ / "xdg";
+    ASSERT_EQ(setenv("XDG_DATA_HOME", xdg.c_str(), 1), 0);
+    const std::vector<std::string> arguments{"--headless", "--seconds", "1", "--resources",
+                                             (folder_ / "game").string()};
+    for (const char* where : {"a", "b", "a"}) {
+        SCOPED_TRACE(where);
+        const Result result = run(where, arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.errors;
+        EXPECT_EQ(fileNames(folder_ / where), (std::vector<std::string>{"stderr.txt", "stdout.txt"}));
+    }
+    const fs::path data = xdg / "crust-courier";
+    EXPECT_TRUE(fs::exists(data / "gamedata.assets"));
+    EXPECT_TRUE(fs::exists(data / "prefs.xml"));
+    EXPECT_TRUE(fs::exists(data / "analytics-events.jsonl"));
+
+    fs::remove_all(xdg);
+    std::vector<std::string> moved = arguments;
+    moved.insert(moved.end(), {"--data-dir", (folder_ / "elsewhere").string()});
+    const Result result = run("c", moved);
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_TRUE(fs::exists(folder_ / "elsewhere/gamedata.assets"));
+    EXPECT_TRUE(fs::exists(folder_ / "elsewhere/prefs.xml"));
+    EXPECT_TRUE(fileNames(data).empty()) << "--data-dir moves all of it";
+    EXPECT_EQ(fileNames(folder_ / "c"), (std::vector<std::string>{"stderr.txt", "stdout.txt"}));
 }
 
 // Catches a start that plays on (or crashes) when it cannot read its save

@@ -355,6 +355,36 @@ TEST_F(AutoplayDriverTest, SteersAroundABlockAhead)
     EXPECT_LT(widest, 3.0f - 0.3f);
 }
 
+// Catches a driver that looks only at what lay near it when the level was
+// read: blocks many stretches down the road (the driver sorts what stands
+// still by stretch of track), one right at a stretch's edge, one reaching
+// across two stretches, must all be passed beside them.
+TEST_F(AutoplayDriverTest, SteersAroundBlocksFarDownTheRoad)
+{
+    makeManager(true);
+    makeRider();
+    borders(3.0f, 400.0f);
+    struct Far {
+        float z;
+        float length;
+    };
+    // Spaced so that some stand near the start of a stretch, where a driver
+    // that looked only at the rider's own stretch would see them too late.
+    const Far blocks[] = {{50.0f, 1.0f},  {73.0f, 1.0f},  {96.0f, 1.0f},  {119.0f, 1.0f},
+                          {142.0f, 1.0f}, {165.0f, 1.0f}, {188.0f, 1.0f}, {240.0f, 20.0f}};
+    int n = 0;
+    for (const Far& b : blocks)
+        place<RoadBlockTrigger>("block" + std::to_string(++n), {0.0f, 0.5f, b.z}, {2.4f, 1.0f, b.length});
+    AutoplayDriver driver(world());
+    input.setTouchSource(&driver);
+    for (const Far& b : blocks) {
+        SCOPED_TRACE(b.z);
+        const float x = xWhenPassing(b.z, 3000);
+        EXPECT_GE(rider->transform().position().z, b.z) << "the rider got there";
+        EXPECT_GT(std::abs(x), 1.2f + 0.3f) << "passes the block at x " << x;
+    }
+}
+
 // Catches a driver that picks the wrong side between two things at the same
 // distance: it takes pizzas, +N gates and speed-ups, and keeps away from
 // -N gates, fists and road blocks.

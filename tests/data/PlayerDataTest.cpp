@@ -198,8 +198,11 @@ TEST_F(PlayerDataTest, AFileIsReadAndWrittenBackByteForByte)
 
 // Catches: the key check taking the wrong branch: a missing key not adopted
 // (and the file not rewritten), a file without a key accepted while the
-// preference holds one, or differing keys accepted; and a refusal that ends
-// the game silently with status 0 or still lets the run write its files.
+// preference holds one, differing keys accepted, or a preference without a
+// key (a missing prefs.xml) locking the player out as "another
+// installation" instead of taking the file's key with a warning; and a
+// refusal that ends the game silently with status 0 or still lets the run
+// write its files.
 TEST_F(PlayerDataTest, TheInstallationKeyCheck)
 {
     struct Case {
@@ -208,12 +211,13 @@ TEST_F(PlayerDataTest, TheInstallationKeyCheck)
         std::string prefKey;
         bool quits;
         bool adoptsNewKey;
+        bool adoptsFileKey = false;
     };
     const std::vector<Case> cases{
         {"both empty", "", "", false, true},
         {"preference only", "", "1766469600123.46", true, false},
         {"different", "1766469600123.46", "1766469600999.5", true, false},
-        {"file only", "1766469600123.46", "", true, false},
+        {"file only", "1766469600123.46", "", false, false, true},
         {"equal", "1766469600123.46", "1766469600123.46", false, false},
     };
     for (const Case& c : cases) {
@@ -234,14 +238,29 @@ TEST_F(PlayerDataTest, TheInstallationKeyCheck)
             ASSERT_EQ(errors.size(), 1u);
             EXPECT_EQ(errors[0].rfind(saveFile() + ": ", 0), 0u) << errors[0];
             EXPECT_NE(errors[0].find("another installation"), std::string::npos) << errors[0];
+            // The refusal names the folder and the key file, and the way on.
+            EXPECT_NE(errors[0].find(engine::Preferences::filePath().string()), std::string::npos) << errors[0];
+            EXPECT_NE(errors[0].find("data folder " + (folder / "persistent").string()), std::string::npos)
+                << errors[0];
+            EXPECT_NE(errors[0].find("--data-dir"), std::string::npos) << errors[0];
             EXPECT_FALSE(PlayerData::saveToFile());
         } else {
             EXPECT_TRUE(errors.empty());
+        }
+        if (!c.quits) {
+            EXPECT_EQ(warnings.size(), c.adoptsFileKey ? 1u : 0u);
         }
         const std::string key = storedKey();
         if (c.adoptsNewKey) {
             EXPECT_TRUE(std::regex_match(key, keyShape)) << key;
             EXPECT_EQ(read(saveFile()), saveBytes(engine::Platform::version(), key, 0, 0, 0, 2));
+        } else if (c.adoptsFileKey) {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_NE(warnings[0].find("taking the installation key from save file " + saveFile()), std::string::npos)
+                << warnings[0];
+            EXPECT_EQ(key, c.fileKey);
+            EXPECT_EQ(read(saveFile()), original);
+            EXPECT_TRUE(PlayerData::saveToFile());
         } else {
             EXPECT_EQ(key, c.prefKey);
             EXPECT_EQ(read(saveFile()), original);

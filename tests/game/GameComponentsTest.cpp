@@ -154,6 +154,28 @@ TEST_F(GameComponentsTest, BadTemplatesAreRefusedNamingFileAndLine)
          "component 'PanDevice' has no field 'mUseSpeed'"},
         {"fallen flag", "<component type=\"RoadDown\" mIsHaveDown=\"true\"/>",
          "component 'RoadDown' has no field 'mIsHaveDown'"},
+        // Numbers outside a field's range: a huge speed overflows to no
+        // number at all, and a speed of none or a brake to a standstill
+        // leaves a run that never ends.
+        {"huge player speed", "<component type=\"Player\" mUseSpeed=\"1e38\"/>",
+         "field 'mUseSpeed': mUseSpeed must be 0.1 to 100, not 1e+38"},
+        {"player standing still", "<component type=\"Player\" mUseSpeed=\"0\"/>", "mUseSpeed must be 0.1 to 100"},
+        {"huge brake", "<component type=\"BrakeRoad\" mPercent=\"1e38\"/>", "mPercent must be 0.05 to 1"},
+        {"brake to a standstill", "<component type=\"BrakeRoad\" mPercent=\"0\"/>", "mPercent must be 0.05 to 1"},
+        {"brake backwards", "<component type=\"BrakeRoad\" mPercent=\"-0.5\"/>", "mPercent must be 0.05 to 1"},
+        {"huge speed-up", "<component type=\"SpeedUpRoad\" mMultiple=\"1e38\"/>", "mMultiple must be 1 to 10"},
+        {"speed-up backwards", "<component type=\"SpeedUpRoad\" mMultiple=\"-2\"/>", "mMultiple must be 1 to 10"},
+        {"huge gate", "<component type=\"ChangePizzaNumber\" mChangeNumber=\"100000\"/>",
+         "mChangeNumber must be -100 to 100, not 100000"},
+        {"guide standing still", "<component type=\"Level\" mSpeed=\"0\"/>", "mSpeed must be 0.1 to 100"},
+        {"guide backwards", "<component type=\"Level\" mSpeed=\"-8\"/>", "mSpeed must be 0.1 to 100"},
+        {"huge guide speed", "<component type=\"Level\" mSpeed=\"1e38\"/>", "mSpeed must be 0.1 to 100"},
+        {"guide going nowhere", "<component type=\"Level\" mMoveDir=\"0 0 0\"/>", "mMoveDir must point somewhere"},
+        {"guide direction too long", "<component type=\"Level\" mMoveDir=\"0 0 5\"/>", "mMoveDir must be -1 to 1"},
+        {"negative stop distance", "<component type=\"Level\" mStopMoveCap=\"-1\"/>",
+         "mStopMoveCap must be 0 to 1000, not -1"},
+        {"huge fist", "<component type=\"FlyFist\" mForceDir=\"0 1e30 0\"/>", "mForceDir must be -10000 to 10000"},
+        {"huge pan speed", "<component type=\"PanDevice\" speed=\"1e9\"/>", "speed must be 0 to 1000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -36,9 +36,8 @@ std::string saveBytes(const std::string& key, std::int32_t level)
     return out;
 }
 
-// The boot as the first load of the game scene runs it: the save file goes
-// to the persistent folder (a Windows player), or to the working folder,
-// which is the test's own folder.
+// The boot as the first load of the game scene runs it. The working folder
+// is a folder of the test's own, so a file that lands there is seen.
 class GameLoaderTest : public RunScene {
 protected:
     fs::path previousFolder = fs::current_path();
@@ -93,8 +92,9 @@ TEST_F(GameLoaderTest, TheBootRunsOncePerProcess)
 
 // Catches the wrong text language or write path per platform: the phones
 // and the editors read English texts whatever the device says (and so does
-// the Windows player, by the text tables' own rule); only the
-// Linux and macOS players keep the save file in the working folder.
+// the Windows player, by the text tables' own rule); every platform keeps
+// the save file in the data folder, beside the preferences that hold its
+// installation key, never in the working folder.
 TEST_F(GameLoaderTest, TheLanguageAndTheWritePathFollowThePlatform)
 {
     using engine::DevicePlatform;
@@ -109,8 +109,8 @@ TEST_F(GameLoaderTest, TheLanguageAndTheWritePathFollowThePlatform)
         {DevicePlatform::WindowsEditor, "xmlData/msg_en", persistent},
         {DevicePlatform::OSXEditor, "xmlData/msg_en", persistent},
         {DevicePlatform::WindowsPlayer, "xmlData/msg_en", persistent}, // the text tables' own rule
-        {DevicePlatform::LinuxPlayer, "xmlData/msg_zh_CN", ""},
-        {DevicePlatform::OSXPlayer, "xmlData/msg_zh_CN", ""},
+        {DevicePlatform::LinuxPlayer, "xmlData/msg_zh_CN", persistent},
+        {DevicePlatform::OSXPlayer, "xmlData/msg_zh_CN", persistent},
     };
     engine::Platform::setDeviceLanguage(engine::DeviceLanguage::ChineseSimplified);
     for (const auto& c : cases) {
@@ -124,6 +124,7 @@ TEST_F(GameLoaderTest, TheLanguageAndTheWritePathFollowThePlatform)
         EXPECT_EQ(Msg::currentFileName(), c.messages);
         EXPECT_EQ(qvo::Global::mWritePath, c.writePath);
         EXPECT_EQ(PlayerData::saveFilePath(), c.writePath + "gamedata.assets");
+        EXPECT_TRUE(fs::is_empty(root / "work")) << "nothing in the working folder";
     }
 }
 
@@ -188,6 +189,33 @@ TEST_F(GameLoaderTest, ASaveFileOfAnotherInstallationEndsTheRunUntouched)
     ASSERT_NE(GameManager::Instance(), nullptr);
     EXPECT_FALSE(GameManager::Instance()->mLevel);
     EXPECT_EQ(readFile(persistentSave()), bytes);
+}
+
+// Catches a save file that follows the working folder while its key stays
+// in the data folder: a start from a second folder made a second save file
+// there, and the first folder's was then refused at every later start.
+TEST_F(GameLoaderTest, StartsFromTwoWorkingFoldersShareOneSaveFile)
+{
+    engine::Platform::setPlatform(engine::DevicePlatform::LinuxPlayer);
+    for (const char* folder : {"a", "b", "a"}) {
+        SCOPED_TRACE(folder);
+        fs::create_directories(root / folder);
+        fs::current_path(root / folder);
+        // A new process: nothing booted, the preferences read from disk.
+        engine::Engine fresh;
+        engine::SceneLoader::install(fresh);
+        qvo::Global::mInitRes = false;
+        qvo::Global::mWritePath.clear();
+        qvo::Common::GameConfigData::m_levelDatas.clear();
+        qvo::Common::DataError::clear();
+        engine::Preferences::reload();
+        ASSERT_TRUE(fresh.loadSceneNow("Game"));
+        fresh.runFrame(run_test::step);
+        EXPECT_FALSE(fresh.quitRequested()) << qvo::Common::DataError::message();
+        EXPECT_TRUE(fs::exists(persistentSave()));
+        EXPECT_TRUE(fs::is_empty(root / folder));
+        fresh.world().destroyAllExceptKept();
+    }
 }
 
 } // namespace

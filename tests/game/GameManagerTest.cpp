@@ -7,10 +7,13 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/OverlayText.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -440,6 +443,36 @@ TEST_F(GameManagerTest, RestartAndNextLevelReloadTheScene)
     }
 }
 
+// Catches a level won and NEXT pressed on a data folder that cannot take
+// the save (read-only, full, gone) telling the player nothing but a log
+// line: the next screen says so on screen, until a save works again.
+TEST_F(GameManagerTest, AFailedSaveIsToldOnScreen)
+{
+    GameManager* gm = startGame();
+    ASSERT_NE(gm, nullptr);
+    EXPECT_EQ(world().find(GameManager::kSaveProblemNotice), nullptr);
+    // A folder that cannot be: a plain file stands where it would go.
+    std::ofstream(root / "blocked") << "not a folder";
+    const std::string kept = qvo::Global::mWritePath;
+    qvo::Global::mWritePath = (root / "blocked").string() + "/";
+    LogCapture log;
+    gm->nextLevel();
+    run();
+    ASSERT_NE(GameManager::Instance(), nullptr);
+    EXPECT_EQ(PlayerData::mCurLevel, 1) << "the game goes on";
+    engine::SceneObject* shown = world().find(GameManager::kSaveProblemNotice);
+    ASSERT_NE(shown, nullptr);
+    auto* notice = shown->getComponent<engine::OverlayText>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_NE(notice->text.find("Your progress cannot be saved: "), std::string::npos) << notice->text;
+    EXPECT_NE(notice->text.find("blocked"), std::string::npos) << notice->text;
+
+    qvo::Global::mWritePath = kept;
+    GameManager::Instance()->nextLevel();
+    run();
+    EXPECT_EQ(world().find(GameManager::kSaveProblemNotice), nullptr) << "the save worked again";
+}
+
 // Catches the end line honoured for a pizza or a dead player, and the camera
 // not turned to the level's guide point.
 TEST_F(GameManagerTest, TheEndLineTurnsTheCameraToTheGuidePoint)
@@ -492,6 +525,18 @@ TEST_F(GameManagerTest, ConfettiGoesOffOncePerTableAtItsBlastPoints)
     EXPECT_EQ(count("blast0") + count("blast1"), 0);
 }
 
+// A level of pizza pickups (the pizza's trigger box is 0.9 wide) at those
+// positions, each written as an <object> position attribute.
+std::string pizzasAt(const std::vector<std::string>& positions)
+{
+    std::string text = "<template><object name=\"x\"><component type=\"Level\"/>";
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        text += "<object name=\"p" + std::to_string(i) + "\" position=\"" + positions[i] +
+                "\"><component type=\"BoxCollider\" size=\"0.9 0.2 0.9\" isTrigger=\"true\"/>"
+                "<component type=\"PickedPizza\"/></object>";
+    return text + "</object></template>";
+}
+
 // Catches a start that crashes, builds half a run or goes on without its
 // level: each case ends the run with status 3 and one error naming the file
 // and the row.
@@ -504,14 +549,26 @@ TEST_F(GameManagerTest, ALevelThatCannotBeBuiltEndsTheRunWithThree)
         std::string text; // written to Prefabs/level/bad.template
         std::string message;
     } cases[] = {
-        {"no row for the saved index", 5, "Prefabs/level/test", "",
-         "xmlData/level.xml: no level row with id 5 for the saved level index"},
+        // Row 1 is taken out of the table below.
+        {"no row for the saved index", 1, "Prefabs/level/test", "",
+         "xmlData/level.xml: no level row with id 1 for the saved level index"},
         {"missing template", 0, "Prefabs/level/nope", "",
          "Prefabs/level/nope.template: the level template does not exist (level id 0 in xmlData/level.xml)"},
         {"malformed template", 0, "Prefabs/level/bad", "<template><object name=\"x\" position=\"1 2\"/></template>",
          "Prefabs/level/bad.template: the level template cannot be read (level id 0 in xmlData/level.xml)"},
         {"no Level component", 0, "Prefabs/level/bad", "<template><object name=\"x\"/></template>",
          "Prefabs/level/bad.template: the level template has no Level component at its root"},
+        {"a disabled Level", 0, "Prefabs/level/bad",
+         "<template><object name=\"x\"><component type=\"Level\" enabled=\"false\"/></object></template>",
+         "Prefabs/level/bad.template: the Level component at its root is disabled (enabled=\"false\"); the run "
+         "could never end (level id 0 in xmlData/level.xml)"},
+        // A thousand pickups at one spot made every pair of their triggers a
+        // contact each step: 53 s and 702 MB for 10 s of game time.
+        {"pizzas at one spot", 0, "Prefabs/level/bad", pizzasAt({"0 0.75 12", "3 0.75 12", "0.5 0.75 12.5"}),
+         "Prefabs/level/bad.template: pizzas 'p0' and 'p2' overlap (their pickup boxes touch)"},
+        {"a turned pizza reaching its neighbour", 0, "Prefabs/level/bad",
+         pizzasAt({"0 0.75 12", "1.1 0.75 12\" rotation=\"0 45 0\" scale=\"1.5 1 1.5"}),
+         "pizzas 'p0' and 'p1' overlap"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -521,6 +578,7 @@ TEST_F(GameManagerTest, ALevelThatCannotBeBuiltEndsTheRunWithThree)
         if (!c.text.empty())
             writeFile("Prefabs/level/bad.template", c.text);
         setLevels(3, c.prefab);
+        qvo::Common::GameConfigData::m_levelDatas.erase(1);
         PlayerData::mCurLevel = c.savedLevel;
         ASSERT_TRUE(fresh.loadSceneNow("Game"));
         fresh.runFrame(run_test::step);
@@ -531,6 +589,35 @@ TEST_F(GameManagerTest, ALevelThatCannotBeBuiltEndsTheRunWithThree)
         ASSERT_NE(GameManager::Instance(), nullptr);
         EXPECT_FALSE(GameManager::Instance()->mLevel);
         EXPECT_FALSE(GameManager::Instance()->mPlayer);
+        fresh.world().destroyAllExceptKept();
+    }
+}
+
+// Catches a saved level index past the table's last row (a table that has
+// since lost rows, or a damaged file holding the largest int) locking the
+// player out at every start: it plays the last level, after one warning.
+TEST_F(GameManagerTest, ASavedLevelPastTheTableIsTheLastLevel)
+{
+    for (const int saved : {3, 40, std::numeric_limits<int>::max()}) {
+        SCOPED_TRACE(saved);
+        engine::Engine fresh;
+        engine::SceneLoader::install(fresh);
+        qvo::Common::DataError::clear();
+        setLevels(3);
+        PlayerData::mCurLevel = saved;
+        LogCapture log;
+        ASSERT_TRUE(fresh.loadSceneNow("Game"));
+        fresh.runFrame(run_test::step);
+        EXPECT_FALSE(fresh.quitRequested()) << qvo::Common::DataError::message();
+        EXPECT_EQ(PlayerData::mCurLevel, 2);
+        ASSERT_NE(GameManager::Instance(), nullptr);
+        EXPECT_TRUE(GameManager::Instance()->mLevel);
+        EXPECT_TRUE(GameManager::Instance()->isLastLevel());
+        const auto warnings = log.of(engine::LogLevel::Warning);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("level index " + std::to_string(saved) + ", past the last row (id 2)"),
+                  std::string::npos)
+            << warnings[0];
         fresh.world().destroyAllExceptKept();
     }
 }

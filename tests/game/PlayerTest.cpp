@@ -483,6 +483,56 @@ TEST_F(PlayerTest, APizzaCountGateAddsOrRemovesFromTheTopAndGoes)
     }
 }
 
+// Catches a gate that makes its pizzas however many it asks for (100,000
+// never finished its frame), or that relinks the whole tower for each pizza
+// it adds (quadratic: 5,000 took 19 s): one gate adds at most 100, and each
+// new pizza costs one link.
+TEST_F(PlayerTest, AGateAddsAtMostItsCapWithOneLinkPerPizza)
+{
+    writePizzaTemplate();
+    Player& player = makePlayer();
+    run();
+    auto& first = prop<ChangePizzaNumber>("first");
+    first.mChangeNumber = ChangePizzaNumber::maxChange;
+    player.dealEnterProp(&first, TriggerType::ChangePizzaNumber);
+    ASSERT_EQ(player.mPizzaLs.size(), 100u);
+    EXPECT_EQ(player.stackLinksMade(), 99u);
+    for (std::size_t i = 1; i < player.mPizzaLs.size(); ++i) {
+        auto* joint = player.mPizzaLs[i]->getComponent<engine::SwingJoint>();
+        ASSERT_NE(joint, nullptr) << i;
+        EXPECT_EQ(joint->connectedBody(), player.mPizzaLs[i - 1]->getComponent<engine::RigidBody>()) << i;
+    }
+    run();
+
+    LogCapture log;
+    auto& huge = prop<ChangePizzaNumber>("huge");
+    huge.mChangeNumber = INT_MAX;
+    player.dealEnterProp(&huge, TriggerType::ChangePizzaNumber);
+    EXPECT_EQ(player.mPizzaLs.size(), 200u);
+    EXPECT_EQ(player.stackLinksMade(), 199u);
+    const auto warnings = log.of(engine::LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("adding 100, the most one gate adds"), std::string::npos) << warnings[0];
+}
+
+// Catches a pizza destroyed from the middle of the tower leaving the one
+// above it hanging on nothing: the next pizza to join relinks the tower.
+TEST_F(PlayerTest, APizzaGoneFromTheMiddleRelinksTheTower)
+{
+    Player& player = makePlayer();
+    run();
+    auto carried = stack(player, 4);
+    world().destroyImmediate(*carried[1]);
+    engine::SceneObject& top = makePizza("top");
+    player.pickUpPizza(top);
+    ASSERT_EQ(player.mPizzaLs.size(), 4u);
+    for (std::size_t i = 1; i < player.mPizzaLs.size(); ++i) {
+        auto* joint = player.mPizzaLs[i]->getComponent<engine::SwingJoint>();
+        ASSERT_NE(joint, nullptr) << i;
+        EXPECT_EQ(joint->connectedBody(), player.mPizzaLs[i - 1]->getComponent<engine::RigidBody>()) << i;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The tower
 

@@ -88,13 +88,14 @@ private:
 };
 
 // The player: a body collider on the root, the edge-check point as a child.
-inline const char* const playerTemplate = "<template><object name=\"player\" position=\"0 0.5 0\">"
-                                          "<component type=\"BoxCollider\" size=\"1 1 1\"/>"
-                                          "<component type=\"RigidBody\" useGravity=\"false\"/>"
-                                          "<component type=\"Player\" mCheckEdge=\"player/checkEdge\" mUseSpeed=\"0\"/>"
-                                          "<object name=\"checkEdge\" position=\"0 -0.4 0.6\"><component "
-                                          "type=\"BoxCollider\" size=\"0.2 0.2 0.2\" isTrigger=\"true\"/></object>"
-                                          "</object></template>";
+inline const char* const playerTemplate =
+    "<template><object name=\"player\" position=\"0 0.5 0\">"
+    "<component type=\"BoxCollider\" size=\"1 1 1\"/>"
+    "<component type=\"RigidBody\" useGravity=\"false\"/>"
+    "<component type=\"Player\" mCheckEdge=\"player/checkEdge\" mUseSpeed=\"0.1\"/>"
+    "<object name=\"checkEdge\" position=\"0 -0.4 0.6\"><component "
+    "type=\"BoxCollider\" size=\"0.2 0.2 0.2\" isTrigger=\"true\"/></object>"
+    "</object></template>";
 
 // A level: two tables of two pizza points each along +z, three rebirth
 // points, the end-follow point under a parent, the drift end, and a
@@ -156,6 +157,9 @@ protected:
         qvo::Common::DataError::clear();
         // The boot is GameLoaderTest's; here it has run.
         qvo::Global::mInitRes = true;
+        // No screen lets the player take input here (the screen tests' home
+        // screen may have left it allowed).
+        qvo::Global::mIsCanOperate = false;
         qvo::Global::mWritePath = (root / "save").string() + "/";
         std::filesystem::create_directories(root / "save");
         // A fresh installation: no save file yet, so this run may save (an

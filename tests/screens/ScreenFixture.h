@@ -18,6 +18,7 @@
 #include "framework/ui/ViewComponents.h"
 #include "game/GameComponents.h"
 #include "game/GameManager.h"
+#include "localization/Msg.h"
 #include "platform/anim/TweenManager.h"
 #include "platform/audio/AudioComponents.h"
 #include "platform/audio/AudioSource.h"
@@ -32,12 +33,14 @@
 #include "platform/resources/Resources.h"
 #include "platform/ui/UiComponents.h"
 #include "platform/ui/UiElement.h"
+#include "platform/ui/UiPackageReader.h"
 #include "platform/ui/UiPackages.h"
 #include "platform/ui/UiPanel.h"
 #include "platform/ui/UiRoot.h"
 #include "screens/ScreenComponents.h"
 #include "services/AdsScript.h"
 
+#include <utility>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -46,8 +49,19 @@
 
 class ScreenFixture : public EngineFixture {
 protected:
+    static void forgetTextTable()
+    {
+        Msg::mInstance.reset();
+        Msg::mIsInit = false;
+        engine::UiPackageReader::setTextResolver({});
+    }
+
     ScreenFixture()
     {
+        // No text table, as before the boot: the screens read in the
+        // English their packages and code carry, whatever table an earlier
+        // test of the process loaded.
+        forgetTextTable();
         qvo::UI::UIManager::resetForTests();
         qvo::Common::DataError::clear();
         engine::Resources::resetRoots();
@@ -66,6 +80,8 @@ protected:
         engine.addSystem(input);
         engine.addSystem(tweens);
         engine.addSystem(audio);
+        // The screens' own size; the process's comes back afterwards.
+        screenBefore = {engine::Screen::width(), engine::Screen::height()};
         engine::Screen::setSize(720, 1280);
 
         qvo::Global::mIsShowLogo = false;
@@ -95,6 +111,7 @@ protected:
     {
         world().destroyAllExceptKept();
         runFrames(1);
+        forgetTextTable();
         engine::Trace::close();
         GameManager::mInstance.reset();
         AudioManager::m_defaultPlayer.reset();
@@ -107,7 +124,12 @@ protected:
         engine::UiRoot::reset();
         engine::Input::reset();
         engine::Preferences::reload();
+        engine::Screen::setSize(screenBefore.first, screenBefore.second);
+        qvo::Global::mIsCanOperate = false;
+        qvo::Global::mIsShowLogo = false;
     }
+
+    std::pair<int, int> screenBefore;
 
     // The trace lines written so far that contain every one of `parts`.
     std::vector<std::string> traced(std::initializer_list<std::string> parts)

@@ -161,6 +161,9 @@ TEST_F(ScreenScriptTest, EveryButtonOfTheFailurePathFromAScript)
                                "ui_main open",       "ui_setting open",     "ui_setting close", // Esc at home
                            }));
     EXPECT_EQ(traced({"\"kind\":\"ui_click\"", "\"name\":\"btn_setting\"", "hidden"}).size(), 1u);
+    // Every click went through the view manager's top view, never round it.
+    EXPECT_EQ(traced({"\"kind\":\"ui_click\"", "\"view\":"}).size(), traced({"\"kind\":\"click\""}).size());
+    EXPECT_TRUE(traced({"\"kind\":\"ui_click\"", "\"layer\":"}).empty());
     EXPECT_EQ(pressed("btn_setting", "ui_main"), 5u);
     EXPECT_EQ(pressed("btn_contiunewin", "ui_setting"), 1u);
     EXPECT_EQ(pressed("btn_back", "ui_setting"), 1u);

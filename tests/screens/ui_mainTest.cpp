@@ -6,9 +6,13 @@
 #include "platform/ui/UiController.h"
 #include "platform/ui/UiRoot.h"
 #include "platform/core/Screen.h"
+#include "platform/ui/UiTextField.h"
 #include "platform/ui/UiTransition.h"
 #include "screens/ui_main.h"
 #include "screens/ui_setting.h"
+
+#include <limits>
+#include <string>
 
 namespace {
 
@@ -52,6 +56,24 @@ TEST_F(ui_mainTest, HomeScreenShowsTheLogoOncePerProcess)
     }
     EXPECT_EQ(traced({"\"kind\":\"audio\"", "\"op\":\"play\"", "\"clip\":\"bgm_home\""}).size(), 2u);
     EXPECT_TRUE(logs.of(engine::LogLevel::Error).empty()) << logs.of(engine::LogLevel::Error).front();
+}
+
+// Catches the level badge counted wrongly, or overflowing on the largest
+// level index a save file can hold.
+TEST_F(ui_mainTest, TheLevelBadgeCountsFromOne)
+{
+    for (const int saved : {0, 41, std::numeric_limits<int>::max()}) {
+        SCOPED_TRACE(saved);
+        PlayerData::mCurLevel = saved;
+        ui_main& v = open(false);
+        ASSERT_NE(v.MainView(), nullptr);
+        auto* badge = dynamic_cast<engine::UiTextField*>(v.MainView()->findDescendant("text_level_badge"));
+        ASSERT_NE(badge, nullptr);
+        EXPECT_EQ(badge->text(), "LEVEL " + std::to_string(static_cast<long long>(saved) + 1));
+        world().destroyImmediate(v.sceneObject());
+        AudioManager::stopMusic(AudioManager::m_defaultPlayer);
+    }
+    PlayerData::mCurLevel = 0;
 }
 
 // Catches the run's page not selected, the logo left over the run, the ads

@@ -3,8 +3,10 @@
 #include "support/LogCapture.h"
 
 #include "platform/sdk/Attribution.h"
+#include "standins/EventRecord.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <thread>
@@ -102,6 +104,57 @@ TEST_F(AnalyticsTest, AnUnwritableEventFileIsOneWarning)
     Analytics::onMissionBegin("mission:0");
     EXPECT_EQ(log.of(engine::LogLevel::Warning).size(), 1u);
     EXPECT_EQ(traced("analytics").size(), 2u);
+}
+
+// Catches an event file that is a named pipe blocking the game for ever at
+// its first event: it is refused, with one warning naming what it is.
+TEST_F(AnalyticsTest, AnEventFileThatIsAPipeIsRefusedWithoutWaiting)
+{
+    ASSERT_EQ(::mkfifo(Analytics::eventFile().c_str(), 0600), 0);
+    LogCapture log;
+    ASSERT_TRUE(Analytics::startTracking("5B7F0A2C9E41D8B3F6A07C2E9D14B850", "GooglePlay"));
+    Analytics::onMissionBegin("mission:0");
+    const auto warnings = log.of(engine::LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("is a named pipe, not a regular file"), std::string::npos) << warnings[0];
+    EXPECT_EQ(traced("analytics").size(), 2u);
+}
+
+// Catches an event file growing without bound (about 650 bytes a run, for
+// ever): a full one is moved aside as ".1", replacing the one before, and
+// the new line starts a new file.
+TEST_F(AnalyticsTest, AFullEventFileIsMovedAside)
+{
+    const auto file = Analytics::eventFile();
+    const auto older = file.string() + ".1";
+    std::ofstream(older) << "the oldest\n";
+    std::ofstream(file) << std::string(engine::EventRecord::maxFileBytes, '#');
+    ASSERT_TRUE(Analytics::startTracking("5B7F0A2C9E41D8B3F6A07C2E9D14B850", "GooglePlay"));
+    Analytics::onMissionBegin("mission:0");
+    EXPECT_EQ(std::filesystem::file_size(older), engine::EventRecord::maxFileBytes);
+    const auto events = lines(file);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_NE(events[1].find("mission:0"), std::string::npos) << events[1];
+    Analytics::onMissionBegin("mission:1");
+    EXPECT_EQ(lines(file).size(), 3u) << "a file below the size is appended to";
+}
+
+// Catches the analytics append taking the last free space of the data
+// folder before the save does: below the reserve nothing is appended, with
+// one warning, and the trace still gets the calls.
+TEST_F(AnalyticsTest, ANearlyFullDataFolderIsKeptForTheSave)
+{
+    engine::EventRecord::simulateFreeBytes(engine::EventRecord::reservedFreeBytes - 1);
+    LogCapture log;
+    ASSERT_TRUE(Analytics::startTracking("5B7F0A2C9E41D8B3F6A07C2E9D14B850", "GooglePlay"));
+    Analytics::onMissionBegin("mission:0");
+    Analytics::onMissionBegin("mission:1");
+    engine::EventRecord::simulateFreeBytes(std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(Analytics::eventFile()));
+    const auto warnings = log.of(engine::LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("nearly full"), std::string::npos) << warnings[0];
+    EXPECT_EQ(traced("analytics").size(), 3u);
 }
 
 // Catches a call from another thread writing the trace from there.

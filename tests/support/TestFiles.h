@@ -30,3 +30,15 @@ inline std::vector<std::string> linesContaining(const std::filesystem::path& fil
     }
     return out;
 }
+
+// How many temporary files of an atomic write of `file` ("<file>.tmp...")
+// lie next to it.
+inline int temporariesOf(const std::filesystem::path& file)
+{
+    int count = 0;
+    std::error_code ec;
+    const std::string prefix = file.filename().string() + ".tmp";
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), ec))
+        count += entry.path().filename().string().starts_with(prefix);
+    return count;
+}

@@ -17,7 +17,7 @@ constexpr double kTau = 2.0 * std::numbers::pi;
 // so notes that ring over the loop point continue at the beginning and the
 // loop joins without a jump.
 struct Buffer {
-    int rate = 44100;
+    int rate = 48000; // the mixer's rate: clips load without conversion
     bool circular = false;
     std::vector<double> data;
 

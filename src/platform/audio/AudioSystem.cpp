@@ -1,9 +1,9 @@
 #include "platform/audio/AudioSystem.h"
 
 #include "platform/audio/AudioMixer.h"
-#include "platform/audio/SoundLibraryMessages.h"
 #include "platform/core/LiveInstances.h"
 #include "platform/core/Log.h"
+#include "platform/device/LibraryMessages.h"
 
 #include <SDL.h>
 
@@ -41,7 +41,7 @@ AudioSystem* AudioSystem::current()
 
 bool AudioSystem::tryOpen(std::string& error)
 {
-    SoundLibraryMessages::routeToLog();
+    LibraryMessages::routeToLog();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return false;

@@ -1,5 +1,6 @@
 #include "platform/audio/WavReader.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -154,8 +155,13 @@ bool WavReader::decode(std::string_view bytes, WavData& out, std::string& error,
     const std::size_t count = frames * static_cast<std::size_t>(channels);
     if (keepPcm16 && bits == 16 && !isFloat) {
         out.pcm16.resize(count);
-        for (std::size_t i = 0; i < count; ++i)
-            out.pcm16[i] = static_cast<std::int16_t>(u16(samples + 2 * i));
+        if constexpr (std::endian::native == std::endian::little) {
+            // The file's byte order is the machine's: the samples as they lie.
+            std::memcpy(out.pcm16.data(), samples, count * sizeof(std::int16_t));
+        } else {
+            for (std::size_t i = 0; i < count; ++i)
+                out.pcm16[i] = static_cast<std::int16_t>(u16(samples + 2 * i));
+        }
         return true;
     }
     out.samples.resize(count);

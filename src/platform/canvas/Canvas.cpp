@@ -112,7 +112,7 @@ const CanvasLayout& Canvas::layout(glm::vec2 screen)
 
 void Canvas::onAfterFrame()
 {
-    if (!isRootCanvas())
+    if (!Canvas2D::isCollected() || !isRootCanvas())
         return;
     layout(screenPixels()).draw([](int order) -> DrawList2D& { return Canvas2D::layer(order); });
 }

@@ -27,7 +27,8 @@ class Camera;
 // A canvas below another one draws as part of it, unless it has
 // `overrideSorting`: then its subtree draws at its own sorting order. A
 // disabled canvas hides its subtree. A root canvas lays out and draws in its
-// after-frame hook, at the screen size Input reports.
+// after-frame hook, at the screen size Input reports, while the 2D layer is
+// collected (Canvas2D::isCollected; not headless).
 class Canvas : public Component {
 public:
     enum class RenderMode { ScreenOverlay = 0, ScreenCamera = 1, World = 2 };

@@ -13,21 +13,6 @@
 #include "platform/render/Camera.h"
 
 namespace engine {
-namespace {
-
-// A check that an enumeration's stored number is one of its `count` values.
-ComponentRegistry::FieldCheck oneOf(int count, const char* what)
-{
-    return [count, what](const FieldValue& value, std::string& problem) {
-        const int v = std::get<int>(value);
-        if (v >= 0 && v < count)
-            return true;
-        problem = std::string(what) + " must be 0 to " + std::to_string(count - 1) + ", not " + std::to_string(v);
-        return false;
-    };
-}
-
-} // namespace
 
 void registerCanvasComponents()
 {
@@ -40,7 +25,7 @@ void registerCanvasComponents()
         .setter("sortingOrder", &Canvas::setSortingOrder)
         .field("overrideSorting", &Canvas::overrideSorting)
         .field("worldCamera", &Canvas::worldCamera)
-        .check("renderMode", oneOf(3, "renderMode"));
+        .range("renderMode", 0, 2);
     ComponentRegistry::add<CanvasScaling>("CanvasScaling")
         .field("referenceResolution", &CanvasScaling::referenceResolution);
     ComponentRegistry::add<RectLayout>("RectLayout")
@@ -54,7 +39,7 @@ void registerCanvasComponents()
         .setter("sprite", &CanvasImage::setSpritePath)
         .field("imageType", &CanvasImage::type)
         .field("border", &CanvasImage::border)
-        .check("imageType", oneOf(2, "imageType"));
+        .range("imageType", 0, 1);
     ComponentRegistry::add<CanvasText>("CanvasText")
         .field("color", &CanvasText::color)
         .field("raycastTarget", &CanvasText::raycastTarget)
@@ -63,13 +48,13 @@ void registerCanvasComponents()
         .field("align", &CanvasText::align)
         .field("verticalAlign", &CanvasText::verticalAlign)
         .field("wrap", &CanvasText::wrap)
-        .check("align", oneOf(3, "align"))
-        .check("verticalAlign", oneOf(3, "verticalAlign"));
+        .range("align", 0, 2)
+        .range("verticalAlign", 0, 2);
     ComponentRegistry::add<SizeFitter>("SizeFitter")
         .field("horizontalFit", &SizeFitter::horizontalFit)
         .field("verticalFit", &SizeFitter::verticalFit)
-        .check("horizontalFit", oneOf(2, "horizontalFit"))
-        .check("verticalFit", oneOf(2, "verticalFit"));
+        .range("horizontalFit", 0, 1)
+        .range("verticalFit", 0, 1);
     ComponentRegistry::add<CanvasButton>("CanvasButton")
         .setter("interactable", &CanvasButton::setInteractable)
         .field("targetGraphic", &CanvasButton::targetGraphic)

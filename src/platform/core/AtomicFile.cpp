@@ -1,12 +1,16 @@
 #include "platform/core/AtomicFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace engine {
@@ -67,6 +71,37 @@ int renameNoReplace(const char* from, const char* to)
     return 0;
 }
 
+// A temporary name no other writer uses at the same time: this process's
+// id and a count, "<target>.tmp.<pid>.<n>".
+std::filesystem::path temporaryFor(const std::filesystem::path& target)
+{
+    static std::atomic<unsigned> count{0};
+    const std::string suffix = ".tmp." + std::to_string(::getpid()) + "." + std::to_string(++count);
+    // A target whose name leaves no room for the suffix gets a temporary
+    // named after nothing but the suffix, in the same folder.
+    if (target.filename().string().size() + suffix.size() > NAME_MAX)
+        return target.parent_path() / suffix;
+    return target.string() + suffix;
+}
+
+// Removes the temporaries of `target` that writers which have ended (a
+// crash before their rename) left behind; those of live writers stay.
+void removeAbandonedTemporaries(const std::filesystem::path& target)
+{
+    const std::string prefix = target.filename().string() + ".tmp.";
+    std::error_code ec;
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix))
+            continue;
+        const std::string rest = name.substr(prefix.size());
+        const long pid = std::strtol(rest.c_str(), nullptr, 10);
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            std::filesystem::remove(entry.path(), ec);
+    }
+}
+
 } // namespace
 
 void AtomicFile::simulateCrashBeforeRename(bool enabled)
@@ -97,8 +132,9 @@ bool AtomicFile::write(const std::filesystem::path& target, std::string_view byt
     std::error_code ec;
     if (target.has_parent_path())
         std::filesystem::create_directories(target.parent_path(), ec);
-    const std::filesystem::path temporary = target.string() + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    removeAbandonedTemporaries(target);
+    const std::filesystem::path temporary = temporaryFor(target);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = "cannot create " + temporary.string() + ": " + describeErrno();
         return false;

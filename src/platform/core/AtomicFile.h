@@ -11,6 +11,9 @@ namespace engine {
 // Whole-file writes that a crash cannot leave half done: the bytes go to a
 // temporary file in the same folder, which is flushed, synced and renamed
 // over the target. Readers see the old file or the new one, never a mix.
+// Each write has a temporary name of its own ("<target>.tmp.<pid>.<n>"),
+// so writers at the same time never share one; a write removes those that
+// writers no longer running left behind.
 //
 // Whole-file reads that tell "nothing there" from "there but unreadable",
 // so that a caller never mistakes a read error for a missing or damaged

@@ -39,6 +39,8 @@ private:
 // - onStart: once, before the first onFrame or onPhysicsStep, and never
 //   inside the hook that created the component.
 // - onFrame / onAfterFrame / onPhysicsStep: while enabled and active.
+//   Physics-step hooks run by physicsStepOrder(), lower first; the other
+//   hooks, and physics-step hooks of equal order, run in creation order.
 // - onEnable / onDisable: when the component starts or stops taking hooks.
 // - onDestroy: once, when the object or component is really destroyed, if
 //   onCreate ran.
@@ -91,13 +93,19 @@ public:
     virtual void onTriggerEnter(Collider& other) {}
     virtual void onTriggerExit(Collider& other) {}
 
+    // Where this component's physics-step hook runs among the others of a
+    // step, lower first (0 unless a type says otherwise). Read once, when
+    // the component is created; a type's order must not change.
+    virtual int physicsStepOrder() const { return 0; }
+
 private:
     friend class SceneObject;
     friend class World;
 
     SceneObject* owner_ = nullptr;
     std::uint32_t hookMask_ = 0;
-    std::size_t worldSlot_ = 0;
+    // Its place in each of the world's hook lists it is on.
+    std::size_t hookSlots_[3] = {0, 0, 0};
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;

@@ -3,6 +3,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/TypeName.h"
 
+#include <cmath>
+#include <cstdio>
 #include <map>
 
 namespace engine {
@@ -14,7 +16,54 @@ std::map<std::string, ComponentRegistry::TypeInfo, std::less<>>& types()
     return registry;
 }
 
+std::string rangeNumber(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+// Every number a stored value holds, in order; none for other kinds.
+std::vector<double> numbersOf(const FieldValue& value)
+{
+    std::vector<double> numbers;
+    std::visit(
+        [&numbers](const auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, int> || std::is_same_v<V, float>) {
+                numbers.push_back(static_cast<double>(v));
+            } else if constexpr (std::is_same_v<V, glm::vec2> || std::is_same_v<V, glm::vec3> ||
+                                 std::is_same_v<V, glm::vec4>) {
+                for (int i = 0; i < V::length(); ++i)
+                    numbers.push_back(static_cast<double>(v[i]));
+            } else if constexpr (std::is_same_v<V, std::vector<int>> || std::is_same_v<V, std::vector<float>>) {
+                for (const auto n : v)
+                    numbers.push_back(static_cast<double>(n));
+            } else if constexpr (std::is_same_v<V, std::vector<glm::vec3>>) {
+                for (const glm::vec3& n : v)
+                    numbers.insert(numbers.end(), {n.x, n.y, n.z});
+            }
+        },
+        value);
+    return numbers;
+}
+
 } // namespace
+
+bool ComponentRegistry::accepts(const FieldInfo& field, const FieldValue& value, std::string& problem)
+{
+    // The field's own check first: it names the problem more closely.
+    if (field.check && !field.check(value, problem))
+        return false;
+    for (const double n : numbersOf(value)) {
+        if (!std::isfinite(n) || n < field.range.low || n > field.range.high) {
+            problem = field.name + " must be " + rangeNumber(field.range.low) + " to " + rangeNumber(field.range.high) +
+                      ", not " + rangeNumber(n);
+            return false;
+        }
+    }
+    return true;
+}
 
 const ComponentRegistry::FieldInfo* ComponentRegistry::TypeInfo::field(std::string_view fieldName) const
 {

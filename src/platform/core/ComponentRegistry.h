@@ -44,12 +44,30 @@ public:
     // problem in `problem`, refuses the template like any other bad value.
     using FieldCheck = std::function<bool(const FieldValue& value, std::string& problem)>;
 
+    // The numbers a numeric field (int, float, vector, or a list of them)
+    // accepts, both ends included; every number of a vector or list must
+    // lie within it.
+    struct NumberRange {
+        double low;
+        double high;
+    };
+    // The range of every numeric field that declares none: far beyond any
+    // track, speed or count the game uses, near enough that nothing the
+    // game computes from such values overflows a float.
+    static constexpr NumberRange defaultRange{-1'000'000.0, 1'000'000.0};
+
     struct FieldInfo {
         std::string name;
         FieldKind kind;
         std::function<void(Component&, const FieldValue&, const ReferenceResolver&)> apply;
-        FieldCheck check; // empty: every value of the kind is fine
+        FieldCheck check;                 // empty: every value of the kind within the range is fine
+        NumberRange range = defaultRange; // numeric kinds only
     };
+
+    // Whether a stored value may be given to `field`: its own check accepts
+    // it, then its numbers lie within the field's range. False with the
+    // problem in `problem` ("mSpeed must be 0.01 to 100, not 1e+38").
+    static bool accepts(const FieldInfo& field, const FieldValue& value, std::string& problem);
 
     struct TypeInfo {
         std::string name;
@@ -87,6 +105,16 @@ public:
             for (FieldInfo& f : info_->fields) {
                 if (f.name == fieldName)
                     f.check = std::move(check);
+            }
+            return *this;
+        }
+        // Narrows (or widens) the numbers the numeric field of that name,
+        // listed before, accepts; the one way a field's range is declared.
+        Builder& range(std::string_view fieldName, double low, double high)
+        {
+            for (FieldInfo& f : info_->fields) {
+                if (f.name == fieldName)
+                    f.range = NumberRange{low, high};
             }
             return *this;
         }

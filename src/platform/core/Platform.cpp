@@ -197,6 +197,10 @@ void Platform::clearLanguageOverride()
 {
     state().language.reset();
 }
+std::optional<DeviceLanguage> Platform::languageOverride()
+{
+    return state().language;
+}
 
 std::filesystem::path Platform::persistentDataPath()
 {
@@ -219,6 +223,11 @@ std::filesystem::path Platform::persistentDataPath()
 void Platform::setPersistentDataPath(std::filesystem::path folder)
 {
     state().dataFolder = std::move(folder);
+}
+
+std::filesystem::path Platform::persistentDataPathSetting()
+{
+    return state().dataFolder;
 }
 
 std::filesystem::path Platform::dataPath()

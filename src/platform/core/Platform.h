@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -72,6 +73,8 @@ public:
     static DeviceLanguage deviceLanguage();
     static void setDeviceLanguage(DeviceLanguage language);
     static void clearLanguageOverride();
+    // The language set by setDeviceLanguage, or nullopt when the locale decides.
+    static std::optional<DeviceLanguage> languageOverride();
     // A locale or language code ("zh_TW.UTF-8", "fr", "en-GB") to a language.
     static DeviceLanguage languageFromLocale(std::string_view locale);
     static const char* languageName(DeviceLanguage language);
@@ -80,7 +83,12 @@ public:
     // $XDG_DATA_HOME/crust-courier (or ~/.local/share/crust-courier) unless
     // --data-dir set it.
     static std::filesystem::path persistentDataPath();
+    // An empty folder goes back to the default.
     static void setPersistentDataPath(std::filesystem::path folder);
+    // The folder setPersistentDataPath set (or the default once it was
+    // asked for); empty while the default has not been worked out. Creates
+    // nothing.
+    static std::filesystem::path persistentDataPathSetting();
     // The folder of the game's own data: the lowest built-in resource root
     // (InstallPaths), installed or in the build tree.
     static std::filesystem::path dataPath();

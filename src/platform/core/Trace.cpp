@@ -1,5 +1,6 @@
 #include "platform/core/Trace.h"
 
+#include "platform/core/OutputFile.h"
 #include "platform/core/Time.h"
 #include "platform/core/Utf8Text.h"
 
@@ -44,7 +45,10 @@ bool Trace::open(const std::string& path, bool flushEachLine)
     s.writeError.clear();
     s.quitStatus.reset();
     s.flushEachLine = flushEachLine;
-    s.file = std::fopen(path.c_str(), "wb");
+    std::string error;
+    s.file = OutputFile::open(path, OutputFile::Mode::Replace, error);
+    if (!s.file)
+        s.writeError = error;
     return s.file != nullptr;
 }
 

@@ -36,7 +36,9 @@ public:
         bool active_;
     };
 
-    // Opens (truncates) the trace file; false if it cannot be opened. With
+    // Opens (truncates) the trace file; false, with the reason in
+    // writeError(), if it cannot be opened or is no regular file (a pipe
+    // would block the game at its first line). With
     // `flushEachLine` every line is handed to the system as it is written,
     // so a run that aborts or crashes leaves every line before it in the
     // file; without it lines wait in a buffer until close.

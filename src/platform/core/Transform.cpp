@@ -152,8 +152,15 @@ glm::mat4 Transform::localMatrix() const
 
 glm::mat4 Transform::localToWorldMatrix() const
 {
-    const Transform* p = parent();
-    return p ? p->localToWorldMatrix() * localMatrix() : localMatrix();
+    // Any change of this transform or an ancestor (a reparent included)
+    // stamps it anew, so an equal stamp means the same matrix.
+    const std::uint64_t stamp = worldChangeStamp();
+    if (stamp != worldMatrixStamp_) {
+        const Transform* p = parent();
+        worldMatrix_ = p ? p->localToWorldMatrix() * localMatrix() : localMatrix();
+        worldMatrixStamp_ = stamp;
+    }
+    return worldMatrix_;
 }
 
 glm::vec3 Transform::position() const

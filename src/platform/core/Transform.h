@@ -63,6 +63,7 @@ public:
     glm::vec3 inverseTransformPoint(const glm::vec3& point) const;
 
     glm::mat4 localMatrix() const;
+    // Kept from the last call until this transform or an ancestor changes.
     glm::mat4 localToWorldMatrix() const;
 
     // Re-parents the object (nullptr: to the scene root). With
@@ -98,6 +99,10 @@ private:
     // Index in the change list, or notListed.
     std::size_t listed_ = notListed;
     static constexpr std::size_t notListed = static_cast<std::size_t>(-1);
+    // The world matrix as of worldChangeStamp() == worldMatrixStamp_.
+    mutable glm::mat4 worldMatrix_{1.0f};
+    mutable std::uint64_t worldMatrixStamp_ = notCached;
+    static constexpr std::uint64_t notCached = static_cast<std::uint64_t>(-1);
 };
 
 } // namespace engine

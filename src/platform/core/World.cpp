@@ -52,6 +52,13 @@ void runHook(Component& component, std::string_view name, Hook hook)
     CallGuard::runFor(component.handle(), name, [&] { hook(component); });
 }
 
+// The hook-mask bit of a hook list.
+constexpr std::uint32_t hookBit(std::size_t list)
+{
+    constexpr std::uint32_t bits[] = {HookMask::Frame, HookMask::AfterFrame, HookMask::PhysicsStep};
+    return bits[list];
+}
+
 std::size_t countObjects(const SceneObject& object)
 {
     std::size_t count = 1;
@@ -175,9 +182,20 @@ void World::componentAttached(Component& component)
 void World::createComponent(Component& component)
 {
     component.created_ = true;
-    component.worldSlot_ = live_.size();
-    live_.push_back(LiveEntry{&component, component.hookMask_});
-    countHooks(component.hookMask_, 1);
+    for (std::size_t list = 0; list < hookListCount; ++list) {
+        if (!(component.hookMask_ & hookBit(list)))
+            continue;
+        ++hookCounts_[list];
+        if (list == PhysicsStepList) {
+            if (stepWalks_ > 0)
+                madeDuringStepWalk_.push_back(&component);
+            else
+                addToStepList(component);
+            continue;
+        }
+        component.hookSlots_[list] = hookLists_[list].size();
+        hookLists_[list].push_back(&component);
+    }
     const Handle handle = component.handle();
     runHook(component, "creation hook", [](Component& c) { c.onCreate(); });
     Component* still = resolveAs<Component>(handle);
@@ -295,11 +313,17 @@ void World::runDestroyHooks(Component& component)
         disableComponent(component);
         runHook(component, "destruction hook", [](Component& c) { c.onDestroy(); });
     }
-    if (component.worldSlot_ < live_.size() && live_[component.worldSlot_].component == &component) {
-        countHooks(live_[component.worldSlot_].hooks, -1);
-        live_[component.worldSlot_] = LiveEntry{nullptr, 0};
-        liveHasHoles_ = true;
+    for (std::size_t list = 0; list < hookListCount; ++list) {
+        std::vector<Component*>& components = hookLists_[list];
+        const std::size_t slot = component.hookSlots_[list];
+        if (slot < components.size() && components[slot] == &component) {
+            components[slot] = nullptr;
+            --hookCounts_[list];
+            hookListsHaveHoles_ = true;
+        }
     }
+    if (std::erase(madeDuringStepWalk_, &component) > 0)
+        --hookCounts_[PhysicsStepList];
 }
 
 void World::runDestroyHooks(SceneObject& top)
@@ -408,17 +432,18 @@ void World::runPendingStarts()
 }
 
 template <class Hook>
-void World::dispatch(std::uint32_t mask, std::string_view name, Hook hook)
+void World::dispatch(HookList list, std::string_view name, Hook hook)
 {
+    if (hookCounts_[list] == 0)
+        return;
     ++walkDepth_;
     // Walk by index up to the count at the start: components created during
     // the walk wait for the next frame, destroyed ones leave a null slot.
-    const std::size_t count = live_.size();
+    const std::vector<Component*>& components = hookLists_[list];
+    const std::size_t count = components.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (!(live_[i].hooks & mask))
-            continue;
-        Component* component = live_[i].component;
-        if (!component->started_ || component->removed_ || !component->enabled_ ||
+        Component* component = components[i];
+        if (!component || !component->started_ || component->removed_ || !component->enabled_ ||
             !component->owner_->activeInHierarchy_)
             continue;
         runHook(*component, name, hook);
@@ -427,35 +452,46 @@ void World::dispatch(std::uint32_t mask, std::string_view name, Hook hook)
     freeGraveyardIfIdle();
 }
 
-void World::countHooks(std::uint32_t mask, int delta)
-{
-    if (mask & HookMask::Frame)
-        frameHooks_ += static_cast<std::uint32_t>(delta);
-    if (mask & HookMask::AfterFrame)
-        afterFrameHooks_ += static_cast<std::uint32_t>(delta);
-    if (mask & HookMask::PhysicsStep)
-        physicsStepHooks_ += static_cast<std::uint32_t>(delta);
-}
-
 void World::runPhysicsStepHooks()
 {
-    if (physicsStepHooks_ == 0)
+    // By order, then creation order (the list is kept so); like every walk,
+    // over the components there were at its start, skipping those that died
+    // during it. Those made during it join the list when it is over.
+    ++stepWalks_;
+    dispatch(PhysicsStepList, "physics-step hook", [](Component& c) { c.onPhysicsStep(); });
+    if (--stepWalks_ > 0 || madeDuringStepWalk_.empty())
         return;
-    dispatch(HookMask::PhysicsStep, "physics-step hook", [](Component& c) { c.onPhysicsStep(); });
+    std::vector<Component*> made;
+    made.swap(madeDuringStepWalk_);
+    for (Component* component : made)
+        addToStepList(*component);
+}
+
+void World::addToStepList(Component& component)
+{
+    // After every component of a lower or the same order: all were made
+    // before it. Empty slots may fall on either side.
+    const int order = component.physicsStepOrder();
+    std::vector<Component*>& components = hookLists_[PhysicsStepList];
+    std::size_t at = components.size();
+    while (at > 0 && (!components[at - 1] || stepOrders_[at - 1] > order))
+        --at;
+    components.insert(components.begin() + static_cast<std::ptrdiff_t>(at), &component);
+    stepOrders_.insert(stepOrders_.begin() + static_cast<std::ptrdiff_t>(at), order);
+    for (std::size_t slot = at; slot < components.size(); ++slot) {
+        if (components[slot])
+            components[slot]->hookSlots_[PhysicsStepList] = slot;
+    }
 }
 
 void World::runFrameHooks()
 {
-    if (frameHooks_ == 0)
-        return;
-    dispatch(HookMask::Frame, "frame hook", [](Component& c) { c.onFrame(); });
+    dispatch(FrameList, "frame hook", [](Component& c) { c.onFrame(); });
 }
 
 void World::runAfterFrameHooks()
 {
-    if (afterFrameHooks_ == 0)
-        return;
-    dispatch(HookMask::AfterFrame, "after-frame hook", [](Component& c) { c.onAfterFrame(); });
+    dispatch(AfterFrameList, "after-frame hook", [](Component& c) { c.onAfterFrame(); });
 }
 
 void World::flushDestroyed()
@@ -481,18 +517,26 @@ void World::flushDestroyed()
 
 void World::compact()
 {
-    if (!liveHasHoles_ || walkDepth_ > 0)
+    if (!hookListsHaveHoles_ || walkDepth_ > 0)
         return;
-    std::size_t out = 0;
-    for (const LiveEntry& entry : live_) {
-        if (!entry.component)
-            continue;
-        entry.component->worldSlot_ = out;
-        live_[out++] = entry;
+    for (std::size_t list = 0; list < hookListCount; ++list) {
+        std::vector<Component*>& components = hookLists_[list];
+        std::size_t out = 0;
+        for (std::size_t slot = 0; slot < components.size(); ++slot) {
+            Component* component = components[slot];
+            if (!component)
+                continue;
+            component->hookSlots_[list] = out;
+            if (list == PhysicsStepList)
+                stepOrders_[out] = stepOrders_[slot];
+            components[out++] = component;
+        }
+        components.resize(out);
+        if (list == PhysicsStepList)
+            stepOrders_.resize(out);
     }
-    live_.resize(out);
     std::erase(pendingStart_, nullptr);
-    liveHasHoles_ = false;
+    hookListsHaveHoles_ = false;
 }
 
 } // namespace engine

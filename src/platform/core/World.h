@@ -2,10 +2,13 @@
 #include "platform/core/RoutineRunner.h"
 #include "platform/core/Scheduler.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+#include <utility>
 
 namespace engine {
 
@@ -87,6 +90,9 @@ private:
     friend class SceneObject;
     friend class Component;
 
+    // The per-frame hooks a component class may have, one list each.
+    enum HookList : std::size_t { FrameList, AfterFrameList, PhysicsStepList, hookListCount };
+
     // Called when a component is attached or its object became active.
     void componentAttached(Component& component);
     void createComponent(Component& component);
@@ -104,21 +110,23 @@ private:
     void compact();
     void freeGraveyardIfIdle();
     template <class Hook>
-    void dispatch(std::uint32_t mask, std::string_view name, Hook hook);
-    void countHooks(std::uint32_t mask, int delta);
+    void dispatch(HookList list, std::string_view name, Hook hook);
 
     std::vector<std::unique_ptr<SceneObject>> roots_;
-    // Every created component in creation order, with its hook mask kept
-    // beside it so a walk skips components without that hook untouched.
-    struct LiveEntry {
-        Component* component;
-        std::uint32_t hooks;
-    };
-    std::vector<LiveEntry> live_;
+    // For each per-frame hook, the created components whose class has it: in
+    // creation order, and for the physics step by physicsStepOrder() first
+    // (stepOrders_ keeps each one's order beside it). A walk visits only
+    // those. A destroyed component leaves a null slot until the next
+    // compaction.
+    std::array<std::vector<Component*>, hookListCount> hookLists_;
+    std::vector<int> stepOrders_;
+    // Components made during a physics-step walk: they join the list, at
+    // their place by order, when the walk is over.
+    std::vector<Component*> madeDuringStepWalk_;
+    int stepWalks_ = 0;
+    void addToStepList(Component& component);
     // How many live components have each hook; a walk nobody needs is skipped.
-    std::uint32_t frameHooks_ = 0;
-    std::uint32_t afterFrameHooks_ = 0;
-    std::uint32_t physicsStepHooks_ = 0;
+    std::array<std::uint32_t, hookListCount> hookCounts_{};
     std::vector<Component*> pendingStart_;
     std::vector<Component*> startBatch_;
     std::vector<Handle> destroyQueue_;
@@ -129,7 +137,7 @@ private:
     RoutineRunner routines_;
     int constructionDepth_ = 0;
     int walkDepth_ = 0;
-    bool liveHasHoles_ = false;
+    bool hookListsHaveHoles_ = false;
 };
 
 } // namespace engine

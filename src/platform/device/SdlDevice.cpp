@@ -347,6 +347,20 @@ glm::ivec2 SdlDevice::fitWindowSize(glm::ivec2 size, int displayWidth, int displ
             std::max(minWindowSide, static_cast<int>(size.y * scale))};
 }
 
+std::optional<std::string> SdlDevice::readWindowState(const std::filesystem::path& file)
+{
+    std::string text;
+    std::string error;
+    switch (AtomicFile::read(file, text, error, maxWindowStateBytes)) {
+    case AtomicFile::ReadStatus::Read: return text;
+    case AtomicFile::ReadStatus::Missing: return std::nullopt;
+    case AtomicFile::ReadStatus::Failed: break;
+    }
+    Log::warning(file.string() + ": the kept window size cannot be read (" + error +
+                 "); the window opens at its usual size");
+    return std::nullopt;
+}
+
 std::unique_ptr<SdlDevice> SdlDevice::create(const Options& options, Engine& engine, std::string& error)
 {
     if (!GlWindow::startVideo(error))
@@ -358,12 +372,11 @@ std::unique_ptr<SdlDevice> SdlDevice::create(const Options& options, Engine& eng
 
     int width = options.width, height = options.height;
     if (!options.windowStateFile.empty() && options.screenshotFile.empty()) {
-        std::string text;
-        if (AtomicFile::read(options.windowStateFile, text)) {
+        if (const std::optional<std::string> text = readWindowState(options.windowStateFile)) {
             SDL_Rect usable{0, 0, 0, 0};
             if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
                 usable = SDL_Rect{0, 0, 0, 0};
-            if (const auto size = restoredWindowSize(text, usable.w, usable.h, frameAllowance)) {
+            if (const auto size = restoredWindowSize(*text, usable.w, usable.h, frameAllowance)) {
                 width = size->x;
                 height = size->y;
             } else {

@@ -5,6 +5,7 @@
 
 #include <glm/vec2.hpp>
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -88,6 +89,13 @@ public:
     // for it for 30 frames and, when it never was, says so on the screen
     // and in the log and drops the request.
     static bool fullscreenTookEffect(glm::ivec2 before, glm::ivec2 now, glm::ivec2 display);
+
+    // The most bytes the kept window size's file may hold; it holds a dozen.
+    static constexpr std::size_t maxWindowStateBytes = 256;
+    // The text of the kept window size's file, or nothing when it is
+    // missing, or (with a warning naming it) unreadable, not a regular file
+    // or larger than maxWindowStateBytes; it is read no further then.
+    static std::optional<std::string> readWindowState(const std::filesystem::path& file);
 
     // Opens the window and the GL context and adds a Renderer to `engine`;
     // nullptr with `error` when no display or no suitable GL can be had.

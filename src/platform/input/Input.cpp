@@ -96,14 +96,15 @@ void Input::setClickHandler(ClickHandler handler)
     state().clickHandler = std::move(handler);
 }
 
+const Input::ClickHandler& Input::clickHandler()
+{
+    return state().clickHandler;
+}
+
 bool Input::clickNamed(const std::string& objectName)
 {
     Trace::record("click").field("name", objectName).write();
-    if (!state().clickHandler || !state().clickHandler(objectName)) {
-        Log::warning("click: no UI object named '" + objectName + "' on the top view");
-        return false;
-    }
-    return true;
+    return state().clickHandler && state().clickHandler(objectName);
 }
 
 TouchTracker& Input::tracker()

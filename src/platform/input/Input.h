@@ -43,6 +43,8 @@ public:
     // installs the handler. False if nothing took the click.
     using ClickHandler = std::function<bool(const std::string& objectName)>;
     static void setClickHandler(ClickHandler handler);
+    // The handler installed now; empty when none is.
+    static const ClickHandler& clickHandler();
     static bool clickNamed(const std::string& objectName);
 
     static TouchTracker& tracker();

@@ -1,7 +1,9 @@
 #include "platform/input/InputScript.h"
 
+#include "platform/core/FileKind.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Log.h"
+#include "platform/core/Platform.h"
 #include "platform/core/Trace.h"
 #include "platform/input/Input.h"
 #include "platform/input/TouchTracker.h"
@@ -60,23 +62,6 @@ std::string shown(const std::string& word)
     return out + "'";
 }
 
-std::string kindOf(mode_t mode)
-{
-    if (S_ISREG(mode))
-        return "";
-    if (S_ISDIR(mode))
-        return "a folder";
-    if (S_ISFIFO(mode))
-        return "a named pipe";
-    if (S_ISCHR(mode))
-        return "a character device";
-    if (S_ISBLK(mode))
-        return "a block device";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    return "not a regular file";
-}
-
 // Closes the descriptor on every way out of load().
 struct Descriptor {
     int fd;
@@ -91,10 +76,7 @@ struct Descriptor {
 
 std::string InputScript::whyNotARegularFile(const std::string& file)
 {
-    struct stat info {};
-    if (::stat(file.c_str(), &info) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? "missing" : "";
-    return kindOf(info.st_mode);
+    return FileKind::of(file);
 }
 
 void InputScript::setCommandHandler(const std::string& verb, CommandHandler handler)
@@ -106,6 +88,7 @@ bool InputScript::parse(const std::string& text, const std::string& sourceName, 
 {
     events_.clear();
     next_ = 0;
+    sourceName_ = sourceName;
     std::istringstream lines(text);
     std::string line;
     int lineNumber = 0;
@@ -191,7 +174,7 @@ bool InputScript::load(const std::string& file, std::string& error)
     struct stat info {};
     if (::fstat(in.fd, &info) != 0)
         return fail(std::string("cannot read the input script: ") + std::strerror(errno));
-    if (const std::string kind = kindOf(info.st_mode); !kind.empty())
+    if (const std::string kind = FileKind::ofMode(info.st_mode); !kind.empty())
         return fail("the input script is " + kind + ", not a regular file");
     const std::string tooBig = "the input script is larger than " + std::to_string(maxFileBytes >> 20) + " MiB";
     if (static_cast<std::uint64_t>(info.st_size) > maxFileBytes)
@@ -233,7 +216,14 @@ void InputScript::apply(const Event& event)
     } else if (event.verb == "up") {
         tracker.release(0);
     } else if (event.verb == "click") {
-        Input::clickNamed(event.arguments[0]);
+        // A click that finds nothing means the script is wrong (a misspelt
+        // name, a screen that is not there): the run ends rather than
+        // passing a replay that did not do what it says.
+        if (!Input::clickNamed(event.arguments[0])) {
+            Log::error(sourceName_ + ":" + std::to_string(event.line) + ": click: no UI object named '" +
+                       event.arguments[0] + "' on the top view");
+            Platform::quitWithStatus(clickFoundNothingStatus);
+        }
     } else if (event.verb == "key") {
         Input::setKey(event.arguments[0], event.arguments[1] == "down");
     } else if (event.verb == "screen") {

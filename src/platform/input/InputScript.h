@@ -10,7 +10,8 @@ namespace engine {
 //   0.50 down 270 480      press finger 0 at window pixels from bottom-left
 //   0.60 move 300 480      move finger 0
 //   1.00 up                release finger 0
-//   2.00 click btn_next    press the UI object of that name on the top view
+//   2.00 click btn_next    press the UI object of that name on the top view;
+//                          a name found nowhere ends the run with status 3
 //   2.50 key escape down   hold a key (down/up)
 //   3.00 ad nofill         how ads go from then on (fill, nofill, closed,
 //                          reward-first, close-first), or the player's tap on
@@ -27,6 +28,10 @@ public:
         int line = 0;
     };
     using CommandHandler = std::function<void(const Event&)>;
+
+    // The exit status of a run whose script clicks a name that nothing on
+    // screen has (a data error: the script names the file and line).
+    static constexpr int clickFoundNothingStatus = 3;
 
     // Largest script file load() reads: some hundred thousand events.
     static constexpr std::size_t maxFileBytes = 16u << 20;
@@ -56,6 +61,7 @@ private:
 
     std::vector<Event> events_;
     std::size_t next_ = 0;
+    std::string sourceName_;
 };
 
 } // namespace engine

@@ -8,6 +8,7 @@
 #include "platform/core/Transform.h"
 #include "platform/physics/BulletAllocator.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsRecording.h"
 #include "platform/physics/PhysicsTuning.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SwingJoint.h"
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -175,6 +177,30 @@ struct PairFilter final : btOverlapFilterCallback {
     }
 };
 
+// Bullet's world, except that a sleeping body is not predicted in a step.
+// Bullet damps every non-static body and predicts its next pose each step,
+// asleep or not, so a level's resting pizzas cost every step. A sleeping
+// body's prediction is read by nothing before it wakes: it wakes before a
+// step (and is then predicted in it) or inside one, after the bounds were
+// taken, and its integration then predicts afresh. With no damping set, the
+// damping of a sleeping body changes nothing either.
+class SimulationWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override
+    {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || !body->isActive())
+                continue;
+            body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
+};
+
 struct OverlapPair {
     std::uint64_t lowId;
     std::uint64_t highId;
@@ -198,12 +224,29 @@ struct TriggerEvent {
 
 } // namespace
 
+// Bullet's own pools of contact manifolds and collision algorithms, 4,096
+// each by default, are laid out whole when the world is made: about a tenth
+// of a headless start. A level's worlds use a few dozen; beyond the pools
+// Bullet takes memory from our allocator, which recycles it, so a running
+// world still makes no heap allocation per step.
+namespace {
+
+btDefaultCollisionConstructionInfo poolSizes()
+{
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+
+} // namespace
+
 struct PhysicsWorld::Impl {
-    btDefaultCollisionConfiguration configuration;
+    btDefaultCollisionConfiguration configuration{poolSizes()};
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    SimulationWorld world{&dispatcher, &broadphase, &solver, &configuration};
     PairFilter filter;
 
     std::vector<std::unique_ptr<ColliderRecord>> colliders;
@@ -852,6 +895,237 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    // --- recording for benchmarks ----------------------------------------
+
+    // What the simulation held after the last step, per collision object
+    // (by its broadphase proxy's id, which Bullet never reuses) and joint.
+    struct TrackedObject {
+        std::uint32_t id = 0;
+        const btCollisionShape* shape = nullptr;
+        btTransform pose;
+        btVector3 velocity{0, 0, 0};
+        btVector3 angularVelocity{0, 0, 0};
+        btVector3 bodyGravity{0, 0, 0};
+        btScalar inverseMass = 0;
+        btVector3 inverseInertia{0, 0, 0};
+        btVector3 angularFactor{1, 1, 1};
+        int activation = 0;
+        btScalar deactivationTime = 0;
+        bool seen = false;
+    };
+    struct TrackedJoint {
+        std::uint32_t id = 0;
+        const btTypedConstraint* constraint = nullptr;
+        int proxyA = 0;
+        int proxyB = 0;
+        btTransform frameA;
+        btTransform frameB;
+        bool seen = false;
+    };
+    PhysicsRecording* recording = nullptr;
+    std::unordered_map<int, TrackedObject> trackedObjects;
+    std::vector<TrackedJoint> trackedJoints;
+    std::unordered_map<const void*, std::uint32_t> recordedOwners;
+    std::uint32_t nextRecordedId = 1;
+
+    static PhysicsRecording::Box recordedBox(const btBoxShape& box, const btTransform& at)
+    {
+        PhysicsRecording::Box out;
+        out.center = toGlm(at.getOrigin());
+        out.rotation = toGlm(at.getRotation());
+        out.halfExtents = toGlm(box.getHalfExtentsWithMargin());
+        out.margin = box.getMargin();
+        return out;
+    }
+
+    std::uint32_t recordedOwner(const btCollisionObject& object)
+    {
+        const BodyRecord* body = PairFilter::owner(&object);
+        if (!body)
+            return 0;
+        auto [at, added] = recordedOwners.try_emplace(body, nextRecordedId);
+        if (added)
+            ++nextRecordedId;
+        return at->second;
+    }
+
+    PhysicsRecording::Object recordedObject(btCollisionObject& object, std::uint32_t id)
+    {
+        PhysicsRecording::Object out;
+        out.id = id;
+        out.owner = recordedOwner(object);
+        const btCollisionShape* shape = object.getCollisionShape();
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            out.boxes.push_back(recordedBox(*static_cast<const btBoxShape*>(shape), btTransform::getIdentity()));
+        } else if (shape->isCompound()) {
+            const auto* compound = static_cast<const btCompoundShape*>(shape);
+            out.compound = true;
+            for (int i = 0; i < compound->getNumChildShapes(); ++i)
+                out.boxes.push_back(recordedBox(*static_cast<const btBoxShape*>(compound->getChildShape(i)),
+                                                compound->getChildTransform(i)));
+        }
+        out.collisionFlags = object.getCollisionFlags();
+        out.group = object.getBroadphaseHandle()->m_collisionFilterGroup;
+        out.mask = object.getBroadphaseHandle()->m_collisionFilterMask;
+        out.activationState = object.getActivationState();
+        out.friction = object.getFriction();
+        out.restitution = object.getRestitution();
+        out.position = toGlm(object.getWorldTransform().getOrigin());
+        out.rotation = toGlm(object.getWorldTransform().getRotation());
+        if (const btRigidBody* rigid = btRigidBody::upcast(&object)) {
+            out.rigidBody = true;
+            out.mass = rigid->getInvMass() > 0 ? 1 / rigid->getInvMass() : 0;
+            const btVector3 inverse = rigid->getInvInertiaDiagLocal();
+            out.inertia = glm::vec3(inverse.x() != 0 ? 1 / inverse.x() : 0, inverse.y() != 0 ? 1 / inverse.y() : 0,
+                                    inverse.z() != 0 ? 1 / inverse.z() : 0);
+            out.gravity = toGlm(rigid->getGravity());
+            out.angularFactor = toGlm(rigid->getAngularFactor());
+            out.velocity = toGlm(rigid->getLinearVelocity());
+            out.angularVelocity = toGlm(rigid->getAngularVelocity());
+            out.ccdMotionThreshold = rigid->getCcdMotionThreshold();
+            out.ccdSweptSphereRadius = rigid->getCcdSweptSphereRadius();
+            out.sleepingSpeed = rigid->getLinearSleepingThreshold();
+            out.sleepingAngularSpeed = rigid->getAngularSleepingThreshold();
+        }
+        return out;
+    }
+
+    void remember(TrackedObject& tracked, const btCollisionObject& object)
+    {
+        tracked.shape = object.getCollisionShape();
+        tracked.pose = object.getWorldTransform();
+        tracked.activation = object.getActivationState();
+        tracked.deactivationTime = object.getDeactivationTime();
+        if (const btRigidBody* rigid = btRigidBody::upcast(&object)) {
+            tracked.velocity = rigid->getLinearVelocity();
+            tracked.angularVelocity = rigid->getAngularVelocity();
+            tracked.bodyGravity = rigid->getGravity();
+            tracked.inverseMass = rigid->getInvMass();
+            tracked.inverseInertia = rigid->getInvInertiaDiagLocal();
+            tracked.angularFactor = rigid->getAngularFactor();
+        }
+    }
+
+    // Before the step: what changed since the last one.
+    void recordStep(float seconds)
+    {
+        PhysicsRecording::Step& step = recording->steps.emplace_back();
+        step.seconds = seconds;
+        for (auto& [proxy, tracked] : trackedObjects)
+            tracked.seen = false;
+        btCollisionObjectArray& objects = world.getCollisionObjectArray();
+        for (int i = 0; i < objects.size(); ++i) {
+            btCollisionObject& object = *objects[i];
+            const int proxy = object.getBroadphaseHandle()->getUid();
+            auto found = trackedObjects.find(proxy);
+            if (found == trackedObjects.end()) {
+                TrackedObject& tracked = trackedObjects[proxy];
+                tracked.id = nextRecordedId++;
+                tracked.seen = true;
+                step.added.push_back(recordedObject(object, tracked.id));
+                remember(tracked, object);
+                continue;
+            }
+            TrackedObject& tracked = found->second;
+            tracked.seen = true;
+            PhysicsRecording::Change change;
+            change.id = tracked.id;
+            if (!(object.getWorldTransform() == tracked.pose)) {
+                change.what |= PhysicsRecording::Change::Pose;
+                change.position = toGlm(object.getWorldTransform().getOrigin());
+                change.rotation = toGlm(object.getWorldTransform().getRotation());
+            }
+            if (object.getActivationState() != tracked.activation ||
+                object.getDeactivationTime() < tracked.deactivationTime) {
+                change.what |= PhysicsRecording::Change::Activation;
+                change.activationState = object.getActivationState();
+            }
+            if (const btRigidBody* rigid = btRigidBody::upcast(&object)) {
+                if (rigid->getLinearVelocity() != tracked.velocity ||
+                    rigid->getAngularVelocity() != tracked.angularVelocity) {
+                    change.what |= PhysicsRecording::Change::Velocity;
+                    change.velocity = toGlm(rigid->getLinearVelocity());
+                    change.angularVelocity = toGlm(rigid->getAngularVelocity());
+                }
+                if (!rigid->getTotalForce().isZero()) {
+                    change.what |= PhysicsRecording::Change::Force;
+                    change.force = toGlm(rigid->getTotalForce());
+                }
+                if (rigid->getGravity() != tracked.bodyGravity || rigid->getInvMass() != tracked.inverseMass ||
+                    rigid->getInvInertiaDiagLocal() != tracked.inverseInertia ||
+                    rigid->getAngularFactor() != tracked.angularFactor) {
+                    change.what |= PhysicsRecording::Change::Settings;
+                    const PhysicsRecording::Object now = recordedObject(object, tracked.id);
+                    change.mass = now.mass;
+                    change.inertia = now.inertia;
+                    change.gravity = now.gravity;
+                    change.angularFactor = now.angularFactor;
+                }
+            }
+            if (change.what)
+                step.changes.push_back(change);
+            remember(tracked, object);
+        }
+        for (auto it = trackedObjects.begin(); it != trackedObjects.end();) {
+            if (it->second.seen) {
+                ++it;
+                continue;
+            }
+            step.removed.push_back(it->second.id);
+            it = trackedObjects.erase(it);
+        }
+        std::sort(step.removed.begin(), step.removed.end());
+
+        for (TrackedJoint& tracked : trackedJoints)
+            tracked.seen = false;
+        for (int i = 0; i < world.getNumConstraints(); ++i) {
+            const btTypedConstraint* constraint = world.getConstraint(i);
+            if (constraint->getConstraintType() != CONETWIST_CONSTRAINT_TYPE)
+                continue;
+            const auto* cone = static_cast<const btConeTwistConstraint*>(constraint);
+            const int proxyA = cone->getRigidBodyA().getBroadphaseHandle()->getUid();
+            const int proxyB = cone->getRigidBodyB().getBroadphaseHandle()->getUid();
+            auto same = std::find_if(trackedJoints.begin(), trackedJoints.end(), [&](const TrackedJoint& j) {
+                return j.constraint == constraint && j.proxyA == proxyA && j.proxyB == proxyB &&
+                       j.frameA == cone->getAFrame() && j.frameB == cone->getBFrame();
+            });
+            if (same != trackedJoints.end()) {
+                same->seen = true;
+                continue;
+            }
+            TrackedJoint& tracked = trackedJoints.emplace_back();
+            tracked = {nextRecordedId++, constraint, proxyA, proxyB, cone->getAFrame(), cone->getBFrame(), true};
+            PhysicsRecording::Joint& joint = step.addedJoints.emplace_back();
+            joint.id = tracked.id;
+            joint.bodyA = trackedObjects[proxyA].id;
+            joint.bodyB = trackedObjects[proxyB].id;
+            joint.framePositionA = toGlm(cone->getAFrame().getOrigin());
+            joint.frameRotationA = toGlm(cone->getAFrame().getRotation());
+            joint.framePositionB = toGlm(cone->getBFrame().getOrigin());
+            joint.frameRotationB = toGlm(cone->getBFrame().getRotation());
+            joint.swingSpan1 = cone->getSwingSpan1();
+            joint.swingSpan2 = cone->getSwingSpan2();
+            joint.twistSpan = cone->getTwistSpan();
+            joint.erp = cone->getParam(BT_CONSTRAINT_ERP, 0);
+        }
+        for (const TrackedJoint& tracked : trackedJoints) {
+            if (!tracked.seen)
+                step.removedJoints.push_back(tracked.id);
+        }
+        std::erase_if(trackedJoints, [](const TrackedJoint& j) { return !j.seen; });
+    }
+
+    // After the step: the state the next step's changes are told from.
+    void rememberAfterStep()
+    {
+        btCollisionObjectArray& objects = world.getCollisionObjectArray();
+        for (int i = 0; i < objects.size(); ++i) {
+            auto found = trackedObjects.find(objects[i]->getBroadphaseHandle()->getUid());
+            if (found != trackedObjects.end())
+                remember(found->second, *objects[i]);
+        }
+    }
+
     // --- after the step --------------------------------------------------
 
     void writeBack()
@@ -1038,11 +1312,29 @@ void PhysicsWorld::simulate(float fixedDeltaTime)
     impl.syncColliders();
     impl.syncBodies();
     impl.syncJoints();
+    if (impl.recording)
+        impl.recordStep(fixedDeltaTime);
     // No sub-steps and no interpolation: exactly one step of the given length.
     impl.world.stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
+    if (impl.recording)
+        impl.rememberAfterStep();
     impl.writeBack();
     impl.scanTriggers();
     impl.dispatchTriggers();
+}
+
+void PhysicsWorld::record(PhysicsRecording* recording)
+{
+    Impl& impl = *impl_;
+    impl.recording = recording;
+    impl.trackedObjects.clear();
+    impl.trackedJoints.clear();
+    impl.recordedOwners.clear();
+    impl.nextRecordedId = 1;
+    if (recording) {
+        recording->solverIterations = impl.world.getSolverInfo().m_numIterations;
+        recording->gravity = gravity_;
+    }
 }
 
 PhysicsStats PhysicsWorld::stats() const

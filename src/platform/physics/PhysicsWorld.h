@@ -9,6 +9,7 @@
 namespace engine {
 
 class Collider;
+struct PhysicsRecording;
 class RigidBody;
 class SwingJoint;
 
@@ -64,6 +65,13 @@ public:
     void simulate(float fixedDeltaTime) override;
 
     PhysicsStats stats() const;
+
+    // From the next step on, appends to `recording` what each step asks of
+    // the simulation (see PhysicsRecording); everything already in the world
+    // counts as added in the first recorded step. nullptr stops. The caller
+    // keeps the recording alive while it is used. For benchmarks; it does not
+    // change the simulation.
+    void record(PhysicsRecording* recording);
 
 private:
     friend class Collider;

@@ -23,7 +23,7 @@ class Preferences {
 public:
     enum class FileState { Missing, Read, Reset, LeftInPlace };
     // A larger file counts as unreadable.
-    static constexpr std::size_t maxFileBytes = 16 * 1024 * 1024;
+    static constexpr std::size_t maxFileBytes = 1024 * 1024;
 
     static float getFloat(std::string_view key, float defaultValue = 0.0f);
     static int getInt(std::string_view key, int defaultValue = 0);

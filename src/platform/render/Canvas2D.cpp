@@ -20,6 +20,7 @@ struct State {
     // The frame whose recorders have run; none after a clear().
     std::uint64_t recordedFrame = 0;
     bool recorded = false;
+    bool drawn = true; // anything collects the layer
 };
 
 State& state()
@@ -64,12 +65,23 @@ void Canvas2D::addRecorder(Recorder recorder)
         recorders.push_back(recorder);
 }
 
+bool Canvas2D::isCollected()
+{
+    return state().drawn;
+}
+
+void Canvas2D::setCollected(bool collected)
+{
+    state().drawn = collected;
+}
+
 void Canvas2D::clear()
 {
     State& s = state();
     s.layers.clear();
     s.collected.clear();
     s.recorded = false;
+    s.drawn = true;
 }
 
 } // namespace engine

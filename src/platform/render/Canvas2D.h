@@ -29,7 +29,15 @@ public:
     // `recorder` runs at every frame's first layers(); adding it twice
     // changes nothing.
     static void addRecorder(Recorder recorder);
+    // Empties every list and collects again (tests start from it).
     static void clear();
+
+    // Whether anything collects the layer for drawing (on unless switched
+    // off). Hooks that record only to be drawn (root canvases, UI panels)
+    // record nothing while it is off; a headless run switches it off, since
+    // nothing there draws. Hit tests and layout queries do not depend on it.
+    static bool isCollected();
+    static void setCollected(bool collected);
 };
 
 } // namespace engine

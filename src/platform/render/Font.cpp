@@ -38,6 +38,7 @@ struct Font::Impl {
     std::unordered_map<std::uint64_t, int> kerns;
     static constexpr std::size_t maxKerns = 1u << 16;
     std::uint64_t layouts = 0;
+    std::uint64_t measured = 0; // characters measured while wrapping
 
     const stbtt_fontinfo& face(int which) const { return which == 1 ? fallback : info; }
 
@@ -268,6 +269,11 @@ std::uint64_t Font::layoutCount() const
     return impl_->layouts;
 }
 
+std::uint64_t Font::wrapMeasureCount() const
+{
+    return impl_->measured;
+}
+
 std::vector<std::uint32_t> Font::decodeUtf8(std::string_view text)
 {
     std::vector<std::uint32_t> out;
@@ -394,12 +400,15 @@ TextLayout Font::layout(std::string_view text, float size, float maxWidth, TextA
                 ++j;
             while (j < pe && !isSpace(j))
                 ++j;
-            // The line's width with items [i, j) added.
+            // The line's width with items [i, j) added, measured only as
+            // far as it still fits: a word far wider than the line is not
+            // measured whole for each of its pieces.
             float w = lineEmpty ? 0.0f : lineWidth;
-            for (std::size_t k = i; k < j; ++k) {
+            for (std::size_t k = i; k < j && w <= maxWidth; ++k) {
                 if (k > i || !lineEmpty)
                     w += items[k - 1].kernNext;
                 w += items[k].advance;
+                ++impl_->measured;
             }
             if (w <= maxWidth) {
                 if (lineEmpty)
@@ -420,6 +429,7 @@ TextLayout Font::layout(std::string_view text, float size, float maxWidth, TextA
                 while (k < j) {
                     const float next =
                         k == pieceBegin ? items[k].advance : pieceWidth + items[k - 1].kernNext + items[k].advance;
+                    ++impl_->measured;
                     if (next > maxWidth && k > pieceBegin)
                         break;
                     pieceWidth = next;

@@ -1,6 +1,7 @@
 #include "platform/render/Texture.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/OutputFile.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -9,6 +10,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -74,10 +76,14 @@ bool Texture::writePng(const std::filesystem::path& file, int width, int height,
         error = "cannot encode the PNG";
         return false;
     }
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(encoded.data(), static_cast<std::streamsize>(encoded.size()));
-    out.close();
+    std::string problem;
+    std::FILE* out = OutputFile::open(file, OutputFile::Mode::Replace, problem);
     if (!out) {
+        error = "cannot write " + file.string() + ": " + problem;
+        return false;
+    }
+    const bool written = std::fwrite(encoded.data(), 1, encoded.size(), out) == encoded.size();
+    if (std::fclose(out) != 0 || !written) {
         error = "cannot write " + file.string();
         return false;
     }

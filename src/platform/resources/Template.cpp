@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <initializer_list>
 #include <map>
+#include <string>
+#include <unordered_map>
 
 namespace engine {
 
@@ -134,14 +136,28 @@ private:
         }
     }
 
+    // A pose value, each number within the range of every numeric field.
+    glm::vec3 poseValue(const pugi::xml_node& element, const char* attribute) const
+    {
+        const glm::vec3 v = parseValue<glm::vec3>(element, attribute, FieldKind::Vec3);
+        const ComponentRegistry::NumberRange range = ComponentRegistry::defaultRange;
+        for (int i = 0; i < 3; ++i) {
+            if (v[i] < range.low || v[i] > range.high)
+                fail(element, std::string("attribute ") + attribute + ": each number must be " +
+                                  std::to_string(static_cast<long long>(range.low)) + " to " +
+                                  std::to_string(static_cast<long long>(range.high)));
+        }
+        return v;
+    }
+
     void readPose(const pugi::xml_node& element, Template::Node& node) const
     {
         if (element.attribute("position"))
-            node.position = parseValue<glm::vec3>(element, "position", FieldKind::Vec3);
+            node.position = poseValue(element, "position");
         if (element.attribute("rotation"))
-            node.rotation = Transform::quatFromEuler(parseValue<glm::vec3>(element, "rotation", FieldKind::Vec3));
+            node.rotation = Transform::quatFromEuler(poseValue(element, "rotation"));
         if (element.attribute("scale"))
-            node.scale = parseValue<glm::vec3>(element, "scale", FieldKind::Vec3);
+            node.scale = poseValue(element, "scale");
         if (element.attribute("active"))
             node.active = parseValue<bool>(element, "active", FieldKind::Bool);
     }
@@ -201,7 +217,7 @@ private:
         std::vector<std::string> paths;
         std::string problem;
         auto value = parseFieldText(field->kind, attribute.value(), paths, problem);
-        if (!value || (field->check && !field->check(*value, problem)))
+        if (!value || !ComponentRegistry::accepts(*field, *value, problem))
             fail(element, "field '" + name + "': " + problem);
         auto stored = std::find_if(component.fields.begin(), component.fields.end(),
                                    [&](const Template::StoredField& f) { return f.fieldInfo == field; });
@@ -345,24 +361,17 @@ private:
 
     // The node at child path `path` ("a/b") below node `top` (-1: from the
     // top-level objects), or -1 when there is none.
-    int findBelow(int top, const std::string& path) const
+    int findBelow(int top, const std::string& path)
     {
-        const auto& nodes = result_->nodes_;
+        indexNodes();
         int current = top;
         std::size_t start = 0;
         while (start <= path.size()) {
             const std::size_t slash = path.find('/', start);
-            const std::string part = path.substr(start, slash - start);
-            int found = -1;
-            for (std::size_t i = static_cast<std::size_t>(current) + 1; i < nodes.size(); ++i) {
-                if (nodes[i].parent == current && nodes[i].name == part) {
-                    found = static_cast<int>(i);
-                    break;
-                }
-            }
-            if (found < 0)
+            const auto found = children_.find(childKey(current, std::string_view(path).substr(start, slash - start)));
+            if (found == children_.end())
                 return -1;
-            current = found;
+            current = found->second;
             if (slash == std::string::npos)
                 break;
             start = slash + 1;
@@ -370,12 +379,28 @@ private:
         return current;
     }
 
+    static std::string childKey(int parent, std::string_view name)
+    {
+        std::string key = std::to_string(parent);
+        key += '/';
+        key += name;
+        return key;
+    }
+
+    // Adds the nodes built since the last look-up to the index of children
+    // by parent and name; the first child of a name wins, as a walk in
+    // order would find it. Nodes are renamed (an <instance name>) before
+    // any look-up can reach them, and never after.
+    void indexNodes()
+    {
+        const auto& nodes = result_->nodes_;
+        for (; indexed_ < nodes.size(); ++indexed_)
+            children_.emplace(childKey(nodes[indexed_].parent, nodes[indexed_].name), static_cast<int>(indexed_));
+    }
+
     // The node a reference path names: "." is the object holding the
     // component; otherwise the first segment names a top-level object.
-    int resolvePath(const std::string& path, int fromNode) const
-    {
-        return path == "." ? fromNode : findBelow(-1, path);
-    }
+    int resolvePath(const std::string& path, int fromNode) { return path == "." ? fromNode : findBelow(-1, path); }
 
     void resolveReferences()
     {
@@ -406,6 +431,9 @@ private:
     std::shared_ptr<Template> result_;
     std::vector<PendingReference> references_;
     std::vector<pugi::xml_node> referenceElements_;
+    // Each node's index by "<parent>/<name>", for the first `indexed_` nodes.
+    std::unordered_map<std::string, int> children_;
+    std::size_t indexed_ = 0;
 };
 
 std::vector<int> Template::rootNodes() const

@@ -98,15 +98,6 @@ std::string_view trim(std::string_view text)
     return text;
 }
 
-// A key name from a damaged file, safe and short enough for one log line.
-std::string shown(std::string_view name)
-{
-    std::string text = Utf8Text::printable(name.substr(0, 40));
-    if (name.size() > 40)
-        text += "...";
-    return text;
-}
-
 // Parses the whole text; on the first problem gives "line N: problem" or
 // "problem" in `problem` and leaves `out` unspecified.
 bool parse(std::string_view text, std::array<std::string, 8>& out, std::string& problem)
@@ -148,7 +139,9 @@ bool parse(std::string_view text, std::array<std::string, 8>& out, std::string& 
                 index = i;
         }
         if (!index) {
-            problem = where + "unknown key \"" + shown(name) + "\"";
+            // The name is never quoted back either: a swapped line
+            // ("7e4a2b9d3 = ads.appKey") or a mistyped name holds a key.
+            problem = where + "the name before '=' is none of the settings' names";
             return false;
         }
         if (seen[*index]) {

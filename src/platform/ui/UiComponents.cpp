@@ -1,6 +1,7 @@
 #include "platform/ui/UiComponents.h"
 
 #include "platform/core/ComponentRegistry.h"
+#include "platform/input/Input.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/UiPanel.h"
 #include "platform/ui/UiRoot.h"
@@ -9,7 +10,8 @@ namespace engine {
 
 void registerUiComponents()
 {
-    UiRoot::installClickHandler();
+    if (!Input::clickHandler())
+        UiRoot::installClickHandler();
     static bool done = false;
     if (done)
         return;

@@ -5,6 +5,7 @@
 #include "platform/ui/UiPackageReader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -85,9 +86,29 @@ bool checkUses(const std::map<std::string, std::shared_ptr<UiPackage>>& loaded, 
             }
         }
     }
-    // Depth-first over (package, component), from every component read now.
+    // Depth-first over (package, component), from every component read now;
+    // each component's elements, its <use>s expanded, are counted once.
     enum class Mark { Open, Done };
     std::map<std::pair<std::string, std::string>, Mark> marks;
+    std::map<std::pair<std::string, std::string>, std::uint64_t> built;
+    // The elements `node` builds, counting a <use> as what it places
+    // (already counted, the walk below being depth-first); stops counting
+    // past the limit, so that it cannot overflow.
+    std::function<std::uint64_t(const UiPackage&, const UiPackage::Node&)> elementsOf =
+        [&](const UiPackage& package, const UiPackage::Node& node) -> std::uint64_t {
+        if (node.isUse) {
+            const std::string usePath = node.usePackage.empty() ? package.resourcePath() : node.usePackage;
+            const auto it = built.find({usePath, node.useComponent});
+            return it == built.end() ? 1 : it->second;
+        }
+        std::uint64_t count = 1;
+        for (const UiPackage::Node& child : node.children) {
+            count += elementsOf(package, child);
+            if (count > UiPackages::maxBuiltElements)
+                break;
+        }
+        return count;
+    };
     std::function<bool(const UiPackage&, const UiPackage::Node&, std::vector<std::string>&)> visit =
         [&](const UiPackage& package, const UiPackage::Node& component, std::vector<std::string>& chain) {
             const auto key = std::make_pair(package.resourcePath(), component.name);
@@ -108,6 +129,14 @@ bool checkUses(const std::map<std::string, std::shared_ptr<UiPackage>>& loaded, 
             }
             chain.pop_back();
             marks[key] = Mark::Done;
+            const std::uint64_t elements = elementsOf(package, component);
+            built[key] = elements;
+            if (elements > UiPackages::maxBuiltElements) {
+                error = package.sourceFile() + ":" + std::to_string(component.line) + ": <component name=\"" +
+                        component.name + "\">: with its <use>s placed it would build more than " +
+                        std::to_string(UiPackages::maxBuiltElements) + " elements";
+                return false;
+            }
             return true;
         };
     for (const auto& [path, package] : loaded) {

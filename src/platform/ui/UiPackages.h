@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,9 +15,15 @@ class UiPackage;
 // (<use package="Panels/common" component="..."/>); adding it adds those
 // too. Adding refuses, with one error line naming the file and element, a
 // package that cannot be read, is malformed, or whose <use> elements name a
-// missing component or go round in a circle; the registry is unchanged then.
+// missing component or go round in a circle, or one of whose components
+// would build more than maxBuiltElements elements once every <use> is
+// expanded (components that each place the next three times grow
+// exponentially); the registry is unchanged then.
 class UiPackages {
 public:
+    // The most elements one component's tree may hold, its <use>s expanded.
+    static constexpr std::uint64_t maxBuiltElements = 20000;
+
     // The package, read now or registered before; nullptr when refused.
     static std::shared_ptr<UiPackage> addPackage(std::string_view resourcePath);
     // False when no package is registered under that path. Trees built from

@@ -97,7 +97,7 @@ void UiPanel::onFrame()
 
 void UiPanel::onAfterFrame()
 {
-    if (ui_ && alpha_ > 0.0f)
+    if (ui_ && alpha_ > 0.0f && Canvas2D::isCollected())
         ui_->draw(Canvas2D::layer(sortingOrder_), UiRoot::uiToWindow(), alpha_);
 }
 

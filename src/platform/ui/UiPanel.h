@@ -20,7 +20,8 @@ class UiElement;
 // error logged. While active and enabled it is a layer of the UI root: it
 // takes touches and scripted clicks, and the first panel to run each frame
 // lets the root route the touch and advance transitions. It draws in its
-// after-frame hook. Its alpha (Colourable, so Tweens::alphaTo fades it)
+// after-frame hook while the 2D layer is collected (Canvas2D::isCollected;
+// not headless). Its alpha (Colourable, so Tweens::alphaTo fades it)
 // multiplies the whole tree's.
 class UiPanel : public Component, public Colourable {
 public:

@@ -97,7 +97,10 @@ glm::mat3 UiRoot::uiToWindow()
 
 std::uint64_t UiRoot::addLayer(std::shared_ptr<UiElement> root, int sortingOrder, std::string label)
 {
-    installClickHandler();
+    // Scripted clicks come here only when nobody above has claimed them: the
+    // application's handler tries the view manager's top view first.
+    if (!Input::clickHandler())
+        installClickHandler();
     const std::uint64_t id = state().nextLayer++;
     state().layers.push_back(Layer{id, root, sortingOrder, std::move(label)});
     return id;

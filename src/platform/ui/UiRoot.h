@@ -76,7 +76,9 @@ public:
     // click logs a warning saying why and returns true (the name was found);
     // false when the topmost layer has no such element. Traced as "ui_click".
     static bool clickNamed(const std::string& name);
-    // Makes Input's scripted clicks come here.
+    // Makes Input's scripted clicks come here, replacing any handler. A
+    // layer added while Input has no handler installs this one; one that a
+    // program installed (which may call clickNamed itself) is kept.
     static void installClickHandler();
 
     // A transition started playing; the root advances it until it stops.

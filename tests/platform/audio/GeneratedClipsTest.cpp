@@ -170,6 +170,23 @@ TEST(GeneratedClipsTest, EveryClipLoadsWithinSixteenBitsOfItsFloatConversion)
     }
 }
 
+// Catches a clip written at another rate than the mixer's, which costs a
+// rate conversion at its first play, in the middle of a ride. Every clip in
+// the folder counts, not only the ones listed here.
+TEST(GeneratedClipsTest, EveryClipOnDiskIsAtTheMixersRate)
+{
+    int clips = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kFolder)) {
+        if (entry.path().extension() != ".wav")
+            continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        const engine::WavData wav = decode(entry.path().stem().string().c_str());
+        EXPECT_EQ(wav.sampleRate, engine::AudioMixer::sampleRate);
+        ++clips;
+    }
+    EXPECT_GE(clips, static_cast<int>(std::size(kClips)));
+}
+
 // Catches effects that start or end on a non-zero sample, which clicks
 // every time they play.
 TEST(GeneratedClipsTest, EffectsStartAndEndInSilence)

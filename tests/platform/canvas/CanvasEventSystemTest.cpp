@@ -67,6 +67,27 @@ TEST_F(CanvasEventSystemTest, APressAndReleaseOverTheButtonClicks)
     EXPECT_TRUE(log.empty());
 }
 
+// Catches a canvas that records while nothing collects the 2D layer
+// (headless), touches that stop reaching buttons when it records nothing,
+// or a canvas that stays blank once collection is back on.
+TEST_F(CanvasEventSystemTest, UncollectedCanvasRecordsNothingButStillTakesTouches)
+{
+    engine::Canvas& canvas = makeCanvas("canvas");
+    button("play", canvas.sceneObject());
+    engine::Canvas2D::setCollected(false);
+    runFrames(1);
+    EXPECT_TRUE(engine::Canvas2D::layers().empty());
+    tap({360, 640});
+    EXPECT_EQ(log, std::vector<std::string>({"play down", "play up", "play click"}));
+    EXPECT_TRUE(engine::Canvas2D::layers().empty());
+
+    engine::Canvas2D::setCollected(true);
+    runFrames(1);
+    const auto layers = engine::Canvas2D::layers();
+    ASSERT_EQ(layers.size(), 1u);
+    EXPECT_FALSE(layers[0].second->commands().empty());
+}
+
 // Catches a touch that reaches the element below the topmost one, across
 // canvases by sorting order and within a canvas by drawing order; and a
 // non-interactable button that lets the touch through to what it covers.

@@ -1,3 +1,4 @@
+#include "support/TestFiles.h"
 #include "support/TempFolder.h"
 
 #include "platform/core/AtomicFile.h"
@@ -6,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -44,7 +48,7 @@ TEST_F(AtomicFileTest, WriteReplacesTheWholeFile)
     ASSERT_TRUE(AtomicFile::write(file, binary, error)) << error;
 
     EXPECT_EQ(contents(file), binary);
-    EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp")) << "no temporary file is left behind";
+    EXPECT_EQ(temporariesOf(file), 0) << "no temporary file is left behind";
 }
 
 // Catches a write that touches the target before the rename: a crash there
@@ -58,10 +62,46 @@ TEST_F(AtomicFileTest, CrashBeforeTheRenameLeavesTheOldFile)
     AtomicFile::write(file, "new and half done", error);
     AtomicFile::simulateCrashBeforeRename(false);
     EXPECT_EQ(contents(file), "old");
+    EXPECT_EQ(temporariesOf(file), 1) << "what the crashed write left";
 
     ASSERT_TRUE(AtomicFile::write(file, "new", error)) << error;
     EXPECT_EQ(contents(file), "new");
-    EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp"));
+}
+
+// Catches writers sharing one temporary name (two at once: one renames the
+// other's half-written file, or fails), and temporaries of writers that
+// crashed piling up for ever.
+TEST_F(AtomicFileTest, EachWriteHasATemporaryOfItsOwnAndAbandonedOnesGo)
+{
+    const auto file = temp / "gamedata.assets";
+    std::vector<std::thread> writers;
+    std::atomic<int> failures{0};
+    for (int w = 0; w < 6; ++w) {
+        writers.emplace_back([&, w] {
+            const std::string bytes(1000, static_cast<char>('a' + w));
+            for (int i = 0; i < 50; ++i) {
+                std::string problem;
+                if (!AtomicFile::write(file, bytes, problem))
+                    ++failures;
+            }
+        });
+    }
+    for (std::thread& t : writers)
+        t.join();
+    EXPECT_EQ(failures.load(), 0);
+    const std::string last = contents(file);
+    ASSERT_EQ(last.size(), 1000u);
+    EXPECT_EQ(last, std::string(1000, last.front())) << "one writer's bytes, whole";
+    EXPECT_EQ(temporariesOf(file), 0);
+
+    // One left by a writer that is no longer running (no process has id
+    // 2^22 + 1 above the kernel's largest), and one by a live one.
+    std::ofstream(file.string() + ".tmp.4194305.1") << "abandoned";
+    const std::string live = file.string() + ".tmp." + std::to_string(::getpid()) + ".999999";
+    std::ofstream(live) << "still being written";
+    ASSERT_TRUE(AtomicFile::write(file, "new", error)) << error;
+    EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp.4194305.1"));
+    EXPECT_TRUE(std::filesystem::exists(live));
 }
 
 // Catches a failed write reported as a success, an error that does not name
@@ -73,7 +113,7 @@ TEST_F(AtomicFileTest, FailedWriteSaysWhyAndLeavesNoTemporary)
 
     EXPECT_FALSE(AtomicFile::write(folder, "bytes", error));
     EXPECT_THAT(error, HasSubstr("a folder"));
-    EXPECT_FALSE(std::filesystem::exists(folder.string() + ".tmp"));
+    EXPECT_EQ(temporariesOf(folder), 0);
     EXPECT_TRUE(std::filesystem::is_directory(folder / "inside"));
 
     std::ofstream(temp / "plain file") << "x";

@@ -275,3 +275,65 @@ TEST_F(ComponentRegistryTest, InheritingFromAWrongOrUnknownBaseIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+class Thermostat : public Component {
+public:
+    int racks = 0;
+    float heat = 0.0f;
+    glm::vec3 size{0.0f};
+    std::vector<int> timers;
+    std::vector<float> steps;
+    std::string label;
+};
+
+} // namespace
+
+// Catches a number outside a field's declared range, or outside the range
+// every undeclared numeric field has, being accepted (a huge speed that
+// overflows to no number at all), and an end of a range refused.
+TEST_F(ComponentRegistryTest, NumbersOutsideAFieldsRangeAreRefused)
+{
+    ComponentRegistry::add<Thermostat>("Thermostat")
+        .field("racks", &Thermostat::racks)
+        .range("racks", 1, 8)
+        .field("heat", &Thermostat::heat)
+        .range("heat", 0.5, 300)
+        .field("size", &Thermostat::size)
+        .field("timers", &Thermostat::timers)
+        .range("timers", 0, 60)
+        .field("steps", &Thermostat::steps)
+        .field("label", &Thermostat::label);
+    const ComponentRegistry::TypeInfo* type = ComponentRegistry::find("Thermostat");
+    ASSERT_NE(type, nullptr);
+    struct Case {
+        const char* field;
+        FieldValue value;
+        const char* problem; // empty: accepted
+    };
+    const Case cases[] = {
+        {"racks", 1, ""},
+        {"racks", 8, ""},
+        {"racks", 0, "racks must be 1 to 8, not 0"},
+        {"racks", 9, "racks must be 1 to 8, not 9"},
+        {"heat", 0.5f, ""},
+        {"heat", 0.0f, "heat must be 0.5 to 300, not 0"},
+        {"heat", 1e38f, "heat must be 0.5 to 300, not 1e+38"},
+        {"size", glm::vec3(1.0f, -1e6f, 1e6f), ""},
+        {"size", glm::vec3(1.0f, 2.0f, 3e6f), "size must be -1e+06 to 1e+06, not 3e+06"},
+        {"timers", std::vector<int>{0, 30, 60}, ""},
+        {"timers", std::vector<int>{0, 61}, "timers must be 0 to 60, not 61"},
+        {"steps", std::vector<float>{1.0f, -2e7f}, "steps must be -1e+06 to 1e+06, not -2e+07"},
+        {"label", std::string("1e38"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const ComponentRegistry::FieldInfo* field = type->field(c.field);
+        ASSERT_NE(field, nullptr);
+        std::string problem;
+        const bool accepted = ComponentRegistry::accepts(*field, c.value, problem);
+        EXPECT_EQ(accepted, std::string(c.problem).empty()) << problem;
+        EXPECT_EQ(problem, c.problem);
+    }
+}

@@ -1,6 +1,7 @@
 #include "support/TestFiles.h"
 #include "support/EngineFixture.h"
 #include "support/HookRecorder.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
 #include "platform/core/Engine.h"
@@ -8,6 +9,7 @@
 #include "platform/core/Trace.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -172,11 +174,10 @@ TEST_F(TraceFileTest, EachLineIsInTheFileAsSoonAsItIsWritten)
 // success, and a write error that outlives the next open.
 TEST_F(TraceFileTest, AFailedWriteIsKeptAndReportedByClose)
 {
-    if (!std::filesystem::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full on this machine";
     for (const bool flushEachLine : {true, false}) {
         SCOPED_TRACE(flushEachLine ? "flushed per line" : "buffered");
-        ASSERT_TRUE(Trace::open("/dev/full", flushEachLine));
+        const FileSizeLimit full(0);
+        ASSERT_TRUE(Trace::open((temp / "full.jsonl").string(), flushEachLine));
         EXPECT_TRUE(Trace::writeError().empty());
         Trace::record("lost").write();
         EXPECT_FALSE(Trace::close());
@@ -187,6 +188,21 @@ TEST_F(TraceFileTest, AFailedWriteIsKeptAndReportedByClose)
     Trace::record("kept").write();
     EXPECT_TRUE(Trace::close());
     EXPECT_TRUE(Trace::close()) << "closing with no file open is no failure";
+}
+
+// Catches a trace opened on a named pipe (the game blocked for ever at its
+// first line) or on a device: refused at once, with the reason.
+TEST_F(TraceFileTest, OnlyARegularFileIsOpened)
+{
+    const auto pipe = temp / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const char* path : {pipe.c_str(), "/dev/null", temp.path().c_str()}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(Trace::open(path));
+        EXPECT_FALSE(Trace::isOpen());
+        EXPECT_NE(Trace::writeError().find(", not a regular file"), std::string::npos) << Trace::writeError();
+    }
+    EXPECT_NE(Trace::writeError().find("a folder"), std::string::npos) << Trace::writeError();
 }
 
 // Catches a quit line with a zero status, a status not kept for the run's

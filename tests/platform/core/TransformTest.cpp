@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,57 @@ TEST_F(TransformTest, SetParentKeepsOrKeepsNotTheWorldPose)
 
 // Catches a change stamp that misses a parent's move (the physics layer
 // would then leave the child's body behind).
+// Catches a kept world matrix that goes stale: after the object, its parent
+// or its grandparent changes, or after it moves under another parent with
+// its local pose kept; and one that differs from the matrix worked out anew.
+TEST_F(TransformTest, KeptWorldMatrixFollowsEveryChangeAbove)
+{
+    Transform& top = make("top");
+    Transform& middle = make("middle", &top.sceneObject());
+    Transform& leaf = make("leaf", &middle.sceneObject());
+    Transform& other = make("other");
+    other.setPosition({0, 0, 7});
+    const auto fresh = [&] { return top.localMatrix() * middle.localMatrix() * leaf.localMatrix(); };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        glm::vec3 expected;
+    };
+    const Step steps[] = {
+        {"nothing yet", [] {}, {0, 0, 0}},
+        {"the leaf moves",
+         [&] {
+             leaf.setLocalPosition({1, 0, 0});
+         },
+         {1, 0, 0}},
+        {"the middle turns",
+         [&] {
+             middle.setLocalEulerAngles({0, 90, 0});
+         },
+         {0, 0, -1}},
+        {"the top moves",
+         [&] {
+             top.setLocalPosition({0, 5, 0});
+         },
+         {0, 5, -1}},
+        {"the top scales",
+         [&] {
+             top.setLocalScale({2, 2, 2});
+         },
+         {0, 5, -2}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_TRUE(near(leaf.position(), step.expected));
+        EXPECT_EQ(leaf.localToWorldMatrix(), fresh()) << "the kept matrix is the one worked out anew";
+        EXPECT_EQ(leaf.localToWorldMatrix(), leaf.localToWorldMatrix());
+    }
+    middle.sceneObject().setParent(&other.sceneObject(), false); // same local pose, another parent
+    EXPECT_TRUE(near(leaf.position(), {0, 0, 6}));
+    EXPECT_EQ(leaf.localToWorldMatrix(), other.localMatrix() * middle.localMatrix() * leaf.localMatrix());
+}
+
 TEST_F(TransformTest, WorldChangeStampFollowsTheParents)
 {
     Transform& parent = make("parent");

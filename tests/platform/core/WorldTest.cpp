@@ -42,6 +42,72 @@ TEST_F(WorldTest, HooksOfALifetimeRunInContractOrder)
                                                  "a:afterFrame", "a:disable", "a:destroy"));
 }
 
+// A recorder whose physics-step hook asks for a place in the step.
+template <int Order>
+class OrderedRecorder : public HookRecorder {
+public:
+    int physicsStepOrder() const override { return Order; }
+};
+
+// Catches physics-step hooks run in creation order when their types ask for
+// another, hooks of equal order not kept in creation order, a component made
+// during the step walked in that same step, and a frame walk that follows
+// the step order (only the physics step has one; the component made in the
+// step starts before the frame hooks, as any made before them).
+TEST_F(WorldTest, PhysicsStepHooksRunByTheirOrderThenByCreation)
+{
+    world().createObject("camera").addComponent<OrderedRecorder<4>>();
+    world().createObject("level").addComponent<OrderedRecorder<2>>();
+    world().createObject("plain").addComponent<HookRecorder>();
+    auto* player = world().createObject("player").addComponent<OrderedRecorder<1>>();
+    world().createObject("table").addComponent<OrderedRecorder<3>>();
+    world().createObject("plain2").addComponent<HookRecorder>();
+    player->on("physicsStep", [this](HookRecorder& self) {
+        self.on("physicsStep", nullptr);
+        world().createObject("late").addComponent<OrderedRecorder<0>>();
+    });
+
+    runFrames(1, oneStep);
+    EXPECT_THAT(HookRecorder::logOf({"physicsStep"}),
+                ElementsAre("plain:physicsStep", "plain2:physicsStep", "player:physicsStep", "level:physicsStep",
+                            "table:physicsStep", "camera:physicsStep"));
+    EXPECT_THAT(HookRecorder::logOf({"frame"}),
+                ElementsAre("camera:frame", "level:frame", "plain:frame", "player:frame", "table:frame", "plain2:frame",
+                            "late:frame"));
+
+    HookRecorder::log().clear();
+    runFrames(1, oneStep);
+    EXPECT_THAT(HookRecorder::logOf({"physicsStep"}),
+                ElementsAre("plain:physicsStep", "plain2:physicsStep", "late:physicsStep", "player:physicsStep",
+                            "level:physicsStep", "table:physicsStep", "camera:physicsStep"));
+}
+
+// Catches a component made during a step and destroyed before the walk is
+// over that is walked later anyway, and step places lost when a destroyed
+// component's empty slot and a component joining after the walk meet.
+TEST_F(WorldTest, ComponentsMadeDuringTheStepWalkJoinAtTheirPlace)
+{
+    auto* first = world().createObject("first").addComponent<OrderedRecorder<1>>();
+    auto* doomed = world().createObject("doomed").addComponent<OrderedRecorder<2>>();
+    world().createObject("last").addComponent<OrderedRecorder<3>>();
+    runFrames(1, oneStep);
+    first->on("physicsStep", [this, doomed](HookRecorder& self) {
+        self.on("physicsStep", nullptr);
+        world().destroyImmediate(doomed->sceneObject()); // an empty slot before the walk is over
+        world().createObject("joiner").addComponent<OrderedRecorder<2>>();
+        auto* gone = world().createObject("gone").addComponent<OrderedRecorder<0>>();
+        world().destroyImmediate(gone->sceneObject());
+    });
+    HookRecorder::log().clear();
+    runFrames(1, oneStep);
+    EXPECT_THAT(HookRecorder::logOf({"physicsStep"}), ElementsAre("first:physicsStep", "last:physicsStep"));
+
+    HookRecorder::log().clear();
+    runFrames(1, oneStep);
+    EXPECT_THAT(HookRecorder::logOf({"physicsStep"}),
+                ElementsAre("first:physicsStep", "joiner:physicsStep", "last:physicsStep"));
+}
+
 // Catches a second start, or a frame or physics-step hook that runs before
 // start, whether the first frame has a physics step or not.
 TEST_F(WorldTest, StartRunsOnceBeforeTheFirstFrameOrPhysicsStepHook)
@@ -375,6 +441,53 @@ TEST_F(WorldTest, FrameHookThatMakesManyObjectsDoesNotDisturbTheWalk)
     runFrames(1);
     EXPECT_EQ(HookRecorder::count("made:start"), 200);
     EXPECT_EQ(HookRecorder::count("made:frame"), 200);
+}
+
+// A component with the frame hook only, logging into the recorders' log.
+class FrameOnly : public engine::Component {
+public:
+    void onFrame() override { HookRecorder::log().push_back(sceneObject().name() + ":frame"); }
+};
+
+// Catches hook walks that lose a component or its creation order when
+// others are destroyed and made around it (the lists are compacted), that
+// skip a component which has the hook but was switched off or inactive when
+// it was made and is switched on later, or that walk a component for a hook
+// its class does not have.
+TEST_F(WorldTest, HookWalksKeepCreationOrderThroughDestructionAndLateActivation)
+{
+    recorded("a");
+    world().createObject("frameOnly").addComponent<FrameOnly>();
+    HookRecorder& doomed = recorded("doomed");
+    SceneObject& sleeper = world().createObject("sleeper");
+    sleeper.setActive(false);
+    sleeper.addComponent<HookRecorder>();
+    HookRecorder& off = recorded("off");
+    off.setEnabled(false);
+    recorded("b");
+    runFrames(1, oneStep);
+    EXPECT_THAT(HookRecorder::logOf({"frame"}), ElementsAre("a:frame", "frameOnly:frame", "doomed:frame", "b:frame"));
+
+    world().destroy(doomed.sceneObject());
+    runFrames(1, oneStep); // destroyed at the end of this frame, the lists compacted
+    recorded("c");
+    sleeper.setActive(true);
+    off.setEnabled(true);
+    HookRecorder::log().clear();
+    runFrames(1, oneStep);
+
+    // The sleeper's component is created at its object's first activation,
+    // after "c": it comes last.
+    const std::vector<std::string> order{"a", "off", "b", "c", "sleeper"};
+    for (const char* hook : {"physicsStep", "afterFrame"}) {
+        SCOPED_TRACE(hook);
+        std::vector<std::string> expected;
+        for (const std::string& name : order)
+            expected.push_back(name + ":" + hook);
+        EXPECT_EQ(HookRecorder::logOf({hook}), expected);
+    }
+    EXPECT_THAT(HookRecorder::logOf({"frame"}),
+                ElementsAre("a:frame", "frameOnly:frame", "off:frame", "b:frame", "c:frame", "sleeper:frame"));
 }
 
 // Catches creation hooks that run while a template is still being built

@@ -1,3 +1,4 @@
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
 #include "platform/core/Engine.h"
@@ -235,6 +236,24 @@ TEST_F(InputScriptPlaybackTest, KeysClicksAndHandledVerbsArePassedOn)
     EXPECT_TRUE(ads.empty());
     frame();
     EXPECT_EQ(ads, std::vector<std::string>{"nofill"});
+}
+
+// Catches a click that finds nothing taken as a warning (a replay that did
+// not do what its script says then passed): the run ends with status 3 and
+// an error at the script's file and line; a click that was taken does not.
+TEST_F(InputScriptPlaybackTest, AClickThatFindsNothingEndsTheRun)
+{
+    engine::Input::setClickHandler([](const std::string& name) { return name == "btn_next"; });
+    play("0.1 click btn_next\n"
+         "0.2 click btn_nxet\n");
+    LogCapture log;
+    frame();
+    EXPECT_FALSE(engine_.quitRequested());
+    frame();
+    EXPECT_TRUE(engine_.quitRequested());
+    EXPECT_EQ(engine_.exitCode(), 3);
+    EXPECT_EQ(log.of(engine::LogLevel::Error),
+              std::vector<std::string>{"play.txt:2: click: no UI object named 'btn_nxet' on the top view"});
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "PhysicsTestScene.h"
 
 #include "platform/core/Time.h"
+#include "platform/physics/PhysicsRecording.h"
+#include "platform/physics/PhysicsTuning.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -673,3 +675,81 @@ TEST(PhysicsWorld, AThrowingTriggerHookIsLoggedAndTheOthersStillHearTheContact)
 }
 
 } // namespace
+
+// Catches a recording that misses what the replay needs: objects put in (a
+// static box, a body's compound of a solid and a trigger), a teleport, a
+// one-step force, a joint put in and taken out, an object taken out; or one
+// that reports changes nobody made (a resting scene records none), or a
+// recorder that changes the simulation.
+TEST(PhysicsWorld, RecordingHoldsWhatEachStepAskedOfTheSimulation)
+{
+    using Recording = engine::PhysicsRecording;
+    const auto countChanges = [](const Recording::Step& step, std::uint32_t what) {
+        return std::count_if(step.changes.begin(), step.changes.end(),
+                             [what](const Recording::Change& c) { return (c.what & what) != 0; });
+    };
+    glm::vec3 unrecorded(0.0f);
+    Recording recording;
+    for (const bool record : {false, true}) {
+        SCOPED_TRACE(record ? "recorded" : "not recorded");
+        Scene scene;
+        if (record)
+            scene.physics.record(&recording);
+        SceneObject& ground = scene.object("Ground", {0, -0.5f, 0});
+        scene.box(ground, {20, 1, 20});
+        SceneObject& rider = scene.object("Rider", {0, 2, 0});
+        scene.box(rider, {1, 1, 1});
+        scene.box(rider, {0.5f, 0.5f, 0.5f}, true, {0, 1, 0});
+        RigidBody& riderBody = scene.body(rider, false);
+        riderBody.setFreezeRotation(true);
+        SceneObject& hanging = scene.object("Hanging", {0, 3.5f, 0});
+        scene.box(hanging, {0.5f, 0.2f, 0.5f});
+        scene.body(hanging, false);
+        auto* joint = hanging.addComponent<engine::SwingJoint>();
+        joint->setConnectedBody(&riderBody);
+        scene.run();
+
+        rider.transform().setPosition({1, 2, 0}); // a teleport
+        riderBody.addForce({0, 0, 50});
+        scene.run();
+        scene.world().destroyImmediate(*joint);
+        scene.world().destroyImmediate(ground);
+        scene.run(3);
+        if (!record) {
+            unrecorded = rider.transform().position();
+            continue;
+        }
+        EXPECT_EQ(rider.transform().position(), unrecorded) << "recording changed the simulation";
+    }
+
+    ASSERT_EQ(recording.steps.size(), 5u);
+    EXPECT_EQ(recording.solverIterations, engine::physics_tuning::solverIterations);
+    const Recording::Step& first = recording.steps[0];
+    // The ground, the rider's body (a compound with its solid box), the
+    // rider's trigger following it, the hanging body.
+    ASSERT_EQ(first.added.size(), 4u);
+    const auto compound = std::find_if(first.added.begin(), first.added.end(),
+                                       [](const Recording::Object& o) { return o.rigidBody && o.compound; });
+    ASSERT_NE(compound, first.added.end());
+    EXPECT_EQ(compound->boxes.size(), 1u);
+    EXPECT_EQ(std::count_if(first.added.begin(), first.added.end(),
+                            [&](const Recording::Object& o) { return o.owner != 0 && o.owner == compound->owner; }),
+              2)
+        << "the rider's trigger shares its owner";
+    EXPECT_EQ(first.addedJoints.size(), 1u);
+    EXPECT_TRUE(first.removed.empty());
+
+    const Recording::Step& second = recording.steps[1];
+    EXPECT_TRUE(second.added.empty());
+    EXPECT_GE(countChanges(second, Recording::Change::Pose), 1);
+    EXPECT_EQ(countChanges(second, Recording::Change::Force), 1);
+
+    const Recording::Step& third = recording.steps[2];
+    EXPECT_EQ(third.removedJoints.size(), 1u);
+    EXPECT_EQ(third.removed.size(), 1u);
+    EXPECT_EQ(third.removed.front(), first.added.front().id) << "the ground went";
+
+    // Nothing moved by code any more: only the trigger that follows the
+    // body is placed again, as a plain program on Bullet would place it.
+    EXPECT_EQ(countChanges(recording.steps[4], Recording::Change::Force | Recording::Change::Settings), 0);
+}

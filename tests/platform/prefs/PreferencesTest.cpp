@@ -117,7 +117,7 @@ TEST_F(PreferencesTest, ChangesReachTheFileOnlyOnFlush)
     engine::Preferences::setInt("coins", 20);
     ASSERT_TRUE(engine::Preferences::flush());
     EXPECT_TRUE(fs::exists(prefsFile()));
-    EXPECT_FALSE(fs::exists(folder_ / "prefs.xml.tmp"));
+    EXPECT_EQ(temporariesOf(prefsFile()), 0);
     EXPECT_EQ(engine::Preferences::filePath(), prefsFile());
     engine::Preferences::reload();
     EXPECT_EQ(engine::Preferences::getInt("coins", -1), 20);

@@ -24,6 +24,29 @@ protected:
     std::shared_ptr<Font> font_;
 };
 
+// Catches wrapping that measures the whole rest of a word for each line
+// piece it breaks off (a 1.2 M-character word took 32 s): the characters
+// measured stay a small multiple of the text's, for one long word and for
+// many words alike, and every piece still fits.
+TEST_F(FontTest, WrappingMeasuresEachCharacterAFewTimes)
+{
+    const float size = 20.0f;
+    const float width = 200.0f;
+    const std::string word(60000, 'm');
+    std::string words;
+    for (int i = 0; i < 6000; ++i)
+        words += "pizza tower ";
+    for (const std::string* text : {&word, static_cast<const std::string*>(&words)}) {
+        const std::uint64_t before = font_->wrapMeasureCount();
+        const engine::TextLayout layout = font_->layout(*text, size, width);
+        const std::uint64_t measured = font_->wrapMeasureCount() - before;
+        EXPECT_LE(measured, 3 * text->size()) << text->substr(0, 12);
+        EXPECT_GT(layout.lines.size(), 100u);
+        for (const auto& line : layout.lines)
+            EXPECT_LE(line.width, width);
+    }
+}
+
 // Catches measurements that drift: the same text must measure the same
 // before and after its glyphs are rasterised into the atlas, and on every
 // call, or UI layout would shift from frame to frame.

@@ -259,6 +259,52 @@ TEST_F(TemplateTest, ReferencesPointIntoTheirOwnCopy)
     EXPECT_NE(first->getComponent<TemplateProbe>()->target.get(), second->getComponent<TemplateProbe>()->target.get());
 }
 
+// Catches a reference resolved to a later object of the same name than a
+// walk in order finds, or to one of that name under another parent, and a
+// renamed instance answering to its old name; with many references, each
+// found by its own path.
+TEST_F(TemplateTest, ReferencesFindTheFirstObjectOfTheirPath)
+{
+    writeTemplate("Prefabs/t/plain", "<template>\n  <object name=\"plain\"/>\n</template>\n");
+    std::string text = "<template>\n  <object name=\"root\">\n"
+                       "    <component type=\"TemplateProbe\" target=\"root/twin/leaf\" peer=\"root/moved\""
+                       " targets=\"root/other/twin; root/moved\"/>\n"
+                       "    <object name=\"other\"><object name=\"twin\"/></object>\n"
+                       "    <object name=\"twin\"><object name=\"leaf\"/></object>\n"
+                       "    <object name=\"twin\"><object name=\"leaf\"/></object>\n"
+                       "    <instance template=\"Prefabs/t/plain\" name=\"moved\"/>\n"
+                       "    <object name=\"many\">\n";
+    constexpr int many = 2000;
+    for (int i = 0; i < many; ++i)
+        text += "      <object name=\"n" + std::to_string(i) +
+                "\"><component type=\"TemplateProbe\" target=\"root/many/n" + std::to_string(many - 1 - i) +
+                "\"/></object>\n";
+    text += "    </object>\n  </object>\n</template>\n";
+    auto parsed = parse(text);
+    ASSERT_NE(parsed, nullptr);
+    engine::SceneObject* copy = parsed->instantiate(world());
+    auto* probe = copy->getComponent<TemplateProbe>();
+    EXPECT_EQ(probe->target.get(), copy->child(1)->child(0)) << "the first twin's leaf";
+    EXPECT_EQ(probe->peer.get(), nullptr) << "the plain template has no probe";
+    ASSERT_EQ(probe->targets.size(), 2u);
+    EXPECT_EQ(probe->targets[0].get(), copy->find("other/twin"));
+    EXPECT_EQ(probe->targets[1].get(), copy->find("moved"));
+    engine::SceneObject* list = copy->find("many");
+    ASSERT_NE(list, nullptr);
+    for (int i = 0; i < many; i += 199) {
+        SCOPED_TRACE(i);
+        auto* at = list->child(static_cast<std::size_t>(i))->getComponent<TemplateProbe>();
+        EXPECT_EQ(at->target.get(), list->child(static_cast<std::size_t>(many - 1 - i)));
+    }
+
+    // The instance is known by its new name only.
+    const std::size_t oldName = text.find("root/moved\"");
+    text.replace(oldName, std::string("root/moved").size(), "root/plain");
+    std::string error;
+    EXPECT_EQ(engine::Template::parse(text, "renamed.template", error), nullptr);
+    EXPECT_NE(error.find("reference 'root/plain' names no object"), std::string::npos) << error;
+}
+
 // Catches nested templates whose own references are not shifted to their
 // place in the outer template, a renamed instance that references cannot
 // find, or instance attributes not replacing the nested top object's.
@@ -662,6 +708,17 @@ INSTANTIATE_TEST_SUITE_P(
                       "      <override component=\"TemplateProbe\" number=\"lots\"/>\n"
                       "    </instance>\n  </object>\n</template>",
                       5, "'lots'"},
+        MalformedCase{"huge position", "<template>\n  <object name=\"a\" position=\"0 0 1e38\"/>\n</template>", 2,
+                      "attribute position: each number must be -1000000 to 1000000"},
+        MalformedCase{"huge scale",
+                      "<template>\n  <object name=\"a\">\n    <instance template=\"Prefabs/t/plain\" "
+                      "scale=\"1 -3e9 1\"/>\n  </object>\n</template>",
+                      3, "attribute scale: each number must be"},
+        MalformedCase{"override with a number out of range",
+                      "<template>\n  <object name=\"a\">\n    <instance template=\"Prefabs/t/probe\">\n"
+                      "      <override component=\"TemplateProbe\" amount=\"1e38\"/>\n"
+                      "    </instance>\n  </object>\n</template>",
+                      4, "amount must be -1e+06 to 1e+06, not 1e+38"},
         MalformedCase{"override with a reference to nothing",
                       "<template>\n  <object name=\"a\">\n    <instance template=\"Prefabs/t/probe\">\n"
                       "      <override component=\"TemplateProbe\" target=\"a/probe/ghost\"/>\n"

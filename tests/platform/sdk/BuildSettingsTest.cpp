@@ -66,7 +66,14 @@ TEST_F(BuildSettingsTest, DamagedFileIsOneErrorNamingItAndEverythingOff)
         {"truncated", good.substr(0, good.find("attribution.purchaseUnknown")),
          "\"attribution.purchaseUnknown\" is missing"},
         {"no equals sign", replaced(good, "ads.appKey = ", "ads.appKey "), ":2: expected \"key = value\""},
-        {"unknown key", good + "ads.secret = 1\n", ":10: unknown key \"ads.secret\""},
+        {"unknown key", good + "ads.secret = 1\n", ":10: the name before '=' is none of the settings' names"},
+        // A key and its name swapped, and a mistyped name before an id:
+        // neither side of the line is ever shown.
+        {"swapped line", replaced(good, "ads.appKey = 7e4a2b9d3", "7e4a2b9d3 = ads.appKey"),
+         ":2: the name before '=' is none of the settings' names"},
+        {"mistyped name",
+         replaced(good, "analytics.appId = 5B7F0A2C9E41", "analytics.appId5B7F0A2C9E41 = 5B7F0A2C9E41"),
+         ":3: the name before '=' is none of the settings' names"},
         {"twice", good + "ads.appKey = 7e4a2b9d3\n", ":10: \"ads.appKey\" is given twice"},
         {"bad key shape", replaced(good, "7e4a2b9d3", "7E4A2B9D3"), ":2: the value of \"ads.appKey\" must be"},
         {"bad id shape", replaced(good, "5B7F0A2C9E41D8B3F6A07C2E9D14B850", "5B7F0A2C"),

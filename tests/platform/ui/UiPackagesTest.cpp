@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using engine::LogLevel;
@@ -44,7 +46,22 @@ struct CycleCase {
     const char* fragment;
 };
 
-// Package references that go round, and components that place themselves,
+// A package whose component A places C1 three times, C1 places C2 three
+// times, ..., down to C<levels>, an empty component.
+std::string tripling(int levels)
+{
+    std::string text = "<package><component name=\"A\"><use component=\"C1\"/><use component=\"C1\"/>"
+                       "<use component=\"C1\"/></component>";
+    for (int i = 1; i < levels; ++i) {
+        const std::string next = "C" + std::to_string(i + 1);
+        text += "<component name=\"C" + std::to_string(i) + "\"><use component=\"" + next + "\"/><use component=\"" +
+                next + "\"/><use component=\"" + next + "\"/></component>";
+    }
+    return text + "<component name=\"C" + std::to_string(levels) + "\"/></package>";
+}
+
+// Package references that go round, components that place themselves, and
+// ones that would build more elements than a package may,
 // are refused with one error naming the file, and nothing is registered.
 TEST_F(UiPackagesTest, CyclesAndMissingComponentsAreRefused)
 {
@@ -64,6 +81,11 @@ TEST_F(UiPackagesTest, CyclesAndMissingComponentsAreRefused)
 <use package="Panels/b" component="Nope"/></component></package>)"},
           {"Panels/b.xml", R"(<package><component name="B"/></package>)"}},
          "package 'Panels/b' has no component 'Nope'"},
+        // Each component places the next three times: 3^12 elements from a
+        // file of a few hundred bytes.
+        {"components growing exponentially",
+         {{"Panels/a.xml", tripling(12)}},
+         "a.xml:1: <component name=\"C3\">: with its <use>s placed it would build more than 20000 elements"},
         {"a used package is malformed",
          {{"Panels/a.xml", R"(<package><component name="A">
 <use package="Panels/b" component="B"/></component></package>)"},
@@ -83,6 +105,26 @@ TEST_F(UiPackagesTest, CyclesAndMissingComponentsAreRefused)
         EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
         EXPECT_TRUE(UiPackages::paths().empty()) << "a refused package leaves nothing registered";
     }
+}
+
+// Catches the element budget refusing a package that stays within it: 3^8
+// elements expanded from <use>s build, each one of them.
+TEST_F(UiPackagesTest, APackageWithinTheElementBudgetBuilds)
+{
+    write("Panels/a.xml", tripling(8));
+    LogCapture log;
+    ASSERT_TRUE(UiPackages::addPackage("Panels/a")) << log.last(LogLevel::Error);
+    const std::shared_ptr<engine::UiElement> root = UiPackages::createObject("Panels/a", "A");
+    ASSERT_TRUE(root);
+    std::function<std::size_t(const engine::UiElement&)> count = [&](const engine::UiElement& e) {
+        std::size_t n = 1;
+        for (const auto& child : e.children())
+            n += count(*child);
+        return n;
+    };
+    // A, then 3 + 9 + ... + 3^8 placed components.
+    EXPECT_EQ(count(*root), (std::size_t{19683} - 1) / 2);
+    EXPECT_EQ(log.count(LogLevel::Warning), 0);
 }
 
 // Removing a package unregisters it; trees built from it keep working, and

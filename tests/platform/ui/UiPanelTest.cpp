@@ -204,6 +204,26 @@ TEST_F(UiPanelTest, DrawsIntoItsSortingOrderWhileActive)
     EXPECT_FALSE(engine::Input::clickNamed("btn_go")) << "an inactive panel takes no clicks";
 }
 
+// Catches a panel that draws while nothing collects the 2D layer
+// (headless), one that then takes no clicks, or one that stays blank once
+// collection is back on.
+TEST_F(UiPanelTest, UncollectedPanelRecordsNothingButTakesClicks)
+{
+    UiPanel& p = panel("Panels/demo", 7);
+    engine::Canvas2D::setCollected(false);
+    runFrames(1);
+    EXPECT_TRUE(engine::Canvas2D::layers().empty());
+    EXPECT_TRUE(engine::Input::clickNamed("btn_go"));
+    runFrames(10);
+    EXPECT_EQ(p.ui()->controller("state")->selectedPage(), "start");
+
+    engine::Canvas2D::setCollected(true);
+    runFrames(1);
+    const auto layers = engine::Canvas2D::layers();
+    ASSERT_EQ(layers.size(), 1u);
+    EXPECT_EQ(layers[0].first, 7);
+}
+
 // A package that cannot be read leaves the panel empty with one error, and the loop runs on.
 TEST_F(UiPanelTest, BrokenPackageLeavesAnEmptyPanel)
 {

@@ -215,9 +215,8 @@ TEST_F(UiRootTest, ScriptedClicksPressOnlyWhatAPersonCould)
             EXPECT_EQ(log.count(LogLevel::Warning), 0);
         }
     }
-    LogCapture log;
+    // A name found nowhere is the caller's to report (a script ends its run).
     EXPECT_FALSE(engine::Input::clickNamed("nothing"));
-    EXPECT_NE(log.last(LogLevel::Warning).find("no UI object named 'nothing'"), std::string::npos);
 }
 
 // A click listener that throws is logged and the next listener still runs.

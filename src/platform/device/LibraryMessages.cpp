@@ -1,7 +1,8 @@
-#include "platform/audio/SoundLibraryMessages.h"
+#include "platform/device/LibraryMessages.h"
 
 #include "platform/core/Log.h"
 
+#include <SDL.h>
 #include <dlfcn.h>
 
 #include <cstdarg>
@@ -31,11 +32,17 @@ void toLog(const char* file, int line, const char* function, int error, const ch
     Log::debug(message);
 }
 
+void SDLCALL sdlToLog(void*, int, SDL_LogPriority, const char* message)
+{
+    Log::debug(std::string("SDL: ") + (message ? message : ""));
+}
+
 } // namespace
 
-void SoundLibraryMessages::routeToLog()
+void LibraryMessages::routeToLog()
 {
     static const bool routed = [] {
+        SDL_LogSetOutputFunction(sdlToLog, nullptr);
         void* library = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
         if (!library)
             return false;

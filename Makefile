@@ -24,11 +24,21 @@ ASAN_CMAKE_FLAGS ?= $(CMAKE_FLAGS) -DCRUST_SANITIZE=ON -DCRUST_BULLET_POOL=OFF -
 TSAN_CMAKE_FLAGS ?= $(CMAKE_FLAGS) -DCRUST_TSAN=ON -DCRUST_BUILD_BENCH=OFF \
 	-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 CLANG_CMAKE_FLAGS ?= $(CMAKE_FLAGS) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+FUZZ_BUILD_DIR ?= build-fuzz
+# Only the fuzz targets and the libraries they link, with Clang at -O1.
+FUZZ_CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRUST_WERROR=ON -DCRUST_FUZZ=ON \
+	-DCRUST_BUILD_TESTS=OFF -DCRUST_BUILD_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+# Seconds per target in make fuzz, executions per target in make fuzz-long,
+# and how many targets run at a time (one core each).
+FUZZ_SECONDS ?= 30
+FUZZ_RUNS ?= 10000000
+FUZZ_LANES ?= 2
 CTEST_ARGS ?= --output-on-failure --timeout 300 --no-tests=error
 GAME_ARGS ?=
 
 .PHONY: help deps configure build build-game play test bench clean test-asan test-clang test-tsan check-names format check-format \
-	install uninstall package
+	install uninstall package fuzz fuzz-long fuzz-build soak soak-window
 
 help:
 	@echo "make play        build the game and play it (GAME_ARGS=\"...\" passes options)"
@@ -39,6 +49,8 @@ help:
 	@echo "make test-asan   the tests built with AddressSanitizer and UndefinedBehaviorSanitizer"
 	@echo "make test-clang  the tests built with Clang"
 	@echo "make test-tsan   the tests that use threads, built with ThreadSanitizer"
+	@echo "make fuzz        every fuzz target briefly; make fuzz-long at length (docs/reliability.md)"
+	@echo "make soak        the long soak; make soak-window the windowed one"
 	@echo "make check-names the engine's naming rules (clang-tidy)"
 	@echo "make format      format every C++ file; make check-format only checks"
 	@echo "make clean       remove every build folder"
@@ -109,6 +121,33 @@ test-tsan: deps $(TSAN_BUILD_DIR)/build.ninja
 check-names: deps $(CLANG_BUILD_DIR)/build.ninja
 	@bash scripts/check-names.sh $(CLANG_BUILD_DIR) $(JOBS)
 
+# The libFuzzer targets (fuzz/, docs/reliability.md): make fuzz runs each
+# briefly from its seeds, make fuzz-long for FUZZ_RUNS executions each.
+$(FUZZ_BUILD_DIR)/build.ninja: CMakeLists.txt
+	@cmake -S . -B $(FUZZ_BUILD_DIR) $(FUZZ_CMAKE_FLAGS) >/dev/null
+
+fuzz-build: deps $(FUZZ_BUILD_DIR)/build.ninja
+	@cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target fuzzers
+
+fuzz: fuzz-build
+	@FUZZ_LANES=$(FUZZ_LANES) bash scripts/fuzz.sh $(FUZZ_BUILD_DIR) short $(FUZZ_SECONDS)
+
+fuzz-long: fuzz-build
+	@FUZZ_LANES=$(FUZZ_LANES) bash scripts/fuzz.sh $(FUZZ_BUILD_DIR) long $(FUZZ_RUNS)
+
+# The long soaks (docs/reliability.md): SOAK_LEVELS levels headless in one
+# process, once as built (counts and resident memory) and once under the
+# leak checker; then ten minutes in a window under Xvfb.
+SOAK_LEVELS ?= 1000
+SOAK = $(BUILD_DIR)/tests/soak/crust-soak
+soak: build
+	$(SOAK) --levels $(SOAK_LEVELS)
+	LD_PRELOAD=$$(gcc -print-file-name=liblsan.so) \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/sanitizers/leaks.supp $(SOAK) --levels $(SOAK_LEVELS) --no-memory-limit
+
+soak-window: build
+	xvfb-run -a -s "-screen 0 1280x1024x24" $(SOAK) --window --minutes 10 --levels 1000000
+
 # Every C++ file of the tree in the style of .clang-format.
 FORMAT_FILES = git ls-files -z '*.cpp' '*.h'
 format:
@@ -118,4 +157,4 @@ check-format: deps
 	@$(FORMAT_FILES) | xargs -0 clang-format --dry-run --Werror
 
 clean:
-	rm -rf $(BUILD_DIR) $(PLAY_BUILD_DIR) $(ASAN_BUILD_DIR) $(CLANG_BUILD_DIR) $(TSAN_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(PLAY_BUILD_DIR) $(ASAN_BUILD_DIR) $(CLANG_BUILD_DIR) $(TSAN_BUILD_DIR) $(FUZZ_BUILD_DIR)

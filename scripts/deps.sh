@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ make pkg-config
-  clang clang-tidy clang-format
+  clang clang-tidy clang-format libclang-rt-14-dev
   libsdl2-dev libbullet-dev libpugixml-dev libglm-dev libepoxy-dev
   libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev

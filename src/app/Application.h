@@ -18,7 +18,7 @@ public:
     int run();
 
     // Called after every frame the loop runs (benchmarks measure through it).
-    void setFrameObserver(std::function<void(const engine::Engine&)> observer) { frameObserver_ = std::move(observer); }
+    void setFrameObserver(std::function<void(engine::Engine&)> observer) { frameObserver_ = std::move(observer); }
 
 private:
     // Sets up the platform from the options and takes the data folder;
@@ -35,7 +35,7 @@ private:
     void reportPerformance(const engine::Engine& engine, std::int64_t drawCalls) const;
 
     CommandLine options_;
-    std::function<void(const engine::Engine&)> frameObserver_;
+    std::function<void(engine::Engine&)> frameObserver_;
     engine::FolderLock dataLock_;
     bool dataFolderBusy_ = false;
 };

@@ -135,14 +135,16 @@ void PlayerData::loadFromFile()
         std::string moveError;
         const auto aside = engine::AtomicFile::keepAside(path, moveError);
         if (!aside) {
-            refuse(path, "is damaged (a field is cut short or its length is malformed) and " + moveError);
+            refuse(path, "is damaged (a field is cut short, a length is malformed or the key holds a zero byte) and " +
+                             moveError);
             return;
         }
         // The preference key stays, so a restored copy of the file is
         // accepted again.
-        engine::Log::warning("save file " + path +
-                             " is damaged (a field is cut short or its length is malformed); kept it as " +
-                             aside->string() + " and starting again from the first level");
+        engine::Log::warning(
+            "save file " + path +
+            " is damaged (a field is cut short, a length is malformed or the key holds a zero byte); kept it as " +
+            aside->string() + " and starting again from the first level");
         mIsNewPlayer = true;
         if (mVerificationKey.empty())
             makeNewKey();
@@ -240,7 +242,9 @@ bool PlayerData::setPlayerdataWithReader(qvo::BinaryReader& reader)
     const std::int32_t payCount = reader.readInt32();
     const std::int64_t boughtShopItem = reader.readInt64();
     const std::int32_t curLevel = reader.readInt32();
-    const bool complete = !reader.failed();
+    // No installation makes a key with a zero byte, and the preferences
+    // could not keep it: such a file is damaged.
+    const bool complete = !reader.failed() && key.find('\0') == std::string::npos;
     reader.close();
     if (!complete)
         return false;

@@ -48,7 +48,8 @@ public:
     //     application ends with status 3. Guessing here (level 0, a new key)
     //     and saving would lose the progress, or lock the player out, once
     //     the file reads again.
-    //   - A save file read whole that ends early: one warning naming it,
+    //   - A save file read whole that ends early, or whose key holds a zero
+    //     byte (no installation makes one): one warning naming it,
     //     kept aside as "gamedata.assets.damaged" (never replacing an
     //     earlier copy), the game starts again at the first level with
     //     mIsNewPlayer set, keeping the preference key, so that a restored
@@ -90,7 +91,8 @@ public:
 private:
     static void initData();
     // Reads every field of an open save file and closes the reader; false,
-    // with the fields unchanged, when the file ends early.
+    // with the fields unchanged, when the file ends early or its key holds
+    // a zero byte.
     static bool setPlayerdataWithReader(qvo::BinaryReader& reader);
     static void makeNewKey();
 };

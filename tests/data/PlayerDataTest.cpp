@@ -321,6 +321,8 @@ TEST_F(PlayerDataTest, ADamagedFileIsKeptAsideAndTheKeyStays)
         cases.emplace_back("cut to " + std::to_string(length), whole.substr(0, length));
     cases.emplace_back("count of six groups", std::string(6, '\x80') + "\x01" + whole);
     cases.emplace_back("count past the end", std::string("\xff\xff\xff\xff\x07") + "1.0");
+    // The preferences cannot keep such a key: adopted, it would lock the player out.
+    cases.emplace_back("zero byte in the key", saveBytes("1.0", std::string("1766\0", 5), 0, 0, 0, 4));
     for (const auto& [name, damaged] : cases) {
         SCOPED_TRACE(name);
         TearDown();

@@ -29,12 +29,21 @@ struct Result {
     std::string errors;
 };
 
-// Runs the game in `where` (made if missing) with these arguments; its
-// standard output and error are kept in stdout.txt and stderr.txt there.
-inline Result run(const std::filesystem::path& where, const std::vector<std::string>& arguments)
+// Runs the game in `where` (made if missing) with these arguments and, when
+// given, these extra "NAME=value" environment variables; its standard output
+// and error are kept in stdout.txt and stderr.txt there.
+inline Result run(const std::filesystem::path& where, const std::vector<std::string>& arguments,
+                  const std::vector<std::string>& environment = {})
 {
     std::filesystem::create_directories(where);
-    std::string command = "cd " + quoted(where.string()) + " && " + quoted(binary);
+    std::string command = "cd " + quoted(where.string()) + " && ";
+    if (!environment.empty()) {
+        command += "env";
+        for (const std::string& variable : environment)
+            command += " " + quoted(variable);
+        command += " ";
+    }
+    command += quoted(binary);
     for (const std::string& argument : arguments)
         command += " " + quoted(argument);
     command += " >" + quoted((where / "stdout.txt").string()) + " 2>" + quoted((where / "stderr.txt").string());

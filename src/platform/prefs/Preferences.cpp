@@ -136,6 +136,14 @@ T get(std::string_view key, T defaultValue)
 
 void set(std::string_view key, Value value, const std::string& shown)
 {
+    // The file is XML: a zero byte cannot be written, and cutting the text
+    // there would store another key or value than the one asked for.
+    const std::string* text = std::get_if<std::string>(&value);
+    if (key.find('\0') != std::string_view::npos || (text && text->find('\0') != std::string::npos)) {
+        Log::warning("preference '" + std::string(key.substr(0, key.find('\0'))) +
+                     "' not set: its key or text holds a zero byte, which the preferences file cannot keep");
+        return;
+    }
     Store& s = loaded();
     s.values[std::string(key)] = std::move(value);
     s.dirty = true;

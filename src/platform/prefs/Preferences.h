@@ -30,6 +30,8 @@ public:
     static std::string getString(std::string_view key, std::string_view defaultValue = {});
     static bool hasKey(std::string_view key);
 
+    // A key or text holding a zero byte (which the file cannot keep) is not
+    // set, with a warning; so is a float that is not finite.
     static void setFloat(std::string_view key, float value);
     static void setInt(std::string_view key, int value);
     static void setString(std::string_view key, std::string_view value);

@@ -67,6 +67,32 @@ TEST(SdlDeviceTest, ARestoredWindowSizeIsSaneAndFitsTheDisplay)
 
 namespace {
 
+// Catches the kept window size's file read however large it is (a sparse
+// 64 GiB file aborted every windowed start) or however strange.
+TEST(SdlDeviceTest, AKeptWindowSizeFileIsReadOnlyWhenSmallAndRegular)
+{
+    TempFolder folder;
+    const std::filesystem::path file = folder / "window.txt";
+    EXPECT_EQ(SdlDevice::readWindowState(file), std::nullopt); // missing: quietly nothing
+    std::ofstream(file) << "600 800\n";
+    EXPECT_EQ(SdlDevice::readWindowState(file), std::optional<std::string>("600 800\n"));
+
+    std::filesystem::resize_file(file, 64ull << 30); // sparse
+    {
+        LogCapture log;
+        EXPECT_EQ(SdlDevice::readWindowState(file), std::nullopt);
+        const auto warnings = log.of(engine::LogLevel::Warning);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(file.string()), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find("more than the 256"), std::string::npos) << warnings[0];
+    }
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    LogCapture log;
+    EXPECT_EQ(SdlDevice::readWindowState(file), std::nullopt);
+    EXPECT_EQ(log.of(engine::LogLevel::Warning).size(), 1u);
+}
+
 // Catches a window fitted to the display without its frame: a 576×1024
 // window under a 40-pixel title bar on a 1024-tall screen loses its bottom
 // 40 pixels off the screen.
@@ -128,36 +154,6 @@ TEST(SdlDeviceTest, AFullscreenRequestCountsAsDoneOnlyWhenTheWindowChanged)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(SdlDevice::fullscreenTookEffect(c.before, c.now, c.display), c.done);
     }
-}
-
-} // namespace
-
-namespace {
-
-// Catches the kept window size's file read however large it is (a sparse
-// 64 GiB file aborted every windowed start) or however strange.
-TEST(SdlDeviceTest, AKeptWindowSizeFileIsReadOnlyWhenSmallAndRegular)
-{
-    TempFolder folder;
-    const std::filesystem::path file = folder / "window.txt";
-    EXPECT_EQ(SdlDevice::readWindowState(file), std::nullopt); // missing: quietly nothing
-    std::ofstream(file) << "600 800\n";
-    EXPECT_EQ(SdlDevice::readWindowState(file), std::optional<std::string>("600 800\n"));
-
-    std::filesystem::resize_file(file, 64ull << 30); // sparse
-    {
-        LogCapture log;
-        EXPECT_EQ(SdlDevice::readWindowState(file), std::nullopt);
-        const auto warnings = log.of(engine::LogLevel::Warning);
-        ASSERT_EQ(warnings.size(), 1u);
-        EXPECT_NE(warnings[0].find(file.string()), std::string::npos) << warnings[0];
-        EXPECT_NE(warnings[0].find("more than the 256"), std::string::npos) << warnings[0];
-    }
-    std::filesystem::remove(file);
-    std::filesystem::create_directory(file);
-    LogCapture log;
-    EXPECT_EQ(SdlDevice::readWindowState(file), std::nullopt);
-    EXPECT_EQ(log.of(engine::LogLevel::Warning).size(), 1u);
 }
 
 } // namespace

@@ -195,6 +195,41 @@ TEST_F(PreferencesTest, EmptyKeyDoesNotDamageTheFile)
     EXPECT_TRUE(warnings_.empty());
 }
 
+// Catches a key or text with a zero byte being cut there when written, so
+// that the next run reads another key or value than the one set (an
+// installation key cut short locks the player out of the save file).
+TEST_F(PreferencesTest, AZeroByteIsRefusedNotCutShort)
+{
+    using namespace std::string_literals;
+    engine::Preferences::setString("VerificationKey", "1766469600123");
+    ASSERT_TRUE(engine::Preferences::flush());
+    const struct {
+        const char* name;
+        std::string key;
+        std::string text;
+    } cases[] = {
+        {"text", "VerificationKey",
+         "17664\0"
+         "69600123"s},
+        {"key", "Verification\0Key"s, "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        warnings_.clear();
+        engine::Preferences::setString(c.key, c.text);
+        ASSERT_EQ(warnings_.size(), 1u);
+        EXPECT_NE(warnings_[0].find("zero byte"), std::string::npos) << warnings_[0];
+        ASSERT_TRUE(engine::Preferences::flush());
+        engine::Preferences::reload();
+        EXPECT_EQ(engine::Preferences::getString("VerificationKey"), "1766469600123");
+        EXPECT_FALSE(engine::Preferences::hasKey("Verification"));
+    }
+    warnings_.clear();
+    engine::Preferences::setInt("a\0b"s, 1);
+    EXPECT_FALSE(engine::Preferences::hasKey("a\0b"s));
+    EXPECT_EQ(warnings_.size(), 1u);
+}
+
 // Catches a file that could not be read being taken for a damaged one:
 // moved aside, or replaced by the next flush with defaults, so that one
 // passing read error loses every preference.

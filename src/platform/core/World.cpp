@@ -182,7 +182,7 @@ void World::componentAttached(Component& component)
 void World::createComponent(Component& component)
 {
     component.created_ = true;
-    for (std::size_t list = 0; list < hookListCount; ++list) {
+    for (std::size_t list = 0; list < HookListCount; ++list) {
         if (!(component.hookMask_ & hookBit(list)))
             continue;
         ++hookCounts_[list];
@@ -313,7 +313,7 @@ void World::runDestroyHooks(Component& component)
         disableComponent(component);
         runHook(component, "destruction hook", [](Component& c) { c.onDestroy(); });
     }
-    for (std::size_t list = 0; list < hookListCount; ++list) {
+    for (std::size_t list = 0; list < HookListCount; ++list) {
         std::vector<Component*>& components = hookLists_[list];
         const std::size_t slot = component.hookSlots_[list];
         if (slot < components.size() && components[slot] == &component) {
@@ -519,7 +519,7 @@ void World::compact()
 {
     if (!hookListsHaveHoles_ || walkDepth_ > 0)
         return;
-    for (std::size_t list = 0; list < hookListCount; ++list) {
+    for (std::size_t list = 0; list < HookListCount; ++list) {
         std::vector<Component*>& components = hookLists_[list];
         std::size_t out = 0;
         for (std::size_t slot = 0; slot < components.size(); ++slot) {

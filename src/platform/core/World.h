@@ -91,7 +91,7 @@ private:
     friend class Component;
 
     // The per-frame hooks a component class may have, one list each.
-    enum HookList : std::size_t { FrameList, AfterFrameList, PhysicsStepList, hookListCount };
+    enum HookList : std::size_t { FrameList, AfterFrameList, PhysicsStepList, HookListCount };
 
     // Called when a component is attached or its object became active.
     void componentAttached(Component& component);
@@ -118,7 +118,7 @@ private:
     // (stepOrders_ keeps each one's order beside it). A walk visits only
     // those. A destroyed component leaves a null slot until the next
     // compaction.
-    std::array<std::vector<Component*>, hookListCount> hookLists_;
+    std::array<std::vector<Component*>, HookListCount> hookLists_;
     std::vector<int> stepOrders_;
     // Components made during a physics-step walk: they join the list, at
     // their place by order, when the walk is over.
@@ -126,7 +126,7 @@ private:
     int stepWalks_ = 0;
     void addToStepList(Component& component);
     // How many live components have each hook; a walk nobody needs is skipped.
-    std::array<std::uint32_t, hookListCount> hookCounts_{};
+    std::array<std::uint32_t, HookListCount> hookCounts_{};
     std::vector<Component*> pendingStart_;
     std::vector<Component*> startBatch_;
     std::vector<Handle> destroyQueue_;

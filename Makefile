@@ -37,8 +37,8 @@ FUZZ_LANES ?= 2
 CTEST_ARGS ?= --output-on-failure --timeout 300 --no-tests=error
 GAME_ARGS ?=
 
-.PHONY: help deps configure build build-game play test bench clean test-asan test-clang test-tsan check-names format check-format \
-	install uninstall package fuzz fuzz-long fuzz-build soak soak-window
+.PHONY: help deps configure build build-game play test bench levels check-levels clean test-asan test-clang test-tsan \
+	check-names format check-format install uninstall package fuzz fuzz-long fuzz-build soak soak-window
 
 help:
 	@echo "make play        build the game and play it (GAME_ARGS=\"...\" passes options)"
@@ -46,6 +46,8 @@ help:
 	@echo "make install     install the game under PREFIX (now $(PREFIX)); make uninstall removes it"
 	@echo "make package     build a Debian package of the game in $(PLAY_BUILD_DIR)/"
 	@echo "make bench       build and run the benchmarks"
+	@echo "make levels      make the level templates from their sketches (docs/levels.md)"
+	@echo "make check-levels check every level: its rules and a ride by the driver"
 	@echo "make test-asan   the tests built with AddressSanitizer and UndefinedBehaviorSanitizer"
 	@echo "make test-clang  the tests built with Clang"
 	@echo "make test-tsan   the tests that use threads, built with ThreadSanitizer"
@@ -92,6 +94,17 @@ test: build
 
 bench: build
 	$(BUILD_DIR)/bench/crust_bench
+
+# Level sketches (assets/Levels/*.level) into their level templates, and
+# the level check over the game's levels (docs/levels.md).
+LEVEL_DIR = assets/Resources/Prefabs/level
+levels: build
+	@for sketch in assets/Levels/*.level; do \
+		$(BUILD_DIR)/tools/levelmaker/crust-levelmaker $$sketch $(LEVEL_DIR)/$$(basename $$sketch .level).template || exit 1; \
+	done
+
+check-levels: build
+	$(BUILD_DIR)/src/app/crust-courier --check-levels $(GAME_ARGS)
 
 # The same tests in their own build folders: the sanitizer build and the
 # Clang build, both with warnings as errors.

@@ -143,8 +143,11 @@ RideRunner::Figures RideRunner::ride(const std::string& levelTemplate, engine::P
     MyEvent::RemoveListener(EventId::CheckEndPoint, &heardEndLine);
     MyEvent::RemoveListener(EventId::GameVictory, &heardVictory);
     MyEvent::RemoveListener(EventId::GameFailed, &heardFailure);
+    // And leaves the process as it found it, for the runs after it.
     engine::Resources::resetRoots();
     engine::Resources::unloadAll();
+    qvo::Global::mInitRes = false;
+    qvo::Common::GameConfigData::m_levelDatas.clear();
     return figures;
 }
 

@@ -1,4 +1,6 @@
-// The first level played headless by the --autoplay driver, from the start
+// The hand-built level 10, which has every kind of prop (it was the first
+// level when these figures began), played headless by the --autoplay
+// driver, from the start
 // of the run to its outcome, by the real application loop: game seconds per
 // wall second, against the same number of frames of an empty scene run by
 // the same loop in the same process (the loop's own cost); the same for the
@@ -6,6 +8,7 @@
 // heap allocations per frame while the player rides, against the empty
 // scene's over the same frames, and how many of those frames allocate at all.
 #include "AllocationCounter.h"
+#include "RideRunner.h"
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "game/EventId.h"
@@ -31,14 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// Processor time of the process, seconds: unlike the wall clock it does not
-// grow while other programs hold the machine.
-double cpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using bench::RideRunner;
 
 // Where the run is, as the bus tells it.
 struct Outcome {
@@ -127,12 +123,12 @@ RunFigures runLoop(const std::vector<std::string>& extra, const std::string& dat
         const std::int64_t frame = engine.frameTimes().frames();
         if (frame == 1) {
             firstFrame = Clock::now();
-            firstCpu = cpuSeconds();
+            firstCpu = RideRunner::cpuSeconds();
         }
         figures.frames = frame;
         figures.gameSeconds = engine::Time::time();
         figures.wallSeconds = std::chrono::duration<double>(Clock::now() - firstFrame).count();
-        figures.cpuSeconds = cpuSeconds() - firstCpu;
+        figures.cpuSeconds = RideRunner::cpuSeconds() - firstCpu;
         const std::int64_t wantFrom =
             ridingFrom >= 0 ? ridingFrom : (outcome.startFrame >= 0 ? outcome.startFrame + 60 : -1);
         if (from < 0 && wantFrom >= 0 && frame >= wantFrom) {
@@ -177,7 +173,7 @@ void BM_RunLevel1Autoplay(benchmark::State& state)
     Outcome heard;
     for (auto _ : state) {
         outcome = Outcome{};
-        run = runLoop({"--autoplay", "--seconds", "120", "--scene", "Game"}, "data-run", -1, -1);
+        run = runLoop({"--autoplay", "--level", "9", "--seconds", "120", "--scene", "Game"}, "data-run", -1, -1);
         heard = outcome;
         // The same frames of an empty scene, and its allocations over the
         // same frames of the run.

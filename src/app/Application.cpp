@@ -3,7 +3,13 @@
 #include "app/AppComponents.h"
 #include "app/WindowDeviceFactory.h"
 #include "data/PlayerData.h"
+#include "framework/Global.h"
+#include "framework/common/GameConfigData.h"
 #include "framework/ui/UIManager.h"
+#include "app/LevelCheck.h"
+#include "app/LevelReload.h"
+#include "game/GameLoader.h"
+#include "game/MyEvent.h"
 #include "localization/Language.h"
 #include "autoplay/AutoplayDriver.h"
 #include "platform/anim/TweenManager.h"
@@ -43,6 +49,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -65,11 +72,20 @@ public:
           roots_(engine::Resources::roots()),
           deterministicClock_(engine::WallClock::deterministic()),
           seed_(engine::Random::currentSeed()),
-          clickHandler_(engine::Input::clickHandler())
+          clickHandler_(engine::Input::clickHandler()),
+          startLevel_(qvo::Common::GameLoader::startLevelId()),
+          saveHeld_(PlayerData::saveFileHeld()),
+          gameBooted_(qvo::Global::mInitRes),
+          levels_(qvo::Common::GameConfigData::m_levelDatas)
     {}
     ~ProcessState()
     {
+        // A run's boot read this run's tables; the next run reads its own.
+        qvo::Global::mInitRes = gameBooted_;
+        qvo::Common::GameConfigData::m_levelDatas = levels_;
         engine::Input::setClickHandler(clickHandler_);
+        qvo::Common::GameLoader::setStartLevel(startLevel_);
+        PlayerData::holdSaveFile(saveHeld_);
         engine::Random::seed(seed_);
         engine::WallClock::setDeterministic(deterministicClock_);
         engine::Resources::setRoots(roots_);
@@ -91,6 +107,10 @@ private:
     bool deterministicClock_;
     std::uint32_t seed_;
     engine::Input::ClickHandler clickHandler_;
+    std::optional<int> startLevel_;
+    bool saveHeld_;
+    bool gameBooted_;
+    std::map<int, qvo::Common::LevelData> levels_;
 };
 
 std::string absolute(const std::string& path)
@@ -100,6 +120,51 @@ std::string absolute(const std::string& path)
     std::error_code ec;
     const auto full = std::filesystem::absolute(path, ec);
     return ec ? path : full.string();
+}
+
+// --exit-at-outcome: the game time of the first outcome, and how long the
+// run goes on after it (the settlement screen opens, an interstitial may be
+// asked for 2 s later).
+std::optional<double> outcomeAt;
+constexpr double kSecondsAfterOutcome = 3.0;
+
+void noteOutcome()
+{
+    if (!outcomeAt)
+        outcomeAt = engine::Time::time();
+}
+
+void watchOutcome(bool on)
+{
+    outcomeAt.reset();
+    if (on) {
+        MyEvent::AddListener(EventId::GameVictory, &noteOutcome);
+        MyEvent::AddListener(EventId::GameFailed, &noteOutcome);
+    } else {
+        MyEvent::RemoveListener(EventId::GameVictory, &noteOutcome);
+        MyEvent::RemoveListener(EventId::GameFailed, &noteOutcome);
+    }
+}
+
+// The folders a resource root may hold: what the game loads from.
+const char* const knownFolders[] = {"Prefabs", "xmlData", "Scenes", "Panels", "UI", "audios", "Settings"};
+
+bool holdsResourceFolder(const std::filesystem::path& root)
+{
+    std::error_code ec;
+    for (const char* folder : knownFolders) {
+        if (std::filesystem::is_directory(root / folder, ec))
+            return true;
+    }
+    return false;
+}
+
+std::string knownFoldersText()
+{
+    std::string text;
+    for (const char* folder : knownFolders)
+        text += (text.empty() ? "" : ", ") + std::string(folder);
+    return text;
 }
 
 } // namespace
@@ -158,16 +223,20 @@ bool Application::configurePlatform(std::string& error)
     options_.traceFile = absolute(options_.traceFile);
     options_.recordFile = absolute(options_.recordFile);
     options_.screenshotFile = absolute(options_.screenshotFile);
-    options_.resourcesDir = absolute(options_.resourcesDir);
-
-    if (!options_.resourcesDir.empty()) {
+    for (std::string& root : options_.resourcesDirs) {
+        root = absolute(root);
         std::error_code ec;
-        if (!std::filesystem::is_directory(options_.resourcesDir, ec)) {
-            error = "--resources " + options_.resourcesDir + " is not a folder";
+        if (!std::filesystem::is_directory(root, ec)) {
+            error = "--resources " + root + " is not a folder";
             return false;
         }
-        engine::Resources::addRoot(options_.resourcesDir);
+        if (!holdsResourceFolder(root))
+            engine::Log::warning("--resources " + root + " holds none of the resource folders (" + knownFoldersText() +
+                                 "); nothing in it will be found");
+        // Later roots lie over earlier ones.
+        engine::Resources::addRoot(root);
     }
+    qvo::Common::GameLoader::setStartLevel(options_.level);
     if (!options_.dataDir.empty()) {
         std::error_code ec;
         const std::filesystem::path folder = absolute(options_.dataDir);
@@ -181,8 +250,9 @@ bool Application::configurePlatform(std::string& error)
     // One game per data folder, or each would save over the other's
     // progress; taken before anything there (or the trace) is touched. A
     // folder that cannot take the lock file cannot take the save either;
-    // the game says so when it tries to save.
-    {
+    // the game says so when it tries to save. The level check keeps nothing
+    // there: each of its rides has a data folder of its own.
+    if (!options_.checkLevels) {
         std::error_code ec;
         std::filesystem::create_directories(engine::Platform::persistentDataPath(), ec);
         if (dataLock_.acquire(engine::Platform::persistentDataPath(), error) == engine::FolderLock::Result::Busy) {
@@ -299,6 +369,18 @@ int Application::run()
     for (const auto& root : engine::Resources::roots())
         engine::Log::debug("resource root " + root.string());
 
+    if (options_.checkLevels) {
+        registerAppComponents();
+        LevelCheck::Options check;
+        std::error_code ec;
+        check.binary = std::filesystem::read_symlink("/proc/self/exe", ec);
+        check.resourceRoots = options_.resourcesDirs;
+        check.seed = options_.seed;
+        if (!options_.dataDir.empty())
+            check.workFolder = engine::Platform::persistentDataPath();
+        return LevelCheck(check).run();
+    }
+
     // Headless runs stamp dates from the game clock, so that the same input
     // gives the same trace and the same save file.
     engine::WallClock::setDeterministic(options_.headless);
@@ -400,8 +482,12 @@ int Application::run()
         .write();
 
     const std::string scene = options_.scene.empty() ? firstScene : options_.scene;
-    if (!engine.loadSceneNow(scene))
+    if (options_.exitAtOutcome)
+        watchOutcome(true);
+    if (!engine.loadSceneNow(scene)) {
+        watchOutcome(false);
         return finish(dataError);
+    }
 
     // Ctrl+C or a polite kill ends the loop normally, so nothing unsaved is
     // lost; a frame that hangs is ended all the same.
@@ -420,6 +506,10 @@ int Application::run()
         const float delta = device->frameDelta(); // a paced headless device waits here
         const auto frameWorkStart = Clock::now();
         engine.runFrame(delta);
+        if (engine::Input::keyPressed(LevelReload::kKey)) {
+            std::string why;
+            LevelReload::reloadCurrentLevel(engine.world(), why);
+        }
         device->present();
         // Frame time is the work of the frame; the waits that pace it are not.
         const auto frameEnd = Clock::now();
@@ -436,8 +526,11 @@ int Application::run()
             break;
         if (options_.seconds && engine::Time::time() + 1e-9 >= *options_.seconds)
             break;
+        if (outcomeAt && engine::Time::time() >= *outcomeAt + kSecondsAfterOutcome)
+            break;
         device->pace();
     }
+    watchOutcome(false);
     if (options_.perf)
         reportPerformance(engine, drawCalls);
 

@@ -68,7 +68,14 @@ std::string CommandLine::helpText()
            maxText +
            ")\n"
            "  --data-dir DIR          the persistent data folder and the working folder\n"
-           "  --resources DIR         an extra resource root layered on top\n"
+           "  --resources DIR         an extra resource root layered on top; may be given more\n"
+           "                          than once, a later root lying over the earlier ones\n"
+           "  --level N               start at the level with id N; the saved progress is\n"
+           "                          left untouched for the whole run\n"
+           "  --check-levels          check every level of the level table: its rules, then a\n"
+           "                          headless ride by the driver (docs/levels.md); exit 1 if\n"
+           "                          any level breaks a rule or is not won\n"
+           "  --exit-at-outcome       quit 3 s after the level is won or lost\n"
            "  --platform NAME         android, iphone, windows-editor, osx-editor, windows, linux, osx\n"
            "  --language CODE         the device language to report (en, zh_CN, zh_TW, fr, ...)\n"
            "  --seed N                the random seed (default 1)\n"
@@ -124,8 +131,14 @@ bool CommandLine::parse(const std::vector<std::string>& arguments, std::string& 
          }},
         {"--resources",
          [&](const std::string& v) {
-             resourcesDir = v;
+             resourcesDirs.push_back(v);
              return !v.empty();
+         }},
+        {"--level",
+         [&](const std::string& v) {
+             std::uint32_t id;
+             return parseSeed(v, id) && id <= static_cast<std::uint32_t>(maxLevelId) &&
+                    (level = static_cast<int>(id), true);
          }},
         {"--platform",
          [&](const std::string& v) {
@@ -146,9 +159,17 @@ bool CommandLine::parse(const std::vector<std::string>& arguments, std::string& 
          }},
     };
     const std::map<std::string, bool*> flags{
-        {"--headless", &headless},   {"--autoplay", &autoplay}, {"--perf", &perf},
-        {"--version", &showVersion}, {"-v", &showVersion},      {"--help", &showHelp},
-        {"-h", &showHelp},           {"--quiet", &quiet},       {"--verbose", &verbose},
+        {"--headless", &headless},
+        {"--autoplay", &autoplay},
+        {"--perf", &perf},
+        {"--version", &showVersion},
+        {"-v", &showVersion},
+        {"--help", &showHelp},
+        {"-h", &showHelp},
+        {"--quiet", &quiet},
+        {"--verbose", &verbose},
+        {"--check-levels", &checkLevels},
+        {"--exit-at-outcome", &exitAtOutcome},
     };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string name = arguments[i];
@@ -177,6 +198,8 @@ bool CommandLine::parse(const std::vector<std::string>& arguments, std::string& 
                 error += " (seconds as a plain decimal, at most " + std::to_string(static_cast<int>(maxSeconds)) + ")";
             else if (name == "--seed")
                 error += " (a whole number from 0 to 4294967295)";
+            else if (name == "--level")
+                error += " (a level id: a whole number from 0 to " + std::to_string(maxLevelId) + ")";
             else if (name == "--platform")
                 error += " (one of " + engine::Platform::platformNameList() + ")";
             return false;
@@ -195,6 +218,10 @@ bool CommandLine::parse(const std::vector<std::string>& arguments, std::string& 
         screenshotAt = 0.0;
     if (screenshotAt && screenshotFile.empty()) {
         error = "--screenshot-at needs --screenshot FILE";
+        return false;
+    }
+    if (checkLevels && (autoplay || !inputFile.empty() || !screenshotFile.empty() || level || seconds)) {
+        error = "--check-levels rides every level itself; it takes only --resources, --seed and --data-dir";
         return false;
     }
     if (headless && !screenshotFile.empty()) {

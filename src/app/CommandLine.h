@@ -9,6 +9,8 @@ struct CommandLine {
     // Longest --seconds and latest --screenshot-at: one day of game time,
     // so that a mistyped number still ends.
     static constexpr double maxSeconds = 86400.0;
+    // Highest --level: level ids are small; a larger number is a typo.
+    static constexpr int maxLevelId = 99999;
 
     bool headless = false;
     std::optional<double> seconds;
@@ -22,7 +24,16 @@ struct CommandLine {
     std::string screenshotFile;
     std::optional<double> screenshotAt;
     std::string dataDir;
-    std::string resourcesDir;
+    // Extra resource roots, in the order given: a later one lies over the
+    // earlier ones.
+    std::vector<std::string> resourcesDirs;
+    // The level (its id in the level table) to start at; the saved progress
+    // is left as it is for the whole run.
+    std::optional<int> level;
+    // Check every level of the level table and exit (docs/levels.md).
+    bool checkLevels = false;
+    // Quit a few seconds after the first outcome of a level (won or lost).
+    bool exitAtOutcome = false;
     std::string platform;
     std::string language;
     std::uint32_t seed = 1;

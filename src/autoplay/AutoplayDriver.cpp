@@ -266,21 +266,46 @@ void AutoplayDriver::scan(Player& player)
         if (item.kind == Kind::EndLine)
             endAlong_ = std::min(endAlong_, item.along.x);
         if (item.kind == Kind::Border) {
-            // A border across the road (behind the start, say) is only itself;
-            // one beside the road closes off everything beyond it.
-            const float middle = (item.lateral.x + item.lateral.y) * 0.5f;
-            if (item.lateral.x <= playerLateral && playerLateral <= item.lateral.y)
-                item.outside = 0.0f;
-            else
-                item.outside = middle < playerLateral ? -1.0f : 1.0f;
-            if (item.outside < 0.0f)
-                left = std::min(left, item.lateral.y);
-            else if (item.outside > 0.0f)
-                right = std::max(right, item.lateral.x);
+            // Sorted below, once every border's footprint is known.
         } else if (item.kind != Kind::EndLine) {
             spanLeft = std::min(spanLeft, item.lateral.x);
             spanRight = std::max(spanRight, item.lateral.y);
         }
+    }
+    // A border across the road (behind the start, say) is only itself; one
+    // beside the road closes off everything beyond it. Which side it closes
+    // is told by the other borders along the same stretch: it lies left of
+    // the road when its middle is left of theirs on average, each weighed by
+    // the length it runs beside it; one alone is told by where the rider
+    // starts. (A road that steps aside may have its left border right of
+    // where the rider starts.)
+    for (Tracked& item : items_) {
+        if (item.kind != Kind::Border)
+            continue;
+        const float middle = (item.lateral.x + item.lateral.y) * 0.5f;
+        if (item.lateral.x <= playerLateral && playerLateral <= item.lateral.y) {
+            item.outside = 0.0f;
+            continue;
+        }
+        // Each border counts by how far it runs beside this one; one that
+        // only touches its end (the stretch before a step) not at all.
+        float sum = 0.0f;
+        float weight = 0.0f;
+        for (const Tracked& other : items_) {
+            if (other.kind != Kind::Border || &other == &item)
+                continue;
+            const float beside = std::min(other.along.y, item.along.y) - std::max(other.along.x, item.along.x);
+            if (beside <= 0.0f)
+                continue;
+            sum += beside * (other.lateral.x + other.lateral.y) * 0.5f;
+            weight += beside;
+        }
+        const float reference = weight > 0.0f ? sum / weight : playerLateral;
+        item.outside = middle < reference ? -1.0f : 1.0f;
+        if (item.outside < 0.0f)
+            left = std::min(left, item.lateral.y);
+        else
+            right = std::max(right, item.lateral.x);
     }
     // Without borders on a side the road is taken to reach a little past
     // the farthest thing on it.

@@ -30,6 +30,8 @@ constexpr std::size_t kMaxSaveBytes = 64 * 1024;
 // Set when this run must not write the save file or the preferences: one of
 // them could not be read, or the save file belongs to another installation.
 bool savingRefused = false;
+// Set for a run started at a chosen level: nothing it does is saved.
+bool saveHeld = false;
 // Why the last save was not written; "" when it was.
 std::string saveProblem;
 
@@ -188,9 +190,23 @@ void PlayerData::loadFromFile()
     }
 }
 
+void PlayerData::holdSaveFile(bool held)
+{
+    saveHeld = held;
+}
+
+bool PlayerData::saveFileHeld()
+{
+    return saveHeld;
+}
+
 bool PlayerData::saveToFile()
 {
     const std::string path = saveFilePath();
+    if (saveHeld) {
+        engine::Log::info("save file " + path + " left untouched: this run started at a chosen level");
+        return false;
+    }
     if (savingRefused) {
         engine::Trace::record("save")
             .field("file", saveFileName)

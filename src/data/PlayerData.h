@@ -72,6 +72,11 @@ public:
     // the file, when the file could not be written or when loadFromFile
     // refused this run (then nothing is written).
     static bool saveToFile();
+    // While held (a run started at a chosen level, --level), saveToFile
+    // writes nothing and returns false after an information line: the
+    // progress on disk stays as it was.
+    static void holdSaveFile(bool held);
+    static bool saveFileHeld();
     // Why the last save of this run was not written ("cannot create ...:
     // Read-only file system"); "" when it was, or before any save.
     static const std::string& lastSaveProblem();

@@ -1,9 +1,9 @@
 #include "game/FloatingText.h"
 
 #include "platform/core/SceneObject.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
-#include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Canvas2D.h"
 #include "platform/render/Font.h"
@@ -52,8 +52,8 @@ void FloatingText::onAfterFrame()
     const engine::Camera* camera = engine::Camera::main();
     if (!camera || text.empty() || age_ >= lifetime)
         return;
-    const int width = engine::Input::screenWidth();
-    const int height = engine::Input::screenHeight();
+    const int width = engine::Screen::width();
+    const int height = engine::Screen::height();
     const float progress = std::min(age_ / lifetime, 1.0f);
     const glm::vec3 at = anchor + glm::vec3(0.0f, rise * (1.0f - (1.0f - progress) * (1.0f - progress)), 0.0f);
     const glm::vec3 screen = camera->worldToScreenPoint(at, width, height);

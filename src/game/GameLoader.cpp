@@ -42,6 +42,13 @@ void GameLoader::resolvePackageTexts()
     });
 }
 
+std::optional<int> GameLoader::startLevel;
+
+void GameLoader::setStartLevel(std::optional<int> levelId)
+{
+    startLevel = levelId;
+}
+
 bool GameLoader::initData()
 {
     Global::mInitRes = true;
@@ -69,7 +76,11 @@ bool GameLoader::initData()
         return false;
     }
 
+    if (startLevel)
+        PlayerData::holdSaveFile(true);
     PlayerData::loadFromFile();
+    if (startLevel)
+        PlayerData::mCurLevel = *startLevel;
 
     // The analytics object: a scene object kept across scene loads, named
     // after its AnalyticsUtils component.

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 
 namespace qvo::Common {
 
@@ -26,6 +27,16 @@ public:
     // name from the loaded text table (Msg). initData calls it after the
     // table is loaded.
     static void resolvePackageTexts();
+
+    // The level a run plays first instead of the saved one (--level), by
+    // its id. initData holds the save file (PlayerData::holdSaveFile) before
+    // it reads the saved progress and then puts this id in
+    // PlayerData::mCurLevel. Nothing: the saved level, saving as usual.
+    static void setStartLevel(std::optional<int> levelId);
+    static std::optional<int> startLevelId() { return startLevel; }
+
+private:
+    static std::optional<int> startLevel;
 };
 
 } // namespace qvo::Common

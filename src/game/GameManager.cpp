@@ -8,6 +8,7 @@
 #include "game/CameraControl.h"
 #include "game/GameLoader.h"
 #include "game/Level.h"
+#include "game/LevelRules.h"
 #include "game/MyEvent.h"
 #include "game/Player.h"
 #include "game/PickedPizza.h"
@@ -383,13 +384,13 @@ void GameManager::GameFaild()
 
 void GameManager::showBlast(int pizzaIndex)
 {
-    // Points 2k and 2k + 1 are table k's: its confetti goes off once.
-    if (pizzaIndex < 0 || pizzaIndex % 2 != 0)
-        return;
+    // The confetti of a table goes off once, when the pizza of its first
+    // point lands; with two points to a table, points 2k and 2k + 1 are
+    // table k's. A table with more points bursts over itself all the same.
     Level* level = mLevel.get();
-    if (!level)
+    if (!level || !level->isFirstPointOfItsTable(pizzaIndex))
         return;
-    const int table = pizzaIndex / 2;
+    const int table = level->tableOfPizzaPoint(pizzaIndex);
     const std::array<glm::vec3, 2> positions = level->getBlastPos(table);
     for (std::size_t j = 0; j < positions.size(); ++j) {
         const std::string path = kConfettiTemplate + std::to_string(j);
@@ -494,8 +495,9 @@ bool GameManager::buildLevel()
     const auto& table = qvo::Common::GameConfigData::m_levelDatas;
     // A saved index past the table's last row (a table that has since lost
     // rows) is the last level, as a negative one is the first: the player
-    // keeps playing rather than being locked out at every start.
-    if (!table.empty() && PlayerData::mCurLevel > table.rbegin()->first) {
+    // keeps playing rather than being locked out at every start. A level
+    // asked for by --level that is not there is a mistake, and refused below.
+    if (!table.empty() && PlayerData::mCurLevel > table.rbegin()->first && !qvo::Common::GameLoader::startLevelId()) {
         engine::Log::warning("save file " + PlayerData::saveFilePath() + " holds level index " +
                              std::to_string(PlayerData::mCurLevel) + ", past the last row (id " +
                              std::to_string(table.rbegin()->first) + ") of " + kLevelTable +
@@ -505,9 +507,11 @@ bool GameManager::buildLevel()
     const int index = PlayerData::mCurLevel;
     const auto row = table.find(index);
     if (row == table.end()) {
-        qvo::Common::DataError::report(kLevelTable, "no level row with id " + std::to_string(index) +
-                                                        " for the saved level index (" + PlayerData::saveFilePath() +
-                                                        "); the table has " + std::to_string(table.size()) + " rows");
+        const std::string asked = qvo::Common::GameLoader::startLevelId()
+                                      ? std::string("asked for by --level")
+                                      : "for the saved level index (" + PlayerData::saveFilePath() + ")";
+        qvo::Common::DataError::report(kLevelTable, "no level row with id " + std::to_string(index) + " " + asked +
+                                                        "; the table has " + std::to_string(table.size()) + " rows");
         endRun();
         return false;
     }
@@ -532,14 +536,7 @@ bool GameManager::buildLevel()
         endRun();
         return false;
     }
-    // A disabled Level never moves its guide: a run that never ends.
-    std::string refusal;
-    if (!level->enabled())
-        refusal = "the Level component at its root is disabled (enabled=\"false\"); the run could never end";
-    else if (const auto overlap = overlappingPickups(*object))
-        refusal = "pizzas '" + overlap->first->name() + "' and '" + overlap->second->name() +
-                  "' overlap (their pickup boxes touch); place each pizza apart from the others";
-    if (!refusal.empty()) {
+    if (const std::string refusal = levelRefusal(*level); !refusal.empty()) {
         qvo::Common::DataError::report(file, refusal + which);
         world().destroy(*object);
         endRun();
@@ -548,7 +545,40 @@ bool GameManager::buildLevel()
     mLevel = level;
     level->mSourceName = file;
     level->init();
-    return true;
+    return keepsLevelRules(*level, file);
+}
+
+std::string GameManager::levelRefusal(const Level& level)
+{
+    // A disabled Level never moves its guide: a run that never ends.
+    if (!level.enabled())
+        return "the Level component at its root is disabled (enabled=\"false\"); the run could never end";
+    if (const auto overlap = overlappingPickups(level.sceneObject()))
+        return "pizzas '" + overlap->first->name() + "' and '" + overlap->second->name() +
+               "' overlap (their pickup boxes touch); place each pizza apart from the others";
+    return "";
+}
+
+bool GameManager::keepsLevelRules(const Level& level, const std::string& file)
+{
+    std::string fatal;
+    for (const LevelRules::Violation& broken : LevelRules::check(level)) {
+        engine::Trace::record("level_rule")
+            .field("file", file)
+            .field("object", broken.object)
+            .field("problem", broken.problem)
+            .field("fatal", broken.fatal)
+            .write();
+        if (broken.fatal && fatal.empty())
+            fatal = broken.object + ": " + broken.problem;
+        else
+            engine::Log::error(file + ": " + broken.object + ": " + broken.problem);
+    }
+    if (fatal.empty())
+        return true;
+    qvo::Common::DataError::report(file, fatal);
+    endRun();
+    return false;
 }
 
 void GameManager::onStart()

@@ -32,8 +32,10 @@ class RoadDown;
 //   A pending interstitial request is dropped with it.
 //
 // A start that cannot build its level (no level row for the saved index, a
-// level or player template that cannot be loaded) reports one error naming
-// the file and the row through DataError and ends the run with status 3.
+// level or player template that cannot be loaded, a level that breaks a
+// level rule it could never end with: LevelRules) reports one error naming
+// the file and the row or object through DataError and ends the run with
+// status 3. The rules a level can live with are error lines, and it plays.
 // Restart and next level on the last level reload it at the same index.
 class GameManager : public engine::Component {
 public:
@@ -102,6 +104,11 @@ public:
     // The score of one end line for pzCount pizzas (integer arithmetic).
     static int levelScore(int pzCount);
 
+    // Why a level just built from its template cannot be played at all
+    // (its Level is disabled, or two of its pizza pickups overlap); "" when
+    // it can. The start refuses such a level, and so does F5's reload.
+    static std::string levelRefusal(const Level& level);
+
     // Who is asked for the interstitial; AdsScript::RequestInterstitial
     // unless a test puts a recorder in (an empty function restores it).
     static void setInterstitialRequester(std::function<void()> requester);
@@ -137,6 +144,10 @@ public:
 private:
     // False (reported, the run ending) when the level cannot be built.
     bool buildLevel();
+    // Reports every level rule `level` breaks (an error line each, and a
+    // "level_rule" trace line); false, the run ending with status 3, when
+    // one of them keeps the level from ever ending.
+    bool keepsLevelRules(const Level& level, const std::string& file);
     engine::SceneObject* makePlayer(const glm::vec3* position, const glm::quat* rotation);
     void subscribe();
     void unsubscribe();

@@ -41,6 +41,7 @@ void Level::init()
     mIsFollowEndPointMove = false;
     mTablePizzaPointLs.clear();
     mTablePizzaPointTfLs.clear();
+    tableOfPoint_.clear();
     for (std::size_t t = 0; t < mResultTableLs.size(); ++t) {
         const ResultTable* table = mResultTableLs[t].get();
         if (!table) {
@@ -53,6 +54,7 @@ void Level::init()
                 continue;
             mTablePizzaPointLs.push_back(point->transform().position());
             mTablePizzaPointTfLs.push_back(point);
+            tableOfPoint_.push_back(static_cast<int>(t));
             ++points;
         }
         if (points == 0)
@@ -140,6 +142,19 @@ std::array<glm::vec3, 2> Level::getBlastPos(int resultTableIndex) const
         return {};
     const ResultTable* table = mResultTableLs[static_cast<std::size_t>(resultTableIndex)].get();
     return table ? table->getBlastPos() : std::array<glm::vec3, 2>{};
+}
+
+int Level::tableOfPizzaPoint(int pizzaPointIndex) const
+{
+    if (pizzaPointIndex < 0 || pizzaPointIndex >= static_cast<int>(tableOfPoint_.size()))
+        return -1;
+    return tableOfPoint_[static_cast<std::size_t>(pizzaPointIndex)];
+}
+
+bool Level::isFirstPointOfItsTable(int pizzaPointIndex) const
+{
+    const int table = tableOfPizzaPoint(pizzaPointIndex);
+    return table >= 0 && (pizzaPointIndex == 0 || tableOfPizzaPoint(pizzaPointIndex - 1) != table);
 }
 
 void Level::enableAllAnimator(int resultTableIndex)

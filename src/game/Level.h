@@ -79,6 +79,11 @@ public:
     glm::vec3 getDrftEndPoint() const;
     // Two zero vectors for an index that names no table.
     std::array<glm::vec3, 2> getBlastPos(int resultTableIndex) const;
+    // The index in mResultTableLs of the table that holds pizza point
+    // `pizzaPointIndex`, and whether that point is the table's first; -1
+    // and false for an index that names no point.
+    int tableOfPizzaPoint(int pizzaPointIndex) const;
+    bool isFirstPointOfItsTable(int pizzaPointIndex) const;
     // Nothing for an index that names no table.
     void enableAllAnimator(int resultTableIndex);
     // nullptr when out of range.
@@ -93,6 +98,9 @@ public:
     int physicsStepOrder() const override { return static_cast<int>(PhysicsStepOrder::Level); }
 
 private:
+    // Per pizza point of mTablePizzaPointLs: its table's index; set by init.
+    std::vector<int> tableOfPoint_;
+
     void followEndPointMove();
     void checkRoadDown();
     std::string sourceName() const;

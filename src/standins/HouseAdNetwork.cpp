@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Trace.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
@@ -122,8 +123,8 @@ void HouseAdNetwork::readInput()
 {
     if (showing_ == Showing::None)
         return;
-    const float width = static_cast<float>(Input::screenWidth());
-    const float height = static_cast<float>(Input::screenHeight());
+    const float width = static_cast<float>(Screen::width());
+    const float height = static_cast<float>(Screen::height());
     if (width <= 0.0f || height <= 0.0f)
         return;
     for (const Touch& touch : Input::touches()) {
@@ -306,8 +307,8 @@ void HouseAdNetwork::record(DrawList2D& list, float width, float height) const
 void HouseAdNetwork::recordCurrent()
 {
     if (current && current->showing_ != Showing::None)
-        current->record(Canvas2D::layer(sortingOrder), static_cast<float>(Input::screenWidth()),
-                        static_cast<float>(Input::screenHeight()));
+        current->record(Canvas2D::layer(sortingOrder), static_cast<float>(Screen::width()),
+                        static_cast<float>(Screen::height()));
 }
 
 } // namespace engine

@@ -1,5 +1,7 @@
+#include "support/EndingTrack.h"
 #include "support/FileSizeLimit.h"
 #include "support/GameProcess.h"
+#include "support/PinnedLevel.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
 #include <gtest/gtest.h>
@@ -528,8 +530,10 @@ void writeSmallGame(const fs::path& root, const std::string& levelTable)
     write("xmlData/level.xml", levelTable);
     write("Prefabs/level/one.template",
           "<template><object name=\"level\"><component type=\"Level\""
-          " mReBirthParent=\"level/rebirth\"/>"
-          "<object name=\"rebirth\"><object name=\"r0\"/></object></object></template>\n");
+          " mReBirthParent=\"level/rebirth\" mEndFollowPoint=\"level/finale/guide\" mDriftEndTf=\"level/finale\"/>"
+          "<object name=\"rebirth\"><object name=\"r0\"/></object>"
+          "<object name=\"finale\" position=\"0 0 62\"><object name=\"guide\"/></object>" +
+              std::string(ending_track::objects) + "</object></template>\n");
     write("Prefabs/player/player.template", "<template><object name=\"player\"><component type=\"BoxCollider\"/>"
                                             "<component type=\"Player\"/></object></template>\n");
 }
@@ -648,8 +652,10 @@ TEST_F(ApplicationTest, TheGameGivesIdenticalTracesFromTheSameProgress)
         fs::create_directories(folder_ / copy);
         fs::copy(folder_ / "install/data", folder_ / copy / "data", fs::copy_options::recursive);
     }
-    const std::vector<std::string> arguments{"--headless", "--seconds", "40",         "--input", "../taps.txt",
-                                             "--trace",    "t.jsonl",   "--data-dir", "data"};
+    pinned_level::writeOverlay(folder_ / "pinned");
+    const std::vector<std::string> arguments{"--headless",  "--seconds",   "40",       "--input",
+                                             "../taps.txt", "--trace",     "t.jsonl",  "--data-dir",
+                                             "data",        "--resources", "../pinned"};
     const Result a = run("a", arguments);
     const Result b = run("b", arguments);
     ASSERT_EQ(a.exitCode, 0) << a.errors;

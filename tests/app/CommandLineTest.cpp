@@ -52,7 +52,23 @@ TEST(CommandLineTest, ReadsEachOption)
          {"--screenshot-at", "1.5", "--screenshot", "s.png"},
          [](const CommandLine& c) { EXPECT_EQ(c.screenshotAt, 1.5); }},
         {"data dir", {"--data-dir", "/tmp/d"}, [](const CommandLine& c) { EXPECT_EQ(c.dataDir, "/tmp/d"); }},
-        {"resources", {"--resources=extra"}, [](const CommandLine& c) { EXPECT_EQ(c.resourcesDir, "extra"); }},
+        {"resources",
+         {"--resources=extra"},
+         [](const CommandLine& c) { EXPECT_EQ(c.resourcesDirs, std::vector<std::string>{"extra"}); }},
+        {"resources twice, in order",
+         {"--resources", "base", "--resources=over"},
+         [](const CommandLine& c) {
+             EXPECT_EQ(c.resourcesDirs, (std::vector<std::string>{"base", "over"}));
+         }},
+        {"level", {"--level", "7"}, [](const CommandLine& c) { EXPECT_EQ(c.level, 7); }},
+        {"first level", {"--level=0"}, [](const CommandLine& c) { EXPECT_EQ(c.level, 0); }},
+        {"check levels over a root",
+         {"--check-levels", "--resources", "mine"},
+         [](const CommandLine& c) {
+             EXPECT_TRUE(c.checkLevels);
+             EXPECT_EQ(c.resourcesDirs.size(), 1u);
+         }},
+        {"exit at outcome", {"--exit-at-outcome"}, [](const CommandLine& c) { EXPECT_TRUE(c.exitAtOutcome); }},
         {"platform", {"--platform", "android"}, [](const CommandLine& c) { EXPECT_EQ(c.platform, "android"); }},
         {"language", {"--language", "zh_TW"}, [](const CommandLine& c) { EXPECT_EQ(c.language, "zh_TW"); }},
         {"seed", {"--seed", "42"}, [](const CommandLine& c) { EXPECT_EQ(c.seed, 42u); }},
@@ -127,6 +143,14 @@ TEST(CommandLineTest, RefusesBadArgumentsWithOneLine)
         {{"--seed", "12x"}, "12x"},
         {{"--seed", ""}, "--seed"},
         {{"--platform", "amiga"}, "amiga"},
+        {{"--level", "-1"}, "-1"},
+        {{"--level", "one"}, "one"},
+        {{"--level", "100000"}, "100000"},
+        {{"--level", ""}, "--level"},
+        {{"--resources", ""}, "--resources"},
+        // The check rides each level itself; a ride of one's own is a mistake.
+        {{"--check-levels", "--autoplay"}, "--check-levels"},
+        {{"--check-levels", "--level", "2"}, "--check-levels"},
         // The message lists what would have been taken.
         {{"--platform", "amiga"}, "android, iphone, windows-editor, osx-editor, windows, linux, osx"},
         {{"--quiet", "--verbose"}, "--quiet"},

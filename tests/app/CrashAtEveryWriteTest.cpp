@@ -129,8 +129,9 @@ const char* const twoLevels = "<levelData>\n"
                               "  <level id=\"1\" name=\"Level 2\" prefab=\"Prefabs/level/level1\"/>\n"
                               "</levelData>\n";
 
-// The autoplay driver wins the first level in 36 game seconds; NEXT after it.
-const char* const nextScript = "40.0 click btn_next\n";
+// The autoplay driver wins the first level in about 43 game seconds (its
+// card opens then); NEXT a while after it.
+const char* const nextScript = "50.0 click btn_next\n";
 // Starts the run, opens the settings, drags the music slider and closes the
 // dialog, which flushes the volumes.
 const char* const volumeScript = "0.5 down 270 300\n0.55 up\n1.5 click btn_setting\n"
@@ -167,7 +168,7 @@ protected:
             return;
         ASSERT_EQ(play(data, {"--seconds", "1"}).exitCode, 0);
         if (flow == "adopted_key") {
-            ASSERT_EQ(play(data, {"--autoplay", "--seconds", "41", "--input", (root / "next.txt").string()}).exitCode,
+            ASSERT_EQ(play(data, {"--autoplay", "--seconds", "52", "--input", (root / "next.txt").string()}).exitCode,
                       0);
             // Damaged: the boot keeps it aside and takes the save file's key.
             std::ofstream(data / "prefs.xml", std::ios::trunc) << "<preferences><string key=";
@@ -177,7 +178,7 @@ protected:
     std::vector<std::string> flowArguments(const std::string& flow) const
     {
         if (flow == "win_next")
-            return {"--autoplay", "--seconds", "41", "--input", (root / "next.txt").string()};
+            return {"--autoplay", "--seconds", "52", "--input", (root / "next.txt").string()};
         if (flow == "preference_flush")
             return {"--seconds", "4", "--input", (root / "volume.txt").string()};
         return {"--seconds", "1"};

@@ -25,8 +25,10 @@ TEST(SoakTest, RidesThroughTheScreensLeaveNothingBehind)
     EXPECT_GE(result.victories, 8);
     EXPECT_GE(result.failures, 4);
     EXPECT_GE(result.continues, 2);
-    // Loads after the first cycle were compared.
+    // Loads after the first cycle were compared, each with an earlier load
+    // of the same level.
     EXPECT_GT(result.sceneLoads, 7);
+    EXPECT_GE(result.comparedLoads, 3);
     for (const std::string& mismatch : result.mismatches)
         ADD_FAILURE() << mismatch;
 }

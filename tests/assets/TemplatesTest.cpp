@@ -379,15 +379,16 @@ TEST_F(GameTemplates, ConfettiBurstsOnceAndIsGone)
     }
 }
 
-// The level as the game builds it, with its parts gathered by kind.
-class Level1 : public GameTemplates {
+// Level 10, built by hand object by object (the one level that uses every
+// kind of prop), as the game builds it, with its parts gathered by kind.
+class HandBuiltLevel : public GameTemplates {
 protected:
     engine::SceneObject* root = nullptr;
     Level* level = nullptr;
 
     void SetUp() override
     {
-        root = place("Prefabs/level/level1");
+        root = place("Prefabs/level/level10");
         ASSERT_NE(root, nullptr);
         level = root->getComponent<Level>();
         ASSERT_NE(level, nullptr);
@@ -414,7 +415,7 @@ protected:
 // Catches a level without one of the kinds of prop the game has, so that
 // kind would go untried, and a prop whose trigger box is missing, solid, or
 // not on the prop's own object (the component would never hear a contact).
-TEST_F(Level1, UsesEveryPropKindEachWithItsOwnTrigger)
+TEST_F(HandBuiltLevel, UsesEveryPropKindEachWithItsOwnTrigger)
 {
     std::map<std::string, std::vector<engine::SceneObject*>> byKind;
     auto gather = [&](const std::string& kind, auto components) {
@@ -461,7 +462,7 @@ TEST_F(Level1, UsesEveryPropKindEachWithItsOwnTrigger)
 
 // Catches a gate whose sign shows another number than the one it applies
 // (a placement that overrode one and not the other).
-TEST_F(Level1, EveryGateShowsTheCountItApplies)
+TEST_F(HandBuiltLevel, EveryGateShowsTheCountItApplies)
 {
     for (auto* gate : all<ChangePizzaNumber>()) {
         SCOPED_TRACE(gate->sceneObject().name());
@@ -475,7 +476,7 @@ TEST_F(Level1, EveryGateShowsTheCountItApplies)
 // Catches a road-down section that cannot fall (no body, gravity already on,
 // or resting on a road piece or touching one) and one with no solid floor
 // until it falls.
-TEST_F(Level1, RoadDownSectionsHangFreeUntilTheyFall)
+TEST_F(HandBuiltLevel, RoadDownSectionsHangFreeUntilTheyFall)
 {
     const auto roadDowns = all<RoadDown>();
     ASSERT_FALSE(roadDowns.empty());
@@ -509,7 +510,7 @@ TEST_F(Level1, RoadDownSectionsHangFreeUntilTheyFall)
 // still under the floor when the table takes them (as it wakes), and a
 // first table so close that its drop comes before the pizzas have left the
 // stack.
-TEST_F(Level1, DeliveryTablesLineTheGuidesPath)
+TEST_F(HandBuiltLevel, DeliveryTablesLineTheGuidesPath)
 {
     const auto tables = all<ResultTable>();
     ASSERT_FALSE(tables.empty());
@@ -567,7 +568,7 @@ TEST_F(Level1, DeliveryTablesLineTheGuidesPath)
 
 // Catches a continue that would put the courier off the road, inside a
 // prop, a block or a border, or a level without rebirth points.
-TEST_F(Level1, RebirthPointsStandClearOnTheRoad)
+TEST_F(HandBuiltLevel, RebirthPointsStandClearOnTheRoad)
 {
     engine::SceneObject* parent = level->mReBirthParent.get();
     ASSERT_NE(parent, nullptr);
@@ -593,7 +594,7 @@ TEST_F(Level1, RebirthPointsStandClearOnTheRoad)
 // Catches a gap in the borders: a stretch of road edge, from behind the
 // start to the end line, where a courier steering off the road would fall
 // for ever without the run failing.
-TEST_F(Level1, BordersCatchTheCourierAlongBothEdgesAndBehindTheStart)
+TEST_F(HandBuiltLevel, BordersCatchTheCourierAlongBothEdgesAndBehindTheStart)
 {
     std::vector<Box> borders;
     for (auto* b : all<BorderTrigger>())
@@ -645,7 +646,7 @@ public:
 // one docs/levels.md shows) at its own speed, carrying a box the size of a
 // full tower, with every road-down hole already open; the level's own logic
 // and the player's are off, so only the layout is tested.
-TEST_F(Level1, TheCleanLineIsClearAndCollectsEveryPizza)
+TEST_F(HandBuiltLevel, TheCleanLineIsClearAndCollectsEveryPizza)
 {
     struct Waypoint {
         float z, x;

@@ -455,6 +455,45 @@ TEST_F(AutoplayDriverTest, TurnsAwayFromABorder)
     EXPECT_GT(leftmost, -2.8f + 0.3f);
 }
 
+// Catches a driver that takes the borders of a road that steps aside for
+// those of a straight one: from z 30 to 70 the road lies from x 1 to 7, so
+// its left border is right of both the start and the end line, then it
+// steps back; short borders across the road close off each step. The rider
+// keeps to the road throughout.
+TEST_F(AutoplayDriverTest, FollowsARoadThatStepsAsideAndBack)
+{
+    makeManager(true);
+    makeRider();
+    const auto border = [&](const char* name, float fromX, float toX, float fromZ, float toZ) {
+        place<BorderTrigger>(name, {(fromX + toX) * 0.5f, 0.5f, (fromZ + toZ) * 0.5f},
+                             {toX - fromX, 1.0f, toZ - fromZ});
+    };
+    border("left1", -3.2f, -3.0f, -10.0f, 30.0f);
+    border("right1", 3.0f, 3.2f, -10.0f, 30.0f);
+    border("stepLeft1", -3.2f, 1.0f, 29.5f, 30.5f);
+    border("left2", 0.8f, 1.0f, 30.0f, 70.0f);
+    border("right2", 7.0f, 7.2f, 30.0f, 70.0f);
+    border("stepRight2", 3.0f, 7.2f, 69.5f, 70.5f);
+    border("left3", -3.2f, -3.0f, 70.0f, 120.0f);
+    border("right3", 3.0f, 3.2f, 70.0f, 120.0f);
+    place<EndLineTrigger>("end", {0.0f, 0.5f, 110.0f}, {6.0f, 1.0f, 0.5f});
+    AutoplayDriver driver(world());
+    input.setTouchSource(&driver);
+    float stepped = 1e9f;   // the lowest x from 31 to 69
+    float afterward = 0.0f; // the farthest off the middle from 72 to 105
+    for (int i = 0; i < 900 && rider->transform().position().z < 105.0f; ++i) {
+        engine.runFrame(frame);
+        const glm::vec3 at = rider->transform().position();
+        if (at.z > 31.0f && at.z < 69.0f)
+            stepped = std::min(stepped, at.x);
+        if (at.z > 72.0f)
+            afterward = std::max(afterward, std::abs(at.x));
+    }
+    EXPECT_GT(rider->transform().position().z, 104.0f);
+    EXPECT_GT(stepped, 1.0f + 0.2f) << "off the stepped road";
+    EXPECT_LT(afterward, 3.0f - 0.2f) << "off the road after the step back";
+}
+
 // Catches a driver that aims at where a moving obstacle is now instead of
 // where it will be: a block sweeping into the rider's lane is avoided.
 TEST_F(AutoplayDriverTest, AvoidsAMovingObstacleWhereItWillBe)

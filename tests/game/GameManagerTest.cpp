@@ -353,7 +353,12 @@ TEST_F(GameManagerTest, WithoutRebirthPointsAContinueGoesBackToTheStart)
     LogCapture log;
     GameManager* gm = startGame();
     ASSERT_NE(gm, nullptr);
-    const auto errors = log.of(engine::LogLevel::Error);
+    // The level's other faults (its tables stand in the open) are its own lines.
+    std::vector<std::string> errors;
+    for (const std::string& line : log.of(engine::LogLevel::Error)) {
+        if (line.find("rebirth") != std::string::npos)
+            errors.push_back(line);
+    }
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("Prefabs/level/test.template: mReBirthParent 'rebirth' has no children"),
               std::string::npos)
@@ -523,6 +528,52 @@ TEST_F(GameManagerTest, ConfettiGoesOffOncePerTableAtItsBlastPoints)
     EXPECT_EQ(count("blast0") + count("blast1"), 2) << "still bursting";
     run(12);
     EXPECT_EQ(count("blast0") + count("blast1"), 0);
+}
+
+// Catches confetti that follows the two-points-a-table count on tables that
+// hold another number of points: a burst at the world's origin (a table
+// index past the last), on the wrong table, or twice on one. Table 0 has
+// three points (0, 1, 2), table 1 one (3).
+TEST_F(GameManagerTest, ConfettiBurstsOverTheTableThatHoldsThePoint)
+{
+    writeFile("Prefabs/effect/ConfettiBlast0.template", "<template><object name=\"blast0\"/></template>");
+    writeFile("Prefabs/effect/ConfettiBlast1.template", "<template><object name=\"blast1\"/></template>");
+    std::string level = run_test::levelTemplate;
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = level.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        level.replace(at, from.size(), to);
+    };
+    replace("mPizzaPointLs=\"level/tables/table0/p0; level/tables/table0/p1\"",
+            "mPizzaPointLs=\"level/tables/table0/p0; level/tables/table0/p1; level/tables/table0/p2\"");
+    replace("<object name=\"p1\" position=\"1 1 0\"/></object>",
+            "<object name=\"p1\" position=\"1 1 0\"/><object name=\"p2\" position=\"0 1 0\"/></object>");
+    replace("mPizzaPointLs=\"level/tables/table1/p0; level/tables/table1/p1\"",
+            "mPizzaPointLs=\"level/tables/table1/p0\"");
+    writeFile("Prefabs/level/test.template", level);
+    GameManager* gm = startGame();
+    ASSERT_NE(gm, nullptr);
+    ASSERT_EQ(gm->mLevel->mTablePizzaPointLs.size(), 4u);
+    gm->mLevel->mResultTableLs[0]->mBlastPos = {glm::vec3(-2, 3, 100), glm::vec3(2, 3, 100)};
+    gm->mLevel->mResultTableLs[1]->mBlastPos = {glm::vec3(-2, 3, 130), glm::vec3(2, 3, 130)};
+    const auto blasts = [&] {
+        std::vector<glm::vec3> at;
+        for (const auto& r : world().roots()) {
+            if ((r->name() == "blast0" || r->name() == "blast1") && !r->isDestroying())
+                at.push_back(r->transform().position());
+        }
+        return at;
+    };
+    for (const int notFirst : {1, 2}) {
+        MyEvent::Broadcast(EventId::ShowBlast, notFirst);
+        EXPECT_TRUE(blasts().empty()) << "point " << notFirst << " is not its table's first";
+    }
+    MyEvent::Broadcast(EventId::ShowBlast, 3);
+    EXPECT_EQ(blasts(), (std::vector<glm::vec3>{glm::vec3(-2, 3, 130), glm::vec3(2, 3, 130)}));
+    MyEvent::Broadcast(EventId::ShowBlast, 0);
+    EXPECT_EQ(blasts().size(), 4u);
+    MyEvent::Broadcast(EventId::ShowBlast, 4);
+    EXPECT_EQ(blasts().size(), 4u) << "no point 4: no burst, and none at the origin";
 }
 
 // A level of pizza pickups (the pizza's trigger box is 0.9 wide) at those

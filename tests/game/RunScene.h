@@ -6,6 +6,7 @@
 // level table, levels and a player.
 
 #include "platform/anim/AnimComponents.h"
+#include "support/EndingTrack.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
@@ -87,10 +88,11 @@ private:
     void drop(int index) { lines.push_back("DropPizzaToTable " + std::to_string(index)); }
 };
 
-// The player: a body collider on the root, the edge-check point as a child.
+// The player: a body collider on the root, clear of the road at a rebirth
+// point, and the edge-check point as a child.
 inline const char* const playerTemplate =
     "<template><object name=\"player\" position=\"0 0.5 0\">"
-    "<component type=\"BoxCollider\" size=\"1 1 1\"/>"
+    "<component type=\"BoxCollider\" center=\"0 0.6 0\" size=\"1 1 1\"/>"
     "<component type=\"RigidBody\" useGravity=\"false\"/>"
     "<component type=\"Player\" mCheckEdge=\"player/checkEdge\" mUseSpeed=\"0.1\"/>"
     "<object name=\"checkEdge\" position=\"0 -0.4 0.6\"><component "
@@ -99,8 +101,8 @@ inline const char* const playerTemplate =
 
 // A level: two tables of two pizza points each along +z, three rebirth
 // points, the end-follow point under a parent, the drift end, and a
-// road-down section far down the road.
-inline const char* const levelTemplate =
+// road-down section far down the road, on the least track that can end.
+inline const std::string levelTemplate =
     "<template><object name=\"level\">"
     "<component type=\"Level\" mResultTableLs=\"level/tables/table0; level/tables/table1\""
     " mEndFollowPoint=\"level/guideParent/guide\" mDriftEndTf=\"level/driftEnd\" mReBirthParent=\"level/rebirth\"/>"
@@ -124,8 +126,8 @@ inline const char* const levelTemplate =
     "<component type=\"BoxCollider\" isTrigger=\"true\" enabled=\"false\"/>"
     "<object name=\"section\"><component type=\"BoxCollider\"/><component type=\"RigidBody\" "
     "useGravity=\"false\"/></object>"
-    "</object>"
-    "</object></template>";
+    "</object>" +
+    std::string(ending_track::objects) + "</object></template>";
 
 // The camera object carries the game manager, as in the game.
 inline const char* const gameScene =

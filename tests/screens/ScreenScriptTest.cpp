@@ -1,6 +1,7 @@
 // The screens on the whole game, headless, through the application itself:
 // a script of clicks, touches and keys drives every button of every screen,
 // and the trace shows the views and the clicks.
+#include "support/PinnedLevel.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
 
@@ -37,8 +38,11 @@ protected:
     // Runs the game headless for `seconds` with `script`; `observer` sees
     // every frame. The process-wide state is as a fresh start of the
     // program leaves it.
+    // Plays the pinned level (support/PinnedLevel.h) unless `shippedLevels`,
+    // then the game's own level table. The data folder stays from one play
+    // to the next, as it would between two starts of the game.
     int play(const std::string& script, double seconds, std::function<void(const engine::Engine&)> observer = {},
-             bool autoplay = false)
+             bool autoplay = false, bool shippedLevels = false)
     {
         qvo::Global::mInitRes = false;
         qvo::Global::mIsShowLogo = false;
@@ -66,6 +70,10 @@ protected:
                                            (folder / "script.txt").string(),
                                            "--trace",
                                            (folder / "trace.jsonl").string()};
+        if (!shippedLevels) {
+            arguments.push_back("--resources");
+            arguments.push_back(pinned_level::writeOverlay(folder / "pinned").string());
+        }
         if (autoplay)
             arguments.push_back("--autoplay");
         EXPECT_TRUE(options.parse(arguments, error)) << error;
@@ -238,6 +246,55 @@ TEST_F(ScreenScriptTest, VictoryCardGoesOnWithNextAndWithEsc)
     EXPECT_EQ(traced({"\"kind\":\"audio\"", "\"op\":\"oneshot\"", "\"clip\":\"victory\""}).size(), 2u);
     EXPECT_TRUE(traced({"\"kind\":\"ad\"", "showRewardedVideo"}).empty());
     EXPECT_EQ(traced({"\"kind\":\"scene\"", "\"name\":\"Game\""}).size(), 3u);
+}
+
+// Catches the game's levels not following each other as a player meets
+// them in one sitting, or the progress not kept: level 1 won by a rider who
+// only taps to start, NEXT; level 2 lost the same way (its road steps
+// aside), continued by a rewarded video from the nearest rebirth point, past
+// the step, and won; NEXT saves index 2. A fresh start of the game resumes
+// at level 3 (index 2), and its failure is followed by an interstitial 2 s
+// later, as on index 2 and from 4 on; none came on indexes 0 and 1. The
+// script's times follow the levels' own: a change of a level's length or of
+// the finale's timing moves them.
+TEST_F(ScreenScriptTest, ThePlayerGoesFromLevelToLevelAndResumesWhereTheyStopped)
+{
+    const std::string sitting = "1.00 down 270 400\n" // level 1: tap and let it ride
+                                "1.10 up\n"
+                                "41.00 click btn_next\n" // won at about 39.5 s
+                                "42.50 down 270 400\n"   // level 2
+                                "42.60 up\n"
+                                "70.00 ad fill\n" // lost at about 68.4 s: the video pays
+                                "70.10 click btn_restart\n"
+                                "94.00 click btn_next\n"; // won after the continue at about 92.6 s
+    ASSERT_EQ(play(sitting, 96.0, {}, false, true), 0) << readFile(folder / "trace.jsonl");
+    const auto outcome = [&](const char* result, int level) {
+        return traced({"\"kind\":\"outcome\"", std::string("\"result\":\"") + result + "\"",
+                       "\"level\":" + std::to_string(level) + ","});
+    };
+    EXPECT_EQ(outcome("victory", 0).size(), 1u) << readFile(folder / "trace.jsonl");
+    EXPECT_EQ(outcome("failure", 1).size(), 1u);
+    EXPECT_EQ(traced({"\"kind\":\"continue\"", "\"ok\":true"}).size(), 1u);
+    EXPECT_EQ(traced({"\"kind\":\"analytics\"", "\"name\":\"Relive\""}).size(), 1u);
+    EXPECT_EQ(outcome("victory", 1).size(), 1u);
+    EXPECT_EQ(pressed("btn_next", "ui_settlement"), 2u);
+    const auto saves = traced({"\"kind\":\"save\"", "\"ok\":true"});
+    ASSERT_EQ(saves.size(), 3u) << "the first boot's, then one per NEXT";
+    EXPECT_NE(saves.back().find("\"level\":2"), std::string::npos) << saves.back();
+    EXPECT_TRUE(traced({"\"kind\":\"ad\"", "\"call\":\"showInterstitial\""}).empty())
+        << "no interstitial after outcomes on level indexes 0 and 1";
+    EXPECT_EQ(traced({"\"kind\":\"scene\"", "\"name\":\"Game\""}).size(), 3u);
+
+    // The game starts again: the same data folder, a new process's state.
+    ASSERT_EQ(play("1.00 down 270 400\n1.10 up\n", 26.0, {}, false, true), 0) << readFile(folder / "trace.jsonl");
+    EXPECT_EQ(traced({"\"kind\":\"analytics\"", "missionBegin", "mission:2"}).size(), 1u)
+        << readFile(folder / "trace.jsonl");
+    const auto failed = outcome("failure", 2);
+    ASSERT_EQ(failed.size(), 1u) << readFile(folder / "trace.jsonl");
+    const auto interstitials = traced({"\"kind\":\"ad\"", "\"call\":\"showInterstitial\""});
+    ASSERT_EQ(interstitials.size(), 1u);
+    const auto timeOf = [](const std::string& line) { return std::stod(line.substr(line.find("\"t\":") + 4)); };
+    EXPECT_NEAR(timeOf(interstitials[0]) - timeOf(failed[0]), 2.0, 0.05);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/CommandLine.h"
+#include "data/PlayerData.h"
 #include "game/EventId.h"
 #include "game/GameManager.h"
 #include "game/MyEvent.h"
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <chrono>
 #include <fstream>
 
@@ -120,9 +122,10 @@ private:
     }
 
     // Each kind of ride has run once by the sixth load: from there on every
-    // load must count the same, except that the resource cache may hold
-    // what the last ride used (the jingle its outcome played) as long as it
-    // holds no more than it did in the first cycle.
+    // load of a level must count what that level's first load from there
+    // counted (levels differ in size, so each has its own), except that the
+    // resource cache may hold what the last ride used (the jingle its outcome
+    // played) as long as it holds no more than it did in the first cycle.
     void compareCounts(SoakRun::Counts counts)
     {
         if (result.sceneLoads <= rideKinds) {
@@ -132,14 +135,17 @@ private:
         const bool cacheBounded = counts.resources <= mostResources_;
         if (cacheBounded)
             counts.resources = mostResources_;
-        if (result.sceneLoads == rideKinds + 1) {
+        const auto [first, isNew] = baselines_.try_emplace(PlayerData::mCurLevel, counts);
+        if (result.sceneLoads == rideKinds + 1)
             result.baseline = counts;
+        if (isNew)
             return;
-        }
-        if (!(counts == result.baseline) && result.mismatches.size() < 20) {
-            result.mismatches.push_back("scene load " + std::to_string(result.sceneLoads) + ": " +
-                                        SoakRun::describe(counts) + "; after the first cycle " +
-                                        SoakRun::describe(result.baseline));
+        ++result.comparedLoads;
+        if (!(counts == first->second) && result.mismatches.size() < 20) {
+            result.mismatches.push_back("scene load " + std::to_string(result.sceneLoads) + " (level index " +
+                                        std::to_string(PlayerData::mCurLevel) + "): " + SoakRun::describe(counts) +
+                                        "; at its first load after the first cycle " +
+                                        SoakRun::describe(first->second));
         }
     }
 
@@ -216,6 +222,8 @@ private:
     bool continued_ = false;
     bool counted_ = false;
     std::size_t mostResources_ = 0;
+    // Each level's counts at its first load after the first cycle.
+    std::map<int, SoakRun::Counts> baselines_;
     Outcome outcome_ = Outcome::None;
     double outcomeTime_ = 0.0;
 };

@@ -47,8 +47,11 @@ public:
         int failures = 0;
         int continues = 0;
         int sceneLoads = 0;
-        // The counts of the sixth ride, which every later one must match.
+        // The counts of the sixth ride; every later ride of a level must
+        // match that level's first ride from the sixth on.
         Counts baseline;
+        // Loads compared with an earlier load of their level.
+        int comparedLoads = 0;
         // One line per scene load whose counts differ from the baseline.
         std::vector<std::string> mismatches;
         // Resident memory, bytes, when the 5th, the 100th and the latest

@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Platform.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
@@ -29,7 +30,7 @@ protected:
     void SetUp() override
     {
         engine::Input::reset();
-        engine::Input::setScreenSize(540, 960);
+        engine::Screen::setSize(540, 960);
         engine::Ads::events() = {};
         engine::AdEvents& events = engine::Ads::events();
         events.rewardedVideoAdOpened = [this] { log.push_back("opened"); };

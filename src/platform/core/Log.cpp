@@ -136,6 +136,13 @@ void Log::deliverPending()
     if (std::this_thread::get_id() != mainThreadId)
         return;
     State& s = state();
+    {
+        // Most frames have nothing waiting; an empty queue is not swapped,
+        // as making one allocates.
+        std::lock_guard lock(s.mutex);
+        if (s.pending.empty())
+            return;
+    }
     std::deque<Message> pending;
     {
         std::lock_guard lock(s.mutex);

@@ -76,6 +76,12 @@ bool SceneObject::isDescendantOf(const SceneObject& ancestor) const
     return false;
 }
 
+void SceneObject::countCollidersBelow(int delta)
+{
+    for (SceneObject* at = this; at; at = at->parent_)
+        at->collidersBelow_ = static_cast<std::uint32_t>(static_cast<int>(at->collidersBelow_) + delta);
+}
+
 void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose)
 {
     if (newParent == this || (newParent && newParent->isDescendantOf(*this))) {
@@ -87,7 +93,12 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose)
     const glm::vec3 worldPosition = transform_.position();
     const glm::quat worldRotation = transform_.rotation();
     const glm::vec3 worldScale = transform_.lossyScale();
+    const int colliders = static_cast<int>(collidersBelow_);
+    for (SceneObject* above = parent_; above && colliders; above = above->parent_)
+        above->collidersBelow_ -= static_cast<std::uint32_t>(colliders);
     world_->attachChild(world_->detach(*this), newParent);
+    for (SceneObject* above = parent_; above && colliders; above = above->parent_)
+        above->collidersBelow_ += static_cast<std::uint32_t>(colliders);
     if (keepWorldPose) {
         transform_.setPosition(worldPosition);
         transform_.setRotation(worldRotation);

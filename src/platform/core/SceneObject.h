@@ -2,6 +2,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Transform.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -77,6 +78,14 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     const std::vector<std::unique_ptr<SceneObject>>& children() const { return children_; }
 
+    // How many colliders in this subtree (this object included) take part
+    // in physics. The physics layer counts them, so that its walks for
+    // colliders under a moved object pass over subtrees without any. Never
+    // fewer than there are.
+    std::uint32_t collidersBelow() const { return collidersBelow_; }
+    // Adds `delta` to this object's count and to every ancestor's.
+    void countCollidersBelow(int delta);
+
 private:
     friend class World;
     SceneObject(World& world, std::string name);
@@ -108,6 +117,7 @@ private:
     bool activeInHierarchy_ = false;
     bool destroying_ = false;
     bool keptAcrossLoads_ = false;
+    std::uint32_t collidersBelow_ = 0;
 };
 
 } // namespace engine

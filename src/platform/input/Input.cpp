@@ -1,7 +1,6 @@
 #include "platform/input/Input.h"
 
 #include "platform/core/Log.h"
-#include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 #include "platform/core/Trace.h"
 #include "platform/input/StepTouchView.h"
@@ -47,20 +46,6 @@ Touch Input::getTouch(int index)
 const std::vector<Touch>& Input::touches()
 {
     return Time::inPhysicsStep() ? state().stepView.touches() : state().tracker.touches();
-}
-
-int Input::screenWidth()
-{
-    return Screen::width();
-}
-int Input::screenHeight()
-{
-    return Screen::height();
-}
-
-void Input::setScreenSize(int width, int height)
-{
-    Screen::setSize(width, height);
 }
 
 bool Input::keyHeld(std::string_view name)

@@ -26,12 +26,6 @@ public:
     static Touch getTouch(int index);
     static const std::vector<Touch>& touches();
 
-    // The same as Screen's size, kept for the service stand-ins that still
-    // ask Input; everything else reads and sets Screen.
-    static int screenWidth();
-    static int screenHeight();
-    static void setScreenSize(int width, int height);
-
     // Keys by name ("escape", "left", "a", ...): held now, pressed this frame.
     static bool keyHeld(std::string_view name);
     static bool keyPressed(std::string_view name);

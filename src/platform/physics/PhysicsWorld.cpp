@@ -432,6 +432,8 @@ struct PhysicsWorld::Impl {
     // physics world it belongs to: the change list is shared.
     static void queueMoved(SceneObject& object)
     {
+        if (object.collidersBelow() == 0)
+            return;
         for (const auto& component : object.components()) {
             if (Collider* collider = asCollider(*component); collider && collider->record_)
                 collider->physics_->impl_->queue(*collider->record_);
@@ -1363,6 +1365,7 @@ void PhysicsWorld::addCollider(Collider& collider)
     record->collider = &collider;
     collider.record_ = record.get();
     collider.physics_ = this;
+    collider.sceneObject().countCollidersBelow(1);
     impl_->queue(*record);
     impl_->colliders.push_back(std::move(record));
 }
@@ -1379,6 +1382,7 @@ void PhysicsWorld::removeCollider(Collider& collider)
         impl_->retiredShapes.push_back(std::move(record->shape));
     collider.record_ = nullptr;
     collider.physics_ = nullptr;
+    collider.sceneObject().countCollidersBelow(-1);
     std::erase_if(impl_->colliders, [record](const auto& r) { return r.get() == record; });
 }
 

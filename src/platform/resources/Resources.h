@@ -16,7 +16,8 @@ namespace engine {
 // "Prefabs/player/player", "audios/bgm_home"); the asset type decides the
 // extension. Roots are layered: a file in a later root hides the same file
 // in an earlier one. By default the roots are the built-in assets and the
-// build's generated assets; the command line may add one on top.
+// build's generated assets; the command line may add more on top, each over
+// the ones before it.
 //
 // A path that would leave its root (absolute, "..", a backslash or a
 // drive) is refused with an error naming it, and so is a file that a

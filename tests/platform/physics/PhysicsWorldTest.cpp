@@ -684,8 +684,8 @@ TEST(PhysicsWorld, AThrowingTriggerHookIsLoggedAndTheOthersStillHearTheContact)
 TEST(PhysicsWorld, RecordingHoldsWhatEachStepAskedOfTheSimulation)
 {
     using Recording = engine::PhysicsRecording;
-    const auto countChanges = [](const Recording::Step& step, std::uint32_t what) {
-        return std::count_if(step.changes.begin(), step.changes.end(),
+    const auto countChanges = [](const Recording::Step& recorded, std::uint32_t what) {
+        return std::count_if(recorded.changes.begin(), recorded.changes.end(),
                              [what](const Recording::Change& c) { return (c.what & what) != 0; });
     };
     glm::vec3 unrecorded(0.0f);
@@ -752,4 +752,41 @@ TEST(PhysicsWorld, RecordingHoldsWhatEachStepAskedOfTheSimulation)
     // Nothing moved by code any more: only the trigger that follows the
     // body is placed again, as a plain program on Bullet would place it.
     EXPECT_EQ(countChanges(recording.steps[4], Recording::Change::Force | Recording::Change::Settings), 0);
+}
+
+// Catches a moved object whose colliders below are passed over as if it had
+// none (the physics layer counts the colliders in each subtree): a trigger
+// deep under a moved object, one reparented under the object that then
+// moves, and one added after the object was made must all follow it onto a
+// body waiting there.
+TEST(PhysicsWorld, CollidersFollowAMovedAncestorAfterReparentingAndLateAdding)
+{
+    enum class How { Deep, Reparented, AddedLate };
+    for (const How how : {How::Deep, How::Reparented, How::AddedLate}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        Scene scene;
+        SceneObject& waiting = scene.object("Waiting", {10, 0, 0});
+        scene.box(waiting, {1, 1, 1});
+        scene.body(waiting, false);
+        scene.recorder(waiting);
+        SceneObject& mover = scene.object("Mover", {0, 0, 0});
+        SceneObject& middle = scene.object("Middle", {0, 0, 0}, &mover);
+        SceneObject& elsewhere = scene.object("Elsewhere", {0, 0, 20});
+        SceneObject& holder = scene.object("Holder", {0, 0, 0}, how == How::Reparented ? &elsewhere : &middle);
+        if (how != How::AddedLate)
+            scene.box(holder, {1, 1, 1}, true);
+        scene.run(3);
+        if (how == How::Reparented)
+            holder.setParent(&middle); // where it stands in the world stays
+        if (how == How::AddedLate)
+            scene.box(holder, {1, 1, 1}, true);
+        scene.run(2);
+        ASSERT_EQ(scene.log.count("enter Waiting Holder"), 0);
+        mover.transform().setPosition({10, 0, 0});
+        scene.run(2);
+        EXPECT_EQ(scene.log.count("enter Waiting Holder"), 1);
+        elsewhere.transform().setPosition({30, 0, 0});
+        scene.run(2);
+        EXPECT_EQ(scene.log.count("exit Waiting Holder"), 0) << "the old parent moves nothing";
+    }
 }

@@ -19,6 +19,7 @@
 #include "framework/ui/ViewComponents.h"
 #include "game/GameComponents.h"
 #include "game/GameManager.h"
+#include "localization/Msg.h"
 #include "platform/anim/TweenManager.h"
 #include "platform/audio/AudioComponents.h"
 #include "platform/audio/AudioSource.h"
@@ -33,6 +34,7 @@
 #include "platform/resources/Resources.h"
 #include "platform/ui/UiComponents.h"
 #include "platform/ui/UiElement.h"
+#include "platform/ui/UiPackageReader.h"
 #include "platform/ui/UiPackages.h"
 #include "platform/ui/UiPanel.h"
 #include "localization/Msg.h"
@@ -50,8 +52,19 @@
 
 class ScreenFixture : public EngineFixture {
 protected:
+    static void forgetTextTable()
+    {
+        Msg::mInstance.reset();
+        Msg::mIsInit = false;
+        engine::UiPackageReader::setTextResolver({});
+    }
+
     ScreenFixture()
     {
+        // No text table, as before the boot: the screens read in the
+        // English their packages and code carry, whatever table an earlier
+        // test of the process loaded.
+        forgetTextTable();
         qvo::UI::UIManager::resetForTests();
         qvo::Common::DataError::clear();
         engine::Resources::resetRoots();
@@ -73,10 +86,6 @@ protected:
         // The screens' own size; the process's comes back afterwards.
         screenBefore = {engine::Screen::width(), engine::Screen::height()};
         engine::Screen::setSize(720, 1280);
-        // The packages' own texts and the English table, whatever language
-        // an earlier boot or run left.
-        engine::UiPackageReader::setTextResolver({});
-        Msg::init("xmlData/msg_en");
 
         qvo::Global::mIsShowLogo = false;
         qvo::Global::mIsCanOperate = false;
@@ -105,8 +114,7 @@ protected:
     {
         world().destroyAllExceptKept();
         runFrames(1);
-        // The headless screen as a new process has it, for the tests after.
-        engine::Screen::setSize(540, 960);
+        forgetTextTable();
         engine::Trace::close();
         GameManager::mInstance.reset();
         AudioManager::m_defaultPlayer.reset();

@@ -20,6 +20,7 @@
 #include "framework/ui/ViewComponents.h"
 #include "game/GameComponents.h"
 #include "game/GameManager.h"
+#include "localization/Msg.h"
 #include "platform/anim/TweenManager.h"
 #include "platform/audio/AudioComponents.h"
 #include "platform/audio/AudioSource.h"
@@ -34,6 +35,7 @@
 #include "platform/resources/Resources.h"
 #include "platform/ui/UiComponents.h"
 #include "platform/ui/UiElement.h"
+#include "platform/ui/UiPackageReader.h"
 #include "platform/ui/UiPackages.h"
 #include "platform/ui/UiPanel.h"
 #include "localization/Msg.h"
@@ -51,8 +53,19 @@
 
 class ScreenFixture : public EngineFixture {
 protected:
+    static void forgetTextTable()
+    {
+        Msg::mInstance.reset();
+        Msg::mIsInit = false;
+        engine::UiPackageReader::setTextResolver({});
+    }
+
     ScreenFixture()
     {
+        // No text table, as before the boot: the screens read in the
+        // English their packages and code carry, whatever table an earlier
+        // test of the process loaded.
+        forgetTextTable();
         qvo::UI::UIManager::resetForTests();
         qvo::Common::DataError::clear();
         engine::Resources::resetRoots();
@@ -74,10 +87,6 @@ protected:
         // The screens' own size; the process's comes back afterwards.
         screenBefore = {engine::Screen::width(), engine::Screen::height()};
         engine::Screen::setSize(720, 1280);
-        // The packages' own texts and the English table, whatever language
-        // an earlier boot or run left.
-        engine::UiPackageReader::setTextResolver({});
-        Msg::init("xmlData/msg_en");
 
         // The screens in English, whatever table an earlier test of the
         // process left loaded (a booted game reads the device's language).
@@ -110,8 +119,7 @@ protected:
     {
         world().destroyAllExceptKept();
         runFrames(1);
-        // The headless screen as a new process has it, for the tests after.
-        engine::Screen::setSize(540, 960);
+        forgetTextTable();
         engine::Trace::close();
         GameManager::mInstance.reset();
         AudioManager::m_defaultPlayer.reset();

@@ -17,12 +17,6 @@ namespace {
 
 class ScreenLanguagesTest : public ScreenFixture {
 protected:
-    ~ScreenLanguagesTest() override
-    {
-        engine::UiPackageReader::setTextResolver({});
-        Msg::init("xmlData/msg_en");
-    }
-
     // The main component of `package`, read with the table of `code`.
     std::shared_ptr<engine::UiElement> build(const std::string& code, const std::string& package)
     {

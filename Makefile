@@ -1,5 +1,5 @@
 # Two commands are all anyone needs: `make play` and `make test`.
-# CI (.ci/run) also runs test-asan, test-tsan, test-clang and check-names; see docs/ci.md.
+# CI (.ci/run) also runs test-asan, test-tsan, test-clang, check-names and fuzz; see docs/ci.md.
 # `make` alone lists the targets.
 BUILD_DIR ?= build
 # `make play`, `make install` and `make package` build only the game, in a
@@ -51,8 +51,8 @@ help:
 	@echo "make test-asan   the tests built with AddressSanitizer and UndefinedBehaviorSanitizer"
 	@echo "make test-clang  the tests built with Clang"
 	@echo "make test-tsan   the tests that use threads, built with ThreadSanitizer"
-	@echo "make fuzz        every fuzz target briefly; make fuzz-long at length (docs/reliability.md)"
-	@echo "make soak        the long soak; make soak-window the windowed one"
+	@echo "make fuzz        every fuzz target for FUZZ_SECONDS (now $(FUZZ_SECONDS)); make fuzz-long for FUZZ_RUNS runs"
+	@echo "make soak        $(SOAK_LEVELS) levels in one process, then under the leak checker; make soak-window: 10 min under Xvfb"
 	@echo "make check-names the engine's naming rules (clang-tidy)"
 	@echo "make format      format every C++ file; make check-format only checks"
 	@echo "make clean       remove every build folder"

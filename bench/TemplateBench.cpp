@@ -119,6 +119,53 @@ void BM_TemplateInstantiate(benchmark::State& state)
     state.counters["ratio"] = templateUs / byHandUs;
 }
 
+// A template of n objects, each holding a reference to another one by path.
+std::string referencesText(int n)
+{
+    std::string text = "<template>\n  <object name=\"root\">\n";
+    for (int i = 0; i < n; ++i)
+        text += "    <object name=\"n" + std::to_string(i) + "\"><component type=\"BenchMover\" target=\"root/n" +
+                std::to_string(n - 1 - i) + "\"/></object>\n";
+    return text + "  </object>\n</template>\n";
+}
+
+// Parsing a template of 20,000 references against one of 2,000, in the same
+// run: ratio is the large one's time per reference over the small one's
+// (about 1 when each reference is found through the index; about 10 when
+// each walked every object of the file, as it once did).
+void BM_TemplateReferencesAreLinear(benchmark::State& state)
+{
+    engine::ComponentRegistry::add<BenchMover>("BenchMover")
+        .field("speed", &BenchMover::speed)
+        .field("offset", &BenchMover::offset)
+        .field("target", &BenchMover::target);
+    constexpr int small = 2000, large = 20000;
+    const std::string smallText = referencesText(small), largeText = referencesText(large);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration smallTime{}, largeTime{};
+    for (auto _ : state) {
+        std::string error;
+        const auto start = Clock::now();
+        const bool smallOk = engine::Template::parse(smallText, "small.template", error) != nullptr;
+        const auto middle = Clock::now();
+        const bool largeOk = engine::Template::parse(largeText, "large.template", error) != nullptr;
+        largeTime += Clock::now() - middle;
+        smallTime += middle - start;
+        if (!smallOk || !largeOk) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    }
+    const double smallUs =
+        std::chrono::duration<double, std::micro>(smallTime).count() / static_cast<double>(small * state.iterations());
+    const double largeUs =
+        std::chrono::duration<double, std::micro>(largeTime).count() / static_cast<double>(large * state.iterations());
+    state.counters["small_us_per_reference"] = smallUs;
+    state.counters["large_us_per_reference"] = largeUs;
+    state.counters["ratio"] = largeUs / smallUs;
+}
+
 } // namespace
 
 BENCHMARK(BM_TemplateInstantiate);
+BENCHMARK(BM_TemplateReferencesAreLinear)->Iterations(3)->Unit(benchmark::kMillisecond);

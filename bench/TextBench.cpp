@@ -258,9 +258,44 @@ void BM_LayoutIsLinear(benchmark::State& state)
         std::chrono::duration<double>(wideTime).count() / std::chrono::duration<double>(narrowTime).count();
 }
 
+// One word of 200,000 characters against one of 20,000, each wrapped to
+// lines of 200 pixels, in the same run: ratio is the long word's time per
+// character over the short one's (about 1 when wrapping is linear; about 10
+// when each line piece measured the whole rest of the word, as it once did).
+void BM_LongWordWrapIsLinear(benchmark::State& state)
+{
+    auto font = engine::Font::defaultFont();
+    if (!font) {
+        state.SkipWithError("no system font");
+        return;
+    }
+    const std::string shortWord(20000, 'm');
+    const std::string longWord(200000, 'm');
+    using Clock = std::chrono::steady_clock;
+    Clock::duration shortTime{}, longTime{};
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        lines += font->layout(shortWord, 16.0f, 200.0f).lines.size();
+        const auto middle = Clock::now();
+        lines += font->layout(longWord, 16.0f, 200.0f).lines.size();
+        longTime += Clock::now() - middle;
+        shortTime += middle - start;
+    }
+    benchmark::DoNotOptimize(lines);
+    const double shortPerChar = std::chrono::duration<double, std::nano>(shortTime).count() /
+                                static_cast<double>(shortWord.size() * state.iterations());
+    const double longPerChar = std::chrono::duration<double, std::nano>(longTime).count() /
+                               static_cast<double>(longWord.size() * state.iterations());
+    state.counters["short_ns_per_char"] = shortPerChar;
+    state.counters["long_ns_per_char"] = longPerChar;
+    state.counters["ratio"] = longPerChar / shortPerChar;
+}
+
 } // namespace
 
 BENCHMARK(BM_LayoutIsLinear);
+BENCHMARK(BM_LongWordWrapIsLinear)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LabelsHeadless)->Iterations(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LabelsRecorded)->Iterations(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LabelsWindowed)->Iterations(16)->Unit(benchmark::kMillisecond);

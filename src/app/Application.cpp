@@ -262,7 +262,8 @@ bool Application::configurePlatform(std::string& error)
         error.clear();
     }
     for (const auto& [option, file] :
-         {std::pair{"--trace", options_.traceFile}, std::pair{"--screenshot", options_.screenshotFile}}) {
+         {std::pair{"--trace", options_.traceFile}, std::pair{"--screenshot", options_.screenshotFile},
+          std::pair{"--record", options_.recordFile}}) {
         if (const std::string kept = keptDataFile(file); !kept.empty()) {
             error = std::string(option) + " " + file + " is the game's own " + kept +
                     " in the data folder; writing there would destroy it";
@@ -295,8 +296,10 @@ bool Application::configurePlatform(std::string& error)
             error = "--trace " + options_.traceFile + " is the --input file; the trace would overwrite it";
             return false;
         }
-        if (!engine::Trace::open(options_.traceFile)) {
-            error = "cannot write the trace file " + options_.traceFile + ": " + engine::Trace::writeError();
+        // A pipe or a folder is refused as an argument; a regular file that
+        // cannot be opened is a data error (run() opens it).
+        if (const std::string other = engine::OutputFile::whatElse(options_.traceFile); !other.empty()) {
+            error = "--trace " + options_.traceFile + " is " + other + ", not a regular file";
             return false;
         }
     }
@@ -368,6 +371,13 @@ int Application::run()
     }
     for (const auto& root : engine::Resources::roots())
         engine::Log::debug("resource root " + root.string());
+    // A trace that cannot be written is a data error, as one that fails
+    // later is.
+    if (!options_.traceFile.empty() && !engine::Trace::open(options_.traceFile)) {
+        std::cerr << "crust-courier: cannot write the trace file " << options_.traceFile << ": "
+                  << engine::Trace::writeError() << "\n";
+        return dataError;
+    }
 
     if (options_.checkLevels) {
         registerAppComponents();

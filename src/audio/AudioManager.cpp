@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -26,6 +27,8 @@ bool AudioManager::m_musicEnable = true;
 bool AudioManager::m_soundEnable = true;
 float AudioManager::m_musicVolume = 1.0f;
 float AudioManager::m_soundVolume = 1.0f;
+std::string AudioManager::mSilencedMusic;
+bool AudioManager::mSilencedMusicLoops = true;
 
 AudioManager::Clip AudioManager::addClip(const std::string& audioName)
 {
@@ -137,8 +140,13 @@ void AudioManager::playMusic(Source ads, Clip clip)
 
 void AudioManager::playMusic(Source ads, const std::string& str, bool loop)
 {
-    if (!m_musicEnable)
+    if (!m_musicEnable) {
+        if (ads && ads == m_defaultPlayer) {
+            mSilencedMusic = str;
+            mSilencedMusicLoops = loop;
+        }
         return;
+    }
     engine::AudioSource* source = ads.get();
     if (!source)
         return;
@@ -176,8 +184,25 @@ void AudioManager::resumeMusic(Source ads)
 
 void AudioManager::stopMusic(Source ads)
 {
+    if (ads && ads == m_defaultPlayer)
+        mSilencedMusic.clear();
     if (engine::AudioSource* source = ads.get())
         source->stop();
+}
+
+void AudioManager::enableMusic()
+{
+    if (m_musicEnable)
+        return;
+    m_musicEnable = true;
+    const std::string track = std::exchange(mSilencedMusic, std::string());
+    if (!track.empty())
+        playMusic(m_defaultPlayer, track, mSilencedMusicLoops);
+}
+
+void AudioManager::enableSound()
+{
+    m_soundEnable = true;
 }
 
 void AudioManager::changeBGVal()

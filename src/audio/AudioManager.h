@@ -72,6 +72,19 @@ public:
     static void closeBG();
     static void isCloseAudio(bool val);
 
+    // Turns music back on after a saved volume of 0 turned it off for the
+    // process (the settings dialog, when its music slider is raised): the
+    // track last asked of the default player while music was off starts at
+    // once. Nothing when music is on.
+    static void enableMusic();
+    // The same for effects: they play again from the next one.
+    static void enableSound();
+
 private:
     static void playEffect(engine::AudioSource& ads, const Clip& clip);
+
+    // The track playMusic was last asked to start on the default player
+    // while music was off ("" for none, or once it was stopped), and its loop.
+    static std::string mSilencedMusic;
+    static bool mSilencedMusicLoops;
 };

@@ -426,7 +426,6 @@ float AutoplayDriver::steer(Player& player)
         return 0.0f;
     const int slices =
         std::clamp(static_cast<int>(std::ceil(planSeconds * speed / sliceLength)), 12, AutoplayPlanner::maxSlices);
-    const float frameSeconds = std::max(engine::Time::deltaTime(), 1e-4f);
 
     if (--framesToReplan_ <= 0) {
         framesToReplan_ = replanFrames;
@@ -446,12 +445,14 @@ float AutoplayDriver::steer(Player& player)
 
     if (player.mChangeScale <= 0.0f)
         return 0.0f;
-    // The steps of this frame all turn at the rate the drag sets.
+    // A frame's drag reaches one step (the step view carries it to the next
+    // step, and later steps of a frame see no movement), so it turns the
+    // player for one step's length at the rate it sets. The rate is per
+    // reference unit of drag; the finger moves in window pixels.
     const float fixed = std::max(engine::Time::fixedDeltaTime(), 1e-4f);
-    const float steps = std::max(1.0f, std::round(frameSeconds / fixed));
     const float maxRate = std::max(player.mMaxRotateSpeed, 0.0f);
-    const float rate = std::clamp(steerGain * error / (steps * fixed), -maxRate, maxRate);
-    return std::round(rate / player.mChangeScale);
+    const float rate = std::clamp(steerGain * error / fixed, -maxRate, maxRate);
+    return std::round(rate / player.mChangeScale * engine::Screen::pixelsPerReferenceUnit());
 }
 
 void AutoplayDriver::plan(const Player& player, float along, float lateral, float speed, int slices)

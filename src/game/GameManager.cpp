@@ -511,7 +511,8 @@ bool GameManager::buildLevel()
                                       ? std::string("asked for by --level")
                                       : "for the saved level index (" + PlayerData::saveFilePath() + ")";
         qvo::Common::DataError::report(kLevelTable, "no level row with id " + std::to_string(index) + " " + asked +
-                                                        "; the table has " + std::to_string(table.size()) + " rows");
+                                                        "; the table has " + std::to_string(table.size()) +
+                                                        (table.size() == 1 ? " row" : " rows"));
         endRun();
         return false;
     }

@@ -93,6 +93,9 @@ void Level::setEndPizzaCount(int pizzaCount)
     const int n = pizzaCount < 0 ? 0 : (pizzaCount > pointCount ? pointCount : pizzaCount);
     mCanDropPizzaTable = n;
     mIsFollowEndPointMove = true;
+    // At once, not in the next step: a pause pressed in the frames between
+    // would freeze the drift while the end approach runs on.
+    disableSettingButton();
     mHaveTriggerDropLs.clear();
     mPizzaXZPos.clear();
     for (int i = 0; i < n; ++i) {
@@ -195,14 +198,8 @@ void Level::onPhysicsStep()
     checkRoadDown();
 }
 
-void Level::followEndPointMove()
+void Level::disableSettingButton()
 {
-    if (!mIsFollowEndPointMove || !mEndFollowPoint)
-        return;
-    engine::Transform& guide = mEndFollowPoint->transform();
-    guide.translate(mMoveDir * mSpeed * engine::Time::fixedDeltaTime(), engine::Space::Self);
-    mEndFollowPointXZPos = xz(guide.position());
-
     // The settings button would pause a finale that no longer waits for the
     // player; only the main screen has one.
     if (qvo::UI::UIManager::current()) {
@@ -211,6 +208,17 @@ void Level::followEndPointMove()
                 main->disablesSettingButton();
         }
     }
+}
+
+void Level::followEndPointMove()
+{
+    if (!mIsFollowEndPointMove || !mEndFollowPoint)
+        return;
+    engine::Transform& guide = mEndFollowPoint->transform();
+    guide.translate(mMoveDir * mSpeed * engine::Time::fixedDeltaTime(), engine::Space::Self);
+    mEndFollowPointXZPos = xz(guide.position());
+
+    disableSettingButton();
 
     if (mCanDropPizzaTable > 0) {
         for (int i = 0; i < mCanDropPizzaTable; ++i) {

@@ -102,6 +102,8 @@ private:
     std::vector<int> tableOfPoint_;
 
     void followEndPointMove();
+    // Disables the main screen's settings button when it is the top view.
+    void disableSettingButton();
     void checkRoadDown();
     std::string sourceName() const;
 };

@@ -107,8 +107,13 @@ void Player::move()
     mRotateSpeed = 0.0f;
     if (engine::Input::touchCount() > 0) {
         const engine::Touch first = engine::Input::getTouch(0);
-        if (first.phase == engine::TouchPhase::Moved)
-            mRotateSpeed = std::clamp(first.deltaPosition.x * mChangeScale, -mMaxRotateSpeed, mMaxRotateSpeed);
+        // The drag in the UI's reference units (720 across), so a narrow
+        // window steers like a wide one; movement that fell in a frame
+        // without a step comes with the next step (the step view).
+        if (first.phase == engine::TouchPhase::Moved) {
+            const float drag = first.deltaPosition.x / engine::Screen::pixelsPerReferenceUnit();
+            mRotateSpeed = std::clamp(drag * mChangeScale, -mMaxRotateSpeed, mMaxRotateSpeed);
+        }
     }
     const float step = engine::Time::fixedDeltaTime();
     mUseSpeed = mOriginalSpeed * mCurBrakePercent * mCurSpeedUpMultiple;

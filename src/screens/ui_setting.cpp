@@ -26,6 +26,19 @@ void resumeRun()
         gm->resumeGame();
 }
 
+// A view of that kind is on the view manager's stack.
+bool anotherOfKindShows(int kind)
+{
+    const qvo::UI::UIManager* manager = qvo::UI::UIManager::current();
+    if (!manager)
+        return false;
+    for (const qvo::UI::BaseUI* view : manager->views()) {
+        if (view->m_uiType == kind)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 ui_setting* ui_setting::showView(int viewid)
@@ -125,8 +138,15 @@ void ui_setting::closeAndResume()
     engine::UiElement* root = MainView();
     engine::UiTransition* close = root ? root->transition("close") : nullptr;
     bool hooked = false;
-    if (close && close->hasLabel("resumeGame"))
-        hooked = close->setHook("resumeGame", [] { resumeRun(); });
+    if (close && close->hasLabel("resumeGame")) {
+        // The label acts only while no later dialog of this kind shows: a
+        // second back press during the close may have paused again.
+        const int kind = m_uiType;
+        hooked = close->setHook("resumeGame", [kind] {
+            if (!anotherOfKindShows(kind))
+                resumeRun();
+        });
+    }
     qvo::UI::UIManager::DestoryView(this);
     if (!hooked) {
         // Waiting for a label that will never come would leave the run
@@ -156,6 +176,10 @@ void ui_setting::MusicSliderEvent()
         return;
     const float volume = slider_music->value() / 100.0f;
     AudioManager::m_musicVolume = volume;
+    // A volume saved at 0 turned music off for the process; raising the
+    // slider is the player asking for it back.
+    if (volume > 0.0f)
+        AudioManager::enableMusic();
     if (AudioManager::m_defaultPlayer)
         AudioManager::changeBGVal();
     PlayerData::m_musicVolume = volume;
@@ -168,6 +192,8 @@ void ui_setting::SoundSliderEvent()
         return;
     const float volume = slider_sound->value() / 100.0f;
     AudioManager::m_soundVolume = volume;
+    if (volume > 0.0f)
+        AudioManager::enableSound();
     PlayerData::m_soundVolume = volume;
     volumesChanged_ = true;
 }

@@ -2,9 +2,11 @@
 
 #include "audio/AudioManager.h"
 #include "data/PlayerData.h"
+#include "framework/common/DataError.h"
 #include "framework/ui/UIManager.h"
 #include "game/GameManager.h"
 #include "game/MyEvent.h"
+#include "platform/core/Platform.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiController.h"
@@ -87,6 +89,18 @@ void ui_settlement::onStart()
 
     MyEvent::AddListener(EventId::DestroyView, this, &ui_settlement::DestroyThis);
     subscribed_ = true;
+
+    // This screen is the only way on from a result: without the button that
+    // goes on (next level after a victory, play again after a failure) the
+    // run could never go on, so it ends, naming the package.
+    const char* const goOn = isVictory ? "btn_next" : "btn_back";
+    if (!(isVictory ? btn_next : btn_back)) {
+        qvo::Common::DataError::report(
+            ScreenWidgets::packageFile(*this),
+            std::string(root ? "has no button '" + std::string(goOn) + "'" : "could not be built") +
+                ", so the settlement screen cannot go on from the " + (isVictory ? "victory" : "failure"));
+        engine::Platform::quitWithStatus(qvo::Common::DataError::kExitStatus);
+    }
 }
 
 void ui_settlement::onFrame()

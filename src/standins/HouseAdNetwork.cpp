@@ -6,6 +6,7 @@
 #include "platform/core/Trace.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
+#include "platform/input/TouchTracker.h"
 #include "platform/render/Canvas2D.h"
 #include "platform/render/DrawList2D.h"
 #include "platform/sdk/Ads.h"
@@ -42,6 +43,8 @@ HouseAdNetwork::HouseAdNetwork(bool closesItself) : closesItself_(closesItself)
 
 HouseAdNetwork::~HouseAdNetwork()
 {
+    if (showing_ != Showing::None)
+        Input::setOverlayShowing(false);
     if (current == this) {
         current = nullptr;
         InputScript::setCommandHandler("ad", nullptr);
@@ -81,6 +84,7 @@ void HouseAdNetwork::showRewardedVideo()
         return;
     }
     showing_ = Showing::RewardedVideo;
+    Input::setOverlayShowing(true);
     earned_ = false;
     closesEarly_ = fill_ == Fill::ClosedEarly;
     elapsed_ = 0.0f;
@@ -104,6 +108,7 @@ void HouseAdNetwork::showInterstitial()
     }
     interstitialLoaded_ = false;
     showing_ = Showing::Interstitial;
+    Input::setOverlayShowing(true);
     closesEarly_ = fill_ == Fill::ClosedEarly;
     elapsed_ = 0.0f;
     justShown_ = true;
@@ -127,7 +132,8 @@ void HouseAdNetwork::readInput()
     const float height = static_cast<float>(Screen::height());
     if (width <= 0.0f || height <= 0.0f)
         return;
-    for (const Touch& touch : Input::touches()) {
+    // The device's own touches: while a card shows, the game sees none.
+    for (const Touch& touch : Input::tracker().touches()) {
         if (touch.phase != TouchPhase::Began || showing_ == Showing::None)
             continue;
         const glm::vec2 at = Rect2D::fromBottomLeft(touch.position, height);
@@ -174,6 +180,7 @@ void HouseAdNetwork::animate(float, float unscaledDeltaTime)
 void HouseAdNetwork::finishRewarded()
 {
     showing_ = Showing::None;
+    Input::setOverlayShowing(false);
     const bool earned = earned_;
     earned_ = false;
     if (!earned) {
@@ -193,6 +200,7 @@ void HouseAdNetwork::finishRewarded()
 void HouseAdNetwork::finishInterstitial()
 {
     showing_ = Showing::None;
+    Input::setOverlayShowing(false);
     Ads::raiseInterstitialAdClosed();
 }
 

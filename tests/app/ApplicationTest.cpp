@@ -275,6 +275,21 @@ TEST_F(ApplicationTest, ATraceThatIsTheInputFileIsRefused)
     }
 }
 
+// Catches a trace that cannot even be opened taken for a bad argument (exit
+// 2) with no reason given: it is a data error, exit 3, with the system's
+// reason.
+TEST_F(ApplicationTest, ATraceThatCannotBeOpenedExitsWithThreeAndSaysWhy)
+{
+    const Result result =
+        run("run", {"--headless", "--seconds", "1", "--trace", "no/such/folder/t.jsonl", "--data-dir", "data"});
+    EXPECT_EQ(result.exitCode, 3) << result.errors;
+    EXPECT_NE(result.errors.find("crust-courier: cannot write the trace file " +
+                                 (folder_ / "run/no/such/folder/t.jsonl").string() + ": No such file or directory"),
+              std::string::npos)
+        << result.errors;
+    EXPECT_FALSE(fs::exists(folder_ / "run/data/gamedata.assets")) << "the game did not start";
+}
+
 // Catches a trace that could not be written (a full disk) reported as a
 // normal end.
 TEST_F(ApplicationTest, ATraceThatCannotBeWrittenFailsTheRun)
@@ -422,8 +437,8 @@ TEST_F(ApplicationTest, ASecondGameOnOneDataFolderIsRefused)
     EXPECT_EQ(third.exitCode, 0) << third.errors;
 }
 
-// Catches --trace or --screenshot pointed at a file the game keeps in the
-// data folder: the trace truncated the save file before the boot read it,
+// Catches --trace, --screenshot or --record pointed at a file the game keeps
+// in the data folder: the trace truncated the save file before the boot read it,
 // and the player was back at level 0.
 TEST_F(ApplicationTest, ATraceOrScreenshotIsNeverAFileOfTheDataFolder)
 {
@@ -442,6 +457,7 @@ TEST_F(ApplicationTest, ATraceOrScreenshotIsNeverAFileOfTheDataFolder)
         {{"--headless", "--trace", (data / "prefs.xml").string()}, "preferences file (prefs.xml)"},
         {{"--headless", "--trace", (data / "gamedata.assets.damaged").string()}, "save file (gamedata.assets)"},
         {{"--screenshot", (data / "../data/window.txt").string()}, "window size file (window.txt)"},
+        {{"--headless", "--record", (data / "prefs.xml").string()}, "preferences file (prefs.xml)"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments = c.arguments;

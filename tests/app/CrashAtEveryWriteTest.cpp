@@ -293,14 +293,9 @@ std::string caseName(const ::testing::TestParamInfo<CrashAtEveryWrite::ParamType
 }
 
 INSTANTIATE_TEST_SUITE_P(SaveFlows, CrashAtEveryWrite,
-                         ::testing::Combine(::testing::Values("first_boot", "win_next", "preference_flush"),
+                         ::testing::Combine(::testing::Values("first_boot", "win_next", "adopted_key",
+                                                              "preference_flush"),
                                             ::testing::ValuesIn(faults)),
                          caseName);
-// Stopped after the damaged prefs.xml is kept aside and before the new one
-// is written, the next start finds a save file with a key and no
-// preferences file, and refuses it as another installation's. Enabled once
-// a missing prefs.xml adopts the save file's key.
-INSTANTIATE_TEST_SUITE_P(DISABLED_KeyAdoption, CrashAtEveryWrite,
-                         ::testing::Combine(::testing::Values("adopted_key"), ::testing::ValuesIn(faults)), caseName);
 
 } // namespace

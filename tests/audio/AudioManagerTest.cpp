@@ -83,6 +83,11 @@ protected:
     ~AudioManagerTest() override
     {
         engine::Log::unsubscribe(hook_);
+        // As a new process has them, for the tests after (some turn them off).
+        AudioManager::m_musicEnable = true;
+        AudioManager::m_soundEnable = true;
+        AudioManager::m_musicVolume = 1.0f;
+        AudioManager::m_soundVolume = 1.0f;
         AudioManager::mDicAudio.clear();
         AudioManager::m_defaultPlayer.reset();
         AudioManager::m_weatherPlayer.reset();

@@ -300,9 +300,9 @@ TEST_F(AutoplayDriverTest, DragsTowardsAPizzaAhead)
     }
 }
 
-// Catches a drag that ignores the player's own turn settings: the pixels a
-// frame are the wanted turn rate over mChangeScale, and never more than
-// mMaxRotateSpeed / mChangeScale.
+// Catches a drag that ignores the player's own turn settings: the drag of a
+// frame, in reference units, is the wanted turn rate over mChangeScale, and
+// never more than mMaxRotateSpeed / mChangeScale.
 TEST_F(AutoplayDriverTest, DragSizeFollowsTheTurnSettings)
 {
     struct Case {
@@ -325,14 +325,16 @@ TEST_F(AutoplayDriverTest, DragSizeFollowsTheTurnSettings)
         input.setTouchSource(&driver);
         const std::vector<float> moved = drags(10);
         ASSERT_FALSE(moved.empty());
+        // Pixels of the window, whose reference unit is this many pixels.
+        const float unit = engine::Screen::pixelsPerReferenceUnit();
         for (const float px : moved)
-            EXPECT_LE(std::abs(px), std::ceil(c.maxRate / c.changeScale));
+            EXPECT_LE(std::abs(px), std::ceil(c.maxRate / c.changeScale * unit));
         firsts.push_back(moved[0]);
         input.setTouchSource(nullptr);
     }
     // A hard turn asks for the largest rate, so half the scale is twice the pixels.
     EXPECT_FLOAT_EQ(firsts[1], 2.0f * firsts[0]);
-    EXPECT_FLOAT_EQ(firsts[2], -20.0f);
+    EXPECT_FLOAT_EQ(firsts[2], -20.0f * engine::Screen::pixelsPerReferenceUnit());
 }
 
 // Catches a driver that does not get round a road block in its lane, or

@@ -4,6 +4,8 @@
 
 #include "localization/Msg.h"
 
+#include "platform/ui/UiPackageReader.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -59,6 +61,10 @@ protected:
         engine::Platform::setPlatform(engine::DevicePlatform::LinuxPlayer);
         engine::Platform::clearLanguageOverride();
         qvo::Global::mInitRes = true;
+        // The boot made the packages read texts from its table; later tests
+        // build them as they are.
+        engine::UiPackageReader::setTextResolver({});
+        Msg::init("xmlData/msg_en");
     }
 
     fs::path persistentSave() const { return root / "persistent" / "gamedata.assets"; }

@@ -87,6 +87,7 @@ protected:
 
     ~PlayerScene() override
     {
+        engine::Screen::setSize(540, 960); // as a new process has it
         engine::Trace::close();
         GameManager::mInstance.reset();
         AudioManager::m_defaultPlayer.reset();

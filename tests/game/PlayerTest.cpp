@@ -7,6 +7,7 @@
 
 #include "PlayerScene.h"
 #include "platform/audio/WavBytes.h"
+#include "platform/core/Screen.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,31 @@ TEST_F(PlayerTest, AHorizontalDragSetsTheTurnRateClampedToTheMaximum)
         release();
         run();
     }
+}
+
+// Catches a turn measured in window pixels (a narrow window steered harder
+// than a wide one for the same share of the screen): the drag counts in the
+// UI's reference units, 720 across, so the numbers above hold on the
+// reference window and the same share of any window turns the same.
+TEST_F(PlayerTest, TheSameShareOfAnyWindowTurnsTheSame)
+{
+    Player& player = makePlayer();
+    run();
+    startRun();
+    for (const glm::vec2 window :
+         {glm::vec2(360, 640), glm::vec2(720, 1280), glm::vec2(1440, 2560), glm::vec2(1600, 1280)}) {
+        SCOPED_TRACE(std::to_string(window.x) + "x" + std::to_string(window.y));
+        engine::Screen::setSize(static_cast<int>(window.x), static_cast<int>(window.y));
+        const float unit = engine::Screen::pixelsPerReferenceUnit();
+        press(window.x / 2, window.y / 2);
+        run();
+        moveTo(window.x / 2 + 30.0f * unit, window.y / 2); // 30 units: 300 degrees a second
+        run();
+        EXPECT_NEAR(player.mRotateSpeed, 300.0f, 1e-3f);
+        release();
+        run();
+    }
+    engine::Screen::setSize(screenWidth, screenHeight);
 }
 
 // Catches a turn taken from a finger held still, from a lifted one, or from a

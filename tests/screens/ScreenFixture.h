@@ -14,6 +14,7 @@
 #include "data/PlayerData.h"
 #include "framework/Global.h"
 #include "framework/common/DataError.h"
+#include "framework/ui/PackageBaseUI.h"
 #include "framework/ui/UIManager.h"
 #include "framework/ui/ViewComponents.h"
 #include "game/GameComponents.h"
@@ -83,6 +84,10 @@ protected:
         // The screens' own size; the process's comes back afterwards.
         screenBefore = {engine::Screen::width(), engine::Screen::height()};
         engine::Screen::setSize(720, 1280);
+        // The packages' own texts and the English table, whatever language
+        // an earlier boot or run left.
+        engine::UiPackageReader::setTextResolver({});
+        Msg::init("xmlData/msg_en");
 
         qvo::Global::mIsShowLogo = false;
         qvo::Global::mIsCanOperate = false;
@@ -112,6 +117,8 @@ protected:
         world().destroyAllExceptKept();
         runFrames(1);
         forgetTextTable();
+        // The headless screen as a new process has it, for the tests after.
+        engine::Screen::setSize(540, 960);
         engine::Trace::close();
         GameManager::mInstance.reset();
         AudioManager::m_defaultPlayer.reset();
@@ -138,7 +145,24 @@ protected:
     }
 
     // Presses a name on the view manager's top view as a script would.
-    bool click(const std::string& name) { return qvo::UI::UIManager::clickOnTopView(name); }
+    // A view takes presses once its entry has finished, so the frames up to
+    // then run first (a player's finger would wait for the card too).
+    bool click(const std::string& name)
+    {
+        settle();
+        return qvo::UI::UIManager::clickOnTopView(name);
+    }
+    // Runs frames (at most 3 s) until the top view's package has finished
+    // its entry and takes presses.
+    void settle()
+    {
+        for (int i = 0; i < 180; ++i) {
+            auto* view = dynamic_cast<qvo::UI::PackageBaseUI*>(topView());
+            if (!view || !view->MainView() || view->MainView()->childrenTakeTouches())
+                return;
+            runFrames(1);
+        }
+    }
 
     std::vector<qvo::UI::BaseUI*> openViews() const
     {

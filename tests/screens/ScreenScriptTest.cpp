@@ -6,16 +6,19 @@
 #include "support/TestFiles.h"
 
 #include "app/Application.h"
+#include "audio/AudioManager.h"
 #include "app/CommandLine.h"
 #include "data/PlayerData.h"
 #include "framework/Global.h"
 #include "framework/common/DataError.h"
 #include "framework/common/GameConfigData.h"
+#include "framework/ui/BaseUI.h"
 #include "framework/ui/UIManager.h"
 #include "game/GameManager.h"
 #include "game/Player.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/Preferences.h"
@@ -56,6 +59,12 @@ protected:
         engine::UiPackages::clear();
         engine::UiRoot::reset();
         engine::Input::reset();
+        engine::Screen::setSize(540, 960);
+        AudioManager::m_musicEnable = true;
+        AudioManager::m_soundEnable = true;
+        AudioManager::m_musicVolume = 1.0f;
+        AudioManager::m_soundVolume = 1.0f;
+        AudioManager::mDicAudio.clear();
         engine::Preferences::reload();
         PlayerData::mCurLevel = 0;
         std::ofstream(folder / "script.txt") << script;
@@ -137,21 +146,21 @@ TEST_F(ScreenScriptTest, EveryButtonOfTheFailurePathFromAScript)
                                "20.00 click btn_setting\n"
                                "20.50 click btn_back\n"    // restart from the pause
                                "21.50 click btn_setting\n" // home: the settings dialog
-                               "21.70 click btn_shock\n"
-                               "21.90 click btn_contiune\n"
-                               "22.50 down 270 480\n"
-                               "22.55 up\n"
-                               "30.00 click btn_back\n"    // the card after the second fall: replay
-                               "31.00 click btn_setting\n" // home again; Esc closes it
-                               "31.50 key escape down\n"
-                               "31.55 key escape up\n";
+                               "22.00 click btn_shock\n"
+                               "22.20 click btn_contiune\n"
+                               "22.80 down 270 480\n"
+                               "22.85 up\n"
+                               "31.00 click btn_back\n"    // the card after the second fall, settled: replay
+                               "32.00 click btn_setting\n" // home again; Esc closes it
+                               "32.50 key escape down\n"
+                               "32.55 key escape up\n";
     struct Sample {
         double t;
         bool stopped;
         float z;
     };
     std::vector<Sample> samples;
-    const int status = play(script, 32.0, [&](const engine::Engine&) {
+    const int status = play(script, 33.0, [&](const engine::Engine&) {
         const GameManager* gm = GameManager::Instance();
         const Player* player = gm ? gm->mPlayer.get() : nullptr;
         if (player)
@@ -221,8 +230,8 @@ TEST_F(ScreenScriptTest, EveryButtonOfTheFailurePathFromAScript)
 TEST_F(ScreenScriptTest, VictoryCardGoesOnWithNextAndWithEsc)
 {
     const std::string script = "37.00 click btn_restart\n" // the video is not offered after a victory
-                               "37.50 click btn_next\n"
-                               "76.00 key escape down\n" // the second victory's card: Esc as next
+                               "38.00 click btn_next\n"    // once the card has settled
+                               "76.00 key escape down\n"   // the second victory's card: Esc as next
                                "76.05 key escape up\n";
     const int status = play(script, 77.0, {}, true);
     ASSERT_EQ(status, 0) << readFile(folder / "trace.jsonl");
@@ -261,13 +270,13 @@ TEST_F(ScreenScriptTest, ThePlayerGoesFromLevelToLevelAndResumesWhereTheyStopped
 {
     const std::string sitting = "1.00 down 270 400\n" // level 1: tap and let it ride
                                 "1.10 up\n"
-                                "41.00 click btn_next\n" // won at about 39.5 s
-                                "42.50 down 270 400\n"   // level 2
-                                "42.60 up\n"
-                                "70.00 ad fill\n" // lost at about 68.4 s: the video pays
-                                "70.10 click btn_restart\n"
-                                "94.00 click btn_next\n"; // won after the continue at about 92.6 s
-    ASSERT_EQ(play(sitting, 96.0, {}, false, true), 0) << readFile(folder / "trace.jsonl");
+                                "41.50 click btn_next\n" // won at about 39.5 s; the card settles 1.6 s later
+                                "43.00 down 270 400\n"   // level 2
+                                "43.10 up\n"
+                                "71.00 ad fill\n" // lost at about 68.9 s: the video pays
+                                "71.10 click btn_restart\n"
+                                "99.00 click btn_next\n"; // won after the continue
+    ASSERT_EQ(play(sitting, 101.0, {}, false, true), 0) << readFile(folder / "trace.jsonl");
     const auto outcome = [&](const char* result, int level) {
         return traced({"\"kind\":\"outcome\"", std::string("\"result\":\"") + result + "\"",
                        "\"level\":" + std::to_string(level) + ","});
@@ -295,6 +304,99 @@ TEST_F(ScreenScriptTest, ThePlayerGoesFromLevelToLevelAndResumesWhereTheyStopped
     ASSERT_EQ(interstitials.size(), 1u);
     const auto timeOf = [](const std::string& line) { return std::stod(line.substr(line.find("\"t\":") + 4)); };
     EXPECT_NEAR(timeOf(interstitials[0]) - timeOf(failed[0]), 2.0, 0.05);
+}
+
+// Window pixels (540 x 960, from the bottom-left) of the failure card's
+// CONTINUE button and of a point of the card between the buttons.
+constexpr const char* continueButton = "270 351";
+constexpr const char* onTheCard = "270 243";
+
+// Catches a tap that goes through the rewarded video's card (RETRY beneath
+// it reloaded the level mid-video and the reward was dropped), a closing
+// card whose CONTINUE still starts a second video, and a touch begun while
+// the card moved in (a steering thumb) pressing CONTINUE once it settled.
+TEST_F(ScreenScriptTest, TouchesLandOnlyOnWhatIsSettledAndOnTop)
+{
+    // The rider falls and the card opens at about 7.2 s; it settles 1.6 s later.
+    const std::string c = continueButton;
+    const std::string script = "1.20 down 270 480\n" // the run starts
+                               "1.25 up\n"
+                               "8.50 down " +
+                               c + "\n" +                                // while the card moves in ...
+                               "10.50 up\n" +                            // ... released once it settled: no press
+                               "10.80 down " + c + "\n" + "10.85 up\n" + // a tap on it now: the 5 s video
+                               "12.00 down " + std::string(onTheCard) + "\n" + "12.05 up\n" + // on the video's card
+                               "16.02 down " + c + "\n" + "16.07 up\n"; // the card closing after the reward
+    ASSERT_EQ(play(script, 18.0), 0) << readFile(folder / "trace.jsonl");
+    EXPECT_EQ(traced({"\"kind\":\"ad\"", "\"call\":\"showRewardedVideo\""}).size(), 1u)
+        << readFile(folder / "trace.jsonl");
+    EXPECT_EQ(traced({"\"kind\":\"continue\"", "\"ok\":true"}).size(), 1u) << "the reward is kept";
+    EXPECT_EQ(traced({"\"kind\":\"scene\"", "\"name\":\"Game\""}).size(), 1u) << "nothing reloaded the level";
+    EXPECT_EQ(pressed("btn_back", "ui_settlement"), 0u);
+    EXPECT_EQ(pressed("btn_restart", "ui_settlement"), 1u);
+    EXPECT_EQ(traced({"\"kind\":\"ad\"", "\"event\":\"rewardedVideoAdClicked\""}).size(), 1u) << "the tap was the ad's";
+}
+
+// Catches two presses in one frame acting twice (two restarts sent the
+// give-up twice), and a second back press during the pause dialog's close
+// resuming the run under the dialog it opened.
+TEST_F(ScreenScriptTest, APressThatLoadsTheSceneOrClosesTheDialogActsOnce)
+{
+    const std::string script = "1.20 down 270 480\n"
+                               "1.25 up\n"
+                               "2.00 click btn_setting\n"
+                               "2.50 key escape down\n" // closes the dialog ...
+                               "2.55 key escape up\n"
+                               "2.60 key escape down\n" // ... and pauses again during its close
+                               "2.65 key escape up\n"
+                               "4.00 click btn_back\n" // restart, twice in one frame
+                               "4.00 click btn_back\n";
+    bool resumedUnderADialog = false;
+    const int status = play(script, 5.0, [&](const engine::Engine&) {
+        const GameManager* gm = GameManager::Instance();
+        const auto* manager = qvo::UI::UIManager::current();
+        if (!gm || !manager || engine::Time::time() < 2.6 || engine::Time::time() > 3.9)
+            return;
+        bool dialog = false;
+        for (const qvo::UI::BaseUI* view : manager->views())
+            dialog = dialog || view->m_uiType == 1;
+        resumedUnderADialog = resumedUnderADialog || (dialog && !gm->IsStopGame());
+    });
+    ASSERT_EQ(status, 0) << readFile(folder / "trace.jsonl");
+    EXPECT_FALSE(resumedUnderADialog);
+    EXPECT_EQ(viewLines(),
+              (std::vector<std::string>{"ui_main open", "ui_setting open", "ui_setting close", "ui_setting open",
+                                        "ui_setting close", "ui_main close", "ui_main open"}));
+    EXPECT_EQ(pressed("btn_back", "ui_setting"), 1u);
+    EXPECT_EQ(traced({"\"kind\":\"analytics\"", "missionFailed", "\"cause\":\"player giveup!\""}).size(), 1u);
+    EXPECT_EQ(traced({"\"kind\":\"scene\"", "\"name\":\"Game\""}).size(), 2u);
+}
+
+// Catches a settings button still live in the frames between the end line
+// and the level's next step: a pause then froze the drift while the end
+// approach ran on, most pizzas never landed and the victory card opened
+// over the pause card.
+TEST_F(ScreenScriptTest, ThePauseIsOffFromTheEndLineOn)
+{
+    bool clicked = false;
+    const int status = play(
+        "", 45.0,
+        [&](const engine::Engine&) {
+            const GameManager* gm = GameManager::Instance();
+            if (!clicked && gm && gm->mPlayer && gm->mPlayer->IsReachEndPoint()) {
+                clicked = true;
+                engine::Input::clickNamed("btn_setting");
+            }
+        },
+        true);
+    ASSERT_EQ(status, 0) << readFile(folder / "trace.jsonl");
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(traced({"\"kind\":\"ui_click\"", "\"name\":\"btn_setting\"", "it is disabled"}).size(), 1u);
+    EXPECT_EQ(pressed("btn_setting", "ui_main"), 0u);
+    const auto drops = traced({"\"kind\":\"bus\"", "\"id\":\"DropPizzaToTable\""});
+    EXPECT_FALSE(drops.empty());
+    EXPECT_EQ(traced({"\"kind\":\"bus\"", "\"id\":\"ShowBlast\""}).size(), drops.size()) << "every pizza lands";
+    EXPECT_EQ(viewLines(), (std::vector<std::string>{"ui_main open", "ui_settlement open"}));
 }
 
 } // namespace

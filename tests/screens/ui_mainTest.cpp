@@ -69,7 +69,10 @@ TEST_F(ui_mainTest, TheLevelBadgeCountsFromOne)
         ASSERT_NE(v.MainView(), nullptr);
         auto* badge = dynamic_cast<engine::UiTextField*>(v.MainView()->findDescendant("text_level_badge"));
         ASSERT_NE(badge, nullptr);
-        EXPECT_EQ(badge->text(), "LEVEL " + std::to_string(static_cast<long long>(saved) + 1));
+        // In whatever language the text tables give: the number, never negative.
+        const std::string number = std::to_string(static_cast<long long>(saved) + 1);
+        EXPECT_NE(badge->text().find(" " + number), std::string::npos) << badge->text();
+        EXPECT_EQ(badge->text().find('-'), std::string::npos) << badge->text();
         world().destroyImmediate(v.sceneObject());
         AudioManager::stopMusic(AudioManager::m_defaultPlayer);
     }

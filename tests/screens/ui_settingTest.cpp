@@ -1,5 +1,6 @@
 #include "ScreenFixture.h"
 
+#include "platform/audio/AudioClip.h"
 #include "platform/ui/UiButton.h"
 #include "platform/ui/UiSlider.h"
 #include "platform/ui/UiTextField.h"
@@ -117,6 +118,34 @@ TEST_F(ui_settingTest, SlidersSetTheVolumesAtOnceAndKeepThem)
     runFrames(1);
     EXPECT_NEAR(again->slider_music->value(), 50.0f, 1.0f);
     EXPECT_EQ(again->slider_sound->value(), 0.0f);
+}
+
+// Catches volumes saved at 0 that keep the game silent after the sliders
+// are raised (music and effects stayed off until another restart): raising
+// a slider brings its sound back at once, the music that the screen asked
+// for while it was off included.
+TEST_F(ui_settingTest, RaisingASliderBringsBackASoundSavedAtZero)
+{
+    // As the boot leaves a process whose saved volumes were 0.
+    PlayerData::m_musicVolume = 0.0f;
+    PlayerData::m_soundVolume = 0.0f;
+    AudioManager::m_musicEnable = false;
+    AudioManager::m_soundEnable = false;
+    ui_setting& d = open(false, [] { AudioManager::m_defaultPlayer->setVolume(0.0f); });
+    ASSERT_FALSE(AudioManager::m_defaultPlayer->isPlaying()) << "the home music did not start";
+    AudioManager::playAudio("btn_click");
+    const std::size_t clicksBefore = traced({"\"op\":\"oneshot\"", "\"clip\":\"btn_click\""}).size();
+
+    drag(*d.slider_sound, 100);
+    EXPECT_TRUE(AudioManager::m_soundEnable);
+    AudioManager::playAudio("btn_click");
+    EXPECT_EQ(traced({"\"op\":\"oneshot\"", "\"clip\":\"btn_click\""}).size(), clicksBefore + 1);
+
+    drag(*d.slider_music, 100);
+    EXPECT_TRUE(AudioManager::m_musicEnable);
+    ASSERT_TRUE(AudioManager::m_defaultPlayer->isPlaying());
+    EXPECT_EQ(AudioManager::m_defaultPlayer->clip()->name(), "bgm_home");
+    EXPECT_NEAR(AudioManager::m_defaultPlayer->volume(), 1.0f, 0.01f);
 }
 
 // Catches the dialog's start changing a volume by setting its sliders with

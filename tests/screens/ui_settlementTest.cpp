@@ -35,6 +35,47 @@ protected:
     ui_main* main_ = nullptr;
 };
 
+// Catches a settlement package without the button that goes on from the
+// outcome (or one that cannot be built) leaving a run that can never go on:
+// the run ends with status 3 and one line naming the package.
+TEST_F(ui_settlementTest, APackageThatCannotGoOnEndsTheRun)
+{
+    struct Case {
+        const char* what;
+        bool victory;
+        const char* package;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"victory without next", true,
+         R"(<package main="Main"><component name="Main" size="720 1280"><button name="btn_back"/></component></package>)",
+         "has no button 'btn_next', so the settlement screen cannot go on from the victory"},
+        {"failure without back", false,
+         R"(<package main="Main"><component name="Main" size="720 1280"><button name="btn_next"/></component></package>)",
+         "has no button 'btn_back', so the settlement screen cannot go on from the failure"},
+        {"not a package", true, "<package", "could not be built"},
+    };
+    std::size_t quits = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder overlay;
+        std::filesystem::create_directories(overlay / "Panels");
+        std::ofstream(overlay / "Panels/ui_settlement.xml") << c.package;
+        engine::Resources::addRoot(overlay.path());
+        engine::UiPackages::clear();
+        qvo::Common::DataError::clear();
+        open(c.victory, 0);
+        EXPECT_EQ(engine.exitCode(), 3);
+        EXPECT_EQ(traced({"\"kind\":\"quit\"", "\"status\":3"}).size(), ++quits) << "this case asked to quit";
+        EXPECT_NE(qvo::Common::DataError::message().find("ui_settlement.xml: " + std::string(c.problem)),
+                  std::string::npos)
+            << qvo::Common::DataError::message();
+        closeAll();
+        engine::Resources::resetRoots();
+        engine::UiPackages::clear();
+    }
+}
+
 // Catches the wrong page, jingle or source for an outcome, or a score text
 // that is not "Score " and the attempt's score.
 TEST_F(ui_settlementTest, OutcomeSelectsPageJingleAndScore)

@@ -16,8 +16,8 @@
 #include "platform/input/Input.h"
 #include "platform/resources/Resources.h"
 #include "platform/sdk/Ads.h"
-#include "standins/HouseAdNetwork.h"
 #include "platform/ui/UiPackages.h"
+#include "standins/HouseAdNetwork.h"
 
 #include <unistd.h>
 
@@ -38,8 +38,9 @@ constexpr double countAfter = 1.0;
 // Seconds into a ride when a falling ride pushes the courier off the road.
 constexpr double pushAfter = 6.0;
 // Seconds after an outcome before its button is pressed: the settlement
-// card is open and its buttons take clicks.
-constexpr double pressAfter = 1.5;
+// card is open and has settled (its entry takes 1.6 s; until then a press
+// is refused), so its buttons take clicks.
+constexpr double pressAfter = 2.0;
 // Seconds a button may refuse before the run gives up on it.
 constexpr double pressPatience = 10.0;
 

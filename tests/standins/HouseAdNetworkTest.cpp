@@ -7,6 +7,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/InputSystem.h"
+#include "platform/input/TouchTracker.h"
 #include "platform/render/DrawList2D.h"
 #include "platform/sdk/Ads.h"
 
@@ -201,6 +202,40 @@ TEST_F(HouseAdNetworkTest, WindowCardWaitsForThePlayersTaps)
     EXPECT_EQ(log, (Events{"opened", "started"}));
     until(9.05);
     EXPECT_EQ(log, (Events{"opened", "started", "ended", "rewarded", "closed"}));
+}
+
+// Catches a card that lets the game see the taps meant for it (a tap on the
+// video went on to press RETRY beneath it; one on an interstitial showed a
+// tip or replayed the level), or that keeps input from the game after it
+// has closed: each kind of card owns the input exactly while it shows.
+TEST_F(HouseAdNetworkTest, ACardOwnsTheInputWhileItShows)
+{
+    for (const Showing kind : {Showing::RewardedVideo, Showing::Interstitial}) {
+        SCOPED_TRACE(kind == Showing::RewardedVideo ? "rewarded video" : "interstitial");
+        HouseAdNetwork& ads = network(false);
+        EXPECT_FALSE(engine::Input::overlayShowing());
+        if (kind == Showing::RewardedVideo)
+            engine::Ads::showRewardedVideo();
+        else
+            engine::Ads::showInterstitial();
+        frames(2);
+        ASSERT_EQ(ads.showing(), kind);
+        EXPECT_TRUE(engine::Input::overlayShowing());
+        engine::Input::tracker().press(0, {270, 480});
+        frames(1);
+        EXPECT_EQ(engine::Input::touchCount(), 0) << "the tap is the card's";
+        engine::Input::tracker().release(0);
+        frames(1);
+        ads.pressClose();
+        EXPECT_EQ(ads.showing(), Showing::None);
+        EXPECT_FALSE(engine::Input::overlayShowing());
+        frames(1);
+        engine::Input::tracker().press(0, {270, 480});
+        frames(1);
+        EXPECT_EQ(engine::Input::touchCount(), 1) << "the game's again once the card has gone";
+        engine::Input::tracker().release(0);
+        frames(2);
+    }
 }
 
 // Catches an interstitial that is shown twice without a load, never closes

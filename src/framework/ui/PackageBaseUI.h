@@ -12,7 +12,8 @@ namespace qvo::UI {
 // A view whose content is a UI package shown by a UiPanel on its root. The
 // base start sequence runs at creation (before the manager has handed the
 // bag, so that initView gets none) and again at start; a canvas below such a
-// view therefore takes two sorting orders.
+// view therefore takes two sorting orders. Opened as a dialog, the view takes
+// presses only once its "open" transition has finished.
 class PackageBaseUI : public BaseUI {
 public:
     // The root UI component of the view's package; absent until a screen
@@ -22,7 +23,8 @@ public:
     void setMainView(const std::shared_ptr<engine::UiElement>& view);
 
     // Plays the main view's "close" transition and calls back at its end;
-    // at once without a main view or without that transition.
+    // at once without a main view or without that transition. From then on
+    // the view takes no presses.
     void showExitAnimation(ExitTweenCallback exitTweenCallback) override;
 
 protected:
@@ -34,6 +36,9 @@ protected:
     virtual void setFullScreen();
 
 private:
+    // Opened as a dialog over another view (not the bottom of the stack).
+    bool isOverAnotherView() const;
+
     std::weak_ptr<engine::UiElement> mMainView;
 };
 

@@ -6,6 +6,7 @@
 #include "framework/ui/BaseUI.h"
 #include "framework/ui/uiParam.h"
 #include "platform/canvas/CanvasButton.h"
+#include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
@@ -112,6 +113,7 @@ void UIManager::resetForTests()
     m_onViewLoadDelegate.clear();
     m_viewWillLoadDelegate.clear();
     m_viewDatas.reset();
+    requiredViews().clear();
     next_TemplateView = -1;
     m_maxCanvasSortLayer = 0;
     instance.reset();
@@ -119,33 +121,54 @@ void UIManager::resetForTests()
 
 // --- Loaders ---------------------------------------------------------------
 
-engine::SceneObject* UIManager::InternalViewLoader(int viewId)
+std::string UIManager::viewResource(int viewId, std::string& problem)
 {
-    if (!m_viewDatas)
-        return nullptr;
-    auto row = m_viewDatas->find(viewId);
-    if (row == m_viewDatas->end()) {
-        engine::Log::error(std::string(viewTable) + ": no row for view id " + std::to_string(viewId));
-        return nullptr;
+    if (!m_viewDatas || m_viewDatas->count(viewId) == 0) {
+        problem = std::string(viewTable) + ": no row for view id " + std::to_string(viewId);
+        return "";
     }
-    const std::string& path = row->second.m_path;
-    const std::string where =
-        std::string(viewTable) + ": view " + std::to_string(viewId) + " ('" + row->second.m_name + "')";
+    const ViewData& row = m_viewDatas->at(viewId);
+    const std::string& path = row.m_path;
+    const std::string where = std::string(viewTable) + ": view " + std::to_string(viewId) + " ('" + row.m_name + "')";
     const std::size_t at = path.find("Resources");
     const std::size_t dot = path.rfind('.');
     if (at == std::string::npos || dot == std::string::npos || dot < at + 10) {
-        engine::Log::error(where + ": path '" + path + "' names no template under a Resources folder");
-        return nullptr;
+        problem = where + ": path '" + path + "' names no template under a Resources folder";
+        return "";
     }
     const std::string resource = path.substr(at + 10, dot - (at + 10));
     if (!engine::Resources::isSafePath(resource)) {
-        engine::Log::error(where + ": template path '" + resource + "' leaves the resource folders");
-        return nullptr;
+        problem = where + ": template path '" + resource + "' leaves the resource folders";
+        return "";
     }
     if (!engine::Resources::exists(resource, engine::Template::fileExtensions())) {
-        engine::Log::error(where + ": template '" + resource + ".template' does not exist");
+        problem = where + ": template '" + resource + ".template' does not exist";
+        return "";
+    }
+    return resource;
+}
+
+void UIManager::requireViews(std::vector<std::pair<int, std::string>> views)
+{
+    requiredViews() = std::move(views);
+}
+
+std::vector<std::pair<int, std::string>>& UIManager::requiredViews()
+{
+    static std::vector<std::pair<int, std::string>> views;
+    return views;
+}
+
+engine::SceneObject* UIManager::InternalViewLoader(int viewId)
+{
+    std::string problem;
+    const std::string resource = viewResource(viewId, problem);
+    if (resource.empty()) {
+        engine::Log::error(problem);
         return nullptr;
     }
+    const std::string where =
+        std::string(viewTable) + ": view " + std::to_string(viewId) + " ('" + m_viewDatas->at(viewId).m_name + "')";
     auto asset = engine::Resources::load<engine::Template>(resource);
     if (!asset) {
         engine::Log::error(where + ": template '" + resource + ".template' cannot be loaded");
@@ -198,6 +221,17 @@ void UIManager::onCreate()
         m_viewDatas = std::make_unique<std::map<int, ViewData>>();
         if (!Common::GameXmlLoader::ParserViewData(*m_viewDatas))
             engine::Platform::quitWithStatus(Common::DataError::kExitStatus);
+        // A screen the game cannot go without that would never appear
+        // leaves a run that cannot end: refused now, with its row.
+        for (const auto& [id, name] : requiredViews()) {
+            std::string problem;
+            if (viewResource(id, problem).empty()) {
+                Common::DataError::report(std::string(viewTable) + ".xml", problem.substr(problem.find(": ") + 2) +
+                                                                               "; the game cannot go without " + name);
+                engine::Platform::quitWithStatus(Common::DataError::kExitStatus);
+                break;
+            }
+        }
         addViewLoader(&UIManager::InternalViewLoader);
     }
     loadView(nullptr);
@@ -509,7 +543,8 @@ void UIManager::cheackResetMaxSortLayer()
 
 void UIManager::onFrame()
 {
-    if (engine::Input::keyPressed("escape"))
+    // Once a press has started loading the scene, the back key acts no more.
+    if (engine::Input::keyPressed("escape") && !engine::Engine::currentSceneLoadPending())
         BackKey();
 }
 

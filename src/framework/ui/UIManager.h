@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -112,6 +113,10 @@ public:
 
     // The view table's row name for an id, "" for none.
     static std::string viewName(int viewId);
+    // The views (id, what it is) the game cannot go without: when the view
+    // table is read, a missing row, or one naming no template that exists,
+    // is refused with the row and the run ends with status 3.
+    static void requireViews(std::vector<std::pair<int, std::string>> views);
     // Forgets the process-wide state: table, chain, counter, next view (tests).
     static void resetForTests();
 
@@ -122,6 +127,10 @@ protected:
 
 private:
     static engine::SceneObject* InternalViewLoader(int viewId);
+    // The resource path of the view's template, or "" with the problem
+    // ("xmlData/view: view 2 ('ui_settlement'): template ... does not exist").
+    static std::string viewResource(int viewId, std::string& problem);
+    static std::vector<std::pair<int, std::string>>& requiredViews();
     static engine::SceneObject* loadViewFromViewLoader(int viewid);
     void BroadcaseListener(const std::string& broadcastName, const std::shared_ptr<DataBundle>& bundle);
     void cheackResetMaxSortLayer();

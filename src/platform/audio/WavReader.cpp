@@ -157,7 +157,9 @@ bool WavReader::decode(std::string_view bytes, WavData& out, std::string& error,
         out.pcm16.resize(count);
         if constexpr (std::endian::native == std::endian::little) {
             // The file's byte order is the machine's: the samples as they lie.
-            std::memcpy(out.pcm16.data(), samples, count * sizeof(std::int16_t));
+            // With no whole frame the vector holds no memory to copy to.
+            if (count > 0)
+                std::memcpy(out.pcm16.data(), samples, count * sizeof(std::int16_t));
         } else {
             for (std::size_t i = 0; i < count; ++i)
                 out.pcm16[i] = static_cast<std::int16_t>(u16(samples + 2 * i));

@@ -3,6 +3,7 @@
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/CanvasGraphic.h"
 #include "platform/core/CallGuard.h"
+#include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Screen.h"
 
@@ -56,12 +57,14 @@ void CanvasButton::handlePointerUp(const CanvasPointerEvent&)
 
 void CanvasButton::handlePointerClick(const CanvasPointerEvent&)
 {
+    if (Engine::currentSceneLoadPending())
+        return;
     onClick.invoke(handle(), "click listener");
 }
 
 bool CanvasButton::press()
 {
-    if (!acceptsPointer())
+    if (!acceptsPointer() || Engine::currentSceneLoadPending())
         return false;
     CanvasPointerEvent event;
     event.fingerId = -1;

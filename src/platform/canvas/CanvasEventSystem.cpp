@@ -166,7 +166,7 @@ void CanvasEventSystem::track()
         return;
     trackedFrame_ = Time::frameCount();
     // The frame's own touches, also when asked inside a physics step.
-    const std::vector<Touch>& touches = Input::tracker().touches();
+    const std::vector<Touch>& touches = Input::frameTouches();
     std::erase_if(pointers_, [&](const Pointer& p) {
         return std::none_of(touches.begin(), touches.end(), [&](const Touch& t) { return t.fingerId == p.fingerId; });
     });
@@ -201,7 +201,7 @@ void CanvasEventSystem::onFrame()
     // A copy, in case a handler's input changes the tracker; kept between
     // frames so that a held finger costs no allocation.
     std::vector<Touch>& touches = frameTouches_;
-    touches.assign(Input::tracker().touches().begin(), Input::tracker().touches().end());
+    touches.assign(Input::frameTouches().begin(), Input::frameTouches().end());
     for (const Touch& touch : touches) {
         Pointer* p = pointer(touch.fingerId);
         if (!p)

@@ -108,6 +108,12 @@ void Engine::runPhysicsSteps()
         accumulator_ = 0.0;
 }
 
+bool Engine::currentSceneLoadPending()
+{
+    const Engine* engine = current();
+    return engine && engine->sceneLoadPending();
+}
+
 void Engine::loadScene(std::string sceneName)
 {
     pendingScene_ = std::move(sceneName);

@@ -50,6 +50,12 @@ public:
     // cannot be built (error logged), the loop ends after that frame with
     // exit status 3.
     void loadScene(std::string sceneName);
+    // A scene load has been asked for and will happen at the end of this
+    // frame. Presses on the UI do nothing from then on: what they would act
+    // on is about to go.
+    bool sceneLoadPending() const { return hasPendingScene_; }
+    // The same for the engine running the current frame; false without one.
+    static bool currentSceneLoadPending();
     const std::string& sceneName() const { return sceneName_; }
     // How a scene name becomes objects; the resource layer installs one.
     void setSceneBuilder(SceneBuilder builder) { sceneBuilder_ = std::move(builder); }

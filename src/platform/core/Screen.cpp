@@ -28,6 +28,16 @@ int Screen::height()
     return size().height;
 }
 
+float Screen::pixelsPerReferenceUnit(float width, float height)
+{
+    return std::max(std::min(width / referenceWidth, height / referenceHeight), 1e-6f);
+}
+
+float Screen::pixelsPerReferenceUnit()
+{
+    return pixelsPerReferenceUnit(static_cast<float>(width()), static_cast<float>(height()));
+}
+
 void Screen::setSize(int width, int height)
 {
     size().width = std::max(1, width);

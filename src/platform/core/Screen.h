@@ -13,6 +13,16 @@ public:
     static int height();
     // A side below 1 counts as 1.
     static void setSize(int width, int height);
+
+    // The reference screen that the UI is laid out on and that distances of
+    // a finger are measured in: 720 x 1280 units, fitted whole into the
+    // picture. A drag of 72 units is a tenth of the UI's width on any window.
+    static constexpr float referenceWidth = 720.0f;
+    static constexpr float referenceHeight = 1280.0f;
+    // Pixels per reference unit on a picture of that size (or of this
+    // screen): the smaller of width / 720 and height / 1280.
+    static float pixelsPerReferenceUnit(float width, float height);
+    static float pixelsPerReferenceUnit();
 };
 
 } // namespace engine

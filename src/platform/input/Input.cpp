@@ -19,6 +19,12 @@ struct KeyState {
 
 struct State {
     TouchTracker tracker;
+    // The frame's touches as the game sees them: the tracker's, less what
+    // an overlay owns.
+    std::vector<Touch> visible;
+    // Fingers an overlay took, hidden from the game until they end.
+    std::vector<int> withheld;
+    bool overlay = false;
     StepTouchView stepView;
     std::map<std::string, KeyState, std::less<>> keys;
     Input::ClickHandler clickHandler;
@@ -45,19 +51,34 @@ Touch Input::getTouch(int index)
 
 const std::vector<Touch>& Input::touches()
 {
-    return Time::inPhysicsStep() ? state().stepView.touches() : state().tracker.touches();
+    return Time::inPhysicsStep() ? state().stepView.touches() : state().visible;
+}
+
+const std::vector<Touch>& Input::frameTouches()
+{
+    return state().visible;
+}
+
+void Input::setOverlayShowing(bool showing)
+{
+    state().overlay = showing;
+}
+
+bool Input::overlayShowing()
+{
+    return state().overlay;
 }
 
 bool Input::keyHeld(std::string_view name)
 {
     auto it = state().keys.find(name);
-    return it != state().keys.end() && it->second.down;
+    return !state().overlay && it != state().keys.end() && it->second.down;
 }
 
 bool Input::keyPressed(std::string_view name)
 {
     auto it = state().keys.find(name);
-    return it != state().keys.end() && it->second.pressedThisFrame;
+    return !state().overlay && it != state().keys.end() && it->second.pressedThisFrame;
 }
 
 void Input::setKey(std::string_view name, bool down)
@@ -89,6 +110,11 @@ const Input::ClickHandler& Input::clickHandler()
 bool Input::clickNamed(const std::string& objectName)
 {
     Trace::record("click").field("name", objectName).write();
+    if (state().overlay) {
+        // Found or not, nothing beneath the overlay could be pressed now.
+        Log::warning("click: '" + objectName + "' is refused, an ad covers the screen; a player could not press it");
+        return true;
+    }
     return state().clickHandler && state().clickHandler(objectName);
 }
 
@@ -101,7 +127,36 @@ void Input::advanceFrame()
 {
     State& s = state();
     s.tracker.advanceFrame();
-    s.stepView.update(s.tracker.touches());
+    const std::vector<Touch>& all = s.tracker.touches();
+    const auto isWithheld = [&s](int finger) {
+        return std::find(s.withheld.begin(), s.withheld.end(), finger) != s.withheld.end();
+    };
+    std::erase_if(s.withheld, [&all](int finger) {
+        return std::none_of(all.begin(), all.end(), [finger](const Touch& t) { return t.fingerId == finger; });
+    });
+    s.visible.clear();
+    for (const Touch& touch : all) {
+        if (s.overlay) {
+            if (isWithheld(touch.fingerId))
+                continue;
+            s.withheld.push_back(touch.fingerId);
+            // The game was following this finger: it lets go of it.
+            if (touch.phase != TouchPhase::Began && touch.phase != TouchPhase::Cancelled) {
+                Touch cancelled = touch;
+                cancelled.phase = TouchPhase::Cancelled;
+                cancelled.deltaPosition = glm::vec2(0.0f);
+                s.visible.push_back(cancelled);
+            }
+            continue;
+        }
+        if (isWithheld(touch.fingerId)) {
+            if (touch.phase != TouchPhase::Began)
+                continue;
+            std::erase(s.withheld, touch.fingerId); // a new press of that finger
+        }
+        s.visible.push_back(touch);
+    }
+    s.stepView.update(s.visible);
     for (auto& [name, key] : s.keys) {
         key.pressedThisFrame = key.pressPending;
         key.pressPending = false;
@@ -117,6 +172,9 @@ void Input::reset()
 {
     State& s = state();
     s.tracker = TouchTracker{};
+    s.visible.clear();
+    s.withheld.clear();
+    s.overlay = false;
     s.stepView = StepTouchView{};
     s.keys.clear();
     s.clickHandler = nullptr;

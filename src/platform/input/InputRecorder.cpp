@@ -1,5 +1,6 @@
 #include "platform/input/InputRecorder.h"
 
+#include "platform/core/OutputFile.h"
 #include "platform/core/Platform.h"
 #include "platform/core/Screen.h"
 #include "platform/input/Input.h"
@@ -36,14 +37,15 @@ InputRecorder::~InputRecorder()
 
 bool InputRecorder::open(const std::filesystem::path& file, std::string& error)
 {
-    const std::string kind = InputScript::whyNotARegularFile(file.string());
-    if (!kind.empty() && kind != "missing") {
+    const std::string kind = OutputFile::whatElse(file);
+    if (!kind.empty()) {
         error = file.string() + ": cannot record into " + kind;
         return false;
     }
-    file_ = std::fopen(file.c_str(), "w");
+    std::string problem;
+    file_ = OutputFile::open(file, OutputFile::Mode::Replace, problem);
     if (!file_) {
-        error = file.string() + ": " + std::strerror(errno);
+        error = file.string() + ": " + problem;
         return false;
     }
     path_ = file;

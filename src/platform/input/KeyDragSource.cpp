@@ -1,5 +1,6 @@
 #include "platform/input/KeyDragSource.h"
 
+#include "platform/core/Screen.h"
 #include "platform/input/TouchTracker.h"
 
 namespace engine {
@@ -27,7 +28,8 @@ void KeyDragSource::update(TouchTracker& tracker, float seconds, glm::vec2 scree
     }
     const int direction = (right_ ? 1 : 0) - (left_ ? 1 : 0);
     if (direction != 0 && seconds > 0.0f) {
-        position_.x += static_cast<float>(direction) * pixelsPerSecond * seconds;
+        position_.x += static_cast<float>(direction) * pixelsPerSecond *
+                       Screen::pixelsPerReferenceUnit(screenSize.x, screenSize.y) * seconds;
         tracker.move(finger_, position_);
     }
 }

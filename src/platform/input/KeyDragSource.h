@@ -10,8 +10,10 @@ class TouchTracker;
 // Turns held steering keys into a finger drag, so a desktop player can
 // steer without a mouse: while any steering key is held a synthetic finger
 // is down, pressed at the centre of the screen and moved sideways at
-// pixelsPerSecond (left keys to the left, right keys to the right; both at
-// once keep it still). Releasing every steering key lifts it.
+// pixelsPerSecond at the reference screen size, scaled with the window as
+// the UI is (Screen::pixelsPerReferenceUnit), so the keys steer alike on any
+// window (left keys to the left, right keys to the right; both at once keep
+// it still). Releasing every steering key lifts it.
 class KeyDragSource {
 public:
     static constexpr float pixelsPerSecond = 600.0f;

@@ -2,6 +2,7 @@
 #include "platform/input/Touch.h"
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -13,9 +14,13 @@ namespace engine {
 // that no step has seen yet is shown again to the steps of the following
 // frames, one phase per touch and frame, in the order they happened; while
 // it is, that touch reads at the position of that phase with no movement.
-// Every other touch reads as in the frame, its movement since the previous
-// frame included, so steering deltas keep their per-frame meaning. Touches
-// kept only for a phase still to be shown come after the frame's touches.
+// Every other touch reads at its place in the frame, with the movement no
+// step has seen yet: the movement of a frame without a step is carried to
+// the next step (a held finger that moved then reads as moved), and once a
+// step has seen a movement the later steps of that frame see none. So each
+// pixel of a drag reaches exactly one step, and the same drag turns the
+// same amount at any frame rate. Touches kept only for a phase still to be
+// shown come after the frame's touches.
 class StepTouchView {
 public:
     // Phases kept per touch at most, while no step runs (time scale 0);
@@ -25,7 +30,7 @@ public:
     // Called once per frame with the frame's touches, after they settled.
     void update(const std::vector<Touch>& frameTouches);
     // Called once per physics step: what update() showed has been seen.
-    void stepRan() { stepped_ = true; }
+    void stepRan();
     const std::vector<Touch>& touches() const { return view_; }
 
 private:
@@ -39,6 +44,10 @@ private:
     std::vector<Kept> kept_;
     std::vector<Touch> lastFrame_;
     std::vector<Touch> view_;
+    // Movement per finger that no step has seen yet.
+    std::vector<std::pair<int, glm::vec2>> unseen_;
+    // Per entry of view_: it is the frame's own touch (not a kept phase).
+    std::vector<bool> ownEntry_;
     bool stepped_ = false;
 };
 

@@ -394,12 +394,22 @@ TextLayout Font::layout(std::string_view text, float size, float maxWidth, TextA
         std::size_t lineBegin = paragraphBegin;
         float lineWidth = 0.0f;
         std::size_t i = paragraphBegin;
+        // The word found last, [wordBegin, wordEnd): a line piece broken
+        // off it leaves i inside it, and its end is not looked for again.
+        std::size_t wordBegin = pe, wordEnd = pe;
         while (i < pe) {
             std::size_t j = i;
-            while (j < pe && isSpace(j))
-                ++j;
-            while (j < pe && !isSpace(j))
-                ++j;
+            if (i > wordBegin && i < wordEnd) {
+                j = wordEnd;
+            } else {
+                while (j < pe && isSpace(j))
+                    ++j;
+                while (j < pe && !isSpace(j))
+                    ++j;
+                impl_->measured += j - i;
+                wordBegin = i;
+                wordEnd = j;
+            }
             // The line's width with items [i, j) added, measured only as
             // far as it still fits: a word far wider than the line is not
             // measured whole for each of its pieces.

@@ -91,8 +91,9 @@ public:
     // Layouts made so far by layout() and measure(), for checking that text
     // is not laid out again when nothing about it changed.
     std::uint64_t layoutCount() const;
-    // Characters measured while wrapping, so far: a few per character of
-    // the text, however long its words, so wrapping stays linear.
+    // Characters looked at while wrapping (scanned for a word's end or
+    // measured), so far: a few per character of the text, however long its
+    // words, so wrapping stays linear.
     std::uint64_t wrapMeasureCount() const;
 
     // The bitmap of a glyph at `size`, rasterised at rasterSize(size).

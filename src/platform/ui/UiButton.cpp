@@ -1,5 +1,6 @@
 #include "platform/ui/UiButton.h"
 
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/render/DrawList2D.h"
 #include "platform/render/Texture.h"
@@ -36,7 +37,7 @@ void UiButton::removeClickListener(std::size_t id)
 
 void UiButton::click()
 {
-    if (!enabled_)
+    if (!enabled_ || Engine::currentSceneLoadPending())
         return;
     // A snapshot: a listener may add or remove listeners, or drop the tree.
     const auto listeners = listeners_;
@@ -57,6 +58,8 @@ std::string UiButton::clickRefusal() const
     std::string refusal = UiElement::clickRefusal();
     if (refusal.empty() && !enabled_)
         refusal = "it is disabled";
+    if (refusal.empty() && Engine::currentSceneLoadPending())
+        refusal = "a press has already started loading the scene";
     return refusal;
 }
 

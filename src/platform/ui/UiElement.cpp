@@ -226,7 +226,7 @@ UiElement* UiElement::hitTest(glm::vec2 point)
     const glm::vec2 local = apply(glm::inverse(toParent), point);
     for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
         if (UiElement* hit = (*it)->hitTest(local))
-            return hit;
+            return childrenTakeTouches_ ? hit : this;
     }
     if (touchable_ && local.x >= 0.0f && local.y >= 0.0f && local.x < size_.x && local.y < size_.y)
         return this;
@@ -272,6 +272,10 @@ std::string UiElement::clickRefusal() const
         return "it is hidden";
     if (!touchable_)
         return "it does not take touches";
+    for (const UiElement* e = parent_; e; e = e->parent_) {
+        if (!e->childrenTakeTouches_)
+            return "its view is still opening or already closing";
+    }
     return {};
 }
 

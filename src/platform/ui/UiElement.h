@@ -66,6 +66,12 @@ public:
     void setTouchable(bool touchable) { touchable_ = touchable; }
     // Visible, and so are all its ancestors.
     bool visibleInTree() const;
+    // While false, the element holds its subtree's touches itself: a touch
+    // on a descendant lands on this element (taken from the game, pressing
+    // nothing), and scripted clicks inside are refused. A view that is still
+    // moving in, or already leaving, is held so. True by default.
+    bool childrenTakeTouches() const { return childrenTakeTouches_; }
+    void setChildrenTakeTouches(bool take) { childrenTakeTouches_ = take; }
 
     // Colourable: rgb is the tint of the kinds that have one (white for the
     // others), a is alpha(). Alpha tweens fade elements through this.
@@ -162,6 +168,7 @@ private:
     float alpha_ = 1.0f;
     bool visible_ = true;
     bool touchable_ = false;
+    bool childrenTakeTouches_ = true;
     UiElement* parent_ = nullptr;
     std::vector<std::shared_ptr<UiElement>> children_;
     std::vector<std::shared_ptr<UiController>> controllers_;

@@ -67,7 +67,7 @@ glm::ivec2 UiRoot::windowSize()
 float UiRoot::scale()
 {
     const glm::vec2 w(state().window);
-    return std::min(w.x / logicalWidth, w.y / logicalHeight);
+    return Screen::pixelsPerReferenceUnit(w.x, w.y);
 }
 
 glm::vec2 UiRoot::offset()

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/core/Screen.h"
 #include "platform/input/Touch.h"
 
 #include <glm/glm.hpp>
@@ -28,8 +29,8 @@ class UiTransition;
 // left to the game; touchTaken() tells the game which case it is.
 class UiRoot {
 public:
-    static constexpr float logicalWidth = 720.0f;
-    static constexpr float logicalHeight = 1280.0f;
+    static constexpr float logicalWidth = Screen::referenceWidth;
+    static constexpr float logicalHeight = Screen::referenceHeight;
     static glm::vec2 logicalSize() { return {logicalWidth, logicalHeight}; }
 
     // The window in pixels; Input's screen size is taken at every frame().

@@ -63,6 +63,48 @@ protected:
     }
 };
 
+// Catches a screen the game cannot go without left out of the view table,
+// or named by a row whose template does not exist: the screen would never
+// appear and the run never end. Refused when the table is read, naming the
+// row; a view nobody requires is not checked then.
+TEST_F(UIManagerTest, AViewTheGameNeedsMustBeInTheTable)
+{
+    struct Case {
+        int required;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {7, "xmlData/view.xml: no row for view id 7; the game cannot go without the result screen"},
+        {2, ""},
+    };
+    writeTable({{0, "main", "Assets/Resources/Prefabs/ui/main.template"},
+                {2, "plain", "Assets/Resources/Prefabs/ui/plain.template"},
+                {5, "gone", "Assets/Resources/Prefabs/ui/gone.template"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.required);
+        UIManager::resetForTests();
+        qvo::Common::DataError::clear();
+        UIManager::requireViews({{c.required, "the result screen"}});
+        engine::Engine fresh;
+        engine::SceneLoader::install(fresh);
+        fresh.world().createObject("UIRoot").addComponent<UIManager>();
+        EXPECT_EQ(qvo::Common::DataError::message(), c.problem);
+        EXPECT_EQ(fresh.quitRequested(), *c.problem != '\0');
+        fresh.world().destroyAllExceptKept();
+    }
+    UIManager::resetForTests();
+    qvo::Common::DataError::clear();
+    UIManager::requireViews({{5, "the lost screen"}});
+    engine::Engine fresh;
+    fresh.world().createObject("UIRoot").addComponent<UIManager>();
+    EXPECT_EQ(qvo::Common::DataError::message(),
+              "xmlData/view.xml: view 5 ('gone'): template 'Prefabs/ui/gone.template' "
+              "does not exist; the game cannot go without the lost screen");
+    EXPECT_EQ(fresh.exitCode(), 3);
+    fresh.world().destroyAllExceptKept();
+    UIManager::requireViews({});
+}
+
 // Catches a full view that keeps the views below it, plays exit tweens on a
 // full-view switch, or leaves the sorting counter where it was.
 TEST_F(UIManagerTest, FullViewClosesEverythingAtOnceDialogStacks)

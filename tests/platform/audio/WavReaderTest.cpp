@@ -159,6 +159,19 @@ TEST(WavReaderTest, KeepsSixteenBitSamplesAsStoredWhenAsked)
         for (std::size_t i = 0; i < kValues.size(); ++i)
             EXPECT_EQ(wav.pcm16[i], static_cast<std::int16_t>(kValues[i] * 32768.0)) << "sample " << i;
     }
+    {
+        // A data chunk that claims samples and holds none (found by fuzzing:
+        // the copy of no samples went to no memory, which the sanitizer
+        // build reports).
+        SCOPED_TRACE("no whole frame");
+        std::string bytes = riff(chunk("fmt ", format(1, 2, 44100, 16)) + "data");
+        put(bytes, 0x2F0u, 4);
+        WavData wav;
+        std::string error;
+        ASSERT_TRUE(WavReader::decode(bytes, wav, error, true)) << error;
+        EXPECT_EQ(wav.frames, 0u);
+        EXPECT_TRUE(wav.pcm16.empty());
+    }
     for (const auto& [tag, bits] : {std::pair{1, 8}, std::pair{1, 24}, std::pair{3, 32}}) {
         SCOPED_TRACE(std::to_string(bits) + (tag == 3 ? "-bit float" : "-bit"));
         WavData wav;

@@ -1,4 +1,6 @@
+#include "platform/core/Screen.h"
 #include "platform/device/WindowInput.h"
+#include "platform/input/KeyDragSource.h"
 #include "platform/input/TouchTracker.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,9 @@ using engine::WindowInput;
 using Kind = WindowEvent::Kind;
 
 constexpr float frame = 1.0f / 60.0f;
+// How far the keys' finger moves in a frame on the 540×960 drawable below:
+// 600 pixels a second at the reference width, scaled with the picture.
+const float keyStep = engine::KeyDragSource::pixelsPerSecond * frame * engine::Screen::pixelsPerReferenceUnit(540, 960);
 
 WindowEvent mouse(Kind kind, float x, float y, bool fromTouch = false)
 {
@@ -161,7 +166,7 @@ TEST(WindowInput, PointerEventsBecomeTouchesInDrawablePixelsFromTheBottomLeft)
         {"TheMouseTakesIdZeroFromTheKeyFinger",
          {{{key(Kind::KeyDown, "right")}, {{0, TouchPhase::Began, 270, 480}}},
           {{mouse(Kind::MouseDown, 0, 0)}, {{0, TouchPhase::Ended, 270, 480}, {1, TouchPhase::Began, 270, 480}}},
-          {{}, {{1, TouchPhase::Moved, 280, 480}, {0, TouchPhase::Began, 0, 960}}}}},
+          {{}, {{1, TouchPhase::Moved, 270 + keyStep, 480}, {0, TouchPhase::Began, 0, 960}}}}},
     };
     for (const PointerCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,10 +217,10 @@ TEST(WindowInput, ArrowsAndLettersSteerTheKeyFinger)
     Window w;
     const std::vector<Case> cases{
         {{key(Kind::KeyDown, "a")}, {{0, TouchPhase::Began, 270, 480}}},
-        {{key(Kind::KeyDown, "left")}, {{0, TouchPhase::Moved, 260, 480}}},
-        {{key(Kind::KeyUp, "a")}, {{0, TouchPhase::Moved, 250, 480}}},
-        {{key(Kind::KeyDown, "d")}, {{0, TouchPhase::Stationary, 250, 480}}},
-        {{key(Kind::KeyUp, "left")}, {{0, TouchPhase::Moved, 260, 480}}},
+        {{key(Kind::KeyDown, "left")}, {{0, TouchPhase::Moved, 270 - keyStep, 480}}},
+        {{key(Kind::KeyUp, "a")}, {{0, TouchPhase::Moved, 270 - 2 * keyStep, 480}}},
+        {{key(Kind::KeyDown, "d")}, {{0, TouchPhase::Stationary, 270 - 2 * keyStep, 480}}},
+        {{key(Kind::KeyUp, "left")}, {{0, TouchPhase::Moved, 270 - keyStep, 480}}},
         {{key(Kind::KeyDown, "right"), key(Kind::KeyUp, "d")}, {{0, TouchPhase::Moved, 270, 480}}},
         {{key(Kind::KeyUp, "right")}, {{0, TouchPhase::Ended, 270, 480}}},
         {{}, {}},
@@ -234,7 +239,7 @@ struct ControllerCase {
 };
 
 // Catches a controller that does not steer as the keys do (the same finger
-// from the middle, the same 10 pixels a frame), a stick that steers inside
+// from the middle, the same keyStep a frame), a stick that steers inside
 // its dead zone or by its other axis, an A that holds its finger down (it
 // would block the steering finger), Start or B not acting as the back key,
 // and a controller pulled out that leaves a finger or the back key down.
@@ -243,7 +248,7 @@ TEST(WindowInput, AGameControllerSteersTapsAndGoesBackAsKeysDo)
     const std::vector<ControllerCase> cases{
         {"TheStickPastItsDeadZoneSteersLikeTheArrows",
          {{{pad(Kind::ControllerAdded), stick(0.8f)}, {{0, TouchPhase::Began, 270, 480}}},
-          {{}, {{0, TouchPhase::Moved, 280, 480}}},
+          {{}, {{0, TouchPhase::Moved, 270 + keyStep, 480}}},
           {{stick(-0.9f)}, {{0, TouchPhase::Moved, 270, 480}}},
           {{stick(0.1f)}, {{0, TouchPhase::Ended, 270, 480}}}},
          {}},
@@ -252,8 +257,8 @@ TEST(WindowInput, AGameControllerSteersTapsAndGoesBackAsKeysDo)
          {}},
         {"TheDpadSteers",
          {{{pad(Kind::ControllerButtonDown, "dpleft")}, {{0, TouchPhase::Began, 270, 480}}},
-          {{}, {{0, TouchPhase::Moved, 260, 480}}},
-          {{pad(Kind::ControllerButtonUp, "dpleft")}, {{0, TouchPhase::Ended, 260, 480}}}},
+          {{}, {{0, TouchPhase::Moved, 270 - keyStep, 480}}},
+          {{pad(Kind::ControllerButtonUp, "dpleft")}, {{0, TouchPhase::Ended, 270 - keyStep, 480}}}},
          {}},
         {"ATapsTheMiddleForOneFrameHoweverLongItIsHeld",
          {{{pad(Kind::ControllerButtonDown, "a")}, {{0, TouchPhase::Began, 270, 480}}},
@@ -277,8 +282,8 @@ TEST(WindowInput, AGameControllerSteersTapsAndGoesBackAsKeysDo)
         {"TwoControllersSteerTogether",
          {{{pad(Kind::ControllerButtonDown, "dpright", 1), pad(Kind::ControllerButtonDown, "dpright", 2)},
            {{0, TouchPhase::Began, 270, 480}}},
-          {{pad(Kind::ControllerButtonUp, "dpright", 1)}, {{0, TouchPhase::Moved, 280, 480}}},
-          {{pad(Kind::ControllerRemoved, {}, 2)}, {{0, TouchPhase::Ended, 280, 480}}}},
+          {{pad(Kind::ControllerButtonUp, "dpright", 1)}, {{0, TouchPhase::Moved, 270 + keyStep, 480}}},
+          {{pad(Kind::ControllerRemoved, {}, 2)}, {{0, TouchPhase::Ended, 270 + keyStep, 480}}}},
          {}},
     };
     for (const ControllerCase& c : cases) {

@@ -137,30 +137,41 @@ TEST_F(StepTouchViewTest, EveryTapReachesThePhysicsStepsAsBeganThenEnded)
     }
 }
 
-// Catches a carried phase that makes the steps see movement summed over
-// frames (a turn twice as sharp after a frame without a step) or movement
-// of another frame: a moving touch reads in every step with its own
-// frame's movement.
-TEST_F(StepTouchViewTest, StepsSeeEachFramesOwnMovement)
+// Catches the movement of a frame without a step lost to every step (a
+// drag then turned less at 59 frames a second than at 50), or movement
+// counted twice when one frame runs two steps: at any frame rate the steps
+// together see the whole drag, each pixel once, and each step sees a moving
+// touch where the frame has it.
+TEST_F(StepTouchViewTest, StepsSeeEveryPixelOfADragOnce)
 {
-    Input::tracker().press(0, {100, 500});
-    frame();
-    float x = 100.0f;
-    for (int f = 0; f < 30; ++f) {
-        x += 10.0f;
-        Input::tracker().move(0, {x, 500});
-        frame();
+    for (const float frameSeconds : {1.0f / 60.0f, 1.0f / 59.0f, 1.0f / 144.0f, 1.0f / 45.0f, 1.0f / 24.0f}) {
+        SCOPED_TRACE(1.0f / frameSeconds);
+        Input::tracker().press(0, {100, 500});
+        engine_.runFrame(frameSeconds);
+        reader_->steps.clear();
+        reader_->frames.clear();
+        float x = 100.0f;
+        for (int f = 0; f < 40; ++f) {
+            x += 10.0f;
+            Input::tracker().move(0, {x, 500});
+            engine_.runFrame(frameSeconds);
+        }
+        // Held still until every step has seen what was left.
+        for (int f = 0; f < 4; ++f)
+            engine_.runFrame(frameSeconds);
+        float seen = 0.0f;
+        for (const Seen& s : reader_->steps) {
+            if (s.phase != "moved")
+                continue; // a carried press reads where it was pressed
+            seen += s.delta.x;
+            const Seen& inFrame = reader_->frames.at(s.frame - reader_->frames.front().frame);
+            EXPECT_EQ(s.position, inFrame.position) << "frame " << s.frame;
+        }
+        EXPECT_FLOAT_EQ(seen, 400.0f);
+        Input::tracker().release(0);
+        engine_.runFrame(frameSeconds);
+        engine_.runFrame(frameSeconds);
     }
-    int moved = 0;
-    for (const Seen& s : reader_->steps) {
-        if (s.phase != "moved")
-            continue;
-        ++moved;
-        EXPECT_EQ(s.delta, glm::vec2(10.0f, 0.0f)) << "frame " << s.frame;
-        const Seen& inFrame = reader_->frames.at(s.frame - reader_->frames.front().frame);
-        EXPECT_EQ(s.position, inFrame.position) << "frame " << s.frame;
-    }
-    EXPECT_GE(moved, 20);
 }
 
 // Catches taps piling up without bound while no step runs (time scale 0),

@@ -24,8 +24,9 @@ protected:
     std::shared_ptr<Font> font_;
 };
 
-// Catches wrapping that measures the whole rest of a word for each line
-// piece it breaks off (a 1.2 M-character word took 32 s): the characters
+// Catches wrapping that measures, or looks for the end of, the whole rest of
+// a word for each line piece it breaks off (a 1.2 M-character word took
+// 32 s): the characters
 // measured stay a small multiple of the text's, for one long word and for
 // many words alike, and every piece still fits.
 TEST_F(FontTest, WrappingMeasuresEachCharacterAFewTimes)
@@ -40,7 +41,9 @@ TEST_F(FontTest, WrappingMeasuresEachCharacterAFewTimes)
         const std::uint64_t before = font_->wrapMeasureCount();
         const engine::TextLayout layout = font_->layout(*text, size, width);
         const std::uint64_t measured = font_->wrapMeasureCount() - before;
-        EXPECT_LE(measured, 3 * text->size()) << text->substr(0, 12);
+        // Each character is scanned once for its word's end and measured at
+        // most twice, plus one more at each line break.
+        EXPECT_LE(measured, 4 * text->size()) << text->substr(0, 12);
         EXPECT_GT(layout.lines.size(), 100u);
         for (const auto& line : layout.lines)
             EXPECT_LE(line.width, width);

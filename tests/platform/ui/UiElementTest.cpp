@@ -82,6 +82,30 @@ TEST(UiElementTest, HitTestTakesTopmostVisibleTouchable)
     EXPECT_FALSE(under->visibleInTree());
 }
 
+// Catches a view held while it moves in or out that still lets a touch or a
+// scripted click reach a button inside it, or that lets the touch through to
+// what lies beneath (or to the game) instead of holding it.
+TEST(UiElementTest, AnElementHoldingItsChildrenTakesTheirTouchesAndPressesNothing)
+{
+    auto root = std::make_shared<UiElement>();
+    auto card = std::make_shared<engine::UiGroup>();
+    auto button = std::make_shared<engine::UiButton>();
+    button->setName("btn");
+    button->setSize({100, 100});
+    card->addChild(button);
+    root->addChild(card);
+    ASSERT_EQ(root->hitTest({50, 50}), button.get());
+    EXPECT_EQ(button->clickRefusal(), "");
+
+    card->setChildrenTakeTouches(false);
+    EXPECT_EQ(root->hitTest({50, 50}), card.get()) << "held by the card, not passed beneath";
+    EXPECT_EQ(root->hitTest({150, 150}), nullptr) << "away from the children nothing changes";
+    EXPECT_EQ(button->clickRefusal(), "its view is still opening or already closing");
+
+    card->setChildrenTakeTouches(true);
+    EXPECT_EQ(root->hitTest({50, 50}), button.get());
+}
+
 // Children by name, by path and in depth: what screens bind their fields with.
 TEST(UiElementTest, LooksUpChildrenByNamePathAndDepth)
 {

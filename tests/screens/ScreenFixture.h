@@ -38,8 +38,6 @@
 #include "platform/ui/UiPackageReader.h"
 #include "platform/ui/UiPackages.h"
 #include "platform/ui/UiPanel.h"
-#include "localization/Msg.h"
-#include "platform/ui/UiPackageReader.h"
 #include "platform/ui/UiRoot.h"
 #include "screens/ScreenComponents.h"
 #include "services/AdsScript.h"

@@ -392,13 +392,15 @@ TEST_F(UIManagerTest, ReloadingTheSceneTakesTheViewsAndStartsAFreshManager)
     UIManager::DestoryCurActived(); // the dialog starts leaving
     runFrames(5);
     engine::Ref<engine::SceneObject> leftMain(&first->views()[0]->sceneObject());
+    // By its object, not its address: a new manager may be made where the old one was.
+    engine::Ref<engine::SceneObject> firstRoot(&first->sceneObject());
 
     engine.loadScene("Game");
     runFrames(40);
     EXPECT_FALSE(alive(leftMain));
     UIManager* second = UIManager::current();
     ASSERT_NE(second, nullptr);
-    EXPECT_NE(second, first);
+    EXPECT_FALSE(alive(firstRoot)) << "the first manager went with its scene";
     EXPECT_TRUE(second->views().empty());
     EXPECT_EQ(UIManager::m_maxCanvasSortLayer, 0);
     EXPECT_EQ(UIManager::m_onViewLoadDelegate.size(), 1u);

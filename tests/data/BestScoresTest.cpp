@@ -67,7 +67,7 @@ TEST_F(BestScoresTest, OnlyLinesOfLevelAndScoreInRisingOrderAreRead)
          std::string("\xff\xfe"
                      "0\0 \0"
                      "9\0\n\0",
-                     12),
+                     10),
          false, "line 1"},
         {"binary", std::string("\x00\x01\x02\n", 4), false, "line 1"},
     };

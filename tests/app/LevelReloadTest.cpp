@@ -1,5 +1,6 @@
 #include "app/LevelReload.h"
 
+#include "support/FreshGameStart.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
 
@@ -58,20 +59,7 @@ protected:
     // Plays 3 s; `look` runs after every frame once the edit is done.
     int play(const std::string& edited, std::function<void(engine::World&)> look)
     {
-        qvo::Global::mInitRes = false;
-        qvo::Global::mIsShowLogo = false;
-        qvo::Global::mIsCanOperate = false;
-        qvo::Global::mWritePath.clear();
-        qvo::Common::GameConfigData::m_levelDatas.clear();
-        qvo::Common::DataError::clear();
-        qvo::UI::UIManager::resetForTests();
-        engine::Resources::resetRoots();
-        engine::Resources::unloadAll();
-        engine::UiPackages::clear();
-        engine::UiRoot::reset();
-        engine::Input::reset();
-        engine::Preferences::reload();
-        PlayerData::mCurLevel = 0;
+        prepareFreshGameStart();
         std::ofstream(folder / "script.txt") << "2.00 key f5 down\n2.05 key f5 up\n";
         CommandLine options;
         std::string error;

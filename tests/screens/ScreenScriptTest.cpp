@@ -2,6 +2,7 @@
 // a script of clicks, touches and keys drives every button of every screen,
 // and the trace shows the views and the clicks.
 #include "support/PinnedLevel.h"
+#include "support/FreshGameStart.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
 
@@ -47,26 +48,7 @@ protected:
     int play(const std::string& script, double seconds, std::function<void(const engine::Engine&)> observer = {},
              bool autoplay = false, bool shippedLevels = false)
     {
-        qvo::Global::mInitRes = false;
-        qvo::Global::mIsShowLogo = false;
-        qvo::Global::mIsCanOperate = false;
-        qvo::Global::mWritePath.clear();
-        qvo::Common::GameConfigData::m_levelDatas.clear();
-        qvo::Common::DataError::clear();
-        qvo::UI::UIManager::resetForTests();
-        engine::Resources::resetRoots();
-        engine::Resources::unloadAll();
-        engine::UiPackages::clear();
-        engine::UiRoot::reset();
-        engine::Input::reset();
-        engine::Screen::setSize(540, 960);
-        AudioManager::m_musicEnable = true;
-        AudioManager::m_soundEnable = true;
-        AudioManager::m_musicVolume = 1.0f;
-        AudioManager::m_soundVolume = 1.0f;
-        AudioManager::mDicAudio.clear();
-        engine::Preferences::reload();
-        PlayerData::mCurLevel = 0;
+        prepareFreshGameStart();
         std::ofstream(folder / "script.txt") << script;
         CommandLine options;
         std::string error;

@@ -426,18 +426,27 @@ void Player::setPizzaJoint(engine::SceneObject& trs)
         ++mStackLinksMade;
     }
     // Each joint carries the pizzas from it to the top, so it is as much
-    // stiffer: every joint then gives the same under the same push, and a
-    // tower of any height bends along its length by about the same angle. A
-    // new top makes every joint below carry one more.
+    // stiffer, and it is looser the higher it sits (mPizzaJointHalving). A
+    // tower's lower part then follows the rider firmly while its upper part
+    // trails and whips, and the higher the tower, the more of it trails: a
+    // lane change bends a tall tower further than a short one. A new top
+    // makes every joint below carry one more.
     if (mPizzaJointStiffness <= 0.0f)
         return;
     for (std::size_t idx = 1; idx < mPizzaLs.size(); ++idx) {
         if (auto* joint = mPizzaLs[idx]->getComponent<engine::SwingJoint>()) {
-            const auto carried = static_cast<float>(mPizzaLs.size() - idx);
-            joint->setSpringStiffness(mPizzaJointStiffness * carried);
-            joint->setSpringDamping(mPizzaJointDamping * carried);
+            const float spring = static_cast<float>(mPizzaLs.size() - idx) * pizzaJointFirmness(idx);
+            joint->setSpringStiffness(mPizzaJointStiffness * spring);
+            joint->setSpringDamping(mPizzaJointDamping * spring);
         }
     }
+}
+
+float Player::pizzaJointFirmness(std::size_t place) const
+{
+    if (!(mPizzaJointHalving > 0.0f))
+        return 1.0f;
+    return std::exp2(-static_cast<float>(place) / mPizzaJointHalving);
 }
 
 void Player::removeJointComponentByIndex(int idx)

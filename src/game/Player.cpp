@@ -324,6 +324,7 @@ void Player::changePizzaNumber(int change)
         tracePizza("gate_remove", object, mPizzaLs.size());
         world().destroyImmediate(object);
     }
+    springPizzaJoints();
 }
 
 void Player::pickUpPizza(engine::SceneObject& pizza)
@@ -425,12 +426,16 @@ void Player::setPizzaJoint(engine::SceneObject& trs)
         joint->setConnectedBody(mPizzaLs[idx - 1]->getComponent<engine::RigidBody>());
         ++mStackLinksMade;
     }
+    springPizzaJoints();
+}
+
+void Player::springPizzaJoints()
+{
     // Each joint carries the pizzas from it to the top, so it is as much
     // stiffer, and it is looser the higher it sits (mPizzaJointHalving). A
     // tower's lower part then follows the rider firmly while its upper part
     // trails and whips, and the higher the tower, the more of it trails: a
-    // lane change bends a tall tower further than a short one. A new top
-    // makes every joint below carry one more.
+    // lane change bends a tall tower further than a short one.
     if (mPizzaJointStiffness <= 0.0f)
         return;
     for (std::size_t idx = 1; idx < mPizzaLs.size(); ++idx) {
@@ -517,6 +522,7 @@ void Player::blockPizza(engine::Collider* cd)
         mPizzaLs.erase(mPizzaLs.begin() + i);
         tracePizza("knock_off", object, mPizzaLs.size());
     }
+    springPizzaJoints();
 }
 
 void Player::correctPizza()

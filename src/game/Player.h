@@ -140,6 +140,9 @@ private:
     bool joinStack(engine::SceneObject& pizza);
     // joinStack without first dropping the entries of destroyed pizzas.
     bool stackPizza(engine::SceneObject& pizza);
+    // Gives every carried pizza's joint the spring for its place and for
+    // the pizzas it carries now; nothing without springs.
+    void springPizzaJoints();
     // The share of the joint's spring and damping kept at `place` (1 for the
     // joint of the second pizza from the bottom): 1 without halving.
     float pizzaJointFirmness(std::size_t place) const;

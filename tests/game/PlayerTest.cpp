@@ -1077,6 +1077,43 @@ TEST_F(PlayerTowerSwayTest, ALaneChangeBendsATallerTowerFurtherAndItSettles)
     }
 }
 
+// Catches a tower cut down by a road block or a gate that keeps the springs
+// of the taller tower it was (its joints then as stiff as for the pizzas
+// they carried before), so that it no longer bends like a tower of its
+// height: the 10 pizzas left of 30 must hang on the springs of 10 stacked.
+TEST_F(PlayerTowerSwayTest, ATowerCutDownHangsOnTheSpringsOfOneStackedThatHigh)
+{
+    const auto springs = [](const std::vector<engine::SceneObject*>& pizzas, std::size_t count) {
+        std::vector<glm::vec2> out;
+        for (std::size_t i = 1; i < count; ++i) {
+            const auto* joint = pizzas[i]->getComponent<engine::SwingJoint>();
+            out.emplace_back(joint->springStiffness(), joint->springDamping());
+        }
+        return out;
+    };
+    const std::vector<glm::vec2> stacked = springs(courierWithTower(10), 10);
+    ASSERT_GT(stacked.front().x, stacked.back().x) << "looser up the stack";
+    for (const char* cut : {"road block", "gate"}) {
+        SCOPED_TRACE(cut);
+        reset();
+        const std::vector<engine::SceneObject*> pizzas = courierWithTower(30);
+        Player& player = *world().find("player")->getComponent<Player>();
+        if (std::string(cut) == "gate") {
+            auto& gate = volume<ChangePizzaNumber>("gate", {0, -100, 0}, {1, 1, 1});
+            gate.mChangeNumber = -20;
+            player.dealEnterProp(&gate, TriggerType::ChangePizzaNumber);
+        } else {
+            player.blockPizza(pizzas[10]->getComponent<engine::BoxCollider>());
+        }
+        ASSERT_EQ(player.mPizzaLs.size(), 10u);
+        const std::vector<glm::vec2> left = springs(pizzas, 10);
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            EXPECT_FLOAT_EQ(left[i].x, stacked[i].x) << "stiffness of joint " << i + 1;
+            EXPECT_FLOAT_EQ(left[i].y, stacked[i].y) << "damping of joint " << i + 1;
+        }
+    }
+}
+
 } // namespace
 
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/physics/PhysicsRecording.h"
 #include "platform/physics/PhysicsTuning.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/physics/SimulationWorld.h"
 #include "platform/physics/SwingJoint.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -181,30 +182,6 @@ struct PairFilter final : btOverlapFilterCallback {
     }
 };
 
-// Bullet's world, except that a sleeping body is not predicted in a step.
-// Bullet damps every non-static body and predicts its next pose each step,
-// asleep or not, so a level's resting pizzas cost every step. A sleeping
-// body's prediction is read by nothing before it wakes: it wakes before a
-// step (and is then predicted in it) or inside one, after the bounds were
-// taken, and its integration then predicts afresh. With no damping set, the
-// damping of a sleeping body changes nothing either.
-class SimulationWorld final : public btDiscreteDynamicsWorld {
-public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-
-protected:
-    void predictUnconstraintMotion(btScalar timeStep) override
-    {
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-            btRigidBody* body = m_nonStaticRigidBodies[i];
-            if (body->isStaticOrKinematicObject() || !body->isActive())
-                continue;
-            body->applyDamping(timeStep);
-            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
-        }
-    }
-};
-
 struct OverlapPair {
     std::uint64_t lowId;
     std::uint64_t highId;
@@ -276,7 +253,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    SimulationWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    detail::SimulationWorld world{&dispatcher, &broadphase, &solver, &configuration};
     PairFilter filter;
 
     std::vector<std::unique_ptr<ColliderRecord>> colliders;
@@ -593,14 +570,16 @@ struct PhysicsWorld::Impl {
         if (!anyAsleep)
             return;
         struct Waker final : btBroadphaseAabbCallback {
+            detail::SimulationWorld* world = nullptr;
             bool process(const btBroadphaseProxy* proxy) override
             {
                 auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
                 if (btRigidBody* rigid = btRigidBody::upcast(other); rigid && !rigid->isStaticOrKinematicObject())
-                    rigid->activate(true);
+                    world->wake(*rigid);
                 return true;
             }
         } waker;
+        waker.world = &world;
         btVector3 low;
         btVector3 high;
         object.getCollisionShape()->getAabb(object.getWorldTransform(), low, high);
@@ -826,7 +805,7 @@ struct PhysicsWorld::Impl {
             rigid.setMassProps(mass, inertia);
             rigid.updateInertiaTensor();
         }
-        rigid.activate(true);
+        world.wake(rigid);
         b.propsDirty = false;
     }
 
@@ -846,7 +825,7 @@ struct PhysicsWorld::Impl {
                         worldPose(b.body->transform()) * btTransform(btQuaternion::getIdentity(), b.com);
                     b.rigid->setWorldTransform(pose);
                     b.rigid->setInterpolationWorldTransform(pose);
-                    b.rigid->activate(true);
+                    world.wake(*b.rigid);
                     b.stamp = stamp;
                 }
                 if (b.propsDirty)
@@ -854,7 +833,7 @@ struct PhysicsWorld::Impl {
             }
             RigidBody& body = *b.body;
             if (body.pendingForce_ != glm::vec3(0.0f)) {
-                b.rigid->activate(true);
+                world.wake(*b.rigid);
                 b.rigid->applyCentralForce(toBt(body.pendingForce_));
                 body.pendingForce_ = glm::vec3(0.0f);
             }
@@ -922,8 +901,8 @@ struct PhysicsWorld::Impl {
             j.springStep = step;
             j.springInverseMass = inverseMass;
             world.addConstraint(j.constraint.get(), true);
-            a->rigid->activate(true);
-            b->rigid->activate(true);
+            world.wake(*a->rigid);
+            world.wake(*b->rigid);
             j.a = a;
             j.b = b;
             j.generationA = a->generation;
@@ -1049,7 +1028,7 @@ struct PhysicsWorld::Impl {
         step.seconds = seconds;
         for (auto& [proxy, tracked] : trackedObjects)
             tracked.seen = false;
-        btCollisionObjectArray& objects = world.getCollisionObjectArray();
+        const btCollisionObjectArray& objects = world.allObjects();
         for (int i = 0; i < objects.size(); ++i) {
             btCollisionObject& object = *objects[i];
             const int proxy = object.getBroadphaseHandle()->getUid();
@@ -1154,7 +1133,7 @@ struct PhysicsWorld::Impl {
     // After the step: the state the next step's changes are told from.
     void rememberAfterStep()
     {
-        btCollisionObjectArray& objects = world.getCollisionObjectArray();
+        const btCollisionObjectArray& objects = world.allObjects();
         for (int i = 0; i < objects.size(); ++i) {
             auto found = trackedObjects.find(objects[i]->getBroadphaseHandle()->getUid());
             if (found != trackedObjects.end())
@@ -1488,7 +1467,7 @@ void PhysicsWorld::setBodyVelocity(RigidBody& body, const glm::vec3& velocity)
 {
     if (body.record_ && body.record_->rigid) {
         body.record_->rigid->setLinearVelocity(toBt(velocity));
-        body.record_->rigid->activate(true);
+        impl_->world.wake(*body.record_->rigid);
     }
 }
 
@@ -1502,7 +1481,7 @@ void PhysicsWorld::setBodyAngularVelocity(RigidBody& body, const glm::vec3& velo
 {
     if (body.record_ && body.record_->rigid) {
         body.record_->rigid->setAngularVelocity(toBt(velocity));
-        body.record_->rigid->activate(true);
+        impl_->world.wake(*body.record_->rigid);
     }
 }
 

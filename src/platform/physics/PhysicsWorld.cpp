@@ -1143,13 +1143,14 @@ struct PhysicsWorld::Impl {
 
     // --- after the step --------------------------------------------------
 
+    // Only the bodies the simulation walked can have moved: a parked one has
+    // slept since before the step.
     void writeBack()
     {
-        anyAsleep = false;
-        for (auto& record : bodies) {
-            BodyRecord& b = *record;
-            if (!b.inWorld)
-                continue;
+        anyAsleep = world.parkedBodyCount() > 0;
+        const btAlignedObjectArray<btRigidBody*>& listed = world.listedBodies();
+        for (int i = 0; i < listed.size(); ++i) {
+            BodyRecord& b = *const_cast<BodyRecord*>(PairFilter::owner(listed[i]));
             const bool asleep = !b.rigid->isActive();
             anyAsleep = anyAsleep || asleep;
             if (asleep && b.asleep)

@@ -136,6 +136,8 @@ void SimulationWorld::removeCollisionObjectOnly(btCollisionObject& object)
     const int index = object.getWorldArrayIndex();
     if (parked_.erase(&object) == 0)
         eraseListed(object);
+    else if (!object.isStaticObject())
+        --parkedBodies_;
     // Bullet's removal then finds nothing of it in the list and only takes
     // its proxy and pairs out of the broadphase.
     object.setWorldArrayIndex(-1);
@@ -193,6 +195,7 @@ void SimulationWorld::unpark(btCollisionObject& object)
 {
     if (object.isStaticObject() || parked_.erase(&object) == 0)
         return;
+    --parkedBodies_;
     insertListed(object);
     relistBodies();
 }
@@ -222,6 +225,7 @@ void SimulationWorld::parkSleepingBodies()
         if (parkable(*body)) {
             eraseListed(*body);
             parked_.insert(body);
+            ++parkedBodies_;
             parkedAny = true;
         } else {
             m_nonStaticRigidBodies[kept++] = body;

@@ -42,8 +42,9 @@ public:
     // the order of Bullet's own world.
     const btCollisionObjectArray& listedObjects() const { return m_collisionObjects; }
     const btAlignedObjectArray<btRigidBody*>& listedBodies() const { return m_nonStaticRigidBodies; }
-    // Objects parked now, static ones included.
+    // Objects parked now, static ones included, and the bodies among them.
     std::size_t parkedCount() const { return parked_.size(); }
+    std::size_t parkedBodyCount() const { return parkedBodies_; }
     bool isParked(const btCollisionObject& object) const { return parked_.count(&object) != 0; }
 
     // activate(true), after bringing the body back if it is parked.
@@ -86,6 +87,7 @@ private:
     // What Bullet's own world would hold as its non-static bodies, in order.
     btAlignedObjectArray<btRigidBody*> allBodies_;
     std::unordered_set<const btCollisionObject*> parked_;
+    std::size_t parkedBodies_ = 0;
     // For objects that are not static: how many broadphase pairs they have
     // with objects that are not static either.
     std::unordered_map<const btCollisionObject*, int> movingPartners_;

@@ -168,6 +168,7 @@ public:
         return parking_ ? parking_->listedObjects() : world_->getCollisionObjectArray();
     }
     std::size_t parkedCount() const { return parking_ ? parking_->parkedCount() : 0; }
+    std::size_t parkedBodyCount() const { return parking_ ? parking_->parkedBodyCount() : 0; }
     bool isParkedObject(const btCollisionObject& object) const { return parking_ && parking_->isParked(object); }
     bool isParked(int index) const
     {
@@ -229,13 +230,18 @@ private:
                << "the worlds hold " << all.size() << " and " << parking.allObjects().size() << " objects";
     std::vector<int> expected;
     std::vector<int> listed;
+    std::size_t parkedBodies = 0;
     for (int i = 0; i < all.size(); ++i) {
         const btCollisionObject& mine = *parking.allObjects()[i];
         if (all[i]->getUserIndex() != mine.getUserIndex() || mine.getWorldArrayIndex() != i)
             return ::testing::AssertionFailure() << "the objects are held in another order at " << i;
         if (!parking.isParkedObject(mine))
             expected.push_back(mine.getUserIndex());
+        else if (!mine.isStaticObject())
+            ++parkedBodies;
     }
+    if (parkedBodies != parking.parkedBodyCount())
+        return ::testing::AssertionFailure() << parkedBodies << " bodies are parked, not " << parking.parkedBodyCount();
     for (int i = 0; i < parking.listedObjects().size(); ++i)
         listed.push_back(parking.listedObjects()[i]->getUserIndex());
     if (listed != expected)
@@ -300,6 +306,7 @@ TEST_P(SimulationWorldStirring, StepsBitForBitAsBulletsOwnWorld)
         ASSERT_TRUE(sameWorlds(bullet, parking)) << "after step " << n;
         if (n == asleep - 1) { // every tile and every box but the stacked two left out of Bullet's walks
             EXPECT_EQ(parking.parkedCount(), 2u * boxCount - 1);
+            EXPECT_EQ(parking.parkedBodyCount(), boxCount - 1u);
         }
     }
 }

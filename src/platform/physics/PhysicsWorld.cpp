@@ -131,6 +131,9 @@ struct BodyRecord {
     bool asleep = false;
     bool shapeDirty = true;
     bool propsDirty = true;
+    // Its transform, or one above it, changed since the last step (found
+    // through the change list).
+    bool moved = false;
 };
 
 struct JointRecord {
@@ -444,6 +447,8 @@ struct PhysicsWorld::Impl {
         for (const auto& component : object.components()) {
             if (Collider* collider = asCollider(*component); collider && collider->record_)
                 collider->physics_->impl_->queue(*collider->record_);
+            else if (typeid(*component) == typeid(RigidBody) && static_cast<RigidBody&>(*component).record_)
+                static_cast<RigidBody&>(*component).record_->moved = true;
         }
         for (const auto& child : object.children())
             queueMoved(*child);
@@ -818,26 +823,33 @@ struct PhysicsWorld::Impl {
             if (b.shapeDirty || !b.inWorld) {
                 rebuildBody(b);
             } else {
-                const std::uint64_t stamp = b.body->transform().worldChangeStamp();
-                if (stamp != b.stamp) {
-                    // Teleport: the new pose, velocities kept.
-                    const btTransform pose =
-                        worldPose(b.body->transform()) * btTransform(btQuaternion::getIdentity(), b.com);
-                    b.rigid->setWorldTransform(pose);
-                    b.rigid->setInterpolationWorldTransform(pose);
-                    world.wake(*b.rigid);
-                    b.stamp = stamp;
+                // Moves reach a body through the change list, which the walk
+                // for colliders skips where there is none below: such a body
+                // is looked at every step.
+                if (b.moved || b.body->sceneObject().collidersBelow() == 0) {
+                    const std::uint64_t stamp = b.body->transform().worldChangeStamp();
+                    if (stamp != b.stamp) {
+                        // Teleport: the new pose, velocities kept.
+                        const btTransform pose =
+                            worldPose(b.body->transform()) * btTransform(btQuaternion::getIdentity(), b.com);
+                        b.rigid->setWorldTransform(pose);
+                        b.rigid->setInterpolationWorldTransform(pose);
+                        world.wake(*b.rigid);
+                        b.stamp = stamp;
+                    }
                 }
                 if (b.propsDirty)
                     applyProps(b);
             }
+            b.moved = false;
             RigidBody& body = *b.body;
             if (body.pendingForce_ != glm::vec3(0.0f)) {
                 world.wake(*b.rigid);
                 b.rigid->applyCentralForce(toBt(body.pendingForce_));
                 body.pendingForce_ = glm::vec3(0.0f);
             }
-            if (b.direct)
+            // A sleeping body has not moved since its triggers were placed.
+            if (b.direct || !b.rigid->isActive())
                 continue;
             const btTransform& pose = b.rigid->getWorldTransform();
             for (ColliderRecord* c : b.colliders) {

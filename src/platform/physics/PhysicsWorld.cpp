@@ -444,11 +444,12 @@ struct PhysicsWorld::Impl {
     {
         if (object.collidersBelow() == 0)
             return;
-        for (const auto& component : object.components()) {
-            if (Collider* collider = asCollider(*component); collider && collider->record_)
+        for (const auto& owned : object.components()) {
+            Component& component = *owned;
+            if (Collider* collider = asCollider(component); collider && collider->record_)
                 collider->physics_->impl_->queue(*collider->record_);
-            else if (typeid(*component) == typeid(RigidBody) && static_cast<RigidBody&>(*component).record_)
-                static_cast<RigidBody&>(*component).record_->moved = true;
+            else if (typeid(component) == typeid(RigidBody) && static_cast<RigidBody&>(component).record_)
+                static_cast<RigidBody&>(component).record_->moved = true;
         }
         for (const auto& child : object.children())
             queueMoved(*child);

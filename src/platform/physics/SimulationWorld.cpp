@@ -20,7 +20,9 @@
 //   order of bodies inside an island may differ, and the solver's arithmetic
 //   does not depend on it. A parked body's island tag is stale but nothing
 //   reads it: its contacts are all with static objects, and both sides of
-//   those are asleep. Static objects take no island and stay tagged -1.
+//   those are asleep. Static objects take no island and stay tagged -1; the
+//   island pass also marks every object as not yet in the solver, which a
+//   static object, never put in it, already is.
 // Things that could change a parked body bring it back first: a pair with
 // something not static (heard from the pair cache and brought back once the
 // step's broadphase is done: what runs before it skips sleeping bodies), a

@@ -31,9 +31,10 @@ struct Result {
 
 // Runs the game in `where` (made if missing) with these arguments and, when
 // given, these extra "NAME=value" environment variables; its standard output
-// and error are kept in stdout.txt and stderr.txt there.
+// and error are kept in stdout.txt and stderr.txt there. `program` is the
+// game's binary unless another copy of it is named.
 inline Result run(const std::filesystem::path& where, const std::vector<std::string>& arguments,
-                  const std::vector<std::string>& environment = {})
+                  const std::vector<std::string>& environment = {}, const std::string& program = binary)
 {
     std::filesystem::create_directories(where);
     std::string command = "cd " + quoted(where.string()) + " && ";
@@ -43,7 +44,7 @@ inline Result run(const std::filesystem::path& where, const std::vector<std::str
             command += " " + quoted(variable);
         command += " ";
     }
-    command += quoted(binary);
+    command += quoted(program);
     for (const std::string& argument : arguments)
         command += " " + quoted(argument);
     command += " >" + quoted((where / "stdout.txt").string()) + " 2>" + quoted((where / "stderr.txt").string());

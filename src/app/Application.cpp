@@ -13,6 +13,7 @@
 #include "localization/Language.h"
 #include "autoplay/AutoplayDriver.h"
 #include "platform/anim/TweenManager.h"
+#include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/canvas/CanvasEventSystem.h"
 #include "platform/core/Engine.h"
@@ -25,7 +26,6 @@
 #include "platform/core/Time.h"
 #include "platform/core/Trace.h"
 #include "platform/core/WallClock.h"
-#include "platform/audio/AudioOutput.h"
 #include "platform/device/HeadlessDevice.h"
 #include "platform/device/WindowBackend.h"
 #include "platform/input/Input.h"
@@ -460,7 +460,7 @@ int Application::run()
     const engine::WindowBackend* window = nullptr;
     std::unique_ptr<engine::Device> device;
     if (!options_.headless) {
-        window = openWindowBackend(error);
+        window = windowBackend_ ? windowBackend_ : openWindowBackend(error);
         if (!window) {
             engine::Log::error(error);
             return finish(dataError);

@@ -1,9 +1,8 @@
 #include "platform/audio/AudioSystem.h"
 
 #include "platform/audio/AudioMixer.h"
-#include "platform/core/LiveInstances.h"
-#include "platform/core/Log.h"
 #include "platform/audio/AudioOutput.h"
+#include "platform/core/LiveInstances.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,13 +1,14 @@
 // Start-up, two ways.
 //
 // Headless (BM_StartupHeadlessCpu): the processor time of a headless start
-// that builds the game scene, runs one frame and exits, from exec to exit,
-// as the kernel counts it for the child (user and system time, its threads
-// included). Against two baselines from the same run: an empty C++ program
+// that builds the game scene, runs one frame and exits, from the spawn to
+// the exit, as the kernel counts it for the child (user and system time,
+// its threads included). Against two baselines from the same run: an empty C++ program
 // (crust_bench_empty_process, the floor of any start), and the same program
 // linked with SDL2 and libepoxy (crust_bench_empty_window_process: what
 // loading the window's libraries costs a start). Each kind is started in
-// turn many times and the figures are medians. The game runs on a data folder
+// turn many times and the figures are medians; ratio_vs_goal_10ms holds the
+// start against its budget of 10 ms. The game runs on a data folder
 // an uncounted start made (the player's every start but the first); the
 // first start, on a new folder, is reported beside it.
 //
@@ -308,7 +309,8 @@ void BM_StartupHeadlessCpu(benchmark::State& state)
     state.counters["empty_process_cpu_ms"] = empty;
     state.counters["window_libraries_process_cpu_ms"] = median(times[HeadlessRun::EmptyWindowProcess]);
     state.counters["ratio_vs_empty_process"] = empty > 0.0 ? game / empty : 0.0;
-    state.counters["goal_cpu_ms"] = 10.0;
+    // The goal is a headless start within 10 ms of processor time: 1 or less meets it.
+    state.counters["ratio_vs_goal_10ms"] = game / 10.0;
     state.counters["runs"] = static_cast<double>(times[HeadlessRun::Game].size());
     std::error_code ec;
     fs::remove_all(workFolder(), ec);

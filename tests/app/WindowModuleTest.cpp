@@ -135,14 +135,14 @@ TEST(WindowModuleTest, AMissingOrBrokenModuleEndsAWindowRunWithOneLine)
         }
         const fs::path where = folder.path() / ("run-" + std::to_string(run++));
         const game_process::Result window =
-            game_process::run(where, {"--seconds", "0.5", "--data-dir", "data"}, {}, game.string());
+            game_process::runProgram(game.string(), where, {"--seconds", "0.5", "--data-dir", "data"});
         EXPECT_EQ(window.exitCode, 3) << window.errors;
         EXPECT_EQ(window.errors.rfind("[error] the window module " + module.string() + " " + c.fault, 0), 0u)
             << window.errors;
         EXPECT_EQ(std::count(window.errors.begin(), window.errors.end(), '\n'), 1) << window.errors;
 
         const game_process::Result headless =
-            game_process::run(where, {"--headless", "--seconds", "0.5", "--data-dir", "data"}, {}, game.string());
+            game_process::runProgram(game.string(), where, {"--headless", "--seconds", "0.5", "--data-dir", "data"});
         EXPECT_EQ(headless.exitCode, 0) << headless.errors;
         EXPECT_EQ(headless.errors.find("window module"), std::string::npos) << headless.errors;
     }

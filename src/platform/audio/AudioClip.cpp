@@ -12,6 +12,23 @@
 
 namespace engine {
 
+namespace {
+
+struct Hearing {
+    bool heard = true;
+    // The resource paths of the clips loaded silent, to drop from the cache
+    // when clips are heard again.
+    std::vector<std::string> silentPaths;
+};
+
+Hearing& hearing()
+{
+    static Hearing state;
+    return state;
+}
+
+} // namespace
+
 ClipSamples ClipSamples::quantize(const std::vector<float>& interleaved, int channels)
 {
     constexpr float fullScale = 32768.0f;
@@ -58,6 +75,23 @@ void AudioClip::unload()
     samples_.reset();
     if (!resourcePath().empty())
         Resources::unload(resourcePath());
+}
+
+void AudioClip::setHeard(bool heard)
+{
+    Hearing& h = hearing();
+    h.heard = heard;
+    if (!heard)
+        return;
+    std::vector<std::string> silent;
+    silent.swap(h.silentPaths);
+    for (const std::string& path : silent)
+        Resources::unload(path);
+}
+
+bool AudioClip::isHeard()
+{
+    return hearing().heard;
 }
 
 std::vector<std::string> AudioClip::fileExtensions()
@@ -108,6 +142,24 @@ std::shared_ptr<AudioClip> AudioClip::loadFile(const std::filesystem::path& file
     const std::size_t slash = resourcePath.rfind('/');
     std::string name = slash == std::string::npos ? resourcePath : resourcePath.substr(slash + 1);
     std::string error;
+    if (!isHeard()) {
+        WavData wav;
+        if (!WavReader::decode(bytes, wav, error, true, false)) {
+            Log::warning("audio clip " + file.string() + " is not a usable WAV file: " + error);
+            return nullptr;
+        }
+        if (wav.sampleRate == AudioMixer::sampleRate) {
+            auto silence = std::make_shared<ClipSamples>();
+            silence->channels = wav.channels;
+            silence->frames = static_cast<std::uint32_t>(wav.frames);
+            auto clip = std::make_shared<AudioClip>(std::move(name), std::move(silence), wav.sampleRate);
+            clip->silent_ = true;
+            std::vector<std::string>& silent = hearing().silentPaths;
+            if (std::find(silent.begin(), silent.end(), resourcePath) == silent.end())
+                silent.push_back(resourcePath);
+            return clip;
+        }
+    }
     auto clip = fromWav(bytes, std::move(name), error);
     if (!clip)
         Log::warning("audio clip " + file.string() + " is not a usable WAV file: " + error);

@@ -50,7 +50,7 @@ float sampleAt(const unsigned char* p, int bits, bool isFloat)
 
 } // namespace
 
-bool WavReader::decode(std::string_view bytes, WavData& out, std::string& error, bool keepPcm16)
+bool WavReader::decode(std::string_view bytes, WavData& out, std::string& error, bool keepPcm16, bool withSamples)
 {
     out = WavData{};
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -152,6 +152,8 @@ bool WavReader::decode(std::string_view bytes, WavData& out, std::string& error,
     out.bitsPerSample = bits;
     out.isFloat = isFloat;
     out.frames = frames;
+    if (!withSamples)
+        return true;
     const std::size_t count = frames * static_cast<std::size_t>(channels);
     if (keepPcm16 && bits == 16 && !isFloat) {
         out.pcm16.resize(count);

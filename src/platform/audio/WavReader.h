@@ -31,7 +31,10 @@ struct WavData {
 class WavReader {
 public:
     // keepPcm16: a 16-bit PCM file fills `pcm16` instead of `samples`.
-    static bool decode(std::string_view bytes, WavData& out, std::string& error, bool keepPcm16 = false);
+    // Without `withSamples` the file is checked as fully, and `out` told its
+    // format and length, but neither `samples` nor `pcm16` is filled.
+    static bool decode(std::string_view bytes, WavData& out, std::string& error, bool keepPcm16 = false,
+                       bool withSamples = true);
     // Longest clip accepted, in frames at the file's rate per second of
     // sound: ten minutes.
     static constexpr double maxSeconds = 600.0;

@@ -134,20 +134,38 @@ std::shared_ptr<AudioClip> AudioClip::fromWav(std::string_view bytes, std::strin
 
 std::shared_ptr<AudioClip> AudioClip::loadFile(const std::filesystem::path& file, const std::string& resourcePath)
 {
-    std::string bytes;
-    if (!AtomicFile::read(file, bytes)) {
+    const auto unreadable = [&] {
         Log::warning("audio clip " + file.string() + " cannot be read");
         return nullptr;
-    }
+    };
+    const auto unusable = [&](const std::string& error) {
+        Log::warning("audio clip " + file.string() + " is not a usable WAV file: " + error);
+        return nullptr;
+    };
     const std::size_t slash = resourcePath.rfind('/');
     std::string name = slash == std::string::npos ? resourcePath : resourcePath.substr(slash + 1);
+    std::string bytes;
     std::string error;
+    bool whole = false;
     if (!isHeard()) {
+        // Silence needs only the chunks before the samples, which lie at the
+        // start of nearly every file; the rest is read only when they do not.
+        constexpr std::size_t startBytes = 4096;
+        std::size_t fileSize = 0;
+        if (AtomicFile::readStart(file, startBytes, bytes, fileSize, error) != AtomicFile::ReadStatus::Read)
+            return unreadable();
+        whole = bytes.size() >= fileSize;
         WavData wav;
-        if (!WavReader::decode(bytes, wav, error, true, false)) {
-            Log::warning("audio clip " + file.string() + " is not a usable WAV file: " + error);
-            return nullptr;
+        bool incomplete = false;
+        bool usable = WavReader::decodeStart(bytes, fileSize, wav, error, incomplete);
+        if (incomplete) {
+            if (!AtomicFile::read(file, bytes))
+                return unreadable();
+            whole = true;
+            usable = WavReader::decode(bytes, wav, error, true, false);
         }
+        if (!usable)
+            return unusable(error);
         if (wav.sampleRate == AudioMixer::sampleRate) {
             auto silence = std::make_shared<ClipSamples>();
             silence->channels = wav.channels;
@@ -160,9 +178,11 @@ std::shared_ptr<AudioClip> AudioClip::loadFile(const std::filesystem::path& file
             return clip;
         }
     }
+    if (!whole && !AtomicFile::read(file, bytes))
+        return unreadable();
     auto clip = fromWav(bytes, std::move(name), error);
     if (!clip)
-        Log::warning("audio clip " + file.string() + " is not a usable WAV file: " + error);
+        return unusable(error);
     return clip;
 }
 

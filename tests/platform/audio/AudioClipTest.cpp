@@ -120,8 +120,9 @@ TEST_F(AudioClipTest, UnloadFreesTheSamplesAndTheNextLoadReadsTheFile)
 
 // Catches a clip loaded while nothing hears it that differs from the heard
 // one in what the sources see (frames, channels, length, name), that still
-// holds its samples, or a file at another rate taken as silence (its length
-// would then be counted at the wrong rate).
+// holds its samples, a file at another rate taken as silence (its length
+// would then be counted at the wrong rate), or one whose chunks before the
+// samples are long read wrong.
 TEST_F(AudioClipTest, NotHeardAClipAtTheMixerRateLoadsAsSilenceOfItsLength)
 {
     const int rate = engine::AudioMixer::sampleRate;
@@ -136,6 +137,12 @@ TEST_F(AudioClipTest, NotHeardAClipAtTheMixerRateLoadsAsSilenceOfItsLength)
         {"mono24", wavbytes::pcmFile(tone(480, 1), 1, rate, 24), true},
         {"stereo8", wavbytes::pcmFile(tone(480, 2), 2, rate, 8), true},
         {"other_rate", wavbytes::pcmFile(tone(2400, 2), 2, 24000), false},
+        // Chunks before the samples longer than the start that is read first.
+        {"long_list",
+         wavbytes::riff(wavbytes::chunk("LIST", std::string(9000, 'l')) +
+                        wavbytes::chunk("fmt ", wavbytes::format(1, 1, rate, 16)) +
+                        wavbytes::chunk("data", wavbytes::encode(tone(480, 1), 16, false))),
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

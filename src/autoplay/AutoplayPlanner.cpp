@@ -124,26 +124,34 @@ float AutoplayPlanner::plan(int lookSlices)
     // lane's cells past the road's last only ever read the padding, and the
     // grid's rows have room for them.
     constexpr float never = -std::numeric_limits<float>::infinity();
-    static_assert(maxCells % lane == 0);
+    // Two lanes at a time, for the processor to work on side by side.
+    constexpr int pair = 2 * lane;
+    static_assert(maxCells % pair == 0);
     const int widest = std::min(reach_, cells_ - 1);
-    const int laneCells = (cells_ + lane - 1) / lane * lane;
+    const int laneCells = (cells_ + pair - 1) / pair * pair;
     std::array<float, maxCells + 2 * maxReach> padded;
     padded.fill(never);
     for (int k = slices_ - 2; k >= 0; --k) {
         std::copy_n(best_[static_cast<std::size_t>(k + 1)].begin(), cells_, padded.begin() + maxReach);
         float* best = best_[static_cast<std::size_t>(k)].data();
         const float* value = value_[static_cast<std::size_t>(k)].data();
-        for (int first = 0; first < laneCells; first += lane) {
+        for (int first = 0; first < laneCells; first += pair) {
             const float* straight = padded.data() + maxReach + first;
             Floats top = loadLane(straight);
+            Floats nextTop = loadLane(straight + lane);
             for (int d = 1; d <= widest; ++d) {
                 const float cost = stepCost_[static_cast<std::size_t>(d)];
                 const Floats left = loadLane(straight - d) - cost;
+                const Floats nextLeft = loadLane(straight + lane - d) - cost;
                 top = left > top ? left : top;
+                nextTop = nextLeft > nextTop ? nextLeft : nextTop;
                 const Floats right = loadLane(straight + d) - cost;
+                const Floats nextRight = loadLane(straight + lane + d) - cost;
                 top = right > top ? right : top;
+                nextTop = nextRight > nextTop ? nextRight : nextTop;
             }
             storeLane(best + first, loadLane(value + first) + discount * top);
+            storeLane(best + first + lane, loadLane(value + first + lane) + discount * nextTop);
         }
     }
     // The line: from where the rider is into the first slice, then from

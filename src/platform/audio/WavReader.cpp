@@ -89,7 +89,7 @@ bool WavReader::decodePart(std::string_view bytes, std::size_t fileSize, WavData
     bool hasData = false;
     std::size_t dataAt = 0;
     std::size_t dataSize = 0;
-    // The RIFF size is not trusted; the chunks run to the end of the bytes.
+    // The RIFF size is not trusted; the chunks run to the end of the file.
     std::size_t at = 12;
     while (at + 8 <= total) {
         if (at + 8 > size)

@@ -37,98 +37,6 @@ struct Bounds {
     bool spansY(float low, float high) const { return max.y >= low && min.y <= high; }
 };
 
-// Whether any of a set of boxes holds a point of the ground plane, as a walk
-// over all of them tells, but looking only at the boxes over the point's
-// cell of a grid. A box is listed in every cell it reaches, so a point it
-// holds always finds it; a box with no finite bounds, or one that would
-// take too many cells, is looked at for every point.
-class BoxGrid {
-public:
-    void build(const std::vector<Bounds>& boxes)
-    {
-        boxes_ = &boxes;
-        glm::vec2 low(INFINITY), high(-INFINITY);
-        for (const Bounds& b : boxes) {
-            if (finite(b)) {
-                low = glm::min(low, xzOf(b.min));
-                high = glm::max(high, xzOf(b.max));
-            }
-        }
-        origin_ = low;
-        if (low.x <= high.x && low.y <= high.y) {
-            const glm::vec2 span = high - low;
-            cell_ = std::max({kCell, span.x / kMostAcross, span.y / kMostAcross});
-            columns_ = static_cast<int>(std::floor(span.x / cell_)) + 1;
-            rows_ = static_cast<int>(std::floor(span.y / cell_)) + 1;
-        }
-        cells_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), {});
-        everywhere_.clear();
-        for (std::size_t i = 0; i < boxes.size(); ++i) {
-            const Bounds& b = boxes[i];
-            const glm::ivec2 from = finite(b) ? cellOf(xzOf(b.min)) : glm::ivec2(-1);
-            const glm::ivec2 to = finite(b) ? cellOf(xzOf(b.max)) : glm::ivec2(-1);
-            const long long reach =
-                (static_cast<long long>(to.x) - from.x + 1) * (static_cast<long long>(to.y) - from.y + 1);
-            if (from.x < 0 || to.x < 0 || reach > kMostCellsOfABox) {
-                everywhere_.push_back(i);
-                continue;
-            }
-            for (int row = from.y; row <= to.y; ++row)
-                for (int column = from.x; column <= to.x; ++column)
-                    cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
-                           static_cast<std::size_t>(column)]
-                        .push_back(i);
-        }
-    }
-
-    template <class Test>
-    bool any(const glm::vec2& p, Test test) const
-    {
-        for (const std::size_t i : everywhere_) {
-            if (test((*boxes_)[i]))
-                return true;
-        }
-        const glm::ivec2 at = cellOf(p);
-        if (at.x < 0)
-            return false;
-        for (const std::size_t i : cells_[static_cast<std::size_t>(at.y) * static_cast<std::size_t>(columns_) +
-                                          static_cast<std::size_t>(at.x)]) {
-            if (test((*boxes_)[i]))
-                return true;
-        }
-        return false;
-    }
-
-private:
-    static constexpr float kCell = 4.0f;
-    static constexpr float kMostAcross = 512.0f;
-    static constexpr long long kMostCellsOfABox = 4096;
-
-    static glm::vec2 xzOf(const glm::vec3& p) { return {p.x, p.z}; }
-    static bool finite(const Bounds& b)
-    {
-        return std::isfinite(b.min.x) && std::isfinite(b.min.z) && std::isfinite(b.max.x) && std::isfinite(b.max.z);
-    }
-    // The cell of a point, or (-1, -1) outside the grid (or no number).
-    glm::ivec2 cellOf(const glm::vec2& p) const
-    {
-        const float column = std::floor((p.x - origin_.x) / cell_);
-        const float row = std::floor((p.y - origin_.y) / cell_);
-        if (!(column >= 0.0f && column < static_cast<float>(columns_) && row >= 0.0f &&
-              row < static_cast<float>(rows_)))
-            return glm::ivec2(-1);
-        return {static_cast<int>(column), static_cast<int>(row)};
-    }
-
-    const std::vector<Bounds>* boxes_ = nullptr;
-    glm::vec2 origin_{0.0f};
-    float cell_ = kCell;
-    int columns_ = 0;
-    int rows_ = 0;
-    std::vector<std::vector<std::size_t>> cells_;
-    std::vector<std::size_t> everywhere_;
-};
-
 Bounds boundsOf(const engine::BoxCollider& box)
 {
     const glm::mat4 toWorld = box.transform().localToWorldMatrix();
@@ -235,8 +143,6 @@ private:
                     hazards_.push_back(boundsOf(*box));
             }
         }
-        surfaceGrid_.build(surfaces_);
-        borderGrid_.build(borders_);
         if (!endLines_.empty()) {
             const glm::vec2 toEnd = xz(endLines_.front().second.min + endLines_.front().second.max) * 0.5f - xz(start_);
             if (glm::length(toEnd) > 0.001f)
@@ -264,13 +170,14 @@ private:
 
     bool overRoad(const glm::vec2& p) const
     {
-        return surfaceGrid_.any(p, [&](const Bounds& b) { return b.holdsXZ(p); });
+        return std::any_of(surfaces_.begin(), surfaces_.end(), [&](const Bounds& b) { return b.holdsXZ(p); });
     }
     bool inBorder(const glm::vec2& p) const
     {
         const float low = start_.y + kRiderLow;
         const float high = start_.y + kRiderHigh;
-        return borderGrid_.any(p, [&](const Bounds& b) { return b.holdsXZ(p) && b.spansY(low, high); });
+        return std::any_of(borders_.begin(), borders_.end(),
+                           [&](const Bounds& b) { return b.holdsXZ(p) && b.spansY(low, high); });
     }
 
     // Walks from `from` along `direction` over the road; true when a border
@@ -497,9 +404,6 @@ private:
     glm::vec2 across_{1.0f, 0.0f};
     std::vector<Bounds> surfaces_;
     std::vector<Bounds> borders_;
-    // The two above, by where they lie, for the walks over the road.
-    BoxGrid surfaceGrid_;
-    BoxGrid borderGrid_;
     std::vector<Bounds> hazards_;
     std::vector<std::pair<const engine::SceneObject*, Bounds>> endLines_;
     std::vector<LevelRules::Violation> found_;

@@ -15,6 +15,7 @@
 #include "platform/anim/TweenManager.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/canvas/CanvasEventSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FolderLock.h"
@@ -484,6 +485,14 @@ int Application::run()
         CollectedFor(const CollectedFor&) = delete;
         CollectedFor& operator=(const CollectedFor&) = delete;
     } collected(!device->isHeadless());
+    // Nor does anyone hear the mixer: the clips load as silence of their
+    // length, and the sources play and end as always. Restored likewise.
+    struct HeardFor {
+        explicit HeardFor(bool heard) { engine::AudioClip::setHeard(heard); }
+        ~HeardFor() { engine::AudioClip::setHeard(true); }
+        HeardFor(const HeardFor&) = delete;
+        HeardFor& operator=(const HeardFor&) = delete;
+    } heard(!device->isHeadless());
     // House ads, drawn over everything; headless, nobody is there to close
     // them, so they close themselves. The script's "ad" lines steer them.
     engine::HouseAdNetwork houseAds(device->isHeadless());

@@ -13,9 +13,10 @@ namespace engine {
 // 3.3 core context from construction to destruction (the window device
 // makes one). The viewport is the screen size that Input reports.
 //
-// Per frame: a clear to the ground colour and the sky gradient over it;
-// solid objects sorted by mesh and material and drawn as one instanced call
-// per group; blob shadows; see-through objects back to front; particles;
+// Per frame: a clear to the ground colour; moving solid objects sorted by
+// mesh and material and drawn as one instanced call per group, nearest
+// first; the still ones from the still batch, a call per program and
+// texture, nearest first; the sky gradient behind them; blob shadows; see-through objects back to front; particles;
 // collider wireframes when they are on; the 2D layer; the debug overlay
 // when it is on. What is drawn and in which order is the RenderQueue's;
 // the shader texts are RenderShaders'. The switches below are the
@@ -31,6 +32,10 @@ public:
         int drawCalls = 0;
         // Mesh renderers drawn, after culling; 0 without a main camera.
         int objects = 0;
+        // Of those, the ones drawn from the still batch (they have not moved
+        // for a while), and the draw calls that drew them.
+        int stillObjects = 0;
+        int stillDrawCalls = 0;
         // Particles drawn; 0 without a main camera.
         int particles = 0;
         // Blob shadows drawn; 0 without a main camera.
@@ -61,7 +66,8 @@ public:
     // One frame into a width x height viewport.
     void renderFrame(int width, int height);
 
-    // Off: every object is its own draw call (kept for comparison).
+    // Off: every object is its own draw call, and nothing is drawn from
+    // the still batch (kept for comparison).
     void setBatching(bool batching) { batching_ = batching; }
     bool batching() const { return batching_; }
     // A bar over the top with the frame time, the physics steps of the last

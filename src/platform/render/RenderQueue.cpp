@@ -181,4 +181,24 @@ void RenderQueue::build(const View& view, const TextureIds& textureIds)
         instances_.push_back(items_[o.index].instance);
 }
 
+std::size_t RenderQueue::instancedCallsForStill() const
+{
+    // Few materials: a short list of those seen, and no allocation.
+    std::array<std::uint64_t, 64> seen{};
+    std::size_t distinct = 0, beyond = 0;
+    for (std::size_t k = firstStill_; k < firstTransparent_; ++k) {
+        Item item = drawn(k);
+        item.still = false;
+        const std::uint64_t key = drawKey(item);
+        if (std::find(seen.begin(), seen.begin() + static_cast<std::ptrdiff_t>(distinct), key) !=
+            seen.begin() + static_cast<std::ptrdiff_t>(distinct))
+            continue;
+        if (distinct < seen.size())
+            seen[distinct++] = key;
+        else
+            ++beyond; // counted as its own call, which may count a material twice
+    }
+    return distinct + beyond;
+}
+
 } // namespace engine

@@ -139,6 +139,10 @@ public:
     std::size_t firstTransparent() const { return firstTransparent_; }
     // The still objects: their store, and this frame's calls.
     const StaticBatch& stillBatch() const { return *batch_; }
+    // The instanced calls this frame's still objects would have taken, one
+    // per mesh, texture and fog kind (what the batch saves; worked out on
+    // each call).
+    std::size_t instancedCallsForStill() const;
     // The drawn items' instances, in drawing order.
     const std::vector<Instance>& instances() const { return instances_; }
 

@@ -295,8 +295,8 @@ bool Renderer::initialize(std::string& error)
         d.bindInstances(0);
     }
 
-    // The still batch: the same attributes, each vertex with its own copy
-    // of its object's instance.
+    // The still batch: world-space vertices with their colour and lighting;
+    // the model is the identity (set before its calls, see drawStill).
     glGenVertexArrays(1, &d.stillVao);
     glGenBuffers(1, &d.stillVbo);
     glGenBuffers(1, &d.stillIbo);
@@ -305,27 +305,18 @@ bool Renderer::initialize(std::string& error)
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.stillIbo);
     {
         using StillVertex = StaticBatch::Vertex;
-        const auto at = [](std::size_t offset) { return reinterpret_cast<void*>(offset); };
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(StillVertex),
-                              at(offsetof(StillVertex, mesh) + offsetof(MeshVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(StillVertex),
-                              at(offsetof(StillVertex, mesh) + offsetof(MeshVertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(StillVertex),
-                              at(offsetof(StillVertex, mesh) + offsetof(MeshVertex, uv)));
-        const std::size_t instance = offsetof(StillVertex, instance);
-        for (GLuint i = 0; i < 4; ++i) {
-            glEnableVertexAttribArray(3 + i);
-            glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(StillVertex),
-                                  at(instance + offsetof(Instance, model) + i * sizeof(glm::vec4)));
-        }
-        glEnableVertexAttribArray(7);
-        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(StillVertex), at(instance + offsetof(Instance, color)));
-        glEnableVertexAttribArray(8);
-        glVertexAttribPointer(8, 1, GL_FLOAT, GL_FALSE, sizeof(StillVertex), at(instance + offsetof(Instance, lit)));
+        const auto attribute = [](GLuint index, GLint size, std::size_t offset) {
+            glEnableVertexAttribArray(index);
+            glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, sizeof(StillVertex),
+                                  reinterpret_cast<void*>(offset));
+        };
+        attribute(0, 3, offsetof(StillVertex, position));
+        attribute(1, 3, offsetof(StillVertex, normal));
+        attribute(2, 2, offsetof(StillVertex, uv));
+        attribute(7, 4, offsetof(StillVertex, color));
+        attribute(8, 1, offsetof(StillVertex, lit));
     }
+    glBindVertexArray(0);
 
     glGenBuffers(1, &d.quadVbo);
     glBindBuffer(GL_ARRAY_BUFFER, d.quadVbo);
@@ -407,7 +398,7 @@ void Renderer::renderFrame(int width, int height)
     height = std::max(1, height);
     glViewport(0, 0, width, height);
 
-    d.queue.setStillBatching(batching_);
+    d.queue.setStillBatching(batching_ && stillBatching_);
     d.queue.collect(World::current(), colliderWireframes_);
     const Camera* camera = Camera::main();
 
@@ -423,10 +414,8 @@ void Renderer::renderFrame(int width, int height)
         const FrameView view{*camera, camera->viewProjection(width, height), camera->transform().position(), height};
         d.gather(view);
         stats_.objects = static_cast<int>(d.queue.drawnCount());
-        // The sky after the solid objects, behind them: it fills only the
-        // pixels they left.
-        d.drawSolids(view, batching_, stats_);
         d.drawSky(view, stats_);
+        d.drawSolids(view, batching_, stats_);
         d.drawBlobShadows(view, stats_);
         d.drawTransparent(batching_, stats_);
         d.drawParticles(view, stats_);
@@ -466,6 +455,11 @@ void Renderer::showNotice(std::string text, double seconds)
                          std::chrono::milliseconds(static_cast<long long>(std::max(0.0, seconds) * 1000));
 }
 
+int Renderer::instancedCallsForStill() const
+{
+    return static_cast<int>(impl_->queue.instancedCallsForStill());
+}
+
 int Renderer::programsPending() const
 {
     return static_cast<int>(
@@ -490,9 +484,7 @@ void Renderer::Impl::drawSky(const FrameView& view, Stats& stats)
     SkyGradient::build(glm::inverse(view.viewProj), view.eye, colors, skyVertices);
     if (skyVertices.empty())
         return;
-    // At the far plane, so the depth test leaves it only where nothing was drawn.
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
@@ -638,6 +630,14 @@ void Renderer::Impl::drawStill(Stats& stats, std::size_t handOverAfter)
 {
     std::size_t submitted = 0;
     bool handedOver = handOverAfter == 0;
+    if (!queue.stillBatch().draws().empty()) {
+        // The model of every still vertex: the identity (its attributes have
+        // no array in the still batch's vertex array).
+        glVertexAttrib4f(3, 1, 0, 0, 0);
+        glVertexAttrib4f(4, 0, 1, 0, 0);
+        glVertexAttrib4f(5, 0, 0, 1, 0);
+        glVertexAttrib4f(6, 0, 0, 0, 1);
+    }
     for (const StaticBatch::Draw& draw : queue.stillBatch().draws()) {
         const std::uint32_t texture = RenderQueue::textureOfGroup(draw.group);
         const GlProgram* active = useMeshProgram(meshProgram(texture != 0, RenderQueue::fogOfGroup(draw.group)));

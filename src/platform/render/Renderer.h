@@ -13,10 +13,10 @@ namespace engine {
 // 3.3 core context from construction to destruction (the window device
 // makes one). The viewport is the screen size that Input reports.
 //
-// Per frame: a clear to the ground colour; moving solid objects sorted by
-// mesh and material and drawn as one instanced call per group, nearest
-// first; the still ones from the still batch, a call per program and
-// texture, nearest first; the sky gradient behind them; blob shadows; see-through objects back to front; particles;
+// Per frame: a clear to the ground colour and the sky gradient over it;
+// moving solid objects sorted by mesh and material and drawn as one
+// instanced call per group, nearest first; the still ones from the still
+// batch, a call per program and texture, nearest first; blob shadows; see-through objects back to front; particles;
 // collider wireframes when they are on; the 2D layer; the debug overlay
 // when it is on. What is drawn and in which order is the RenderQueue's;
 // the shader texts are RenderShaders'. The switches below are the
@@ -70,6 +70,13 @@ public:
     // the still batch (kept for comparison).
     void setBatching(bool batching) { batching_ = batching; }
     bool batching() const { return batching_; }
+    // Off: still objects are drawn by the instanced calls like the moving
+    // ones (kept for comparison; on by default).
+    void setStillBatching(bool on) { stillBatching_ = on; }
+    bool stillBatching() const { return stillBatching_; }
+    // The instanced calls the last frame's still objects would have taken
+    // (RenderQueue::instancedCallsForStill).
+    int instancedCallsForStill() const;
     // A bar over the top with the frame time, the physics steps of the last
     // frame, the draw calls and the objects drawn.
     void setDebugOverlay(bool on) { debugOverlay_ = on; }
@@ -96,6 +103,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     bool batching_ = true;
+    bool stillBatching_ = true;
     bool debugOverlay_ = false;
     bool colliderWireframes_ = false;
     Stats stats_;

@@ -14,6 +14,18 @@ constexpr std::size_t deadVerticesBeforeRebuild = 4096;
 
 StaticBatch::StaticBatch(const std::array<const IndexedMesh*, meshSlots>& meshes) : meshes_(meshes) {}
 
+StaticBatch::Vertex StaticBatch::worldVertex(const MeshVertex& vertex, const MeshInstance& instance)
+{
+    const glm::mat4& m = instance.model;
+    const glm::vec3 x(m[0]), y(m[1]), z(m[2]);
+    const glm::vec3 n = x * (vertex.normal.x / std::max(glm::dot(x, x), 1e-12f)) +
+                        y * (vertex.normal.y / std::max(glm::dot(y, y), 1e-12f)) +
+                        z * (vertex.normal.z / std::max(glm::dot(z, z), 1e-12f));
+    const float length = glm::length(n);
+    return {glm::vec3(m * glm::vec4(vertex.position, 1.0f)), length > 0.0f ? n / length : n, vertex.uv, instance.color,
+            instance.lit};
+}
+
 void StaticBatch::beginFrame()
 {
     ++frame_;
@@ -92,7 +104,7 @@ void StaticBatch::draw(int m, int detail, std::uint64_t group, float depth)
         return;
     const Member& member = members_[static_cast<std::size_t>(m)];
     const auto d = static_cast<std::size_t>(detail);
-    listed_.push_back({group, depth, member.firstIndex[d], member.indexCount[d]});
+    listed_.push_back({member.look.renderer, group, depth, member.firstIndex[d], member.indexCount[d], 0});
 }
 
 void StaticBatch::finishDraws()
@@ -107,9 +119,10 @@ void StaticBatch::finishDraws()
     });
     frameIndices_.clear();
     draws_.clear();
-    for (const Listed& l : listed_) {
+    for (Listed& l : listed_) {
         if (draws_.empty() || draws_.back().group != l.group)
             draws_.push_back({l.group, frameIndices_.size(), 0});
+        l.frameFirst = frameIndices_.size();
         frameIndices_.insert(frameIndices_.end(), indices_.begin() + l.firstIndex,
                              indices_.begin() + l.firstIndex + l.indexCount);
         draws_.back().indexCount += l.indexCount;
@@ -133,7 +146,7 @@ void StaticBatch::store(Member& member)
         }
         const auto base = static_cast<std::uint32_t>(vertices_.size());
         for (const MeshVertex& v : mesh->vertices())
-            vertices_.push_back({v, member.look.instance});
+            vertices_.push_back(worldVertex(v, member.look.instance));
         member.firstIndex[d] = static_cast<std::uint32_t>(indices_.size());
         member.indexCount[d] = static_cast<std::uint32_t>(mesh->indices().size());
         for (std::uint32_t i : mesh->indices())

@@ -21,8 +21,9 @@ class IndexedMesh;
 // nothing (its vertices are simply no longer drawn); the dead vertices are
 // dropped from the store once they outnumber the live ones.
 //
-// Each vertex carries its object's MeshInstance, so a stored object is
-// drawn with the very arithmetic of an instanced draw. Every detail of the
+// Vertices are stored in world space, turned and lit by the same rules as
+// the mesh shader's (worldVertex), each with its object's colour and
+// lighting, and drawn with the identity as the instance. Every detail of the
 // object's shape is stored, and each frame lists the triangles of the
 // objects in view at the detail the frame chose, grouped by the caller's
 // group key (program and texture) and nearest first within a group.
@@ -34,10 +35,19 @@ public:
     static constexpr int framesToJoin = 30;
     static constexpr std::size_t meshSlots = (static_cast<std::size_t>(PrimitiveShape::Quad) + 1) * Mesh::detailLevels;
 
+    // A vertex in world space, as the mesh shader reads it with the
+    // identity for the model.
     struct Vertex {
-        MeshVertex mesh;
-        MeshInstance instance;
+        glm::vec3 position{0.0f};
+        glm::vec3 normal{0.0f, 1.0f, 0.0f};
+        glm::vec2 uv{0.0f};
+        glm::vec4 color{1.0f};
+        float lit = 1.0f;
     };
+
+    // `vertex` of a mesh drawn with `instance`: its position moved by the
+    // model matrix, its normal turned and unscaled as the mesh shader does it.
+    static Vertex worldVertex(const MeshVertex& vertex, const MeshInstance& instance);
 
     // A renderer as a frame collected it.
     struct Look {
@@ -52,6 +62,17 @@ public:
         std::uint64_t group = 0;
         std::size_t firstIndex = 0;
         std::size_t indexCount = 0;
+    };
+
+    // One object drawn from the store this frame: its triangles are
+    // frameIndices()[frameFirst, frameFirst + indexCount), in its group's call.
+    struct Listed {
+        Handle renderer;
+        std::uint64_t group = 0;
+        float depth = 0.0f;
+        std::uint32_t firstIndex = 0; // into the store's own index list
+        std::uint32_t indexCount = 0;
+        std::size_t frameFirst = 0;
     };
 
     static constexpr int absent = -1;
@@ -87,7 +108,8 @@ public:
     std::uint64_t generation() const { return generation_; }
     const std::vector<std::uint32_t>& frameIndices() const { return frameIndices_; }
     const std::vector<Draw>& draws() const { return draws_; }
-    // Members drawn from the store this frame.
+    // The objects drawn from the store this frame, in drawing order.
+    const std::vector<Listed>& listed() const { return listed_; }
     std::size_t drawnCount() const { return listed_.size(); }
     // Members stored now.
     std::size_t storedCount() const { return storedCount_; }
@@ -102,11 +124,6 @@ private:
         std::uint32_t firstVertex = 0, vertexCount = 0;
         // Into indices_, per detail of the shape.
         std::array<std::uint32_t, Mesh::detailLevels> firstIndex{}, indexCount{};
-    };
-    struct Listed {
-        std::uint64_t group;
-        float depth;
-        std::uint32_t firstIndex, indexCount;
     };
 
     void store(Member& member);

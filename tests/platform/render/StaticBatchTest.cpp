@@ -72,20 +72,17 @@ protected:
         return nullptr;
     }
 
-    // The objects the batch's calls draw this frame, by the translation
-    // their vertices carry, each once, in the order the calls meet them.
+    // Where the objects the batch draws this frame stand, in drawing order.
     std::vector<glm::vec3> stillPositions() const
     {
-        const StaticBatch& batch = queue_.stillBatch();
-        std::vector<glm::vec3> seen;
-        for (const StaticBatch::Draw& draw : batch.draws()) {
-            for (std::size_t i = draw.firstIndex; i < draw.firstIndex + draw.indexCount; ++i) {
-                const glm::vec3 at(batch.vertices()[batch.frameIndices()[i]].instance.model[3]);
-                if (seen.empty() || seen.back() != at)
-                    seen.push_back(at);
-            }
+        std::vector<glm::vec3> at;
+        for (const StaticBatch::Listed& l : queue_.stillBatch().listed()) {
+            auto* renderer = dynamic_cast<MeshRenderer*>(engine::HandleTable::resolve(l.renderer));
+            EXPECT_NE(renderer, nullptr) << "a listed renderer that is gone";
+            if (renderer)
+                at.push_back(renderer->transform().position());
         }
-        return seen;
+        return at;
     }
 
     bool drawnStill(glm::vec3 position) const
@@ -167,8 +164,8 @@ TEST_F(StaticBatchTest, JoinsOnceStillAndLeavesInTheFrameItsLookChanges)
 }
 
 // Catches a batch that draws other triangles than the instanced call would
-// (a wrong mesh, detail or index offset, another object's matrix or colour
-// on a vertex), for every shape at every detail.
+// (a wrong mesh, detail or index offset, another object's matrix, colour or
+// lighting on a vertex), for every shape at every detail.
 TEST_F(StaticBatchTest, DrawsTheTrianglesOfTheChosenDetailWithTheObjectsInstance)
 {
     const PrimitiveShape shapes[] = {PrimitiveShape::Box,   PrimitiveShape::RoundedBox, PrimitiveShape::Cylinder,
@@ -194,14 +191,82 @@ TEST_F(StaticBatchTest, DrawsTheTrianglesOfTheChosenDetailWithTheObjectsInstance
             ASSERT_EQ(draw.indexCount, mesh.indices().size());
             for (std::size_t i = 0; i < draw.indexCount; ++i) {
                 const StaticBatch::Vertex& v = batch.vertices()[batch.frameIndices()[draw.firstIndex + i]];
-                const engine::MeshVertex& expected = mesh.vertices()[mesh.indices()[i]];
-                ASSERT_EQ(v.mesh.position, expected.position) << "index " << i;
-                ASSERT_EQ(v.mesh.normal, expected.normal) << "index " << i;
-                ASSERT_EQ(v.mesh.uv, expected.uv) << "index " << i;
-                ASSERT_TRUE(v.instance == item->instance) << "index " << i;
+                const StaticBatch::Vertex expected =
+                    StaticBatch::worldVertex(mesh.vertices()[mesh.indices()[i]], item->instance);
+                ASSERT_EQ(v.position, expected.position) << "index " << i;
+                ASSERT_EQ(v.normal, expected.normal) << "index " << i;
+                ASSERT_EQ(v.uv, expected.uv) << "index " << i;
+                ASSERT_EQ(v.color, item->instance.color) << "index " << i;
+                ASSERT_EQ(v.lit, item->instance.lit) << "index " << i;
             }
             world().destroyImmediate(r.sceneObject());
         }
+    }
+}
+
+// Catches a world vertex moved or turned otherwise than the mesh shader
+// does it: the translation, rotation or scale left out of the position, a
+// normal that is scaled along with the object (a squashed box would light
+// like a tilted one), or one left unnormalised.
+TEST_F(StaticBatchTest, WorldVerticesAreMovedAndTurnedAsTheShaderDoes)
+{
+    struct Case {
+        const char* name;
+        glm::vec3 position, eulerDegrees, scale;
+        glm::vec3 corner, normal;                 // of the mesh
+        glm::vec3 expectedCorner, expectedNormal; // in the world
+    };
+    const Case cases[] = {
+        {"moved", {1, 2, 3}, {0, 0, 0}, {1, 1, 1}, {0.5f, 0.5f, 0.5f}, {0, 1, 0}, {1.5f, 2.5f, 3.5f}, {0, 1, 0}},
+        {"turned a quarter about y",
+         {0, 0, 0},
+         {0, 90, 0},
+         {1, 1, 1},
+         {0.5f, 0, 0},
+         {1, 0, 0},
+         {0, 0, -0.5f},
+         {0, 0, -1}},
+        {"stretched along x",
+         {0, 0, 0},
+         {0, 0, 0},
+         {4, 1, 1},
+         {0.5f, 0.5f, 0},
+         {0.6f, 0.8f, 0},
+         {2, 0.5f, 0},
+         glm::normalize(glm::vec3(0.6f / 4.0f, 0.8f, 0))},
+        {"flattened",
+         {0, -1, 0},
+         {0, 0, 0},
+         {6, 0.5f, 5},
+         {-0.5f, 0.5f, 0.5f},
+         {0, 1, 0},
+         {-3, -0.75f, 2.5f},
+         {0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::SceneObject& object = world().createObject("piece");
+        object.transform().setPosition(c.position);
+        object.transform().setEulerAngles(c.eulerDegrees);
+        object.transform().setLocalScale(c.scale);
+        engine::MeshInstance instance;
+        instance.model = object.transform().localToWorldMatrix();
+        instance.color = {0.1f, 0.2f, 0.3f, 1};
+        instance.lit = 0;
+        engine::MeshVertex vertex;
+        vertex.position = c.corner;
+        vertex.normal = c.normal;
+        vertex.uv = {0.25f, 0.75f};
+        const StaticBatch::Vertex v = StaticBatch::worldVertex(vertex, instance);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(v.position[k], c.expectedCorner[k], 1e-5f) << "axis " << k;
+            EXPECT_NEAR(v.normal[k], c.expectedNormal[k], 1e-5f) << "axis " << k;
+        }
+        EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-6f);
+        EXPECT_EQ(v.uv, vertex.uv);
+        EXPECT_EQ(v.color, instance.color);
+        EXPECT_EQ(v.lit, 0.0f);
+        world().destroyImmediate(object);
     }
 }
 
@@ -260,15 +325,21 @@ TEST_F(StaticBatchTest, OneCallPerFogKindNearestFirst)
     std::set<std::uint64_t> groups;
     for (const StaticBatch::Draw& draw : batch.draws())
         EXPECT_TRUE(groups.insert(draw.group).second) << "a second call for one group";
-    // Within each call the boxes come nearest first.
+    // Within each call the boxes come nearest first, and each object's
+    // triangles lie inside its call.
     for (const StaticBatch::Draw& draw : batch.draws()) {
         float last = -1.0f;
-        for (std::size_t i = draw.firstIndex; i < draw.firstIndex + draw.indexCount; ++i) {
-            const glm::vec3 at(batch.vertices()[batch.frameIndices()[i]].instance.model[3]);
-            if (at.z == 60)
+        for (const StaticBatch::Listed& l : batch.listed()) {
+            if (l.group != draw.group)
+                continue;
+            EXPECT_GE(l.frameFirst, draw.firstIndex);
+            EXPECT_LE(l.frameFirst + l.indexCount, draw.firstIndex + draw.indexCount);
+            const float z =
+                dynamic_cast<MeshRenderer*>(engine::HandleTable::resolve(l.renderer))->transform().position().z;
+            if (z == 60)
                 continue; // the road: wide, so its far side decides
-            EXPECT_GE(at.z, last);
-            last = at.z;
+            EXPECT_GE(z, last);
+            last = z;
         }
     }
 }
@@ -300,8 +371,9 @@ TEST_F(StaticBatchTest, RebuildingTheStoreKeepsWhatIsStill)
     EXPECT_TRUE(drawnItem("stays")->still);
     // The rebuilt store holds the object's vertices once.
     std::size_t carrying = 0;
+    const glm::vec3 stayAt(drawnItem("stays")->instance.model[3]);
     for (const StaticBatch::Vertex& v : queue_.stillBatch().vertices())
-        carrying += v.instance == drawnItem("stays")->instance ? 1 : 0;
+        carrying += glm::length(v.position - stayAt) < 0.3f ? 1 : 0;
     std::size_t expected = 0;
     std::set<const engine::IndexedMesh*> meshes;
     for (int d = 0; d < engine::Mesh::detailLevels; ++d) {

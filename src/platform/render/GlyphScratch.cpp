@@ -2,7 +2,22 @@
 
 #include <cstdlib>
 
+// Under AddressSanitizer every block is the heap's own, of the exact size,
+// so that the sanitizer still sees the rasteriser overrun or reuse one.
+#if defined(__SANITIZE_ADDRESS__)
+#define CRUST_GLYPH_SCRATCH_KEEPS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CRUST_GLYPH_SCRATCH_KEEPS 0
+#endif
+#endif
+#ifndef CRUST_GLYPH_SCRATCH_KEEPS
+#define CRUST_GLYPH_SCRATCH_KEEPS 1
+#endif
+
 namespace engine {
+
+const bool GlyphScratch::keepsBlocks = CRUST_GLYPH_SCRATCH_KEEPS != 0;
 
 GlyphScratch::~GlyphScratch()
 {
@@ -18,6 +33,8 @@ GlyphScratch& GlyphScratch::local()
 
 void* GlyphScratch::take(std::size_t size)
 {
+    if (!keepsBlocks)
+        return std::malloc(size);
     Block* best = nullptr;
     for (Block& b : blocks_) {
         if (!b.used && b.size >= size && (!best || b.size < best->size))
@@ -40,6 +57,10 @@ void GlyphScratch::give(void* block)
 {
     if (!block)
         return;
+    if (!keepsBlocks) {
+        std::free(block);
+        return;
+    }
     for (Block& b : blocks_) {
         if (b.memory == block) {
             b.used = false;

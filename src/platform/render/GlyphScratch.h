@@ -29,6 +29,11 @@ public:
     // Blocks kept, in use or not.
     std::size_t blocks() const { return blocks_.size(); }
 
+    // False in a build with AddressSanitizer: there every take() is a plain
+    // allocation of the exact size and every give() frees it, so the
+    // sanitizer sees an overrun or a reuse.
+    static const bool keepsBlocks;
+
 private:
     struct Block {
         void* memory = nullptr;

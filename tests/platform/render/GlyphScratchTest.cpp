@@ -17,6 +17,8 @@ using engine::GlyphScratch;
 // one smaller than asked for.
 TEST(GlyphScratchTest, BlocksGivenBackServeLaterGlyphsAndBlocksInUseAreNotShared)
 {
+    if (!GlyphScratch::keepsBlocks)
+        GTEST_SKIP() << "the sanitizer build keeps no blocks";
     GlyphScratch pool;
     // One glyph's worth: the shape, the flattened points, the edges, a heap chunk.
     const std::size_t sizes[] = {1200, 300, 4000, 64};
@@ -67,7 +69,7 @@ TEST(GlyphScratchTest, GivingNothingOrForeignMemoryIsHarmless)
     EXPECT_EQ(pool.blocks(), 0u);
     void* block = pool.take(16);
     ASSERT_NE(block, nullptr);
-    EXPECT_EQ(pool.blocks(), 1u);
+    EXPECT_EQ(pool.blocks(), GlyphScratch::keepsBlocks ? 1u : 0u);
     pool.give(block);
 }
 

@@ -49,8 +49,8 @@ public:
     float width = 6.0f;  // the road's width outside narrowed stretches
     std::vector<Stretch> narrowings;
     std::vector<Stretch> shifts;
-    std::optional<int> tables; // delivery tables; nothing: two points for every pizza the track can give
-    float guideSpeed = 8.0f;
+    std::optional<int> tables;       // delivery tables; nothing: two points for every pizza the track can give
+    std::optional<float> guideSpeed; // nothing: the maker's, quicker for a long banquet
     std::vector<Item> items;
 
     // `sourceName` names the file in messages.

@@ -1,9 +1,12 @@
 #include "LevelSketch.h"
 
 #include "support/TempFolder.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -139,6 +142,19 @@ TEST(LevelSketchTest, MakesWhatTheSketchSays)
     const auto guided = LevelSketch::parse(text + "guide 6\n", "t.level", error);
     ASSERT_TRUE(guided) << error;
     EXPECT_NE(guided->toTemplate("t.level").find("mSpeed=\"6\""), std::string::npos) << "the guide line's speed";
+}
+
+// Catches the courier's drift made longer or shorter without the maker
+// knowing: its finales would drop the first pizzas while the tower is still
+// being carried, or keep the tables waiting.
+TEST(LevelSketchTest, TimesTheFinaleByThePlayerTemplatesDrift)
+{
+    const std::string player =
+        readFile(std::filesystem::path(CRUST_SOURCE_DIR) / "assets/Resources/Prefabs/player/player.template");
+    const std::string field = "mDriftTime=\"";
+    const std::size_t at = player.find(field);
+    ASSERT_NE(at, std::string::npos) << "the player template sets its drift time";
+    EXPECT_FLOAT_EQ(std::strtof(player.c_str() + at + field.size(), nullptr), LevelSketch::kCourierDriftTime);
 }
 
 // Catches a file that cannot be read being taken as an empty sketch.

@@ -31,11 +31,10 @@ constexpr float kStopMoveCap = 4.0f;
 constexpr float kBeginDropCap = 5.0f;
 constexpr float kBeginTableUpCap = 7.0f;
 constexpr float kDirectlyShownSeconds = 0.3f;
-// The player template's mDriftTime. The first drop may come only once the
-// drift has handed the stack over, so the guide starts far enough behind
-// the line to come within kBeginDropCap of the first table kDropAfterDrift
-// seconds after the drift ends.
-constexpr float kDriftTime = 1.2f;
+// The first drop may come only once the courier's drift has handed the
+// stack over, so the guide starts far enough behind the line to come within
+// kBeginDropCap of the first table kDropAfterDrift seconds after the drift
+// ends (LevelSketch::kCourierDriftTime).
 constexpr float kDropAfterDrift = 0.15f;
 // Without a 'guide' line: the guide's speed, raised for a long banquet so it
 // crosses from the first drop to its stop in kBanquetSeconds, up to
@@ -545,7 +544,7 @@ std::string LevelSketch::toTemplate(const std::string& sourceName) const
     const float stop = lastTable - reachShort(kStopMoveCap, std::fabs(tableX(tableCount - 1) + kPointSide));
     const float speed =
         guideSpeed ? *guideSpeed : std::clamp((stop - firstDrop) / kBanquetSeconds, kGuideSpeed, kFastestGuide);
-    const float guideStart = firstDrop - speed * (kDriftTime + kDropAfterDrift);
+    const float guideStart = firstDrop - speed * (LevelSketch::kCourierDriftTime + kDropAfterDrift);
 
     // A file name may hold "--", which would end the comment early.
     std::string source = sourceName;

@@ -27,6 +27,9 @@ public:
     static constexpr std::size_t kMaxBytes = 256 * 1024;
     static constexpr std::size_t kMaxLineLength = 400;
     static constexpr std::size_t kMaxItems = 2000;
+    // The player template's mDriftTime, which the finale's layout is timed
+    // by (a test keeps the two the same).
+    static constexpr float kCourierDriftTime = 1.2f;
 
     struct Item {
         std::string kind; // pizza, block, brake, speedup, gate, fist, drop, sweeper, rebirth

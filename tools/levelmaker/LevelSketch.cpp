@@ -16,7 +16,7 @@ constexpr float kPieceLength = 10.0f;
 constexpr float kTemplateRoadWidth = 6.0f;
 // The delivery, laid out to be over quickly (docs/levels.md, "A quick
 // finale"): the tables from kFirstTable past the end line, kTableStep apart,
-// alternately kTableSide left and right of the guide's line (x 0); a table's
+// alternately kTableSide left and right of the guide's line; a table's
 // two pizza points lie kPointSide either side of its middle, as the table
 // template places them.
 constexpr float kFirstTable = 2.0f;
@@ -535,6 +535,10 @@ std::string LevelSketch::toTemplate(const std::string& sourceName) const
 {
     std::ostringstream out;
     const int tableCount = tables ? *tables : std::max(1, (pizzasOffered() + 1) / 2);
+    // The square and the finale go on along the middle of the road where it
+    // meets the end line, so the camera behind the guide looks through the
+    // line's arch.
+    const float finaleX = offsetAt(length - 1.0f);
     const float firstTable = length + kFirstTable;
     const float lastTable = firstTable + kTableStep * static_cast<float>(tableCount - 1);
     const float squareEnd = lastTable + kSquarePastLastTable;
@@ -615,7 +619,7 @@ std::string LevelSketch::toTemplate(const std::string& sourceName) const
     int plaza = 0;
     for (float z = length + 5.0f; z < squareEnd + 5.0f; z += kPieceLength)
         out << "      <instance template=\"Prefabs/track/plaza\" name=\"plaza" << ++plaza << "\" position=\""
-            << vec(0, 0, z) << "\"/>\n";
+            << vec(finaleX, 0, z) << "\"/>\n";
     // Borders: a pair along each stretch of one width and place, and where
     // the road changes, a short one across the part of either stretch that
     // the other does not continue, so no edge is left open.
@@ -788,12 +792,12 @@ std::string LevelSketch::toTemplate(const std::string& sourceName) const
     // table; "follow" (the camera's guide) travels along +z from behind the
     // end line, raising the tables as it passes.
     out << "    <object name=\"finale\">\n"
-        << "      <object name=\"follow\" position=\"" << vec(0, 0, guideStart) << "\"/>\n"
-        << "      <object name=\"driftEnd\" position=\"" << vec(0, 0, lastTable + kDriftPastLastTable) << "\"/>\n"
+        << "      <object name=\"follow\" position=\"" << vec(finaleX, 0, guideStart) << "\"/>\n"
+        << "      <object name=\"driftEnd\" position=\"" << vec(finaleX, 0, lastTable + kDriftPastLastTable) << "\"/>\n"
         << "      <object name=\"tables\">\n";
     for (int t = 0; t < tableCount; ++t)
         out << "        <instance template=\"Prefabs/table/resultTable\" name=\"table" << t + 1 << "\" position=\""
-            << vec(tableX(t), -5, firstTable + kTableStep * static_cast<float>(t)) << "\"/>\n";
+            << vec(finaleX + tableX(t), -5, firstTable + kTableStep * static_cast<float>(t)) << "\"/>\n";
     out << "      </object>\n    </object>\n  </object>\n</template>\n";
     return out.str();
 }

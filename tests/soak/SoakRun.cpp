@@ -9,6 +9,7 @@
 #include "game/Player.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Platform.h"
+#include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
@@ -77,7 +78,9 @@ public:
     {
         const double now = engine::Time::time();
         GameManager* manager = GameManager::Instance();
-        if (manager && manager != manager_) {
+        // A new scene's manager may be made where the old one was: told
+        // apart by reference, which reads as absent once the old one is gone.
+        if (manager && manager != manager_.get()) {
             manager_ = manager;
             sceneLoaded(engine, now);
         }
@@ -217,7 +220,7 @@ private:
         outcome_ = Outcome::None;
     }
 
-    GameManager* manager_ = nullptr;
+    engine::Ref<GameManager> manager_;
     double rideStart_ = 0.0;
     bool pushed_ = false;
     bool continued_ = false;

@@ -29,11 +29,11 @@ struct Result {
     std::string errors;
 };
 
-// Runs the game in `where` (made if missing) with these arguments and, when
-// given, these extra "NAME=value" environment variables; its standard output
-// and error are kept in stdout.txt and stderr.txt there.
-inline Result run(const std::filesystem::path& where, const std::vector<std::string>& arguments,
-                  const std::vector<std::string>& environment = {})
+// Runs `program` in `where` (made if missing) with these arguments and,
+// when given, these extra "NAME=value" environment variables; its standard
+// output and error are kept in stdout.txt and stderr.txt there.
+inline Result runProgram(const std::string& program, const std::filesystem::path& where,
+                         const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {})
 {
     std::filesystem::create_directories(where);
     std::string command = "cd " + quoted(where.string()) + " && ";
@@ -43,7 +43,7 @@ inline Result run(const std::filesystem::path& where, const std::vector<std::str
             command += " " + quoted(variable);
         command += " ";
     }
-    command += quoted(binary);
+    command += quoted(program);
     for (const std::string& argument : arguments)
         command += " " + quoted(argument);
     command += " >" + quoted((where / "stdout.txt").string()) + " 2>" + quoted((where / "stderr.txt").string());
@@ -53,6 +53,13 @@ inline Result run(const std::filesystem::path& where, const std::vector<std::str
     result.output = readFile(where / "stdout.txt");
     result.errors = readFile(where / "stderr.txt");
     return result;
+}
+
+// Runs the game; see runProgram.
+inline Result run(const std::filesystem::path& where, const std::vector<std::string>& arguments,
+                  const std::vector<std::string>& environment = {})
+{
+    return runProgram(binary, where, arguments, environment);
 }
 
 } // namespace game_process

@@ -1,17 +1,10 @@
 #include "platform/physics/BulletAllocator.h"
+#include "support/AddressSanitizer.h"
 
 #include <LinearMath/btAlignedAllocator.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define CRUST_TEST_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CRUST_TEST_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 namespace {
 

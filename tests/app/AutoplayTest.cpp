@@ -241,10 +241,10 @@ TEST_F(AutoplayTest, AFullTowerOnAnySketchedBanquetIsDeliveredQuickly)
                 "pizza C " + std::to_string(20 + 3 * from) + " " + std::to_string(std::min(25, pizzas - from)) + " 3\n";
         sketch += "tables " + std::to_string(tables) + "\n";
         std::ofstream(folder_ / name / "full.level") << sketch;
-        const std::string make = game_process::quoted(CRUST_LEVELMAKER) + " " +
-                                 game_process::quoted((folder_ / name / "full.level").string()) + " " +
-                                 game_process::quoted((resources / "Prefabs/level/full.template").string());
-        ASSERT_EQ(std::system(make.c_str()), 0) << sketch;
+        const Result made = game_process::runProgram(
+            CRUST_LEVELMAKER, folder_ / name / "maker",
+            {(folder_ / name / "full.level").string(), (resources / "Prefabs/level/full.template").string()});
+        ASSERT_EQ(made.exitCode, 0) << sketch << made.errors;
         std::ofstream(resources / "xmlData/level.xml")
             << "<levelData><level id=\"0\" name=\"Full\" prefab=\"Prefabs/level/full\"/></levelData>\n";
 

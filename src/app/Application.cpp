@@ -13,6 +13,7 @@
 #include "localization/Language.h"
 #include "autoplay/AutoplayDriver.h"
 #include "platform/anim/TweenManager.h"
+#include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/canvas/CanvasEventSystem.h"
 #include "platform/core/Engine.h"
@@ -26,6 +27,7 @@
 #include "platform/core/Trace.h"
 #include "platform/core/WallClock.h"
 #include "platform/device/HeadlessDevice.h"
+#include "platform/device/WindowBackend.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputRecorder.h"
 #include "platform/input/InputScript.h"
@@ -453,9 +455,18 @@ int Application::run()
         input.setTouchSource(driver.get());
     }
 
+    // A window run loads the window module; a headless one never does, nor
+    // SDL or GL with it.
+    const engine::WindowBackend* window = nullptr;
     std::unique_ptr<engine::Device> device;
-    if (!options_.headless)
-        device = createWindowDevice(options_, engine);
+    if (!options_.headless) {
+        window = windowBackend_ ? windowBackend_ : openWindowBackend(error);
+        if (!window) {
+            engine::Log::error(error);
+            return finish(dataError);
+        }
+        device = createWindowDevice(options_, *window, engine);
+    }
     if (!device && !options_.screenshotFile.empty()) {
         // Headless, the run would never take its picture and never end.
         engine::Log::error("cannot write the screenshot " + options_.screenshotFile + ": no window could be opened");
@@ -527,7 +538,7 @@ int Application::run()
             std::chrono::duration<double>((polled - frameStart) + (frameEnd - frameWorkStart)).count());
         if (soundPending) {
             soundPending = false;
-            audio.openDevice();
+            audio.openDevice(window->createAudioOutput());
         }
         drawCalls += device->drawCallsLastFrame();
         if (frameObserver_)

@@ -10,6 +10,7 @@
 #include "app/CommandLine.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
+#include "platform/device/SdlWindowBackend.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,6 +66,8 @@ LoopFigures runLoop(bool headless, const std::string& scene, const std::string& 
     std::int64_t framesAtWarmUp = 0;
     std::uint64_t allocationsAtEnd = 0;
     Application application(options);
+    // This program links the window code itself (the game opens it as its module).
+    application.setWindowBackend(&engine::SdlWindowBackend::instance());
     application.setFrameObserver([&](const engine::Engine& engine) {
         const std::int64_t frame = engine.frameTimes().frames();
         if (frame == warmUpFrames) {

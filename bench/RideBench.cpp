@@ -8,7 +8,9 @@
 // recording; the recording is then replayed step by step on BulletBaseline
 // with the same settings and timed. Both in processor time, in this process,
 // in turn; the best of three of each. Reports, per level, the ratio of the
-// ride to its replay and game seconds per processor second.
+// ride to its replay and game seconds per processor second, and the ratio
+// of the ride after its first frame (the start, scene load included, taken
+// off) to the whole replay.
 //
 // BM_LongLevelCostPerGameSecond: a generated level of ten sections against
 // one of one section, the same section repeated (level 1's road, props and
@@ -73,12 +75,14 @@ void BM_RideAgainstBareBullet(benchmark::State& state)
             engine::PhysicsRecording recording;
             const bench::RideRunner::Figures recorded = runner.ride(levels[level], &recording);
             double ride = 1e30;
+            double steady = 1e30;
             double replay = 1e30;
             bench::RideRunner::Figures timed;
             std::size_t triggerEvents = 0;
             for (int round = 0; round < 3; ++round) {
                 timed = runner.ride(levels[level]);
                 ride = std::min(ride, timed.cpuSeconds);
+                steady = std::min(steady, timed.cpuSeconds - timed.startCpuSeconds);
                 replay = std::min(replay, replaySeconds(recording, triggerEvents));
             }
             if (timed.exitCode != 0 || !(timed.won || timed.failed) || recorded.physicsSteps != timed.physicsSteps) {
@@ -90,13 +94,14 @@ void BM_RideAgainstBareBullet(benchmark::State& state)
             worstRatio = std::max(worstRatio, ratio);
             state.counters[name + "ratio_vs_bullet"] = ratio;
             state.counters[name + "game_s_per_cpu_s"] = timed.gameSeconds / ride;
+            state.counters[name + "steady_ratio_vs_bullet"] = steady / replay;
             state.counters[name + "steps"] = static_cast<double>(recording.steps.size());
             state.counters[name + "won"] = timed.won ? 1.0 : 0.0;
             std::printf("%-28s %s  %5.1f game s  %5lld steps  ride %6.1f ms  bare Bullet %6.1f ms  ratio %.2f  "
-                        "%.0f game s per cpu s  %zu trigger events replayed\n",
+                        "%.0f game s per cpu s  after the first frame %.2f  %zu trigger events replayed\n",
                         levels[level].c_str(), timed.won ? "won " : "lost", timed.gameSeconds,
                         static_cast<long long>(recording.steps.size()), ride * 1e3, replay * 1e3, ratio,
-                        timed.gameSeconds / ride, triggerEvents);
+                        timed.gameSeconds / ride, steady / replay, triggerEvents);
         }
     }
     state.counters["worst_ratio_vs_bullet"] = worstRatio;

@@ -122,6 +122,8 @@ RideRunner::Figures RideRunner::ride(const std::string& levelTemplate, engine::P
                     physics->record(recording);
             }
             figures.frames = frame;
+            if (frame == 1)
+                figures.startCpuSeconds = cpuSeconds() - startCpu;
             figures.physicsSteps = engine.physicsSteps();
             figures.gameSeconds = engine::Time::time();
             if (ridingFromCpu < 0.0 && heard.startFrame >= 0 && frame >= heard.startFrame + 60) {

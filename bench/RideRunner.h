@@ -29,6 +29,9 @@ public:
         // From before the application starts to after it ends: the start,
         // the scene, the ride, the finale.
         double cpuSeconds = 0.0;
+        // From before the application starts to the end of its first frame
+        // (the scene loaded, nothing stepped yet): the start.
+        double startCpuSeconds = 0.0;
         // The ride alone: from a second after the start tap to the end line.
         double ridingGameSeconds = 0.0;
         double ridingCpuSeconds = 0.0;

@@ -1,4 +1,18 @@
-// Start-up: process start to the first picture on screen. Spawns the real
+// Start-up, two ways.
+//
+// Headless (BM_StartupHeadlessCpu): the processor time of a headless start
+// that builds the game scene, runs one frame and exits, from the spawn to
+// the exit, as the kernel counts it for the child (user and system time,
+// its threads included). Against two baselines from the same run: an empty C++ program
+// (crust_bench_empty_process, the floor of any start), and the same program
+// linked with SDL2 and libepoxy (crust_bench_empty_window_process: what
+// loading the window's libraries costs a start). Each kind is started in
+// turn many times and the figures are medians; ratio_vs_goal_10ms holds the
+// start against its budget of 10 ms. The game runs on a data folder
+// an uncounted start made (the player's every start but the first); the
+// first start, on a new folder, is reported beside it.
+//
+// Windowed: process start to the first picture on screen. Spawns the real
 // game (build/src/app/crust-courier, one frame, then it ends) and reads the
 // time of its first swap from the "first_frame" trace line; the baseline is
 // a process of this program that only opens the same window and context,
@@ -21,6 +35,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,9 +91,12 @@ fs::path gameBinary()
 }
 
 // Runs `program` with `arguments` and `extraEnvironment` on top of ours,
-// output discarded; the monotonic clock just before the spawn in `started`.
+// output discarded; the monotonic clock just before the spawn in `started`,
+// and the child's processor time (user and system, seconds) in `cpuSeconds`
+// when asked for.
 bool runProcess(const std::string& program, const std::vector<std::string>& arguments,
-                const std::map<std::string, std::string>& extraEnvironment, double& started)
+                const std::map<std::string, std::string>& extraEnvironment, double& started,
+                double* cpuSeconds = nullptr)
 {
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {
@@ -108,8 +126,13 @@ bool runProcess(const std::string& program, const std::vector<std::string>& argu
     if (spawned != 0)
         return false;
     int status = 0;
-    if (::waitpid(pid, &status, 0) != pid)
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid)
         return false;
+    if (cpuSeconds) {
+        auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+        *cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -222,5 +245,77 @@ void BM_StartupFirstFrameCold(benchmark::State& state)
 
 } // namespace
 
+enum class HeadlessRun { EmptyProcess, EmptyWindowProcess, Game, GameFirstStart };
+
+// Processor milliseconds of one start of `run`; nothing if it failed.
+std::optional<double> headlessStartOnce(HeadlessRun run, int index)
+{
+    const fs::path programs = fs::read_symlink("/proc/self/exe").parent_path();
+    const fs::path kept = workFolder() / "kept-data";
+    const fs::path fresh = workFolder() / ("fresh-data-" + std::to_string(index));
+    std::string program;
+    std::vector<std::string> arguments;
+    switch (run) {
+    case HeadlessRun::EmptyProcess: program = (programs / "crust_bench_empty_process").string(); break;
+    case HeadlessRun::EmptyWindowProcess: program = (programs / "crust_bench_empty_window_process").string(); break;
+    case HeadlessRun::Game:
+    case HeadlessRun::GameFirstStart:
+        program = gameBinary().string();
+        // Less than a frame of 1/60 s: one frame, then the run ends.
+        arguments = {"--headless", "--seconds", "0.01", "--data-dir",
+                     (run == HeadlessRun::Game ? kept : fresh).string()};
+        break;
+    }
+    double started = 0.0;
+    double cpu = 0.0;
+    const bool ok = runProcess(program, arguments, {}, started, &cpu);
+    std::error_code ec;
+    fs::remove_all(fresh, ec);
+    if (!ok)
+        return std::nullopt;
+    return cpu * 1000.0;
+}
+
+void BM_StartupHeadlessCpu(benchmark::State& state)
+{
+    if (!fs::exists(gameBinary())) {
+        state.SkipWithError("the game binary is not built");
+        return;
+    }
+    constexpr int headlessRounds = 31;
+    const HeadlessRun kinds[] = {HeadlessRun::EmptyProcess, HeadlessRun::EmptyWindowProcess, HeadlessRun::Game,
+                                 HeadlessRun::GameFirstStart};
+    std::map<HeadlessRun, std::vector<double>> times;
+    for (auto _ : state) {
+        int index = 0;
+        // Two rounds not counted: the files settle in the page cache and the
+        // kept data folder gets its first save.
+        for (int round = -2; round < headlessRounds; ++round) {
+            for (const HeadlessRun kind : kinds) {
+                const std::optional<double> ms = headlessStartOnce(kind, index++);
+                if (!ms) {
+                    state.SkipWithError("a start failed (run it by hand to see why)");
+                    return;
+                }
+                if (round >= 0)
+                    times[kind].push_back(*ms);
+            }
+        }
+    }
+    const double empty = median(times[HeadlessRun::EmptyProcess]);
+    const double game = median(times[HeadlessRun::Game]);
+    state.counters["headless_cpu_ms"] = game;
+    state.counters["headless_first_start_cpu_ms"] = median(times[HeadlessRun::GameFirstStart]);
+    state.counters["empty_process_cpu_ms"] = empty;
+    state.counters["window_libraries_process_cpu_ms"] = median(times[HeadlessRun::EmptyWindowProcess]);
+    state.counters["ratio_vs_empty_process"] = empty > 0.0 ? game / empty : 0.0;
+    // The goal is a headless start within 10 ms of processor time: 1 or less meets it.
+    state.counters["ratio_vs_goal_10ms"] = game / 10.0;
+    state.counters["runs"] = static_cast<double>(times[HeadlessRun::Game].size());
+    std::error_code ec;
+    fs::remove_all(workFolder(), ec);
+}
+
+BENCHMARK(BM_StartupHeadlessCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartupFirstFrameWarm)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartupFirstFrameCold)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -13,7 +13,9 @@
 #include "localization/Language.h"
 #include "autoplay/AutoplayDriver.h"
 #include "platform/anim/TweenManager.h"
+#include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/canvas/CanvasEventSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/FolderLock.h"
@@ -26,6 +28,7 @@
 #include "platform/core/Trace.h"
 #include "platform/core/WallClock.h"
 #include "platform/device/HeadlessDevice.h"
+#include "platform/device/WindowBackend.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputRecorder.h"
 #include "platform/input/InputScript.h"
@@ -453,9 +456,18 @@ int Application::run()
         input.setTouchSource(driver.get());
     }
 
+    // A window run loads the window module; a headless one never does, nor
+    // SDL or GL with it.
+    const engine::WindowBackend* window = nullptr;
     std::unique_ptr<engine::Device> device;
-    if (!options_.headless)
-        device = createWindowDevice(options_, engine);
+    if (!options_.headless) {
+        window = windowBackend_ ? windowBackend_ : openWindowBackend(error);
+        if (!window) {
+            engine::Log::error(error);
+            return finish(dataError);
+        }
+        device = createWindowDevice(options_, *window, engine);
+    }
     if (!device && !options_.screenshotFile.empty()) {
         // Headless, the run would never take its picture and never end.
         engine::Log::error("cannot write the screenshot " + options_.screenshotFile + ": no window could be opened");
@@ -473,6 +485,14 @@ int Application::run()
         CollectedFor(const CollectedFor&) = delete;
         CollectedFor& operator=(const CollectedFor&) = delete;
     } collected(!device->isHeadless());
+    // Nor does anyone hear the mixer: the clips load as silence of their
+    // length, and the sources play and end as always. Restored likewise.
+    struct HeardFor {
+        explicit HeardFor(bool heard) { engine::AudioClip::setHeard(heard); }
+        ~HeardFor() { engine::AudioClip::setHeard(true); }
+        HeardFor(const HeardFor&) = delete;
+        HeardFor& operator=(const HeardFor&) = delete;
+    } heard(!device->isHeadless());
     // House ads, drawn over everything; headless, nobody is there to close
     // them, so they close themselves. The script's "ad" lines steer them.
     engine::HouseAdNetwork houseAds(device->isHeadless());
@@ -527,7 +547,7 @@ int Application::run()
             std::chrono::duration<double>((polled - frameStart) + (frameEnd - frameWorkStart)).count());
         if (soundPending) {
             soundPending = false;
-            audio.openDevice();
+            audio.openDevice(window->createAudioOutput());
         }
         drawCalls += device->drawCallsLastFrame();
         if (frameObserver_)

@@ -7,7 +7,8 @@
 
 namespace engine {
 class Engine;
-}
+class WindowBackend;
+} // namespace engine
 
 // Sets the engine up from the command line, runs the loop until the game
 // quits, the time limit passes or the window closes, and returns the
@@ -19,6 +20,10 @@ public:
 
     // Called after every frame the loop runs (benchmarks measure through it).
     void setFrameObserver(std::function<void(engine::Engine&)> observer) { frameObserver_ = std::move(observer); }
+    // The window back end of a window run, for a program that links the
+    // window code itself (the soak, the benchmarks); by default (nullptr) a
+    // window run opens the game's window module.
+    void setWindowBackend(const engine::WindowBackend* backend) { windowBackend_ = backend; }
 
 private:
     // Sets up the platform from the options and takes the data folder;
@@ -36,6 +41,7 @@ private:
 
     CommandLine options_;
     std::function<void(engine::Engine&)> frameObserver_;
+    const engine::WindowBackend* windowBackend_ = nullptr;
     engine::FolderLock dataLock_;
     bool dataFolderBusy_ = false;
 };

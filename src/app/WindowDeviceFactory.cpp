@@ -1,12 +1,32 @@
 #include "app/WindowDeviceFactory.h"
 
+#include "platform/core/InstallPaths.h"
 #include "platform/core/Log.h"
 #include "platform/core/Platform.h"
-#include "platform/device/SdlDevice.h"
+#include "platform/device/Device.h"
+#include "platform/device/WindowBackend.h"
+#include "platform/device/WindowModule.h"
+#include "platform/device/WindowOptions.h"
 
-std::unique_ptr<engine::Device> createWindowDevice(const CommandLine& options, engine::Engine& engine)
+#include <filesystem>
+#include <system_error>
+
+const engine::WindowBackend* openWindowBackend(std::string& error)
 {
-    engine::SdlDevice::Options window;
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) {
+        error =
+            "the window module cannot be found: /proc/self/exe does not say where the game is (" + ec.message() + ")";
+        return nullptr;
+    }
+    return engine::WindowModule::open(engine::InstallPaths::windowModule(self, engine::WindowModule::fileName), error);
+}
+
+std::unique_ptr<engine::Device> createWindowDevice(const CommandLine& options, const engine::WindowBackend& backend,
+                                                   engine::Engine& engine)
+{
+    engine::WindowOptions window;
     window.iconResource = "icons/crust-courier";
     window.screenshotFile = options.screenshotFile;
     // A recording replays headless, where every frame is 1/60 s.
@@ -15,7 +35,7 @@ std::unique_ptr<engine::Device> createWindowDevice(const CommandLine& options, e
     if (options.screenshotFile.empty())
         window.windowStateFile = engine::Platform::persistentDataPath() / "window.txt";
     std::string error;
-    auto device = engine::SdlDevice::create(window, engine, error);
+    auto device = backend.createDevice(window, engine, error);
     if (!device) {
         engine::Log::warning(error + "; running headless");
         return nullptr;

@@ -2,16 +2,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
 
-// A small price on every sideways step, growing with its square, so that of
-// two lines to the same place the straighter one wins, and a move across is
-// spread over the slices before it rather than left to the last moment.
-constexpr float turnCostPerUnit = 0.3f;
-// Later slices count a little less: what is near is surer.
-constexpr float discount = 0.97f;
+// One lane of cells, as four floats in the compiler's vector operations.
+constexpr int lane = 4;
+using Floats = float __attribute__((vector_size(lane * sizeof(float))));
+
+Floats loadLane(const float* from)
+{
+    Floats lanes;
+    std::memcpy(&lanes, from, sizeof lanes);
+    return lanes;
+}
+
+void storeLane(float* to, Floats lanes)
+{
+    std::memcpy(to, &lanes, sizeof lanes);
+}
 
 } // namespace
 
@@ -75,84 +85,84 @@ void AutoplayPlanner::add(const Item& item)
     }
 }
 
+int AutoplayPlanner::bestStep(int slice, int cell, float& reached) const
+{
+    const auto& row = best_[static_cast<std::size_t>(slice)];
+    int step = 0;
+    reached = row[static_cast<std::size_t>(cell)];
+    for (int d = 1; d <= reach_; ++d) {
+        for (const int s : {-d, d}) {
+            const int to = cell + s;
+            if (to < 0 || to >= cells_)
+                continue;
+            const float v = row[static_cast<std::size_t>(to)] - stepCost_[static_cast<std::size_t>(d)];
+            if (v > reached) {
+                reached = v;
+                step = s;
+            }
+        }
+    }
+    return step;
+}
+
 float AutoplayPlanner::plan(int lookSlices)
 {
     // From the far end back: best_[k][j] is what the best line from cell j
-    // of slice k onwards collects, next_ the step it takes. Candidate steps
-    // are tried straight first, then ever wider, left before right, and only
-    // a strictly better one replaces the last, so ties keep the straighter
-    // line. Steps that would leave the road are not candidates.
+    // of slice k onwards collects. Candidate steps are tried straight first,
+    // then ever wider, left before right, and only a strictly better one
+    // replaces the last, so ties keep the straighter line (bestStep). Steps
+    // that would leave the road are not candidates.
     for (int d = 1; d <= reach_; ++d) {
         const float across = static_cast<float>(d) * cellWidth_;
         stepCost_[static_cast<std::size_t>(d)] = turnCostPerUnit * across * across;
     }
-    const auto stepCost = [this](int s) { return stepCost_[static_cast<std::size_t>(s < 0 ? -s : s)]; };
     const std::size_t last = static_cast<std::size_t>(slices_ - 1);
-    for (int j = 0; j < cells_; ++j) {
-        best_[last][static_cast<std::size_t>(j)] = value_[last][static_cast<std::size_t>(j)];
-        next_[last][static_cast<std::size_t>(j)] = 0;
-    }
-    // Each slice's candidates are tried for every cell at once, one step
-    // width at a time: for each cell that is the same order as above. Steps
-    // off the road read the padding, which never wins.
+    std::copy_n(value_[last].begin(), cells_, best_[last].begin());
+    // Only the values are found here, for a lane of cells at once, one step
+    // width at a time: the largest of the candidates is the same in any
+    // order. Steps off the road read the padding, which never wins; a
+    // lane's cells past the road's last only ever read the padding, and the
+    // grid's rows have room for them.
     constexpr float never = -std::numeric_limits<float>::infinity();
+    // Two lanes at a time, for the processor to work on side by side.
+    constexpr int pair = 2 * lane;
+    static_assert(maxCells % pair == 0);
     const int widest = std::min(reach_, cells_ - 1);
+    const int laneCells = (cells_ + pair - 1) / pair * pair;
     std::array<float, maxCells + 2 * maxReach> padded;
     padded.fill(never);
-    std::array<float, maxCells> bestAfter{};
-    std::array<int, maxCells> step{};
-    // A strictly better value takes the cell, and its step with it.
-    const auto tryStep = [&](const float* from, float cost, int width) {
-        for (int j = 0; j < cells_; ++j) {
-            const std::size_t at = static_cast<std::size_t>(j);
-            const float v = from[j] - cost;
-            if (v > bestAfter[at]) {
-                bestAfter[at] = v;
-                step[at] = width;
-            }
-        }
-    };
     for (int k = slices_ - 2; k >= 0; --k) {
-        const auto& after = best_[static_cast<std::size_t>(k + 1)];
-        std::copy_n(after.begin(), cells_, padded.begin() + maxReach);
-        std::copy_n(after.begin(), cells_, bestAfter.begin());
-        std::fill_n(step.begin(), cells_, 0);
-        for (int d = 1; d <= widest; ++d) {
-            const float cost = stepCost_[static_cast<std::size_t>(d)];
-            const float* left = padded.data() + maxReach - d;
-            const float* right = padded.data() + maxReach + d;
-            tryStep(left, cost, -d);
-            tryStep(right, cost, d);
-        }
-        auto& best = best_[static_cast<std::size_t>(k)];
-        const auto& value = value_[static_cast<std::size_t>(k)];
-        auto& next = next_[static_cast<std::size_t>(k)];
-        for (int j = 0; j < cells_; ++j) {
-            best[static_cast<std::size_t>(j)] =
-                value[static_cast<std::size_t>(j)] + discount * bestAfter[static_cast<std::size_t>(j)];
-            next[static_cast<std::size_t>(j)] = static_cast<signed char>(step[static_cast<std::size_t>(j)]);
-        }
-    }
-    // The first slice is reached from where the rider is.
-    const int from = nearestCell(playerLateral_);
-    int cell = from;
-    float top = best_[0][static_cast<std::size_t>(from)];
-    for (int d = 1; d <= reach_; ++d) {
-        for (const int s : {-d, d}) {
-            const int to = from + s;
-            if (to < 0 || to >= cells_)
-                continue;
-            const float v = best_[0][static_cast<std::size_t>(to)] - stepCost(s);
-            if (v > top) {
-                top = v;
-                cell = to;
+        std::copy_n(best_[static_cast<std::size_t>(k + 1)].begin(), cells_, padded.begin() + maxReach);
+        float* best = best_[static_cast<std::size_t>(k)].data();
+        const float* value = value_[static_cast<std::size_t>(k)].data();
+        for (int first = 0; first < laneCells; first += pair) {
+            const float* straight = padded.data() + maxReach + first;
+            Floats top = loadLane(straight);
+            Floats nextTop = loadLane(straight + lane);
+            for (int d = 1; d <= widest; ++d) {
+                const float cost = stepCost_[static_cast<std::size_t>(d)];
+                const Floats left = loadLane(straight - d) - cost;
+                const Floats nextLeft = loadLane(straight + lane - d) - cost;
+                top = left > top ? left : top;
+                nextTop = nextLeft > nextTop ? nextLeft : nextTop;
+                const Floats right = loadLane(straight + d) - cost;
+                const Floats nextRight = loadLane(straight + lane + d) - cost;
+                top = right > top ? right : top;
+                nextTop = nextRight > nextTop ? nextRight : nextTop;
             }
+            storeLane(best + first, loadLane(value + first) + discount * top);
+            storeLane(best + first + lane, loadLane(value + first + lane) + discount * nextTop);
         }
     }
-    planValue_ = top;
+    // The line: from where the rider is into the first slice, then from
+    // slice to slice, each step the one that found its cell's value.
+    int cell = nearestCell(playerLateral_);
+    cell += bestStep(0, cell, planValue_);
     for (int k = 0; k < slices_; ++k) {
         line_[static_cast<std::size_t>(k)] = cellLateral(cell);
-        cell += next_[static_cast<std::size_t>(k)][static_cast<std::size_t>(cell)];
+        float reached = 0.0f;
+        if (k + 1 < slices_)
+            cell += bestStep(k + 1, cell, reached);
     }
     return line_[static_cast<std::size_t>(std::clamp(lookSlices, 1, slices_) - 1)];
 }

@@ -46,6 +46,14 @@ public:
     // Sideways reach of the line per unit driven (the tangent of the
     // sharpest heading it may take).
     static constexpr float maxSlope = 1.4f;
+    // A small price on every sideways step, growing with its square (this
+    // times the step's width squared), so that of two lines to the same place
+    // the straighter one wins, and a move across is spread over the slices
+    // before it rather than left to the last moment.
+    static constexpr float turnCostPerUnit = 0.3f;
+    // Each slice counts this much less than the one before: what is near is
+    // surer.
+    static constexpr float discount = 0.97f;
 
     int slices() const { return slices_; }
     int cells() const { return cells_; }
@@ -56,6 +64,9 @@ public:
 
 private:
     int nearestCell(float lateral) const;
+    // The step from `cell` into slice `slice` whose line collects the most
+    // (the straighter of equals), and in `reached` what it collects.
+    int bestStep(int slice, int cell, float& reached) const;
 
     float playerAlong_ = 0.0f;
     float playerLateral_ = 0.0f;
@@ -68,7 +79,6 @@ private:
     float planValue_ = 0.0f;
     std::array<std::array<float, maxCells>, maxSlices> value_{};
     std::array<std::array<float, maxCells>, maxSlices> best_{};
-    std::array<std::array<signed char, maxCells>, maxSlices> next_{};
     std::array<float, maxSlices> line_{};
     std::array<float, maxReach + 1> stepCost_{}; // by cells sideways
 };

@@ -35,7 +35,17 @@ struct Bounds {
         return p.x >= min.x - margin && p.x <= max.x + margin && p.y >= min.z - margin && p.y <= max.z + margin;
     }
     bool spansY(float low, float high) const { return max.y >= low && min.y <= high; }
+    // Whether it meets the x-z rectangle from `low` to `high`, edges included.
+    bool meetsXZ(const glm::vec2& low, const glm::vec2& high) const
+    {
+        return max.x >= low.x && min.x <= high.x && max.z >= low.y && min.z <= high.y;
+    }
 };
+
+bool anyHoldsXZ(const std::vector<Bounds>& boxes, const glm::vec2& p)
+{
+    return std::any_of(boxes.begin(), boxes.end(), [&](const Bounds& b) { return b.holdsXZ(p); });
+}
 
 Bounds boundsOf(const engine::BoxCollider& box)
 {
@@ -92,6 +102,8 @@ constexpr float kBorderReach = 2.0f;
 // The height band the rider's edge-check point and body pass through.
 constexpr float kRiderLow = 0.2f;
 constexpr float kRiderHigh = 1.0f;
+// How far a walk across the road looks for a border.
+constexpr float kBorderWalk = 40.0f;
 
 class Checker {
 public:
@@ -125,7 +137,8 @@ private:
             const engine::SceneObject& object = box->sceneObject();
             const Bounds b = boundsOf(*box);
             if (object.getComponent<BorderTrigger>()) {
-                borders_.push_back(b);
+                if (b.spansY(start_.y + kRiderLow, start_.y + kRiderHigh))
+                    riderBorders_.push_back(b);
                 hazards_.push_back(b);
             } else if (!box->isTrigger() && box->enabled()) {
                 if (std::fabs(b.max.y - start_.y) <= 1.0f)
@@ -168,28 +181,34 @@ private:
         return b;
     }
 
-    bool overRoad(const glm::vec2& p) const
-    {
-        return std::any_of(surfaces_.begin(), surfaces_.end(), [&](const Bounds& b) { return b.holdsXZ(p); });
-    }
-    bool inBorder(const glm::vec2& p) const
-    {
-        const float low = start_.y + kRiderLow;
-        const float high = start_.y + kRiderHigh;
-        return std::any_of(borders_.begin(), borders_.end(),
-                           [&](const Bounds& b) { return b.holdsXZ(p) && b.spansY(low, high); });
-    }
+    bool overRoad(const glm::vec2& p) const { return anyHoldsXZ(surfaces_, p); }
+    bool inBorder(const glm::vec2& p) const { return anyHoldsXZ(riderBorders_, p); }
 
     // Walks from `from` along `direction` over the road; true when a border
     // is met before the road has been left by more than kBorderReach.
     bool borderBeyond(const glm::vec2& from, const glm::vec2& direction) const
     {
+        // Every point of the walk lies in the rectangle of its two ends, so
+        // only the boxes that meet it can hold one: the answers are those of
+        // all boxes, at the cost of the few along the way.
+        const glm::vec2 end = from + direction * kBorderWalk;
+        const glm::vec2 low = glm::min(from, end) - 0.01f;
+        const glm::vec2 high = glm::max(from, end) + 0.01f;
+        auto meeting = [&](const std::vector<Bounds>& boxes, std::vector<Bounds>& met) {
+            met.clear();
+            for (const Bounds& b : boxes) {
+                if (b.meetsXZ(low, high))
+                    met.push_back(b);
+            }
+        };
+        meeting(surfaces_, roadOnWalk_);
+        meeting(riderBorders_, bordersOnWalk_);
         float offRoad = 0.0f;
-        for (float w = 0.0f; w < 40.0f; w += 0.1f) {
+        for (float w = 0.0f; w < kBorderWalk; w += 0.1f) {
             const glm::vec2 p = from + direction * w;
-            if (inBorder(p))
+            if (anyHoldsXZ(bordersOnWalk_, p))
                 return true;
-            if (!overRoad(p)) {
+            if (!anyHoldsXZ(roadOnWalk_, p)) {
                 offRoad += 0.1f;
                 if (offRoad > kBorderReach)
                     return false;
@@ -403,8 +422,12 @@ private:
     glm::vec2 along_{0.0f, 1.0f};
     glm::vec2 across_{1.0f, 0.0f};
     std::vector<Bounds> surfaces_;
-    std::vector<Bounds> borders_;
+    // The borders that reach into the rider's height band.
+    std::vector<Bounds> riderBorders_;
     std::vector<Bounds> hazards_;
+    // The boxes along the current walk of borderBeyond.
+    mutable std::vector<Bounds> roadOnWalk_;
+    mutable std::vector<Bounds> bordersOnWalk_;
     std::vector<std::pair<const engine::SceneObject*, Bounds>> endLines_;
     std::vector<LevelRules::Violation> found_;
 };

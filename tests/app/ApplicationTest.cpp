@@ -1,9 +1,17 @@
 #include "support/EndingTrack.h"
 #include "support/FileSizeLimit.h"
+#include "support/FreshGameStart.h"
 #include "support/GameProcess.h"
 #include "support/PinnedLevel.h"
 #include "support/TempFolder.h"
 #include "support/TestFiles.h"
+#include "app/Application.h"
+#include "app/CommandLine.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Time.h"
+#include "platform/resources/Resources.h"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -685,3 +693,39 @@ TEST_F(ApplicationTest, TheGameGivesIdenticalTracesFromTheSameProgress)
 }
 
 } // namespace
+
+// Catches a headless run that keeps the samples of the clips nobody hears
+// (the game's music among them), or one that leaves clips unheard, or its
+// silent clips in the resource cache, for what the process runs next.
+TEST(ApplicationInProcessTest, AHeadlessRunHearsNothingAndLeavesClipsHeard)
+{
+    TempFolder folder;
+    prepareFreshGameStart();
+    CommandLine options;
+    std::string error;
+    ASSERT_TRUE(options.parse({"--headless", "--seconds", "1", "--data-dir", (folder / "data").string()}, error))
+        << error;
+    bool heardDuring = true;
+    std::shared_ptr<engine::AudioClip> music;
+    {
+        Application application(options);
+        application.setFrameObserver([&](const engine::Engine&) {
+            heardDuring = heardDuring && engine::AudioClip::isHeard();
+            if (!music)
+                music = engine::Resources::load<engine::AudioClip>("audios/bgm_home");
+        });
+        EXPECT_EQ(application.run(), 0);
+    }
+    EXPECT_FALSE(heardDuring);
+    ASSERT_TRUE(music);
+    EXPECT_TRUE(music->isSilent());
+    EXPECT_GT(music->frames(), 0u);
+    EXPECT_TRUE(engine::AudioClip::isHeard()) << "heard again once the run is over";
+    const auto after = engine::Resources::load<engine::AudioClip>("audios/bgm_home");
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(after->isSilent());
+    EXPECT_EQ(after->frames(), music->frames());
+    EXPECT_EQ(after->samples()->samples.size(),
+              std::size_t{music->frames()} * static_cast<std::size_t>(after->channels()));
+    prepareFreshGameStart();
+}

@@ -264,6 +264,7 @@ SoakRun::Result SoakRun::run(const Options& options)
     }
     Driver driver(options);
     Application application(std::move(commandLine));
+    application.setWindowBackend(options.windowBackend);
     const auto start = std::chrono::steady_clock::now();
     double gameSeconds = 0.0;
     application.setFrameObserver([&driver, &options, start, &gameSeconds](engine::Engine& engine) {

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class WindowBackend;
+}
+
 // Plays the real game for many levels in one process, through its screens:
 // the autoplay driver rides, and at each settlement screen the run presses
 // what a player would, in a fixed cycle of five attempts: a win and NEXT; a
@@ -22,8 +26,10 @@ public:
         // Settlement screens to reach; each counts as one level played.
         int levels = 10;
         std::filesystem::path dataFolder;
-        // A window (paced in real time) instead of headless.
+        // A window (paced in real time) instead of headless, through this
+        // back end (a program that links the window code passes its own).
         bool window = false;
+        const engine::WindowBackend* windowBackend = nullptr;
         // With a window: stop after this many wall seconds, whatever `levels` says.
         double wallSeconds = 0.0;
         // Extra command-line arguments for the game.

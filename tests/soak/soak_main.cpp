@@ -7,6 +7,8 @@
 // leak checker's allocator, which keeps pools of its own, it means little.
 #include "soak/SoakRun.h"
 
+#include "platform/device/SdlWindowBackend.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +28,7 @@ int main(int argc, char** argv)
             memoryLimit = false;
         } else if (argument == "--window") {
             options.window = true;
+            options.windowBackend = &engine::SdlWindowBackend::instance();
         } else if (argument == "--minutes" && i + 1 < argc) {
             options.wallSeconds = std::atof(argv[++i]) * 60.0;
         } else if (argument == "--data-dir" && i + 1 < argc) {

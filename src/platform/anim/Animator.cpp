@@ -9,6 +9,7 @@
 #include "platform/resources/Resources.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace engine {
 
@@ -69,6 +70,8 @@ void Animator::setController(std::shared_ptr<const AnimatorController> controlle
     controller_ = std::move(controller);
     controllerTried_ = true;
     state_.clear();
+    clip_ = nullptr;
+    tracks_.clear();
     time_ = 0.0f;
     targets_.clear();
     if (controller_) {
@@ -129,10 +132,7 @@ bool Animator::hasParameter(std::string_view name) const
 
 bool Animator::isStateDone() const
 {
-    if (!controller_ || state_.empty())
-        return false;
-    const auto* clip = controller_->clip(state_);
-    return clip && !clip->loop && time_ >= clip->length;
+    return clip_ && !clip_->loop && time_ >= clip_->length;
 }
 
 SceneObject* Animator::target(const std::string& path)
@@ -163,6 +163,8 @@ void Animator::enter(const std::string& state, float blend)
         }
     }
     state_ = state;
+    clip_ = controller_->clip(state);
+    tracks_.assign(clip_ ? clip_->tracks.size() : 0, TrackState{});
     time_ = 0.0f;
 }
 
@@ -207,7 +209,7 @@ void Animator::update(float seconds)
 
 void Animator::apply()
 {
-    const auto* clip = controller_ ? controller_->clip(state_) : nullptr;
+    const AnimatorController::Clip* clip = clip_;
     if (!clip)
         return;
     float t = time_;
@@ -218,17 +220,29 @@ void Animator::apply()
     const bool blending = blendLength_ > 0.0f && blendTime_ < blendLength_;
     const float k = blending ? blendTime_ / blendLength_ : 1.0f;
     using Channel = AnimatorController::Channel;
-    for (const auto& track : clip->tracks) {
-        SceneObject* object = target(track.path);
-        if (!object)
-            continue;
+    for (std::size_t i = 0; i < clip->tracks.size(); ++i) {
+        const AnimatorController::Track& track = clip->tracks[i];
+        TrackState& kept = tracks_[i];
+        SceneObject* object = kept.target.get();
+        if (!object) {
+            object = target(track.path);
+            if (!object)
+                continue;
+            kept.target = Ref<SceneObject>(object);
+        }
         Transform& transform = object->transform();
         const auto from = blending ? blendFrom_.find(track.path) : blendFrom_.end();
         const bool hasFrom = from != blendFrom_.end();
         if (auto p = AnimatorController::sample(track, Channel::Position, t))
             transform.setLocalPosition(hasFrom ? glm::mix(from->second.position, *p, k) : *p);
         if (auto r = AnimatorController::sample(track, Channel::Rotation, t)) {
-            const glm::quat q = Transform::quatFromEuler(*r);
+            // Bit for bit: -0 and 0 make quaternions that differ in a sign.
+            if (!kept.hasRotation || std::memcmp(&kept.euler, &*r, sizeof kept.euler) != 0) {
+                kept.euler = *r;
+                kept.rotation = Transform::quatFromEuler(*r);
+                kept.hasRotation = true;
+            }
+            const glm::quat q = kept.rotation;
             transform.setLocalRotation(hasFrom ? glm::slerp(from->second.rotation, q, k) : q);
         }
         if (auto s = AnimatorController::sample(track, Channel::Scale, t))

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/core/Component.h"
+#include "platform/anim/AnimatorController.h"
 #include "platform/core/Ref.h"
 
 #include <glm/glm.hpp>
@@ -12,8 +13,6 @@
 #include <vector>
 
 namespace engine {
-
-class AnimatorController;
 
 // Plays keyframed clips of local position, rotation and scale on its object
 // and the children its tracks name, moving between states by the
@@ -93,6 +92,16 @@ private:
     float blendLength_ = 0.0f;
     std::map<std::string, Snapshot> blendFrom_;
     std::map<std::string, Ref<SceneObject>> targets_;
+    // The current state's clip (nullptr: none) and, by its tracks, what
+    // each found to move and the rotation its last Euler angles made.
+    const AnimatorController::Clip* clip_ = nullptr;
+    struct TrackState {
+        Ref<SceneObject> target;
+        bool hasRotation = false;
+        glm::vec3 euler{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    };
+    std::vector<TrackState> tracks_;
 };
 
 } // namespace engine

@@ -12,6 +12,23 @@
 
 namespace engine {
 
+namespace {
+
+struct Hearing {
+    bool heard = true;
+    // The resource paths of the clips loaded silent, to drop from the cache
+    // when clips are heard again.
+    std::vector<std::string> silentPaths;
+};
+
+Hearing& hearing()
+{
+    static Hearing state;
+    return state;
+}
+
+} // namespace
+
 ClipSamples ClipSamples::quantize(const std::vector<float>& interleaved, int channels)
 {
     constexpr float fullScale = 32768.0f;
@@ -60,6 +77,23 @@ void AudioClip::unload()
         Resources::unload(resourcePath());
 }
 
+void AudioClip::setHeard(bool heard)
+{
+    Hearing& h = hearing();
+    h.heard = heard;
+    if (!heard)
+        return;
+    std::vector<std::string> silent;
+    silent.swap(h.silentPaths);
+    for (const std::string& path : silent)
+        Resources::unload(path);
+}
+
+bool AudioClip::isHeard()
+{
+    return hearing().heard;
+}
+
 std::vector<std::string> AudioClip::fileExtensions()
 {
     return {".wav"};
@@ -100,17 +134,55 @@ std::shared_ptr<AudioClip> AudioClip::fromWav(std::string_view bytes, std::strin
 
 std::shared_ptr<AudioClip> AudioClip::loadFile(const std::filesystem::path& file, const std::string& resourcePath)
 {
-    std::string bytes;
-    if (!AtomicFile::read(file, bytes)) {
+    const auto unreadable = [&] {
         Log::warning("audio clip " + file.string() + " cannot be read");
         return nullptr;
-    }
+    };
+    const auto unusable = [&](const std::string& error) {
+        Log::warning("audio clip " + file.string() + " is not a usable WAV file: " + error);
+        return nullptr;
+    };
     const std::size_t slash = resourcePath.rfind('/');
     std::string name = slash == std::string::npos ? resourcePath : resourcePath.substr(slash + 1);
+    std::string bytes;
     std::string error;
+    bool whole = false;
+    if (!isHeard()) {
+        // Silence needs only the chunks before the samples, which lie at the
+        // start of nearly every file; the rest is read only when they do not.
+        constexpr std::size_t startBytes = 4096;
+        std::size_t fileSize = 0;
+        if (AtomicFile::readStart(file, startBytes, bytes, fileSize, error) != AtomicFile::ReadStatus::Read)
+            return unreadable();
+        whole = bytes.size() >= fileSize;
+        WavData wav;
+        bool incomplete = false;
+        bool usable = WavReader::decodeStart(bytes, fileSize, wav, error, incomplete);
+        if (incomplete) {
+            if (!AtomicFile::read(file, bytes))
+                return unreadable();
+            whole = true;
+            usable = WavReader::decode(bytes, wav, error, true, false);
+        }
+        if (!usable)
+            return unusable(error);
+        if (wav.sampleRate == AudioMixer::sampleRate) {
+            auto silence = std::make_shared<ClipSamples>();
+            silence->channels = wav.channels;
+            silence->frames = static_cast<std::uint32_t>(wav.frames);
+            auto clip = std::make_shared<AudioClip>(std::move(name), std::move(silence), wav.sampleRate);
+            clip->silent_ = true;
+            std::vector<std::string>& silent = hearing().silentPaths;
+            if (std::find(silent.begin(), silent.end(), resourcePath) == silent.end())
+                silent.push_back(resourcePath);
+            return clip;
+        }
+    }
+    if (!whole && !AtomicFile::read(file, bytes))
+        return unreadable();
     auto clip = fromWav(bytes, std::move(name), error);
     if (!clip)
-        Log::warning("audio clip " + file.string() + " is not a usable WAV file: " + error);
+        return unusable(error);
     return clip;
 }
 

@@ -16,6 +16,7 @@ namespace engine {
 // samples[i] * scale; the mixer converts as it reads, so a second of mono
 // sound costs 96,000 bytes.
 struct ClipSamples {
+    // Empty for a silent clip (AudioClip::isSilent), whatever its frames.
     std::vector<std::int16_t> samples;
     float scale = 1.0f / 32768.0f;
     std::uint32_t frames = 0;
@@ -47,12 +48,26 @@ public:
 
     // False after unload(): playing the clip then plays nothing.
     bool isLoaded() const { return samples_ != nullptr; }
+    // True for a clip loaded while nothing would hear it (setHeard): its
+    // samples hold its frames and channels but no sound.
+    bool isSilent() const { return silent_; }
     // nullptr once unloaded. Voices already playing keep their own
     // reference and finish normally.
     std::shared_ptr<const ClipSamples> samples() const { return samples_; }
     // Frees the samples and drops the clip from the resource cache, so the
     // next load of its path reads the file again.
     void unload();
+
+    // Whether the clips loaded from now on will be heard (on unless switched
+    // off). A run that no one can hear (headless) switches it off: a file at
+    // the mixer's rate then loads as silence of its length, checked as fully
+    // as ever (a bad file is refused the same way) but with no samples read
+    // into memory; its voices advance and end as any other and add nothing
+    // to the output. A file at another rate loads in full. Switching it on
+    // again drops the silent clips from the resource cache, so that their
+    // next load reads their samples.
+    static void setHeard(bool heard);
+    static bool isHeard();
 
     static std::vector<std::string> fileExtensions();
     static std::shared_ptr<AudioClip> loadFile(const std::filesystem::path& file, const std::string& resourcePath);
@@ -69,6 +84,7 @@ private:
     std::uint32_t frames_ = 0;
     int channels_ = 1;
     int sourceSampleRate_ = 0;
+    bool silent_ = false;
 };
 
 } // namespace engine

@@ -62,7 +62,8 @@ VoiceHandle AudioMixer::start(std::shared_ptr<const ClipSamples> clip, float gai
     owner.clip = std::move(clip);
 
     Control& control = control_[slot];
-    control.samples = owner.clip->samples.data();
+    // A silent clip has frames but no samples: its voice adds nothing.
+    control.samples = owner.clip->samples.empty() ? nullptr : owner.clip->samples.data();
     control.scale = owner.clip->scale;
     control.frames = owner.clip->frames;
     control.channels = owner.clip->channels;
@@ -175,7 +176,7 @@ void AudioMixer::mixVoice(Voice& voice, float target, bool loop, float* out, int
         const int run = static_cast<int>(
             std::min<std::uint64_t>(static_cast<std::uint64_t>(frames - done), voice.frames - voice.position));
         const int ramped = std::min(run, rampLeft);
-        if (out) {
+        if (out && voice.samples) {
             float* o = out + static_cast<std::size_t>(done) * outputChannels;
             const std::int16_t* s = voice.samples + voice.position * static_cast<std::uint64_t>(channels);
             const int right = channels - 1;

@@ -1,21 +1,22 @@
 #pragma once
 #include "platform/core/EngineSystem.h"
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace engine {
 
 class AudioMixer;
+class AudioOutput;
 
 // Drives the mixer. Audio sources find the newest live system through
 // current(); without one they keep their settings but play nothing.
 //
 // Headless (the default): no device is opened, and animate() advances every
 // voice by the frame's unscaled time, so "is playing" turns false when a
-// clip has ended, the same way as with a device. With a device the SDL audio
-// callback renders in real time and animate() only frees finished voices.
+// clip has ended, the same way as with a device. With a device (an
+// AudioOutput) the device's thread renders in real time and animate() only
+// frees finished voices.
 // Neither way looks at the time scale: pausing the game does not pause
 // audio, only the sources do.
 class AudioSystem : public EngineSystem {
@@ -31,25 +32,20 @@ public:
 
     AudioMixer& mixer() { return *mixer_; }
 
-    // Opens the default SDL audio device (48 kHz float stereo; SDL converts
-    // if the card wants another format). With no usable sound card (CI,
-    // Xvfb) it falls back to SDL's "dummy" driver with one warning. Returns
-    // false, with an error, only when even that fails; the system then stays
-    // headless.
-    bool openDevice();
+    // Plays through `output` from now on, the system owning it. False when
+    // the output is null or could not be opened; the system then stays
+    // headless. With a device already open it keeps that one and is true.
+    bool openDevice(std::unique_ptr<AudioOutput> output);
     void closeDevice();
-    bool hasDevice() const { return device_ != 0; }
-    // The SDL driver in use ("pulseaudio", "alsa", "dummy"), or "" headless.
+    bool hasDevice() const { return output_ != nullptr; }
+    // The device's driver ("pulseaudio", "alsa", "dummy"), or "" headless.
     const std::string& driverName() const { return driver_; }
 
     void animate(float deltaTime, float unscaledDeltaTime) override;
 
 private:
-    bool tryOpen(std::string& error);
-
     std::unique_ptr<AudioMixer> mixer_;
-    std::uint32_t device_ = 0;
-    bool subsystemStarted_ = false;
+    std::unique_ptr<AudioOutput> output_;
     std::string driver_;
     double pendingFrames_ = 0.0;
 };

@@ -1,5 +1,6 @@
 #include "platform/audio/WavReader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -50,11 +51,34 @@ float sampleAt(const unsigned char* p, int bits, bool isFloat)
 
 } // namespace
 
-bool WavReader::decode(std::string_view bytes, WavData& out, std::string& error, bool keepPcm16)
+bool WavReader::decode(std::string_view bytes, WavData& out, std::string& error, bool keepPcm16, bool withSamples)
+{
+    bool incomplete = false;
+    return decodePart(bytes, bytes.size(), out, error, keepPcm16, withSamples, incomplete);
+}
+
+bool WavReader::decodeStart(std::string_view start, std::size_t fileSize, WavData& out, std::string& error,
+                            bool& incomplete)
+{
+    incomplete = false;
+    return decodePart(start, fileSize, out, error, false, false, incomplete);
+}
+
+bool WavReader::decodePart(std::string_view bytes, std::size_t fileSize, WavData& out, std::string& error,
+                           bool keepPcm16, bool withSamples, bool& incomplete)
 {
     out = WavData{};
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
+    // The chunks run to the end of the file; only the first `size` bytes of
+    // it are at hand (all of them when the samples are wanted).
+    const std::size_t total = withSamples ? size : std::max(fileSize, size);
+    const auto pastTheStart = [&] {
+        incomplete = true;
+        return false;
+    };
+    if (size < 12 && total > size)
+        return pastTheStart();
     if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0) {
         error = "not a RIFF/WAVE file";
         return false;
@@ -62,24 +86,30 @@ bool WavReader::decode(std::string_view bytes, WavData& out, std::string& error,
 
     const unsigned char* fmt = nullptr;
     std::size_t fmtSize = 0;
-    const unsigned char* samples = nullptr;
+    bool hasData = false;
+    std::size_t dataAt = 0;
     std::size_t dataSize = 0;
-    // The RIFF size is not trusted; the chunks run to the end of the bytes.
+    // The RIFF size is not trusted; the chunks run to the end of the file.
     std::size_t at = 12;
-    while (at + 8 <= size) {
+    while (at + 8 <= total) {
+        if (at + 8 > size)
+            return pastTheStart();
         const unsigned char* id = data + at;
         const std::size_t chunkSize = u32(data + at + 4);
         const std::size_t body = at + 8;
-        const std::size_t available = size - body;
+        const std::size_t available = total - body;
         if (std::memcmp(id, "fmt ", 4) == 0) {
             if (chunkSize > available) {
                 error = "format chunk runs past the end of the file";
                 return false;
             }
+            if (chunkSize > size - body)
+                return pastTheStart();
             fmt = data + body;
             fmtSize = chunkSize;
         } else if (std::memcmp(id, "data", 4) == 0) {
-            samples = data + body;
+            hasData = true;
+            dataAt = body;
             dataSize = chunkSize > available ? available : chunkSize;
             if (chunkSize > available)
                 break;
@@ -137,7 +167,7 @@ bool WavReader::decode(std::string_view bytes, WavData& out, std::string& error,
         error = "block size " + std::to_string(blockAlign) + " does not match the sample format";
         return false;
     }
-    if (!samples) {
+    if (!hasData) {
         error = "no data chunk";
         return false;
     }
@@ -152,6 +182,9 @@ bool WavReader::decode(std::string_view bytes, WavData& out, std::string& error,
     out.bitsPerSample = bits;
     out.isFloat = isFloat;
     out.frames = frames;
+    if (!withSamples)
+        return true;
+    const unsigned char* samples = data + dataAt;
     const std::size_t count = frames * static_cast<std::size_t>(channels);
     if (keepPcm16 && bits == 16 && !isFloat) {
         out.pcm16.resize(count);

@@ -31,10 +31,23 @@ struct WavData {
 class WavReader {
 public:
     // keepPcm16: a 16-bit PCM file fills `pcm16` instead of `samples`.
-    static bool decode(std::string_view bytes, WavData& out, std::string& error, bool keepPcm16 = false);
+    // Without `withSamples` the file is checked as fully, and `out` told its
+    // format and length, but neither `samples` nor `pcm16` is filled.
+    static bool decode(std::string_view bytes, WavData& out, std::string& error, bool keepPcm16 = false,
+                       bool withSamples = true);
+    // The format and length, without samples, from the first bytes of a
+    // file of `fileSize` bytes, checked as decode() checks the whole file.
+    // False with `incomplete` set (and no error) when the chunks that tell
+    // them do not all lie in `start`: decode() the whole file then.
+    static bool decodeStart(std::string_view start, std::size_t fileSize, WavData& out, std::string& error,
+                            bool& incomplete);
     // Longest clip accepted, in frames at the file's rate per second of
     // sound: ten minutes.
     static constexpr double maxSeconds = 600.0;
+
+private:
+    static bool decodePart(std::string_view bytes, std::size_t fileSize, WavData& out, std::string& error,
+                           bool keepPcm16, bool withSamples, bool& incomplete);
 };
 
 } // namespace engine

@@ -179,6 +179,19 @@ bool AtomicFile::write(const std::filesystem::path& target, std::string_view byt
 AtomicFile::ReadStatus AtomicFile::read(const std::filesystem::path& source, std::string& bytes, std::string& error,
                                         std::size_t maxBytes)
 {
+    std::size_t size = 0;
+    return readPart(source, bytes, error, maxBytes, std::numeric_limits<std::size_t>::max(), size);
+}
+
+AtomicFile::ReadStatus AtomicFile::readStart(const std::filesystem::path& source, std::size_t length,
+                                             std::string& bytes, std::size_t& fileSize, std::string& error)
+{
+    return readPart(source, bytes, error, std::numeric_limits<std::size_t>::max(), length, fileSize);
+}
+
+AtomicFile::ReadStatus AtomicFile::readPart(const std::filesystem::path& source, std::string& bytes, std::string& error,
+                                            std::size_t maxBytes, std::size_t length, std::size_t& fileSize)
+{
     const Faults& f = faults();
     const bool faulty = !f.readFile.empty() && comparable(source) == f.readFile;
     Descriptor file;
@@ -212,11 +225,12 @@ AtomicFile::ReadStatus AtomicFile::read(const std::filesystem::path& source, std
             "it holds " + std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) + " it may have";
         return ReadStatus::Failed;
     }
+    const std::size_t wanted = std::min(size, length);
     std::string content;
-    content.reserve(size);
+    content.reserve(wanted);
     char chunk[64 * 1024];
-    for (;;) {
-        std::size_t want = sizeof chunk;
+    while (content.size() < length) {
+        std::size_t want = std::min(sizeof chunk, length - content.size());
         if (faulty && f.readAfter >= content.size())
             want = std::min(want, f.readAfter - content.size());
         ssize_t n = 0;
@@ -242,11 +256,12 @@ AtomicFile::ReadStatus AtomicFile::read(const std::filesystem::path& source, std
         }
         content.append(chunk, static_cast<std::size_t>(n));
     }
-    if (content.size() < size) {
+    if (content.size() < wanted) {
         error = "it ended after " + std::to_string(content.size()) + " of its " + std::to_string(size) + " bytes";
         return ReadStatus::Failed;
     }
     bytes = std::move(content);
+    fileSize = size;
     return ReadStatus::Read;
 }
 

@@ -37,6 +37,12 @@ public:
                            std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
     // True only when the whole file was read.
     static bool read(const std::filesystem::path& source, std::string& bytes);
+    // The first `length` bytes of the file (the whole file when it is
+    // shorter), and in `fileSize` the size it had when opened. Read, Missing
+    // and Failed as for read(), with no limit on the file's size; `bytes` and
+    // `fileSize` change only on Read.
+    static ReadStatus readStart(const std::filesystem::path& source, std::size_t length, std::string& bytes,
+                                std::size_t& fileSize, std::string& error);
 
     // Moves a damaged file aside, for inspection, as "<name>.damaged", or
     // "<name>.damaged.2", ".3" and so on when earlier copies are kept: an
@@ -56,6 +62,10 @@ public:
     static void simulateKeepAsideError(int errorNumber);
     // Ends every simulated fault, the crash before the rename included.
     static void clearFaults();
+
+private:
+    static ReadStatus readPart(const std::filesystem::path& source, std::string& bytes, std::string& error,
+                               std::size_t maxBytes, std::size_t length, std::size_t& fileSize);
 };
 
 } // namespace engine

@@ -5,6 +5,9 @@
 #ifndef CRUST_BUILTIN_RESOURCES
 #define CRUST_BUILTIN_RESOURCES "assets/Resources"
 #endif
+#ifndef CRUST_INSTALLED_MODULE_DIR
+#define CRUST_INSTALLED_MODULE_DIR "lib/crust-courier"
+#endif
 #ifndef CRUST_GENERATED_RESOURCES
 #define CRUST_GENERATED_RESOURCES "generated/Resources"
 #endif
@@ -20,6 +23,14 @@ std::filesystem::path InstallPaths::installedResources(const std::filesystem::pa
     if (std::filesystem::is_directory(candidate / "xmlData", ec))
         return candidate;
     return {};
+}
+
+std::filesystem::path InstallPaths::windowModule(const std::filesystem::path& executable,
+                                                 const std::filesystem::path& moduleFile)
+{
+    if (installedResources(executable).empty())
+        return executable.parent_path() / moduleFile;
+    return executable.parent_path().parent_path() / CRUST_INSTALLED_MODULE_DIR / moduleFile;
 }
 
 const std::vector<std::filesystem::path>& InstallPaths::resourceRoots()

@@ -17,6 +17,11 @@ public:
     // The installed Resources folder beside `executable`, or empty when
     // there is none (a build-tree binary).
     static std::filesystem::path installedResources(const std::filesystem::path& executable);
+    // The window module (WindowModule) the binary `executable` opens for a
+    // window run: <prefix>/<libdir>/crust-courier/<moduleFile> when the
+    // binary is installed, else beside the binary.
+    static std::filesystem::path windowModule(const std::filesystem::path& executable,
+                                              const std::filesystem::path& moduleFile);
 };
 
 } // namespace engine

@@ -169,10 +169,27 @@ glm::vec3 Transform::position() const
     return p ? glm::vec3(p->localToWorldMatrix() * glm::vec4(localPosition_, 1.0f)) : localPosition_;
 }
 
+const glm::mat4& Transform::worldToLocalMatrix() const
+{
+    const std::uint64_t stamp = worldChangeStamp();
+    if (stamp != worldInverseStamp_) {
+        worldInverse_ = glm::inverse(localToWorldMatrix());
+        worldInverseStamp_ = stamp;
+    }
+    return worldInverse_;
+}
+
 glm::quat Transform::rotation() const
 {
     const Transform* p = parent();
-    return p ? glm::normalize(p->rotation() * localRotation_) : localRotation_;
+    if (!p)
+        return localRotation_;
+    const std::uint64_t stamp = worldChangeStamp();
+    if (stamp != worldRotationStamp_) {
+        worldRotation_ = glm::normalize(p->rotation() * localRotation_);
+        worldRotationStamp_ = stamp;
+    }
+    return worldRotation_;
 }
 
 glm::vec3 Transform::eulerAngles() const
@@ -189,7 +206,7 @@ glm::vec3 Transform::lossyScale() const
 void Transform::setPosition(const glm::vec3& position)
 {
     const Transform* p = parent();
-    setLocalPosition(p ? glm::vec3(glm::inverse(p->localToWorldMatrix()) * glm::vec4(position, 1.0f)) : position);
+    setLocalPosition(p ? glm::vec3(p->worldToLocalMatrix() * glm::vec4(position, 1.0f)) : position);
 }
 
 void Transform::setRotation(const glm::quat& rotation)
@@ -255,7 +272,7 @@ glm::vec3 Transform::transformPoint(const glm::vec3& point) const
 
 glm::vec3 Transform::inverseTransformPoint(const glm::vec3& point) const
 {
-    return glm::vec3(glm::inverse(localToWorldMatrix()) * glm::vec4(point, 1.0f));
+    return glm::vec3(worldToLocalMatrix() * glm::vec4(point, 1.0f));
 }
 
 void Transform::setParent(Transform* newParent, bool keepWorldPose)

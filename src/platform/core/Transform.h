@@ -99,9 +99,17 @@ private:
     // Index in the change list, or notListed.
     std::size_t listed_ = notListed;
     static constexpr std::size_t notListed = static_cast<std::size_t>(-1);
-    // The world matrix as of worldChangeStamp() == worldMatrixStamp_.
+    // The inverse of localToWorldMatrix(), kept like it.
+    const glm::mat4& worldToLocalMatrix() const;
+
+    // The world matrix as of worldChangeStamp() == worldMatrixStamp_, and
+    // likewise its inverse and the world rotation.
     mutable glm::mat4 worldMatrix_{1.0f};
     mutable std::uint64_t worldMatrixStamp_ = notCached;
+    mutable glm::mat4 worldInverse_{1.0f};
+    mutable std::uint64_t worldInverseStamp_ = notCached;
+    mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable std::uint64_t worldRotationStamp_ = notCached;
     static constexpr std::uint64_t notCached = static_cast<std::uint64_t>(-1);
 };
 

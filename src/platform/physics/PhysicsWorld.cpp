@@ -11,6 +11,7 @@
 #include "platform/physics/PhysicsRecording.h"
 #include "platform/physics/PhysicsTuning.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/physics/SimulationWorld.h"
 #include "platform/physics/SwingJoint.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -130,6 +131,9 @@ struct BodyRecord {
     bool asleep = false;
     bool shapeDirty = true;
     bool propsDirty = true;
+    // Its transform, or one above it, changed since the last step (found
+    // through the change list).
+    bool moved = false;
 };
 
 struct JointRecord {
@@ -178,30 +182,6 @@ struct PairFilter final : btOverlapFilterCallback {
         if (object->getUserIndex() == kindCollider)
             return static_cast<const ColliderRecord*>(object->getUserPointer())->body;
         return static_cast<const BodyRecord*>(object->getUserPointer());
-    }
-};
-
-// Bullet's world, except that a sleeping body is not predicted in a step.
-// Bullet damps every non-static body and predicts its next pose each step,
-// asleep or not, so a level's resting pizzas cost every step. A sleeping
-// body's prediction is read by nothing before it wakes: it wakes before a
-// step (and is then predicted in it) or inside one, after the bounds were
-// taken, and its integration then predicts afresh. With no damping set, the
-// damping of a sleeping body changes nothing either.
-class SimulationWorld final : public btDiscreteDynamicsWorld {
-public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-
-protected:
-    void predictUnconstraintMotion(btScalar timeStep) override
-    {
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-            btRigidBody* body = m_nonStaticRigidBodies[i];
-            if (body->isStaticOrKinematicObject() || !body->isActive())
-                continue;
-            body->applyDamping(timeStep);
-            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
-        }
     }
 };
 
@@ -276,7 +256,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    SimulationWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    detail::SimulationWorld world{&dispatcher, &broadphase, &solver, &configuration};
     PairFilter filter;
 
     std::vector<std::unique_ptr<ColliderRecord>> colliders;
@@ -464,9 +444,12 @@ struct PhysicsWorld::Impl {
     {
         if (object.collidersBelow() == 0)
             return;
-        for (const auto& component : object.components()) {
-            if (Collider* collider = asCollider(*component); collider && collider->record_)
+        for (const auto& owned : object.components()) {
+            Component& component = *owned;
+            if (Collider* collider = asCollider(component); collider && collider->record_)
                 collider->physics_->impl_->queue(*collider->record_);
+            else if (typeid(component) == typeid(RigidBody) && static_cast<RigidBody&>(component).record_)
+                static_cast<RigidBody&>(component).record_->moved = true;
         }
         for (const auto& child : object.children())
             queueMoved(*child);
@@ -593,14 +576,16 @@ struct PhysicsWorld::Impl {
         if (!anyAsleep)
             return;
         struct Waker final : btBroadphaseAabbCallback {
+            detail::SimulationWorld* world = nullptr;
             bool process(const btBroadphaseProxy* proxy) override
             {
                 auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
                 if (btRigidBody* rigid = btRigidBody::upcast(other); rigid && !rigid->isStaticOrKinematicObject())
-                    rigid->activate(true);
+                    world->wake(*rigid);
                 return true;
             }
         } waker;
+        waker.world = &world;
         btVector3 low;
         btVector3 high;
         object.getCollisionShape()->getAabb(object.getWorldTransform(), low, high);
@@ -826,7 +811,7 @@ struct PhysicsWorld::Impl {
             rigid.setMassProps(mass, inertia);
             rigid.updateInertiaTensor();
         }
-        rigid.activate(true);
+        world.wake(rigid);
         b.propsDirty = false;
     }
 
@@ -839,26 +824,33 @@ struct PhysicsWorld::Impl {
             if (b.shapeDirty || !b.inWorld) {
                 rebuildBody(b);
             } else {
-                const std::uint64_t stamp = b.body->transform().worldChangeStamp();
-                if (stamp != b.stamp) {
-                    // Teleport: the new pose, velocities kept.
-                    const btTransform pose =
-                        worldPose(b.body->transform()) * btTransform(btQuaternion::getIdentity(), b.com);
-                    b.rigid->setWorldTransform(pose);
-                    b.rigid->setInterpolationWorldTransform(pose);
-                    b.rigid->activate(true);
-                    b.stamp = stamp;
+                // Moves reach a body through the change list, which the walk
+                // for colliders skips where there is none below: such a body
+                // is looked at every step.
+                if (b.moved || b.body->sceneObject().collidersBelow() == 0) {
+                    const std::uint64_t stamp = b.body->transform().worldChangeStamp();
+                    if (stamp != b.stamp) {
+                        // Teleport: the new pose, velocities kept.
+                        const btTransform pose =
+                            worldPose(b.body->transform()) * btTransform(btQuaternion::getIdentity(), b.com);
+                        b.rigid->setWorldTransform(pose);
+                        b.rigid->setInterpolationWorldTransform(pose);
+                        world.wake(*b.rigid);
+                        b.stamp = stamp;
+                    }
                 }
                 if (b.propsDirty)
                     applyProps(b);
             }
+            b.moved = false;
             RigidBody& body = *b.body;
             if (body.pendingForce_ != glm::vec3(0.0f)) {
-                b.rigid->activate(true);
+                world.wake(*b.rigid);
                 b.rigid->applyCentralForce(toBt(body.pendingForce_));
                 body.pendingForce_ = glm::vec3(0.0f);
             }
-            if (b.direct)
+            // A sleeping body has not moved since its triggers were placed.
+            if (b.direct || !b.rigid->isActive())
                 continue;
             const btTransform& pose = b.rigid->getWorldTransform();
             for (ColliderRecord* c : b.colliders) {
@@ -922,8 +914,8 @@ struct PhysicsWorld::Impl {
             j.springStep = step;
             j.springInverseMass = inverseMass;
             world.addConstraint(j.constraint.get(), true);
-            a->rigid->activate(true);
-            b->rigid->activate(true);
+            world.wake(*a->rigid);
+            world.wake(*b->rigid);
             j.a = a;
             j.b = b;
             j.generationA = a->generation;
@@ -1049,7 +1041,7 @@ struct PhysicsWorld::Impl {
         step.seconds = seconds;
         for (auto& [proxy, tracked] : trackedObjects)
             tracked.seen = false;
-        btCollisionObjectArray& objects = world.getCollisionObjectArray();
+        const btCollisionObjectArray& objects = world.allObjects();
         for (int i = 0; i < objects.size(); ++i) {
             btCollisionObject& object = *objects[i];
             const int proxy = object.getBroadphaseHandle()->getUid();
@@ -1154,7 +1146,7 @@ struct PhysicsWorld::Impl {
     // After the step: the state the next step's changes are told from.
     void rememberAfterStep()
     {
-        btCollisionObjectArray& objects = world.getCollisionObjectArray();
+        const btCollisionObjectArray& objects = world.allObjects();
         for (int i = 0; i < objects.size(); ++i) {
             auto found = trackedObjects.find(objects[i]->getBroadphaseHandle()->getUid());
             if (found != trackedObjects.end())
@@ -1164,13 +1156,14 @@ struct PhysicsWorld::Impl {
 
     // --- after the step --------------------------------------------------
 
+    // Only the bodies the simulation walked can have moved: a parked one has
+    // slept since before the step.
     void writeBack()
     {
-        anyAsleep = false;
-        for (auto& record : bodies) {
-            BodyRecord& b = *record;
-            if (!b.inWorld)
-                continue;
+        anyAsleep = world.parkedBodyCount() > 0;
+        const btAlignedObjectArray<btRigidBody*>& listed = world.listedBodies();
+        for (int i = 0; i < listed.size(); ++i) {
+            BodyRecord& b = *const_cast<BodyRecord*>(PairFilter::owner(listed[i]));
             const bool asleep = !b.rigid->isActive();
             anyAsleep = anyAsleep || asleep;
             if (asleep && b.asleep)
@@ -1488,7 +1481,7 @@ void PhysicsWorld::setBodyVelocity(RigidBody& body, const glm::vec3& velocity)
 {
     if (body.record_ && body.record_->rigid) {
         body.record_->rigid->setLinearVelocity(toBt(velocity));
-        body.record_->rigid->activate(true);
+        impl_->world.wake(*body.record_->rigid);
     }
 }
 
@@ -1502,7 +1495,7 @@ void PhysicsWorld::setBodyAngularVelocity(RigidBody& body, const glm::vec3& velo
 {
     if (body.record_ && body.record_->rigid) {
         body.record_->rigid->setAngularVelocity(toBt(velocity));
-        body.record_->rigid->activate(true);
+        impl_->world.wake(*body.record_->rigid);
     }
 }
 

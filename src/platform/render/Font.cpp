@@ -163,8 +163,14 @@ std::shared_ptr<Font> Font::load(const std::filesystem::path& file, std::string&
     stbtt_GetFontVMetrics(&impl->info, &impl->ascent, &impl->descent, &impl->lineGap);
     std::shared_ptr<Font> font(new Font());
     font->impl_ = std::move(impl);
-    font->atlas_.assign(static_cast<std::size_t>(atlasSize) * atlasSize, 0);
     return font;
+}
+
+const std::vector<std::uint8_t>& Font::atlasPixels() const
+{
+    if (atlas_.empty())
+        atlas_.assign(static_cast<std::size_t>(atlasSize) * atlasSize, 0);
+    return atlas_;
 }
 
 const char* Font::fallbackFontFile()
@@ -549,6 +555,7 @@ const Font::GlyphImage& Font::glyph(std::uint32_t codepoint, float size)
     image.offset = glm::vec2(static_cast<float>(x0), static_cast<float>(y0));
     image.size = glm::vec2(static_cast<float>(w), static_cast<float>(h));
     if (w > 0 && h > 0) {
+        atlasPixels();
         stbtt_MakeGlyphBitmap(&face, atlas_.data() + shelfY_ * atlasSize + shelfX_, w, h, atlasSize, scale, scale,
                               m.glyph);
         image.uvMin =

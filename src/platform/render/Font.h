@@ -104,7 +104,10 @@ public:
     // scales the 256-pixel bitmaps).
     static float rasterSize(float size);
     static constexpr int atlasSize = 1024;
-    const std::vector<std::uint8_t>& atlasPixels() const { return atlas_; }
+    // The atlasSize x atlasSize 8-bit atlas. It is made at the first glyph
+    // or the first call here, so a font that only measures text (headless)
+    // never fills a megabyte of it.
+    const std::vector<std::uint8_t>& atlasPixels() const;
     // Grows whenever the atlas changes; when it fills up it is cleared and
     // every GlyphImage obtained before is invalid.
     std::uint64_t atlasRevision() const { return atlasRevision_; }
@@ -118,7 +121,7 @@ private:
     Font() = default;
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    std::vector<std::uint8_t> atlas_;
+    mutable std::vector<std::uint8_t> atlas_; // empty until atlasPixels() is first needed
     std::unordered_map<std::uint64_t, GlyphImage> glyphs_;
     int shelfX_ = 1, shelfY_ = 1, shelfHeight_ = 0;
     std::uint64_t atlasRevision_ = 1;

@@ -19,10 +19,31 @@ State& state()
     return s;
 }
 
-// True if the real file (every symbolic link followed) lies under the real
-// root folder.
-bool isInsideRoot(const std::filesystem::path& file, const std::filesystem::path& root)
+// True if a folder or the file of `relative` below `root` is a symbolic
+// link, or cannot be told not to be one.
+bool linkBelowRoot(const std::filesystem::path& root, const std::filesystem::path& relative)
 {
+    std::filesystem::path at = root;
+    for (const std::filesystem::path& part : relative) {
+        at /= part;
+        std::error_code ec;
+        const std::filesystem::file_status status = std::filesystem::symlink_status(at, ec);
+        if (ec || std::filesystem::is_symlink(status))
+            return true;
+    }
+    return false;
+}
+
+// True if the real file (every symbolic link followed) lies under the real
+// root folder. `relative` is the file's path below the root, without "..".
+bool isInsideRoot(const std::filesystem::path& file, const std::filesystem::path& root,
+                  const std::filesystem::path& relative)
+{
+    // With no link on the way down from the root the file is where its path
+    // says, below the root, wherever the root itself really is. That is a
+    // few look-ups against a dozen for the real paths below.
+    if (!linkBelowRoot(root, relative))
+        return true;
     std::error_code ec;
     const std::filesystem::path realFile = std::filesystem::canonical(file, ec);
     if (ec)
@@ -96,13 +117,14 @@ std::optional<std::filesystem::path> Resources::locate(std::string_view path,
     const auto& roots = state().roots;
     for (auto root = roots.rbegin(); root != roots.rend(); ++root) {
         for (const std::string& extension : extensions) {
-            std::filesystem::path candidate = *root / (std::string(path) + extension);
+            const std::filesystem::path relative = std::string(path) + extension;
+            std::filesystem::path candidate = *root / relative;
             std::error_code ec;
             if (!std::filesystem::is_regular_file(candidate, ec))
                 continue;
             // The text of the path stays inside; a symbolic link on the way
             // may still lead out, so the real file is checked too.
-            if (!isInsideRoot(candidate, *root))
+            if (!isInsideRoot(candidate, *root, relative))
                 return refuse("resource \"" + std::string(path) + "\" refused: " + candidate.string() +
                               " leads outside its resource root " + root->string());
             return candidate;

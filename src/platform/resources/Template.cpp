@@ -23,9 +23,11 @@ namespace {
 
 constexpr int maxNestingDepth = 16;
 
-// What one parse and the templates it includes share: each nested file is
-// read once per nesting depth, however often it is placed.
+// What one parse and the templates it includes share: each nested path is
+// looked up in the roots once, and each nested file read once per nesting
+// depth, however often it is placed.
 struct ParseContext {
+    std::map<std::string, std::filesystem::path, std::less<>> located;
     std::map<std::string, std::shared_ptr<Template>> nested;
 };
 
@@ -279,20 +281,25 @@ private:
             fail(element, "templates nest deeper than " + std::to_string(maxNestingDepth) + " levels (a cycle?)");
         if (!Resources::isSafePath(path))
             fail(element, "template path refused, it would leave the resource roots: \"" + path + "\"");
-        std::string refusal;
-        const auto file = Resources::locate(path, Template::fileExtensions(), &refusal);
-        if (!file)
-            fail(element, refusal.empty() ? "template '" + path + "' not found" : refusal);
-        const std::string key = file->string() + '|' + std::to_string(depth_ + 1);
+        auto located = context_.located.find(path);
+        if (located == context_.located.end()) {
+            std::string refusal;
+            const auto found = Resources::locate(path, Template::fileExtensions(), &refusal);
+            if (!found)
+                fail(element, refusal.empty() ? "template '" + path + "' not found" : refusal);
+            located = context_.located.emplace(path, *found).first;
+        }
+        const std::filesystem::path& file = located->second;
+        const std::string key = file.string() + '|' + std::to_string(depth_ + 1);
         std::shared_ptr<Template>& nested = context_.nested[key];
         if (!nested) {
             std::string text;
             std::string readError;
-            if (AtomicFile::read(*file, text, readError, Template::maxFileBytes) != AtomicFile::ReadStatus::Read)
-                fail(element, "cannot read template '" + path + "' (" + file->string() +
+            if (AtomicFile::read(file, text, readError, Template::maxFileBytes) != AtomicFile::ReadStatus::Read)
+                fail(element, "cannot read template '" + path + "' (" + file.string() +
                                   "): " + (readError.empty() ? std::string("it is gone") : readError));
             std::string nestedError;
-            nested = TemplateParser(text, file->string(), depth_ + 1, context_).run(nestedError);
+            nested = TemplateParser(text, file.string(), depth_ + 1, context_).run(nestedError);
             if (!nested)
                 throw ParseError{nestedError + " (included from " + where(element) + "instance of '" + path + "')"};
         }

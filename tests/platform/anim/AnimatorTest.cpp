@@ -190,6 +190,33 @@ TEST_F(AnimatorTest, LeavesUnkeyedChannelsAndAnimatesChildrenByPath)
     EXPECT_FLOAT_EQ(body.transform().localPosition().y, 2.0f);
 }
 
+// Catches a track that keeps the object it first found: once that child is
+// destroyed the track must move the child that now has its path (and none
+// while there is none), and a child that appears after the clip started is
+// moved from then on; each state's clip, and its rotations, are its own.
+TEST_F(AnimatorTest, TracksFollowTheObjectTheirPathNamesNow)
+{
+    auto& rider = engine_.world().createObject("rider");
+    animatorOn(rider, "param flip; clip lean loop; track Body; key 0 pos 0 1 0 rot 0 0 10;"
+                      "clip flat loop; track Body; key 0 pos 0 2 0 rot 0 0 -10;"
+                      "transition lean -> flat when flip");
+    runFrames(1); // no Body yet: nothing to move, nothing fails
+    auto* body = &engine_.world().createObject("Body", &rider);
+    runFrames(1);
+    EXPECT_FLOAT_EQ(body->transform().localPosition().y, 1.0f);
+    engine_.world().destroyImmediate(*body);
+    runFrames(1);
+    body = &engine_.world().createObject("Body", &rider);
+    runFrames(1);
+    EXPECT_FLOAT_EQ(body->transform().localPosition().y, 1.0f) << "the new Body is moved";
+    EXPECT_NEAR(body->transform().localEulerAngles().z, 10.0f, 1e-3f);
+    rider.getComponent<Animator>()->setBool("flip", true);
+    runFrames(1);
+    EXPECT_EQ(rider.getComponent<Animator>()->currentState(), "flat");
+    EXPECT_FLOAT_EQ(body->transform().localPosition().y, 2.0f);
+    EXPECT_NEAR(body->transform().localEulerAngles().z, 350.0f, 1e-3f);
+}
+
 // Catches a loop that stops at its end or restarts off the beat.
 TEST_F(AnimatorTest, LoopWrapsAround)
 {

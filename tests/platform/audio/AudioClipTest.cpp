@@ -36,6 +36,7 @@ protected:
     }
     ~AudioClipTest() override
     {
+        AudioClip::setHeard(true);
         engine::Log::unsubscribe(hook_);
         Resources::resetRoots();
         std::filesystem::remove_all(root_);
@@ -115,6 +116,118 @@ TEST_F(AudioClipTest, UnloadFreesTheSamplesAndTheNextLoadReadsTheFile)
     ASSERT_TRUE(again);
     EXPECT_NE(again, clip);
     EXPECT_TRUE(again->isLoaded());
+}
+
+// Catches a clip loaded while nothing hears it that differs from the heard
+// one in what the sources see (frames, channels, length, name), that still
+// holds its samples, a file at another rate taken as silence (its length
+// would then be counted at the wrong rate), or one whose chunks before the
+// samples are long read wrong.
+TEST_F(AudioClipTest, NotHeardAClipAtTheMixerRateLoadsAsSilenceOfItsLength)
+{
+    const int rate = engine::AudioMixer::sampleRate;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool silent;
+    };
+    const Case cases[] = {
+        {"mono16", wavbytes::pcmFile(tone(4800, 1), 1, rate), true},
+        {"stereo16", wavbytes::pcmFile(tone(2400, 2), 2, rate), true},
+        {"mono24", wavbytes::pcmFile(tone(480, 1), 1, rate, 24), true},
+        {"stereo8", wavbytes::pcmFile(tone(480, 2), 2, rate, 8), true},
+        {"other_rate", wavbytes::pcmFile(tone(2400, 2), 2, 24000), false},
+        // Chunks before the samples longer than the start that is read first.
+        {"long_list",
+         wavbytes::riff(wavbytes::chunk("LIST", std::string(9000, 'l')) +
+                        wavbytes::chunk("fmt ", wavbytes::format(1, 1, rate, 16)) +
+                        wavbytes::chunk("data", wavbytes::encode(tone(480, 1), 16, false))),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(c.name, c.bytes);
+        const std::string path = std::string("audios/") + c.name;
+        const auto heard = Resources::load<AudioClip>(path);
+        ASSERT_TRUE(heard);
+        Resources::unload(path);
+        AudioClip::setHeard(false);
+        const auto clip = Resources::load<AudioClip>(path);
+        AudioClip::setHeard(true);
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(clip->isSilent(), c.silent);
+        EXPECT_FALSE(heard->isSilent());
+        EXPECT_EQ(clip->name(), heard->name());
+        EXPECT_EQ(clip->frames(), heard->frames());
+        EXPECT_EQ(clip->channels(), heard->channels());
+        EXPECT_EQ(clip->length(), heard->length());
+        EXPECT_TRUE(clip->isLoaded());
+        ASSERT_TRUE(clip->samples());
+        EXPECT_EQ(clip->samples()->frames, heard->frames());
+        EXPECT_EQ(clip->samples()->samples.empty(), c.silent);
+    }
+    EXPECT_TRUE(warnings_.empty());
+}
+
+// Catches a bad file let through because its samples are not read, or
+// refused without the one warning naming it; and a data chunk cut short
+// counted at another length than when heard.
+TEST_F(AudioClipTest, NotHeardABadFileIsRefusedAsWhenHeard)
+{
+    AudioClip::setHeard(false);
+    const std::string body = wavbytes::chunk("fmt ", wavbytes::format(1, 1, engine::AudioMixer::sampleRate, 16));
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"short_format", wavbytes::riff(wavbytes::chunk("fmt ", "too short"))},
+        {"no_data", wavbytes::riff(body)},
+        {"not_riff", std::string(64, 'x')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        warnings_.clear();
+        const auto path = write(c.name, c.bytes);
+        EXPECT_FALSE(Resources::load<AudioClip>(std::string("audios/") + c.name));
+        ASSERT_EQ(warnings_.size(), 1u);
+        EXPECT_NE(warnings_[0].find(path.string()), std::string::npos) << warnings_[0];
+    }
+    // A data chunk that claims more than the file holds is read to its last
+    // whole frame, silent or not.
+    std::string cut = wavbytes::pcmFile(tone(1000, 1), 1, engine::AudioMixer::sampleRate);
+    cut.resize(cut.size() - 101);
+    write("cut", cut);
+    const auto silent = Resources::load<AudioClip>("audios/cut");
+    AudioClip::setHeard(true);
+    const auto heard = Resources::load<AudioClip>("audios/cut");
+    ASSERT_TRUE(silent);
+    ASSERT_TRUE(heard);
+    EXPECT_TRUE(silent->isSilent());
+    EXPECT_FALSE(heard->isSilent());
+    EXPECT_EQ(silent->frames(), heard->frames());
+    EXPECT_EQ(heard->frames(), 949u);
+}
+
+// Catches silent clips kept in the resource cache once clips are heard
+// again: a run that follows a headless one in the same process would play
+// nothing.
+TEST_F(AudioClipTest, HeardAgainTheNextLoadReadsTheSamples)
+{
+    write("tone", wavbytes::pcmFile(tone(480, 1), 1, engine::AudioMixer::sampleRate));
+    AudioClip::setHeard(false);
+    const auto silent = Resources::load<AudioClip>("audios/tone");
+    ASSERT_TRUE(silent);
+    EXPECT_TRUE(silent->isSilent());
+    EXPECT_EQ(Resources::load<AudioClip>("audios/tone"), silent) << "cached like any clip while not heard";
+    AudioClip::setHeard(true);
+    const auto heard = Resources::load<AudioClip>("audios/tone");
+    ASSERT_TRUE(heard);
+    EXPECT_NE(heard, silent);
+    EXPECT_FALSE(heard->isSilent());
+    EXPECT_EQ(heard->samples()->samples.size(), 480u);
+    EXPECT_TRUE(silent->isSilent()) << "a silent clip in use stays as it was";
 }
 
 // Catches a needless conversion (and its filtering) of samples already at

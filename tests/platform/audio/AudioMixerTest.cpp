@@ -117,6 +117,33 @@ TEST(AudioMixerTest, VoiceEndsInTheBufferThatPlaysItsLastFrame)
     EXPECT_FALSE(mixer.isActive(voice));
 }
 
+// Catches a silent clip's voice (frames but no samples) reading samples it
+// has not got, adding to the output, or ending at another frame than a clip
+// of the same length with sound, looping or not.
+TEST(AudioMixerTest, SilentClipPlaysItsLengthAndAddsNothing)
+{
+    for (const bool loop : {false, true}) {
+        SCOPED_TRACE(loop ? "looping" : "not looping");
+        AudioMixer mixer;
+        auto silence = std::make_shared<ClipSamples>();
+        silence->frames = 100;
+        silence->channels = 2;
+        const VoiceHandle quiet = mixer.start(silence, 1.0f, loop);
+        const VoiceHandle heard = mixer.start(ramp(100, 2), 0.0f, loop);
+        const auto out = render(mixer, 99);
+        for (const float sample : out)
+            ASSERT_EQ(sample, 0.0f);
+        EXPECT_TRUE(mixer.isActive(quiet));
+        EXPECT_EQ(mixer.position(quiet), mixer.position(heard));
+        render(mixer, 31);
+        EXPECT_EQ(mixer.isActive(quiet), loop);
+        EXPECT_EQ(mixer.isActive(quiet), mixer.isActive(heard));
+        if (loop) {
+            EXPECT_EQ(mixer.position(quiet), 30u);
+        }
+    }
+}
+
 // Catches pause losing the position (or advancing while paused) and stop
 // leaving the voice audible.
 TEST(AudioMixerTest, PauseKeepsThePositionAndStopSilences)

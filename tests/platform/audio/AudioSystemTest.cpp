@@ -2,6 +2,7 @@
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/audio/SdlAudioOutput.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Log.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <cstdlib>
 #include <optional>
 #include <thread>
@@ -48,6 +50,14 @@ public:
 private:
     const char* name_;
     std::optional<std::string> old_;
+};
+
+// A sound device that cannot be had: open() refuses.
+class RefusingOutput : public engine::AudioOutput {
+public:
+    bool open(AudioMixer&) override { return false; }
+    void close() override {}
+    std::string driverName() const override { return "refusing"; }
 };
 
 } // namespace
@@ -98,7 +108,7 @@ TEST(AudioSystemTest, WithoutASoundCardFallsBackToTheDummyDriver)
         engine::Engine engine;
         AudioSystem audio;
         engine.addSystem(audio);
-        ASSERT_TRUE(audio.openDevice());
+        ASSERT_TRUE(audio.openDevice(std::make_unique<engine::SdlAudioOutput>()));
         EXPECT_TRUE(audio.hasDevice());
         EXPECT_EQ(audio.driverName(), "dummy");
         EXPECT_EQ(warnings, 1);
@@ -115,4 +125,24 @@ TEST(AudioSystemTest, WithoutASoundCardFallsBackToTheDummyDriver)
         engine.removeSystem(audio);
     }
     engine::Log::unsubscribe(hook);
+}
+
+// Catches a system that counts a refused or absent device as open: its
+// sources would stop advancing by frame time and never end.
+TEST(AudioSystemTest, ARefusedOrAbsentDeviceLeavesTheSystemHeadless)
+{
+    engine::Engine engine;
+    AudioSystem audio;
+    engine.addSystem(audio);
+    EXPECT_FALSE(audio.openDevice(nullptr));
+    EXPECT_FALSE(audio.openDevice(std::make_unique<RefusingOutput>()));
+    EXPECT_FALSE(audio.hasDevice());
+    EXPECT_EQ(audio.driverName(), "");
+    auto* source = engine.world().createObject("Beep").addComponent<AudioSource>();
+    source->setClip(silence(0.05));
+    source->play();
+    for (int i = 0; i < 6 && source->isPlaying(); ++i)
+        engine.runFrame(1.0f / 60.0f);
+    EXPECT_FALSE(source->isPlaying());
+    engine.removeSystem(audio);
 }

@@ -127,6 +127,75 @@ TEST(WavReaderTest, RefusesMalformedFiles)
     }
 }
 
+// Catches the reading of a file's start telling another format, length or
+// verdict than the whole file does: a chunk walk that stops at the end of
+// what it was given instead of the file's, a data chunk counted by the
+// start's bytes, a format chunk read past them, a chunk after the samples
+// (a second format, a second data chunk) missed, or a start that is too
+// short taken as a whole answer. Every file, cut after every byte.
+TEST(WavReaderTest, TheStartOfAFileTellsWhatTheWholeFileDoes)
+{
+    const std::string samples = encode(kValues, 16, false);
+    const std::string fmt = chunk("fmt ", format(1, 2, 48000, 16));
+    std::string streamed = riff(fmt) + "data";
+    put(streamed, 0xFFFFFFF0u, 4);
+    streamed += samples + "x";
+    std::string fmtPastEnd = riff("fmt ");
+    put(fmtPastEnd, 16, 4);
+    fmtPastEnd += "abcd";
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"plain", riff(fmt + chunk("data", samples))},
+        {"extensible 24-bit",
+         riff(chunk("fmt ", format(1, 1, 44100, 24, true)) + chunk("data", encode(kValues, 24, false)))},
+        {"foreign chunks first",
+         riff(chunk("LIST", std::string(301, 'l')) + fmt + chunk("junk", "j") + chunk("data", samples))},
+        {"a chunk after the samples", riff(fmt + chunk("data", samples) + chunk("LIST", "after"))},
+        {"a second format after the samples",
+         riff(fmt + chunk("data", samples) + chunk("fmt ", format(1, 1, 22050, 16)))},
+        {"a second data chunk", riff(fmt + chunk("data", samples) + chunk("data", samples.substr(0, 4)))},
+        {"streamed: data longer than the file", streamed},
+        {"no data chunk", riff(fmt)},
+        {"format chunk past the end", fmtPastEnd},
+        {"not WAVE", std::string("RIFF\x04\x00\x00\x00AVI ", 12)},
+        {"empty", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WavData whole;
+        std::string wholeError;
+        const bool wholeUsable = WavReader::decode(c.bytes, whole, wholeError, true, false);
+        bool answered = false;
+        for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+            SCOPED_TRACE(cut);
+            WavData wav;
+            std::string error;
+            bool incomplete = false;
+            const bool usable = WavReader::decodeStart(std::string_view(c.bytes).substr(0, cut), c.bytes.size(), wav,
+                                                       error, incomplete);
+            if (incomplete) {
+                ASSERT_FALSE(usable);
+                ASSERT_TRUE(error.empty()) << error;
+                ASSERT_FALSE(answered) << "a longer start knew less than a shorter one";
+                continue;
+            }
+            answered = true;
+            ASSERT_EQ(usable, wholeUsable) << error;
+            ASSERT_EQ(error, wholeError);
+            ASSERT_EQ(wav.sampleRate, whole.sampleRate);
+            ASSERT_EQ(wav.channels, whole.channels);
+            ASSERT_EQ(wav.bitsPerSample, whole.bitsPerSample);
+            ASSERT_EQ(wav.frames, whole.frames);
+            ASSERT_TRUE(wav.samples.empty());
+            ASSERT_TRUE(wav.pcm16.empty());
+        }
+        EXPECT_TRUE(answered) << "the whole file, given as its start, must be answered";
+    }
+}
+
 // Catches NaN or infinite float samples reaching the mixer, where one would
 // silence (or blow up) the whole mix.
 TEST(WavReaderTest, NonFiniteFloatSamplesReadAsSilence)

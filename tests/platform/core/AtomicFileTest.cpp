@@ -187,6 +187,69 @@ TEST_F(AtomicFileTest, ReadFailsOnAnythingItCouldNotReadWhole)
     EXPECT_EQ(std::filesystem::file_size(file), content.size()) << "reading changes nothing";
 }
 
+// Catches a start that is longer or shorter than asked, a wrong file size,
+// a whole file read for a start, or a start that hides what read() would
+// refuse (a folder, a pipe, an I/O error, a file that ends before the
+// start does); and a missing file not told as missing.
+TEST_F(AtomicFileTest, ReadStartGivesTheFirstBytesAndTheSize)
+{
+    const auto file = temp / "clip.wav";
+    const std::string content = "0123456789";
+    ASSERT_TRUE(AtomicFile::write(file, content, error)) << error;
+    ASSERT_TRUE(AtomicFile::write(temp / "empty", "", error)) << error;
+    for (const std::size_t length :
+         {std::size_t{0}, std::size_t{1}, std::size_t{4}, std::size_t{10}, std::size_t{11}, std::size_t{1} << 20}) {
+        SCOPED_TRACE(length);
+        std::string bytes = "untouched";
+        std::size_t size = 99;
+        ASSERT_EQ(AtomicFile::readStart(file, length, bytes, size, error), AtomicFile::ReadStatus::Read) << error;
+        EXPECT_EQ(bytes, content.substr(0, length));
+        EXPECT_EQ(size, content.size());
+        ASSERT_EQ(AtomicFile::readStart(temp / "empty", length, bytes, size, error), AtomicFile::ReadStatus::Read);
+        EXPECT_EQ(bytes, "");
+        EXPECT_EQ(size, 0u);
+    }
+
+    std::filesystem::create_directories(temp / "a folder");
+    ASSERT_EQ(::mkfifo((temp / "a pipe").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::filesystem::path path;
+        std::function<void()> arrange;
+        AtomicFile::ReadStatus status;
+        const char* cause;
+    };
+    const std::vector<Case> cases{
+        {"missing", temp / "missing", [] {}, AtomicFile::ReadStatus::Missing, ""},
+        {"error at opening", file, [&] { AtomicFile::simulateReadError(file, EIO); }, AtomicFile::ReadStatus::Failed,
+         "Input/output error"},
+        {"error within the start", file, [&] { AtomicFile::simulateReadError(file, EIO, 2); },
+         AtomicFile::ReadStatus::Failed, "after 2 bytes"},
+        {"ends within the start", file, [&] { AtomicFile::simulateReadError(file, 0, 2); },
+         AtomicFile::ReadStatus::Failed, "ended after 2 of its 10"},
+        {"folder", temp / "a folder", [] {}, AtomicFile::ReadStatus::Failed, "folder"},
+        {"pipe", temp / "a pipe", [] {}, AtomicFile::ReadStatus::Failed, "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AtomicFile::clearFaults();
+        c.arrange();
+        std::string bytes = "untouched";
+        std::size_t size = 99;
+        error.clear();
+        EXPECT_EQ(AtomicFile::readStart(c.path, 4, bytes, size, error), c.status);
+        EXPECT_THAT(error, HasSubstr(c.cause));
+        EXPECT_EQ(bytes, "untouched");
+        EXPECT_EQ(size, 99u);
+    }
+    // A fault past the start is never reached.
+    AtomicFile::simulateReadError(file, EIO, 6);
+    std::string bytes;
+    std::size_t size = 0;
+    EXPECT_EQ(AtomicFile::readStart(file, 4, bytes, size, error), AtomicFile::ReadStatus::Read);
+    EXPECT_EQ(bytes, "0123");
+}
+
 // Catches a damaged file that is deleted or overwritten instead of kept
 // aside, or an earlier kept copy replaced by the next one.
 TEST_F(AtomicFileTest, KeepAsideNeverReplacesAnEarlierCopy)

@@ -37,6 +37,24 @@ TEST(InstallPathsTest, FindsTheResourcesOfAnInstalledBinaryOnly)
     }
 }
 
+// Catches a game that looks for its window module anywhere but beside its
+// binary in the build tree, or in its own folder of the library folder once
+// installed.
+TEST(InstallPathsTest, FindsTheWindowModuleBesideTheBinaryOrInTheInstalledLibraries)
+{
+    TempFolder prefix;
+    const std::filesystem::path binary = prefix.path() / "bin" / "crust-courier";
+    std::filesystem::create_directories(prefix.path() / "bin");
+    EXPECT_EQ(InstallPaths::windowModule(binary, "crust-window.so"), prefix.path() / "bin" / "crust-window.so");
+
+    std::filesystem::create_directories(prefix.path() / "share/crust-courier/Resources/xmlData");
+    const std::filesystem::path installed = InstallPaths::windowModule(binary, "crust-window.so");
+    EXPECT_EQ(installed.filename(), "crust-window.so");
+    EXPECT_EQ(installed.parent_path().filename(), "crust-courier");
+    const std::string below = installed.lexically_relative(prefix.path()).string();
+    EXPECT_EQ(below.rfind("lib", 0), 0u) << installed;
+}
+
 // Catches a build-tree binary that loses its two roots (the source assets
 // and the generated clips).
 TEST(InstallPathsTest, ABuildTreeBinaryUsesTheSourceAndGeneratedRoots)

@@ -322,9 +322,10 @@ TEST_F(TransformTest, SetParentKeepsOrKeepsNotTheWorldPose)
 
 // Catches a change stamp that misses a parent's move (the physics layer
 // would then leave the child's body behind).
-// Catches a kept world matrix that goes stale: after the object, its parent
-// or its grandparent changes, or after it moves under another parent with
-// its local pose kept; and one that differs from the matrix worked out anew.
+// Catches a kept world matrix, world rotation or inverse matrix that goes
+// stale: after the object, its parent or its grandparent changes, or after
+// it moves under another parent with its local pose kept; and one that
+// differs from what is worked out anew.
 TEST_F(TransformTest, KeptWorldMatrixFollowsEveryChangeAbove)
 {
     Transform& top = make("top");
@@ -333,6 +334,10 @@ TEST_F(TransformTest, KeptWorldMatrixFollowsEveryChangeAbove)
     Transform& other = make("other");
     other.setPosition({0, 0, 7});
     const auto fresh = [&] { return top.localMatrix() * middle.localMatrix() * leaf.localMatrix(); };
+    const auto freshRotation = [&](const Transform& above) {
+        return glm::normalize(glm::normalize(above.localRotation() * middle.localRotation()) * leaf.localRotation());
+    };
+    const glm::vec3 somewhere(3, -2, 9);
     struct Step {
         const char* what;
         std::function<void()> change;
@@ -360,6 +365,11 @@ TEST_F(TransformTest, KeptWorldMatrixFollowsEveryChangeAbove)
              top.setLocalScale({2, 2, 2});
          },
          {0, 5, -2}},
+        {"the top turns",
+         [&] {
+             top.setLocalEulerAngles({0, 90, 0});
+         },
+         {-2, 5, 0}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -367,10 +377,18 @@ TEST_F(TransformTest, KeptWorldMatrixFollowsEveryChangeAbove)
         EXPECT_TRUE(near(leaf.position(), step.expected));
         EXPECT_EQ(leaf.localToWorldMatrix(), fresh()) << "the kept matrix is the one worked out anew";
         EXPECT_EQ(leaf.localToWorldMatrix(), leaf.localToWorldMatrix());
+        EXPECT_EQ(leaf.rotation(), freshRotation(top));
+        EXPECT_EQ(leaf.inverseTransformPoint(somewhere), glm::vec3(glm::inverse(fresh()) * glm::vec4(somewhere, 1)));
     }
     middle.sceneObject().setParent(&other.sceneObject(), false); // same local pose, another parent
     EXPECT_TRUE(near(leaf.position(), {0, 0, 6}));
     EXPECT_EQ(leaf.localToWorldMatrix(), other.localMatrix() * middle.localMatrix() * leaf.localMatrix());
+    EXPECT_EQ(leaf.rotation(), freshRotation(other));
+    const glm::mat4 underOther = other.localMatrix() * middle.localMatrix() * leaf.localMatrix();
+    EXPECT_EQ(leaf.inverseTransformPoint(somewhere), glm::vec3(glm::inverse(underOther) * glm::vec4(somewhere, 1)));
+    // Set in world space under the moved parent: solved with the new one.
+    leaf.setPosition({1, 2, 3});
+    EXPECT_TRUE(near(leaf.position(), {1, 2, 3}));
 }
 
 TEST_F(TransformTest, WorldChangeStampFollowsTheParents)

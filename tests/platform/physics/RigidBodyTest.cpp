@@ -210,6 +210,14 @@ INSTANTIATE_TEST_SUITE_P(
                                    r.box->transform().setPosition({1, 1.25f, 0});
                                },
                                30, [](const glm::vec3& p) { return std::abs(p.x - 1.0f) < 0.01f && p.y < 0.3f; }},
+                      WakeCase{"ParentMovedFromCode",
+                               [](RestingBox& r) {
+                                   SceneObject& holder = r.scene.object("Holder");
+                                   r.box->setParent(&holder);
+                                   r.scene.run(200); // asleep again, now under the holder
+                                   holder.transform().setPosition({1, 1, 0});
+                               },
+                               30, [](const glm::vec3& p) { return std::abs(p.x - 1.0f) < 0.01f && p.y < 0.3f; }},
                       WakeCase{"ForceApplied",
                                [](RestingBox& r) {
                                    r.body->addForce({0, 500, 0});
@@ -242,6 +250,24 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                20, [](const glm::vec3& p) { return p.y > 0.5f; }}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// Catches a teleport of a sleeping body with no collider of its own or below
+// it (no shape to be moved with) being missed: it then falls from where it
+// slept, not from where code put it.
+TEST(RigidBody, SleepingBodyWithoutCollidersIsTeleportedFromCode)
+{
+    Scene scene;
+    SceneObject& object = scene.object("Bare", {0, 2, 0});
+    RigidBody& body = scene.body(object, false);
+    scene.run(200);
+    ASSERT_EQ(scene.physics.stats().awakeBodies, 0u) << "settled and asleep";
+    object.transform().setPosition({5, 2, 0});
+    scene.run();
+    body.setUseGravity(true);
+    scene.run(10);
+    EXPECT_NEAR(object.transform().position().x, 5.0f, 1e-4f);
+    EXPECT_LT(object.transform().position().y, 2.0f);
+}
 
 // Catches: a jointed pair where moving one body from code leaves its sleeping
 // partner behind, whichever end is moved. Equal masses: the pull moves both

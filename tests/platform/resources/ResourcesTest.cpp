@@ -108,8 +108,8 @@ TEST_F(ResourcesTest, PathsLeavingTheRootAreRefusedWithAnErrorNamingThem)
 }
 
 // Catches a symbolic link inside a root being followed out of it (a file
-// link and a folder link), while links that stay inside, and a root that is
-// itself reached through a link, still load.
+// link and a folder link), while links that stay inside (to a file or a
+// folder), and a root that is itself reached through a link, still load.
 TEST_F(ResourcesTest, SymbolicLinksLeadingOutOfTheRootAreRefused)
 {
     writeFile(folder_ / "outside/secret.txt", "outside");
@@ -118,6 +118,7 @@ TEST_F(ResourcesTest, SymbolicLinksLeadingOutOfTheRootAreRefused)
     fs::create_directories(lower_ / "xmlData");
     fs::create_symlink(folder_ / "outside", lower_ / "xmlData/folderLink");
     fs::create_symlink(lower_ / "real/inside.txt", lower_ / "innerLink.txt");
+    fs::create_symlink(lower_ / "real", lower_ / "xmlData/innerFolderLink");
     fs::create_symlink(lower_, folder_ / "linkedRoot");
 
     for (const std::string path : {"fileLink", "xmlData/folderLink/secret"}) {
@@ -131,6 +132,7 @@ TEST_F(ResourcesTest, SymbolicLinksLeadingOutOfTheRootAreRefused)
 
     errors_.clear();
     EXPECT_EQ(textOf("innerLink"), "inside");
+    EXPECT_EQ(textOf("xmlData/innerFolderLink/inside"), "inside");
     engine::Resources::setRoots({folder_ / "linkedRoot"});
     EXPECT_EQ(textOf("real/inside"), "inside");
     EXPECT_TRUE(errors_.empty());

@@ -9,6 +9,8 @@
 #include "platform/core/Transform.h"
 #include "platform/render/MeshRenderer.h"
 
+#include <algorithm>
+
 namespace {
 
 // Directly shown pizzas are the first getDirectorShowPizzaCount() of the stack.
@@ -81,17 +83,22 @@ void PickedPizza::flyToTableUp()
     mFlyToUpAccumateTime += step;
     if (mFlyToUpAccumateTime > mFlyToUpTime) {
         mIsFlyToUp = false;
-        if (mHasTablePoint)
-            transform().setPosition(mTablePointPos + glm::vec3(0.0f, mUpCapFromTablePizza, 0.0f));
-        else
+        if (!mHasTablePoint)
             sceneObject().setActive(false);
+        else if (!gliding())
+            transform().setPosition(mTablePointPos + glm::vec3(0.0f, mUpCapFromTablePizza, 0.0f));
     }
 }
 
 void PickedPizza::setFlytoTablePointStartPos()
 {
     if (!directlyShown(mPizzaIndex)) {
-        transform().setPosition(mTablePointPos + glm::vec3(0.0f, mUpCapFromTablePizza, 0.0f));
+        if (gliding()) {
+            mGlideFrom = transform().position();
+            mGlideElapsed = 0.0f;
+        } else {
+            transform().setPosition(mTablePointPos + glm::vec3(0.0f, mUpCapFromTablePizza, 0.0f));
+        }
         return;
     }
     // Out of sight until the timer places it.
@@ -111,11 +118,37 @@ void PickedPizza::flyToTablePoint()
         mIsFlytoPoint = false;
         return;
     }
+    if (gliding()) {
+        glide();
+        return;
+    }
     transform().translate(mMoveToPointDir * mFlyToPointSpeed * engine::Time::fixedDeltaTime(), engine::Space::Self);
     if (transform().position().y < tableUpDistance() + mTablePointPos.y + mDropToCap) {
         setToTablePoint();
         mIsFlytoPoint = false;
     }
+}
+
+bool PickedPizza::gliding() const
+{
+    return mGlideTime > 0.0f;
+}
+
+void PickedPizza::glide()
+{
+    mGlideElapsed += engine::Time::fixedDeltaTime();
+    const float u = std::min(mGlideElapsed / mGlideTime, 1.0f);
+    if (u >= 1.0f) {
+        setToTablePoint();
+        mIsFlytoPoint = false;
+        return;
+    }
+    // Smoothstep along the way, a parabola over it: it sets off and arrives
+    // gently, and comes down onto the table rather than sliding on.
+    const float along = u * u * (3.0f - 2.0f * u);
+    const glm::vec3 landing = mTablePointPos + glm::vec3(0.0f, tableUpDistance(), 0.0f);
+    transform().setPosition(glm::mix(mGlideFrom, landing, along) +
+                            glm::vec3(0.0f, mGlideArc * 4.0f * u * (1.0f - u), 0.0f));
 }
 
 void PickedPizza::setToTablePoint()

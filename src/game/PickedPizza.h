@@ -36,7 +36,17 @@ public:
     float mFlyToPointSpeed = 30.0f;               // stored in the template: descent speed
     float mDropToCap = 1.0f;                      // stored in the template: snap height above the table top
     int mPizzaIndex = 0;                          // stack index when the delivery began = table point index
-    int mPizzaBlockDownMass = 10;                 // stored in the template: mass once knocked off
+    // Stored in the template: the seconds a flying pizza's descent takes as
+    // a glide, an eased path from wherever its drop finds it onto its table
+    // point, bowing up by mGlideArc at its middle. While gliding is on
+    // (above 0) a pizza whose first phase ends before its drop hovers where
+    // it rose instead of moving to mUpCapFromTablePizza above its point.
+    // 0: that jump and the straight fall at mFlyToPointSpeed.
+    float mGlideTime = 0.0f;
+    float mGlideArc = 0.0f;       // stored in the template
+    glm::vec3 mGlideFrom{0.0f};   // where the glide began
+    float mGlideElapsed = 0.0f;   // seconds glided
+    int mPizzaBlockDownMass = 10; // stored in the template: mass once knocked off
     // Set when the delivery begins: false for a pizza beyond the level's
     // table points, which is put away (deactivated) after its first phase
     // instead of landing anywhere.
@@ -65,6 +75,10 @@ public:
     void onTriggerEnter(engine::Collider& other) override;
 
 private:
+    bool gliding() const;
+    // One step of the glide; lands the pizza when its time is up.
+    void glide();
+
     std::vector<engine::Ref<engine::MeshRenderer>> mShadowCasters;
     bool mShadowCastersFound = false;
 };

@@ -164,6 +164,103 @@ TEST_F(AutoplayTest, TheFinaleLandsFastAndEveryLandingDingsHigher)
         EXPECT_EQ(dings[i], "land_ding" + std::to_string(std::min<std::size_t>(i, 11))) << i;
 }
 
+// One traced ride's finale: times in game seconds after the end line, -1
+// for what never came.
+struct Finale {
+    double firstLanding = -1;
+    double card = -1;
+    int carried = -1; // pizzas over the end line
+    int landings = 0;
+};
+
+Finale finaleOf(const std::string& trace)
+{
+    Finale finale;
+    const double endLine = timeAt(trace, lineOf(trace, "\"kind\":\"bus\",\"id\":\"CheckEndPoint\""));
+    if (endLine < 0)
+        return finale;
+    const std::size_t firstLanding = lineOf(trace, "\"id\":\"ShowBlast\"");
+    const std::size_t card = lineOf(trace, "\"kind\":\"view\",\"id\":2,\"name\":\"ui_settlement\",\"op\":\"open\"");
+    finale.firstLanding = firstLanding == std::string::npos ? -1 : timeAt(trace, firstLanding) - endLine;
+    finale.card = card == std::string::npos ? -1 : timeAt(trace, card) - endLine;
+    const std::string score = "\"kind\":\"score\",\"pizzas\":";
+    if (const std::size_t at = lineOf(trace, score); at != std::string::npos)
+        finale.carried = std::atoi(trace.c_str() + at + score.size());
+    for (std::size_t at = 0; (at = trace.find("\"id\":\"ShowBlast\"", at)) != std::string::npos; ++at)
+        ++finale.landings;
+    return finale;
+}
+
+// Catches a level whose finale drags again (the tables laid out far past
+// the end line, a slow guide, a guide that sets off late): every level of
+// the game's table, won by the driver, lands its first pizza within 2 s of
+// the end line, shows the card within 8 s, and lands every pizza carried.
+TEST_F(AutoplayTest, EveryLevelsFinaleIsQuick)
+{
+    const std::string table = readFile(fs::path(CRUST_SOURCE_DIR) / "assets/Resources/xmlData/level.xml");
+    int levels = 0;
+    for (std::size_t at = 0; (at = table.find("<level ", at)) != std::string::npos; ++at)
+        ++levels;
+    ASSERT_GE(levels, 12) << "the game's level table";
+    for (int level = 0; level < levels; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const std::string folder = "level" + std::to_string(level);
+        const Result result =
+            run(folder, {"--headless", "--autoplay", "--seconds", "240", "--exit-at-outcome", "--trace", "t.jsonl",
+                         "--data-dir", "data", "--level", std::to_string(level)});
+        ASSERT_EQ(result.exitCode, 0) << result.errors;
+        const Finale finale = finaleOf(readFile(folder_ / folder / "t.jsonl"));
+        ASSERT_GT(finale.carried, 0) << "the driver reaches the end line with pizzas";
+        EXPECT_EQ(finale.landings, finale.carried);
+        EXPECT_GT(finale.firstLanding, 0.0);
+        EXPECT_LT(finale.firstLanding, 2.0);
+        EXPECT_GT(finale.card, finale.firstLanding);
+        EXPECT_LT(finale.card, 8.0);
+    }
+}
+
+// Catches a sketch's finale laid out for one size of banquet only: a full
+// tower, every table point filled, on a sketch of 1 table, of the most the
+// game's levels have (14), and of the most the guide's quickest default
+// crosses in time (23), lands its first pizza within 2 s of the end line
+// and shows the card within 8 s. The level comes from crust-levelmaker, as
+// a designer's would.
+TEST_F(AutoplayTest, AFullTowerOnAnySketchedBanquetIsDeliveredQuickly)
+{
+    for (const int tables : {1, 14, 23}) {
+        SCOPED_TRACE(std::to_string(tables) + " tables");
+        const std::string name = "full" + std::to_string(tables);
+        const fs::path resources = folder_ / name / "resources";
+        fs::create_directories(resources / "xmlData");
+        fs::create_directories(resources / "Prefabs/level");
+        // The pizzas in one row down the middle, where the driver picks up each one.
+        const int pizzas = 2 * tables;
+        std::string sketch = "road 200\n";
+        for (int from = 0; from < pizzas; from += 25)
+            sketch +=
+                "pizza C " + std::to_string(20 + 3 * from) + " " + std::to_string(std::min(25, pizzas - from)) + " 3\n";
+        sketch += "tables " + std::to_string(tables) + "\n";
+        std::ofstream(folder_ / name / "full.level") << sketch;
+        const Result made = game_process::runProgram(
+            CRUST_LEVELMAKER, folder_ / name / "maker",
+            {(folder_ / name / "full.level").string(), (resources / "Prefabs/level/full.template").string()});
+        ASSERT_EQ(made.exitCode, 0) << sketch << made.errors;
+        std::ofstream(resources / "xmlData/level.xml")
+            << "<levelData><level id=\"0\" name=\"Full\" prefab=\"Prefabs/level/full\"/></levelData>\n";
+
+        const Result result = run(name, {"--headless", "--autoplay", "--seconds", "120", "--exit-at-outcome", "--trace",
+                                         "t.jsonl", "--data-dir", "data", "--resources", resources.string()});
+        ASSERT_EQ(result.exitCode, 0) << result.errors;
+        const Finale finale = finaleOf(readFile(folder_ / name / "t.jsonl"));
+        ASSERT_EQ(finale.carried, pizzas) << "a full tower";
+        EXPECT_EQ(finale.landings, pizzas);
+        EXPECT_GT(finale.firstLanding, 0.0);
+        EXPECT_LT(finale.firstLanding, 2.0);
+        EXPECT_GT(finale.card, finale.firstLanding);
+        EXPECT_LT(finale.card, 8.0);
+    }
+}
+
 // Catches an --input script that cannot go with the driver: the driver wins
 // and the script's click presses the settlement dialog's next button.
 TEST_F(AutoplayTest, AScriptClicksTheSettlementDialogAfterTheDriverWon)

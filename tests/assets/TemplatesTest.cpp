@@ -499,74 +499,89 @@ TEST_F(HandBuiltLevel, RoadDownSectionsHangFreeUntilTheyFall)
     }
 }
 
-// Catches delivery tables the finale cannot use: a table missing from
-// mResultTableLs (it would never rise), points that are not the table's
-// direct children, a missing confetti point, tables out of the guide's
-// order or off its path (their pizzas would never drop), tables rising by
-// different heights (pizzas land at the first table's rise), a table that
-// does not come up level with the floor, one that bobs through its pizzas
-// while the guide is near (the level sets it rising every step; it snaps
-// back only once more than 0.5 above its top), confetti points that are
-// still under the floor when the table takes them (as it wakes), and a
-// first table so close that its drop comes before the pizzas have left the
-// stack.
-TEST_F(HandBuiltLevel, DeliveryTablesLineTheGuidesPath)
+// Catches delivery tables the finale cannot use, on every level of the
+// level table, hand-built or sketched: a table missing from mResultTableLs
+// (it would never rise), points that are not the table's direct children, a
+// missing confetti point, tables out of the guide's order or off its path
+// (their pizzas would never drop), tables rising by different heights
+// (pizzas land at the first table's rise), a table that does not come up
+// level with the floor, one that bobs through its pizzas while the guide is
+// near (the level sets it rising every step; it snaps back only once more
+// than 0.5 above its top), confetti points that are still under the floor
+// when the table takes them (as it wakes), and a guide that comes within
+// the drop distance of any point before the player template's drift has
+// handed the stack over.
+TEST_F(GameTemplates, DeliveryTablesLineTheGuidesPathOnEveryLevel)
 {
-    const auto tables = all<ResultTable>();
-    ASSERT_FALSE(tables.empty());
-    std::set<const ResultTable*> listed;
-    for (const auto& t : level->mResultTableLs) {
-        ASSERT_NE(t.get(), nullptr) << "mResultTableLs names an object without a ResultTable";
-        EXPECT_TRUE(listed.insert(t.get()).second) << t->sceneObject().name() << " is listed twice";
-    }
-    for (const ResultTable* t : tables)
-        EXPECT_TRUE(listed.count(t)) << t->sceneObject().name() << " is not in mResultTableLs";
-
-    engine::SceneObject* follow = level->mEndFollowPoint.get();
-    ASSERT_NE(follow, nullptr);
-    ASSERT_NE(follow->parent(), nullptr) << "the delivered pizzas take the rotation of the guide's parent";
-    ASSERT_NE(level->mDriftEndTf.get(), nullptr);
-    const glm::vec3 start = follow->transform().position();
-    const glm::vec3 dir = glm::normalize(follow->transform().rotation() * level->mMoveDir);
-    const float floorY = level->mDriftEndTf->transform().position().y;
-
-    float lastAlong = -1e30f;
-    const float rise = level->mResultTableLs.front()->mUpDistance;
-    for (const auto& ref : level->mResultTableLs) {
-        const ResultTable* t = ref.get();
-        SCOPED_TRACE(t->sceneObject().name());
-        EXPECT_FLOAT_EQ(t->mUpDistance, rise);
-        EXPECT_NEAR(t->transform().position().y + t->mUpDistance, floorY, 0.01f);
-        EXPECT_GT(t->mUpSpeed * step, 0.5f) << "a risen table bobs up to 0.5 while the guide is near";
-        ASSERT_EQ(t->mPizzaPointLs.size(), 2u);
-        for (const auto& point : t->mPizzaPointLs) {
-            ASSERT_NE(point.get(), nullptr);
-            EXPECT_EQ(point->parent(), &t->sceneObject());
-            const glm::vec3 at = point->transform().position() - start;
-            const float along = glm::dot(glm::vec2(at.x, at.z), glm::normalize(glm::vec2(dir.x, dir.z)));
-            const float aside = glm::length(glm::vec2(at.x, at.z) - along * glm::normalize(glm::vec2(dir.x, dir.z)));
-            EXPECT_GE(along, lastAlong) << "points must come in the order the guide passes them";
-            EXPECT_LT(aside, level->mBeginDropCap) << "the guide passes too far away to drop its pizza";
-            lastAlong = along;
+    std::map<int, qvo::Common::LevelData> rows;
+    ASSERT_TRUE(qvo::Common::GameXmlLoader::parserLevelData(rows));
+    ASSERT_FALSE(rows.empty());
+    engine::SceneObject* courier = place("Prefabs/player/player");
+    ASSERT_NE(courier, nullptr);
+    const float driftTime = courier->getComponent<Player>()->mDriftTime;
+    for (const auto& [id, row] : rows) {
+        SCOPED_TRACE(row.mPrefab);
+        engine::SceneObject* root = place(row.mPrefab);
+        ASSERT_NE(root, nullptr);
+        const Level* level = root->getComponent<Level>();
+        ASSERT_NE(level, nullptr);
+        const auto tables = root->getComponentsInChildren<ResultTable>(true);
+        ASSERT_FALSE(tables.empty());
+        std::set<const ResultTable*> listed;
+        for (const auto& t : level->mResultTableLs) {
+            ASSERT_NE(t.get(), nullptr) << "mResultTableLs names an object without a ResultTable";
+            EXPECT_TRUE(listed.insert(t.get()).second) << t->sceneObject().name() << " is listed twice";
         }
-        for (const char* name : {"firework1", "firework2"}) {
-            const engine::SceneObject* f = t->sceneObject().find(name);
-            ASSERT_NE(f, nullptr) << name;
-            EXPECT_EQ(f->parent(), &t->sceneObject());
-            EXPECT_GT(f->transform().position().y, floorY + 0.5f) << name << " bursts under the floor";
-        }
-        EXPECT_FALSE(t->sceneObject().getComponentsInChildren<engine::Animator>(true).empty())
-            << "nothing plays when the pizzas land";
-    }
+        for (const ResultTable* t : tables)
+            EXPECT_TRUE(listed.count(t)) << t->sceneObject().name() << " is not in mResultTableLs";
 
-    const auto* player = place("Prefabs/player/player")->getComponent<Player>();
-    const auto* pizza = place("Prefabs/prop/pisa")->getComponent<PickedPizza>();
-    const glm::vec3 first = level->mResultTableLs.front()->mPizzaPointLs.front()->transform().position() - start;
-    const float firstDrop = (glm::length(glm::vec2(first.x, first.z)) - level->mBeginDropCap) / level->mSpeed;
-    // The stack is handed to the delivery as the drift ends; a drop that
-    // cuts a pizza's rise short is fine, one before the hand-over is not.
-    (void)pizza;
-    EXPECT_GT(firstDrop, player->mDriftTime + step);
+        engine::SceneObject* follow = level->mEndFollowPoint.get();
+        ASSERT_NE(follow, nullptr);
+        ASSERT_NE(follow->parent(), nullptr) << "the delivered pizzas take the rotation of the guide's parent";
+        ASSERT_NE(level->mDriftEndTf.get(), nullptr);
+        const glm::vec3 start = follow->transform().position();
+        const glm::vec3 dir = glm::normalize(follow->transform().rotation() * level->mMoveDir);
+        const glm::vec2 way = glm::normalize(glm::vec2(dir.x, dir.z));
+        const float floorY = level->mDriftEndTf->transform().position().y;
+
+        float lastAlong = -1e30f;
+        // How far the guide travels before its first drop.
+        float firstDrop = 1e30f;
+        const float rise = level->mResultTableLs.front()->mUpDistance;
+        for (const auto& ref : level->mResultTableLs) {
+            const ResultTable* t = ref.get();
+            SCOPED_TRACE(t->sceneObject().name());
+            EXPECT_FLOAT_EQ(t->mUpDistance, rise);
+            EXPECT_NEAR(t->transform().position().y + t->mUpDistance, floorY, 0.01f);
+            EXPECT_GT(t->mUpSpeed * step, 0.5f) << "a risen table bobs up to 0.5 while the guide is near";
+            ASSERT_EQ(t->mPizzaPointLs.size(), 2u);
+            for (const auto& point : t->mPizzaPointLs) {
+                ASSERT_NE(point.get(), nullptr);
+                EXPECT_EQ(point->parent(), &t->sceneObject());
+                const glm::vec3 at = point->transform().position() - start;
+                const float along = glm::dot(glm::vec2(at.x, at.z), way);
+                const float aside = glm::length(glm::vec2(at.x, at.z) - along * way);
+                EXPECT_GE(along, lastAlong) << "points must come in the order the guide passes them";
+                EXPECT_LT(aside, level->mBeginDropCap) << "the guide passes too far away to drop its pizza";
+                lastAlong = along;
+                if (aside < level->mBeginDropCap)
+                    firstDrop = std::min(
+                        firstDrop, along - std::sqrt(level->mBeginDropCap * level->mBeginDropCap - aside * aside));
+            }
+            for (const char* name : {"firework1", "firework2"}) {
+                const engine::SceneObject* f = t->sceneObject().find(name);
+                ASSERT_NE(f, nullptr) << name;
+                EXPECT_EQ(f->parent(), &t->sceneObject());
+                EXPECT_GT(f->transform().position().y, floorY + 0.5f) << name << " bursts under the floor";
+            }
+            EXPECT_FALSE(t->sceneObject().getComponentsInChildren<engine::Animator>(true).empty())
+                << "nothing plays when the pizzas land";
+        }
+        // The stack is handed to the delivery as the drift ends; a drop that
+        // cuts a pizza's rise short is fine, one before the hand-over is not.
+        EXPECT_GT(firstDrop / level->mSpeed, driftTime + step);
+        world().destroyImmediate(*root);
+    }
 }
 
 // Catches a continue that would put the courier off the road, inside a

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,79 @@ TEST_F(PickedPizzaTest, ADropDuringTheFirstPhaseCutsItShort)
     run();
     EXPECT_NEAR(pizza.transform().position().y, point(1).y + 100.0f - 30.0f * step, 1e-3f);
     EXPECT_NEAR(pizza.transform().position().z, point(1).z, 1e-4f);
+}
+
+// Catches a gliding pizza that still jumps (to above its point when its
+// first phase ends, or when its drop comes), moves in jerks, skims straight
+// over the tables instead of coming down onto its own, or lands anywhere but
+// on its point raised by the first table's rise, or after another time than
+// its glide's: one pizza dropped after its first phase, one during it.
+TEST_F(PickedPizzaTest, AGlidingPizzaFlowsFromWhereItIsOntoItsPoint)
+{
+    tables();
+    level->mDirectorShowPizzaCount = 0;
+    Player& player = delivering(2);
+    const float glideTime = 0.5f;
+    const float arc = 2.0f;
+    for (const auto& pizza : player.mPizzaLs) {
+        pizza->mGlideTime = glideTime;
+        pizza->mGlideArc = arc;
+    }
+    PickedPizza& early = *player.mPizzaLs[0];
+    PickedPizza& late = *player.mPizzaLs[1];
+    const float lateStep = late.mFlyToUpSpeed * step;
+    run(10);
+    ASSERT_TRUE(early.mIsFlyToUp);
+    const glm::vec3 cutShort = early.transform().position();
+    player.dropPizzaToTable(0);
+    EXPECT_FALSE(early.mIsFlyToUp);
+    EXPECT_EQ(early.transform().position(), cutShort) << "a drop in the first phase glides from where it is";
+
+    for (int steps = 0; late.mIsFlyToUp && steps < 200; ++steps) {
+        const glm::vec3 before = late.transform().position();
+        run();
+        EXPECT_LE(glm::distance(late.transform().position(), before), lateStep * 1.5f * 1.001f);
+    }
+    ASSERT_FALSE(late.mIsFlyToUp);
+    const glm::vec3 hover = late.transform().position();
+    run(5);
+    EXPECT_EQ(late.transform().position(), hover) << "it waits where it rose";
+
+    player.dropPizzaToTable(1);
+    EXPECT_EQ(late.transform().position(), hover) << "no jump when the drop comes";
+    const glm::vec3 landing = point(1) + glm::vec3(0, 50, 0);
+    // Smoothstep's fastest is 1.5 times the mean speed; the arc adds its climb.
+    const float fastest = (1.5f * glm::distance(hover, landing) + 4.0f * arc) / glideTime * step;
+    // How far above the straight line from hover to landing, at the same
+    // share of the way across the ground.
+    const auto xz = [](glm::vec3 v) { return glm::vec2(v.x, v.z); };
+    const auto aboveTheLine = [&](glm::vec3 at) {
+        const float across = glm::distance(xz(at), xz(hover)) / glm::distance(xz(landing), xz(hover));
+        return at.y - glm::mix(hover.y, landing.y, across);
+    };
+    int steps = 0;
+    float highest = 0.0f;
+    std::vector<float> groundSteps;
+    while (late.mIsFlytoPoint && steps < 200) {
+        const glm::vec3 before = late.transform().position();
+        run();
+        ++steps;
+        EXPECT_LE(glm::distance(late.transform().position(), before), fastest * 1.001f) << steps;
+        highest = std::max(highest, aboveTheLine(late.transform().position()));
+        groundSteps.push_back(glm::distance(xz(late.transform().position()), xz(before)));
+    }
+    // Eased: it sets off and arrives slowly over the ground.
+    ASSERT_GE(groundSteps.size(), 2u);
+    const float meanGroundStep = glm::distance(xz(landing), xz(hover)) / static_cast<float>(groundSteps.size());
+    EXPECT_LT(groundSteps.front(), 0.2f * meanGroundStep);
+    EXPECT_LT(groundSteps.back(), 0.2f * meanGroundStep);
+    EXPECT_GT(highest, 0.9f * arc) << "it bows up over the way";
+    EXPECT_LT(highest, 1.1f * arc);
+    EXPECT_NEAR(static_cast<float>(steps) * step, glideTime, step * 1.01f);
+    EXPECT_EQ(late.transform().position(), landing);
+    EXPECT_EQ(blasts(1), 1u);
+    EXPECT_EQ(early.transform().position(), point(0) + glm::vec3(0, 50, 0));
+    EXPECT_EQ(blasts(0), 1u);
 }
 
 // Catches pizzas beyond the table points left hanging above the world

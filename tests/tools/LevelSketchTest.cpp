@@ -1,9 +1,12 @@
 #include "LevelSketch.h"
 
 #include "support/TempFolder.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -62,6 +65,9 @@ TEST(LevelSketchTest, RefusesBrokenSketchesNamingTheLine)
         {"drop on a narrow piece", "road 100\nnarrow 10 40 4\ndrop left 25\n", "narrowed or shifted", 3},
         {"narrow backwards", "road 100\nnarrow 40 10 4\n", "FROM below TO", 2},
         {"overlapping shifts", "road 100\nshift 10 40 2\nshift 30 60 -2\n", "overlaps", 3},
+        {"guide too slow", "road 100\nguide 1\n", "outside 2 to 30", 2},
+        {"guide of two speeds", "road 100\nguide 4 5\n", "'guide' takes one value", 2},
+        {"no tables", "road 100\ntables 0\n", "outside 1 to 100", 2},
         {"sweeper's motion", "road 100\nsweeper C 20 2 2 1 wobbly\n", "neither constant nor variable", 2},
         {"not UTF-8", "road 100\n# caf\xe9\n", "not UTF-8", 2},
         {"a NUL byte", std::string("road 100\npizza C 1\0", 20), "NUL", 2},
@@ -130,7 +136,25 @@ TEST(LevelSketchTest, MakesWhatTheSketchSays)
     EXPECT_NE(made.find("name=\"endLine\" position=\"2 0 100\""), std::string::npos);
     EXPECT_NE(made.find("<object name=\"point0\" position=\"0 0 0\"/>"), std::string::npos);
     EXPECT_GE(count(made, "name=\"borderStep"), 3u) << "the narrowing's two ends and the step";
+    EXPECT_NE(made.find("mSpeed=\"3.5\""), std::string::npos) << "the guide's speed for a short banquet";
     EXPECT_EQ(made, sketch->toTemplate("t.level")) << "the same sketch makes the same template";
+
+    const auto guided = LevelSketch::parse(text + "guide 6\n", "t.level", error);
+    ASSERT_TRUE(guided) << error;
+    EXPECT_NE(guided->toTemplate("t.level").find("mSpeed=\"6\""), std::string::npos) << "the guide line's speed";
+}
+
+// Catches the courier's drift made longer or shorter without the maker
+// knowing: its finales would drop the first pizzas while the tower is still
+// being carried, or keep the tables waiting.
+TEST(LevelSketchTest, TimesTheFinaleByThePlayerTemplatesDrift)
+{
+    const std::string player =
+        readFile(std::filesystem::path(CRUST_SOURCE_DIR) / "assets/Resources/Prefabs/player/player.template");
+    const std::string field = "mDriftTime=\"";
+    const std::size_t at = player.find(field);
+    ASSERT_NE(at, std::string::npos) << "the player template sets its drift time";
+    EXPECT_FLOAT_EQ(std::strtof(player.c_str() + at + field.size(), nullptr), LevelSketch::kCourierDriftTime);
 }
 
 // Catches a file that cannot be read being taken as an empty sketch.

@@ -14,11 +14,40 @@ namespace {
 constexpr float kRoadBehind = -10.0f;
 constexpr float kPieceLength = 10.0f;
 constexpr float kTemplateRoadWidth = 6.0f;
-// The delivery square: the first table this far past the end line (the
-// guide must reach it only after the drift and the pizzas' first flight),
-// then one every kTableStep.
-constexpr float kFirstTable = 35.0f;
-constexpr float kTableStep = 6.0f;
+// The delivery, laid out to be over quickly (docs/levels.md, "A quick
+// finale"): the tables from kFirstTable past the end line, kTableStep apart,
+// alternately kTableSide left and right of the guide's line; a table's
+// two pizza points lie kPointSide either side of its middle, as the table
+// template places them.
+constexpr float kFirstTable = 2.0f;
+constexpr float kTableStep = 1.4f;
+constexpr float kTableSide = 1.15f;
+constexpr float kPointSide = 0.5f;
+// The Level's distances from the guide. The guide stops within kStopMoveCap
+// of the last point in use, below kBeginDropCap, so the far point of the
+// last table has dropped by then; a table rises at kBeginTableUpCap, after
+// the courier has passed over it.
+constexpr float kStopMoveCap = 4.0f;
+constexpr float kBeginDropCap = 5.0f;
+constexpr float kBeginTableUpCap = 7.0f;
+constexpr float kDirectlyShownSeconds = 0.3f;
+// The first drop may come only once the courier's drift has handed the
+// stack over, so the guide starts far enough behind the line to come within
+// kBeginDropCap of the first table kDropAfterDrift seconds after the drift
+// ends (LevelSketch::kCourierDriftTime).
+constexpr float kDropAfterDrift = 0.15f;
+// Without a 'guide' line: the guide's speed, raised for a long banquet so it
+// crosses from the first drop to its stop in kBanquetSeconds, up to
+// kFastestGuide.
+constexpr float kGuideSpeed = 3.5f;
+constexpr float kFastestGuide = 8.0f;
+constexpr float kBanquetSeconds = 4.0f;
+// The courier's drift ends this far past the last table, on the guide's
+// line, where the camera behind the guide still sees it.
+constexpr float kDriftPastLastTable = 4.8f;
+// The square runs on this far past the last table, so the camera looking
+// down it sees no edge.
+constexpr float kSquarePastLastTable = 80.0f;
 // A rebirth point keeps this far from every prop's box, and is tried every
 // kRebirthStep along the road.
 constexpr float kRebirthClearance = 1.2f;
@@ -55,6 +84,19 @@ std::string num(float value)
 std::string vec(float x, float y, float z)
 {
     return num(x) + " " + num(y) + " " + num(z);
+}
+
+// The x of table t (0 the first): left, right, left, ...
+float tableX(int t)
+{
+    return t % 2 == 0 ? -kTableSide : kTableSide;
+}
+
+// How far short of a point `offLine` beside the guide's line the guide is
+// when it first comes within `cap` of it.
+float reachShort(float cap, float offLine)
+{
+    return std::sqrt(cap * cap - offLine * offLine);
 }
 
 // A plain decimal number: an optional sign, digits, an optional fraction.
@@ -329,8 +371,10 @@ private:
             return true;
         }
         if (word == "guide") {
-            if (!this->number(w, 1, "the guide's speed", 2.0f, 30.0f, sketch_.guideSpeed) || w.size() > 2)
+            float speed;
+            if (!this->number(w, 1, "the guide's speed", 2.0f, 30.0f, speed) || w.size() > 2)
                 return w.size() > 2 ? (fail(line_, "'guide' takes one value"), false) : false;
+            sketch_.guideSpeed = speed;
             return true;
         }
         if (word == "pizza") {
@@ -491,8 +535,20 @@ std::string LevelSketch::toTemplate(const std::string& sourceName) const
 {
     std::ostringstream out;
     const int tableCount = tables ? *tables : std::max(1, (pizzasOffered() + 1) / 2);
-    const float lastTable = length + kFirstTable + kTableStep * static_cast<float>(tableCount - 1);
-    const float squareEnd = lastTable + 10.0f;
+    // The square and the finale go on along the middle of the road where it
+    // meets the end line, so the camera behind the guide looks through the
+    // line's arch.
+    const float finaleX = offsetAt(length - 1.0f);
+    const float firstTable = length + kFirstTable;
+    const float lastTable = firstTable + kTableStep * static_cast<float>(tableCount - 1);
+    const float squareEnd = lastTable + kSquarePastLastTable;
+    // The first drop is the first table's inner point's; a full tower stops
+    // the guide short of the last table's second point.
+    const float firstDrop = firstTable - reachShort(kBeginDropCap, kTableSide - kPointSide);
+    const float stop = lastTable - reachShort(kStopMoveCap, std::fabs(tableX(tableCount - 1) + kPointSide));
+    const float speed =
+        guideSpeed ? *guideSpeed : std::clamp((stop - firstDrop) / kBanquetSeconds, kGuideSpeed, kFastestGuide);
+    const float guideStart = firstDrop - speed * (LevelSketch::kCourierDriftTime + kDropAfterDrift);
 
     // A file name may hold "--", which would end the comment early.
     std::string source = sourceName;
@@ -505,11 +561,12 @@ std::string LevelSketch::toTemplate(const std::string& sourceName) const
     out << "    <component type=\"Level\" mResultTableLs=\"";
     for (int t = 1; t <= tableCount; ++t)
         out << (t > 1 ? "; " : "") << "level/finale/tables/table" << t;
-    out << "\"\n               mEndFollowPoint=\"level/finale/follow\" mMoveDir=\"0 0 1\" mSpeed=\"" << num(guideSpeed)
+    out << "\"\n               mEndFollowPoint=\"level/finale/follow\" mMoveDir=\"0 0 1\" mSpeed=\"" << num(speed)
         << "\" mDriftEndTf=\"level/finale/driftEnd\"\n"
-        << "               mStopMoveCap=\"5\" mBeginDropCap=\"5\" mBeginTableUpCap=\"15\"\n"
-        << "               mDirectorShowPizzaCount=\"2\" mDirectorShowPizzaTime=\"1.5\" "
-           "mReBirthParent=\"level/rebirth\"/>\n\n";
+        << "               mStopMoveCap=\"" << num(kStopMoveCap) << "\" mBeginDropCap=\"" << num(kBeginDropCap)
+        << "\" mBeginTableUpCap=\"" << num(kBeginTableUpCap) << "\"\n"
+        << "               mDirectorShowPizzaCount=\"2\" mDirectorShowPizzaTime=\"" << num(kDirectlyShownSeconds)
+        << "\" mReBirthParent=\"level/rebirth\"/>\n\n";
 
     // The valley and its trees, the same for the same road.
     out << "    <object name=\"ground\" position=\"" << vec(0, -14, (squareEnd + kRoadBehind) * 0.5f) << "\" scale=\""
@@ -562,7 +619,7 @@ std::string LevelSketch::toTemplate(const std::string& sourceName) const
     int plaza = 0;
     for (float z = length + 5.0f; z < squareEnd + 5.0f; z += kPieceLength)
         out << "      <instance template=\"Prefabs/track/plaza\" name=\"plaza" << ++plaza << "\" position=\""
-            << vec(0, 0, z) << "\"/>\n";
+            << vec(finaleX, 0, z) << "\"/>\n";
     // Borders: a pair along each stretch of one width and place, and where
     // the road changes, a short one across the part of either stretch that
     // the other does not continue, so no edge is left open.
@@ -731,15 +788,16 @@ std::string LevelSketch::toTemplate(const std::string& sourceName) const
             << "\"/>\n";
     out << "    </object>\n\n";
 
-    // The delivery: the courier drifts to driftEnd; "follow" (the camera's
-    // guide) then travels on along +z, raising the tables as it passes.
+    // The delivery: the courier drifts to driftEnd, just past the last
+    // table; "follow" (the camera's guide) travels along +z from behind the
+    // end line, raising the tables as it passes.
     out << "    <object name=\"finale\">\n"
-        << "      <object name=\"follow\" position=\"" << vec(0, 0, length - 4.0f) << "\"/>\n"
-        << "      <object name=\"driftEnd\" position=\"" << vec(-4, 0, length + 16.0f) << "\"/>\n"
+        << "      <object name=\"follow\" position=\"" << vec(finaleX, 0, guideStart) << "\"/>\n"
+        << "      <object name=\"driftEnd\" position=\"" << vec(finaleX, 0, lastTable + kDriftPastLastTable) << "\"/>\n"
         << "      <object name=\"tables\">\n";
     for (int t = 0; t < tableCount; ++t)
         out << "        <instance template=\"Prefabs/table/resultTable\" name=\"table" << t + 1 << "\" position=\""
-            << vec(0, -5, length + kFirstTable + kTableStep * static_cast<float>(t)) << "\"/>\n";
+            << vec(finaleX + tableX(t), -5, firstTable + kTableStep * static_cast<float>(t)) << "\"/>\n";
     out << "      </object>\n    </object>\n  </object>\n</template>\n";
     return out.str();
 }

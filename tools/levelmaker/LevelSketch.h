@@ -27,6 +27,9 @@ public:
     static constexpr std::size_t kMaxBytes = 256 * 1024;
     static constexpr std::size_t kMaxLineLength = 400;
     static constexpr std::size_t kMaxItems = 2000;
+    // The player template's mDriftTime, which the finale's layout is timed
+    // by (a test keeps the two the same).
+    static constexpr float kCourierDriftTime = 1.2f;
 
     struct Item {
         std::string kind; // pizza, block, brake, speedup, gate, fist, drop, sweeper, rebirth
@@ -49,8 +52,8 @@ public:
     float width = 6.0f;  // the road's width outside narrowed stretches
     std::vector<Stretch> narrowings;
     std::vector<Stretch> shifts;
-    std::optional<int> tables; // delivery tables; nothing: two points for every pizza the track can give
-    float guideSpeed = 8.0f;
+    std::optional<int> tables;       // delivery tables; nothing: two points for every pizza the track can give
+    std::optional<float> guideSpeed; // nothing: the maker's, quicker for a long banquet
     std::vector<Item> items;
 
     // `sourceName` names the file in messages.

@@ -376,19 +376,27 @@ std::vector<BaseUI*> UIManager::views() const
     return out;
 }
 
+BaseUI* UIManager::topView() const
+{
+    for (auto it = m_views.rbegin(); it != m_views.rend(); ++it) {
+        if (BaseUI* v = it->get())
+            return v;
+    }
+    return nullptr;
+}
+
 engine::SceneObject* UIManager::GetCurrViewObj()
 {
     UIManager* m = required("GetCurrViewObj");
     if (!m)
         return nullptr;
-    const std::vector<BaseUI*> open = m->views();
-    return open.empty() ? nullptr : &open.back()->sceneObject();
+    BaseUI* top = m->topView();
+    return top ? &top->sceneObject() : nullptr;
 }
 
 bool UIManager::isTopView(const BaseUI* view) const
 {
-    const std::vector<BaseUI*> open = views();
-    return view && !open.empty() && open.back() == view;
+    return view && topView() == view;
 }
 
 // --- Closing ---------------------------------------------------------------

@@ -110,6 +110,9 @@ public:
 
     // The open views, bottom first (tests, the trace).
     std::vector<BaseUI*> views() const;
+    // The top open view, or nullptr when none is open; copies nothing, so
+    // a query every step costs no allocation.
+    BaseUI* topView() const;
 
     // The view table's row name for an id, "" for none.
     static std::string viewName(int viewId);

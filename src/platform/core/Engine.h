@@ -31,6 +31,8 @@ public:
     // Systems are driven in the order added; the engine does not own them.
     void addSystem(EngineSystem& system);
     void removeSystem(EngineSystem& system);
+    // The systems in the order they are driven.
+    const std::vector<EngineSystem*>& systems() const { return systems_; }
 
     void setMaxStepsPerFrame(int steps) { maxStepsPerFrame_ = steps < 1 ? 1 : steps; }
     int maxStepsPerFrame() const { return maxStepsPerFrame_; }

@@ -2,7 +2,11 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/FontFile.h"
+#include "platform/render/GlyphScratch.h"
 
+// The rasteriser's scratch memory comes from a pool that keeps it between glyphs.
+#define STBTT_malloc(size, user) ((void)(user), engine::GlyphScratch::local().take(size))
+#define STBTT_free(block, user) ((void)(user), engine::GlyphScratch::local().give(block))
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
 

@@ -57,13 +57,17 @@ void collectFrom(const SceneObject& object, std::vector<MeshRenderer*>& renderer
 
 RenderQueue::RenderQueue()
 {
-    std::vector<IndexedMesh> built;
-    built.reserve(meshSlots);
+    meshes_.reserve(meshSlots);
     for (std::size_t s = 0; s < meshSlots; ++s) {
-        built.push_back(IndexedMesh::fromMesh(Mesh::primitive(static_cast<PrimitiveShape>(s / Mesh::detailLevels),
-                                                              static_cast<int>(s % Mesh::detailLevels))));
-        meshAlias_[s] = static_cast<std::size_t>(std::find(built.begin(), built.end(), built.back()) - built.begin());
+        meshes_.push_back(IndexedMesh::fromMesh(Mesh::primitive(static_cast<PrimitiveShape>(s / Mesh::detailLevels),
+                                                                static_cast<int>(s % Mesh::detailLevels))));
+        meshAlias_[s] =
+            static_cast<std::size_t>(std::find(meshes_.begin(), meshes_.end(), meshes_.back()) - meshes_.begin());
     }
+    std::array<const IndexedMesh*, meshSlots> drawn{};
+    for (std::size_t s = 0; s < meshSlots; ++s)
+        drawn[s] = &meshes_[meshAlias_[s]];
+    batch_ = std::make_unique<StaticBatch>(drawn);
 }
 
 void RenderQueue::collect(const World* world, bool withColliders)
@@ -83,8 +87,10 @@ std::uint64_t RenderQueue::drawKey(const Item& item)
         const float d = std::clamp(item.distance, 0.0f, 1.0e6f);
         return (std::uint64_t{1} << 63) | (0xFFFFFFFFu - static_cast<std::uint32_t>(d * 1000.0f));
     }
+    if (item.still)
+        return std::uint64_t{1} << 62;
     return (static_cast<std::uint64_t>(item.mesh) << 40) | (static_cast<std::uint64_t>(item.texture) << 8) |
-           (static_cast<std::uint64_t>(item.fog) << 1) | (item.lit ? 1u : 0u);
+           static_cast<std::uint64_t>(item.fog);
 }
 
 void RenderQueue::build(const View& view, const TextureIds& textureIds)
@@ -102,6 +108,7 @@ void RenderQueue::build(const View& view, const TextureIds& textureIds)
         item.transparent = r->isTransparent();
         item.instance.model = r->transform().localToWorldMatrix();
         item.instance.color = r->color;
+        item.instance.lit = item.lit ? 1.0f : 0.0f;
         const Mesh& mesh = Mesh::primitive(item.shape);
         const glm::vec3 centre =
             glm::vec3(item.instance.model * glm::vec4((mesh.boundsMin() + mesh.boundsMax()) * 0.5f, 1.0f));
@@ -114,6 +121,15 @@ void RenderQueue::build(const View& view, const TextureIds& textureIds)
         items_.push_back(item);
     }
 
+    batch_->beginFrame();
+    if (stillBatching_) {
+        for (Item& item : items_) {
+            if (!item.transparent)
+                item.member = batch_->see({item.renderer->handle(), item.instance, item.shape, item.texture});
+        }
+        batch_->endUpdate();
+    }
+
     const auto planes = frustumPlanes(view.viewProj);
     const bool fog = camera.fogEnd > camera.fogStart;
     const float pixelsPerUnit =
@@ -123,6 +139,7 @@ void RenderQueue::build(const View& view, const TextureIds& textureIds)
         Item& item = items_[i];
         const glm::vec3 centre = (item.boundsMin + item.boundsMax) * 0.5f;
         const float radius = glm::length(item.boundsMax - centre);
+        item.radius = radius;
         if (outside(planes, centre, radius) || (fog && item.distance - radius > camera.fogEnd))
             continue;
         if (item.distance > radius) {
@@ -134,18 +151,54 @@ void RenderQueue::build(const View& view, const TextureIds& textureIds)
                    : camera.fogExactPerVertex(radius, item.distance) ? FogMode::PerVertex
                                                                      : FogMode::PerPixel;
         item.mesh = meshSlot(item.shape, item.detail);
-        order_.push_back({drawKey(item), static_cast<std::uint32_t>(i)});
+        item.still = stillBatching_ && batch_->stored(item.member);
+        // Nearest first: an object's far side, so that a wide one (the
+        // ground) comes after what stands on it.
+        const float depth = item.transparent ? 0.0f : item.distance + radius;
+        if (item.still)
+            batch_->draw(item.member, item.detail, stillGroup(item.texture, item.fog), depth);
+        order_.push_back({drawKey(item), depth, static_cast<std::uint32_t>(i)});
     }
-    // The index keeps equal keys in scene order.
-    std::sort(order_.begin(), order_.end(),
-              [](const Ordered& a, const Ordered& b) { return a.key != b.key ? a.key < b.key : a.index < b.index; });
-    firstTransparent_ = static_cast<std::size_t>(
-        std::find_if(order_.begin(), order_.end(), [&](const Ordered& o) { return items_[o.index].transparent; }) -
-        order_.begin());
+    batch_->finishDraws();
+    // The index keeps equal keys at equal depth in scene order.
+    std::sort(order_.begin(), order_.end(), [](const Ordered& a, const Ordered& b) {
+        if (a.key != b.key)
+            return a.key < b.key;
+        if (a.depth != b.depth)
+            return a.depth < b.depth;
+        return a.index < b.index;
+    });
+    const auto firstOf = [&](auto&& take) {
+        return static_cast<std::size_t>(
+            std::find_if(order_.begin(), order_.end(), [&](const Ordered& o) { return take(items_[o.index]); }) -
+            order_.begin());
+    };
+    firstTransparent_ = firstOf([](const Item& item) { return item.transparent; });
+    firstStill_ = firstOf([](const Item& item) { return item.still || item.transparent; });
 
     instances_.clear();
     for (const Ordered& o : order_)
         instances_.push_back(items_[o.index].instance);
+}
+
+std::size_t RenderQueue::instancedCallsForStill() const
+{
+    // Few materials: a short list of those seen, and no allocation.
+    std::array<std::uint64_t, 64> seen{};
+    std::size_t distinct = 0, beyond = 0;
+    for (std::size_t k = firstStill_; k < firstTransparent_; ++k) {
+        Item item = drawn(k);
+        item.still = false;
+        const std::uint64_t key = drawKey(item);
+        if (std::find(seen.begin(), seen.begin() + static_cast<std::ptrdiff_t>(distinct), key) !=
+            seen.begin() + static_cast<std::ptrdiff_t>(distinct))
+            continue;
+        if (distinct < seen.size())
+            seen[distinct++] = key;
+        else
+            ++beyond; // counted as its own call, which may count a material twice
+    }
+    return distinct + beyond;
 }
 
 } // namespace engine

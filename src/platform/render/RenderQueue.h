@@ -1,5 +1,8 @@
 #pragma once
+#include "platform/render/IndexedMesh.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/MeshInstance.h"
+#include "platform/render/StaticBatch.h"
 
 #include <glm/glm.hpp>
 
@@ -22,7 +25,9 @@ class World;
 // What the Renderer draws in a frame, worked out without GL: the scene walk
 // that gathers renderers, emitters and colliders; culling against the view
 // and the fog; the mesh detail and the fog kind of each object; and the
-// drawing order. The Renderer keeps one and refills it every frame; the
+// drawing order; and which solid objects have stood still long enough to be
+// drawn from the still batch (StaticBatch) instead of one instanced call per
+// mesh and material. The Renderer keeps one and refills it every frame; the
 // vectors keep their memory between frames.
 class RenderQueue {
 public:
@@ -37,10 +42,7 @@ public:
     static constexpr std::array<float, Mesh::detailLevels - 1> coarserBelowPixels = {24.0f, 8.0f};
 
     // Per drawn object, as the instanced draw reads it.
-    struct Instance {
-        glm::mat4 model;
-        glm::vec4 color;
-    };
+    using Instance = MeshInstance;
 
     struct Item {
         MeshRenderer* renderer = nullptr;
@@ -51,7 +53,11 @@ public:
         bool lit = true;
         FogMode fog = FogMode::PerPixel;
         bool transparent = false;
-        float distance = 0.0f; // from the eye to the centre of the bounds
+        // Drawn from the still batch this frame, not by an instanced call.
+        bool still = false;
+        int member = StaticBatch::absent; // in the still batch, for solid ones
+        float distance = 0.0f;            // from the eye to the centre of the bounds
+        float radius = 0.0f;              // of the bounds
         Instance instance{};
         glm::vec3 boundsMin{0.0f}, boundsMax{0.0f}; // world-space box around the shape
     };
@@ -68,6 +74,11 @@ public:
     using TextureIds = std::function<std::uint32_t(const std::shared_ptr<Texture>&)>;
 
     RenderQueue();
+    RenderQueue(const RenderQueue&) = delete;
+    RenderQueue& operator=(const RenderQueue&) = delete;
+
+    // The mesh drawn at `slot` (one per slot, aliases included).
+    const IndexedMesh& indexedMesh(std::size_t slot) const { return meshes_[slot]; }
 
     // The slot a shape at a detail is drawn with: the first slot whose
     // indexed mesh is the same (a box is a box at every detail), so such
@@ -86,18 +97,33 @@ public:
 
     // Every collected renderer becomes an item (the blob shadows need them
     // all); those in view and not wholly beyond the fog's end enter the
-    // drawing order with their detail, mesh slot and fog kind.
+    // drawing order with their detail, mesh slot and fog kind. Solid ones
+    // are shown to the still batch (when it is on), and those it has
+    // stored are drawn from it.
     void build(const View& view, const TextureIds& textureIds);
 
-    // Solid before see-through; solid ones grouped by mesh, texture, fog
-    // kind and lighting; see-through ones farthest first. Equal keys keep
-    // scene order.
+    // On by default. Off, every solid object is drawn by the instanced
+    // calls, and the batch lists nothing (its members are kept).
+    void setStillBatching(bool on) { stillBatching_ = on; }
+    bool stillBatching() const { return stillBatching_; }
+
+    // Moving solid objects, then still ones, then see-through ones; moving
+    // ones grouped by mesh, texture and fog kind; see-through ones
+    // farthest first. Within a group of solid ones the nearest come first
+    // (less overdraw), then scene order.
     static std::uint64_t drawKey(const Item& item);
     // Drawable in one instanced call.
     static bool sameMaterial(const Item& a, const Item& b)
     {
-        return a.mesh == b.mesh && a.texture == b.texture && a.lit == b.lit && a.fog == b.fog;
+        return a.mesh == b.mesh && a.texture == b.texture && a.fog == b.fog;
     }
+    // The still batch's group of a solid item: its program and texture.
+    static std::uint64_t stillGroup(std::uint32_t texture, FogMode fog)
+    {
+        return (static_cast<std::uint64_t>(texture) << 2) | static_cast<std::uint64_t>(fog);
+    }
+    static FogMode fogOfGroup(std::uint64_t group) { return static_cast<FogMode>(group & 3u); }
+    static std::uint32_t textureOfGroup(std::uint64_t group) { return static_cast<std::uint32_t>(group >> 2); }
 
     const std::vector<MeshRenderer*>& renderers() const { return renderers_; }
     const std::vector<ParticleEmitter*>& emitters() const { return emitters_; }
@@ -107,23 +133,36 @@ public:
     // How many items are drawn; drawn(k) is the k-th in drawing order.
     std::size_t drawnCount() const { return order_.size(); }
     const Item& drawn(std::size_t k) const { return items_[order_[k].index]; }
+    // Drawing-order position of the first still item (firstTransparent() if none).
+    std::size_t firstStill() const { return firstStill_; }
     // Drawing-order position of the first see-through item (drawnCount() if none).
     std::size_t firstTransparent() const { return firstTransparent_; }
+    // The still objects: their store, and this frame's calls.
+    const StaticBatch& stillBatch() const { return *batch_; }
+    // The instanced calls this frame's still objects would have taken, one
+    // per mesh, texture and fog kind (what the batch saves; worked out on
+    // each call).
+    std::size_t instancedCallsForStill() const;
     // The drawn items' instances, in drawing order.
     const std::vector<Instance>& instances() const { return instances_; }
 
 private:
     struct Ordered {
         std::uint64_t key;
+        float depth;
         std::uint32_t index; // into items_
     };
 
+    std::vector<IndexedMesh> meshes_;
     std::array<std::size_t, meshSlots> meshAlias_{};
+    std::unique_ptr<StaticBatch> batch_;
+    bool stillBatching_ = true;
     std::vector<MeshRenderer*> renderers_;
     std::vector<ParticleEmitter*> emitters_;
     std::vector<Collider*> colliders_;
     std::vector<Item> items_;
     std::vector<Ordered> order_;
+    std::size_t firstStill_ = 0;
     std::size_t firstTransparent_ = 0;
     std::vector<Instance> instances_;
 };

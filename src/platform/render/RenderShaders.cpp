@@ -6,7 +6,9 @@ namespace engine {
 // (provoking) vertex, which carries the normal of that triangle's face, so
 // each triangle is one even tone and the per-pixel work stays small (the
 // software rasteriser pays for every pixel). The normal is turned by the
-// model's rotation and unscaled by its scale. Built in six variants:
+// model's rotation and unscaled by its scale. The model, colour and
+// lighting come per instance, or per vertex for the still batch, whose
+// vertices each carry their object's. Built in six variants:
 // TEXTURED for textured materials or not, and by fog: NO_FOG for objects
 // wholly short of the fog, VERTEX_FOG for those small and far enough that
 // their fog distance can be worked out per vertex (one value to blend
@@ -22,13 +24,13 @@ layout(location = 4) in vec4 iModel1;
 layout(location = 5) in vec4 iModel2;
 layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColor;
+layout(location = 8) in float iLit;
 uniform mat4 uViewProj;
 uniform vec3 uCameraPos;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
-uniform int uLit;
 flat out vec4 vColor;
 #ifdef TEXTURED
 out vec2 vUv;
@@ -42,7 +44,7 @@ void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPos, 1.0);
     vec3 c = iColor.rgb;
-    if (uLit == 1) {
+    if (iLit > 0.5) {
         vec3 n = iModel0.xyz * (aNormal.x / max(dot(iModel0.xyz, iModel0.xyz), 1e-12))
                + iModel1.xyz * (aNormal.y / max(dot(iModel1.xyz, iModel1.xyz), 1e-12))
                + iModel2.xyz * (aNormal.z / max(dot(iModel2.xyz, iModel2.xyz), 1e-12));

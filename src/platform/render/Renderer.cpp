@@ -22,6 +22,7 @@
 #include "platform/render/RenderQueue.h"
 #include "platform/render/RenderShaders.h"
 #include "platform/render/SkyGradient.h"
+#include "platform/render/StaticBatch.h"
 #include "platform/render/Texture.h"
 
 #include <epoxy/gl.h>
@@ -111,6 +112,11 @@ struct Renderer::Impl {
     std::array<GLuint, meshSlots> meshVao{}, meshVbo{}, meshIbo{};
     std::array<GLsizei, meshSlots> meshCount{};
     GLuint instanceVbo = 0;
+    // The still batch's store (as much as has been uploaded, of which
+    // generation) and the frame's indices into it.
+    GLuint stillVao = 0, stillVbo = 0, stillIbo = 0;
+    std::size_t stillUploaded = 0, stillCapacity = 0;
+    std::uint64_t stillGeneration = 0;
     GLuint quadVbo = 0, blobVao = 0, blobVbo = 0, particleVao = 0, particleVbo = 0, skyVao = 0, skyVbo = 0;
     GlTextureCache textures;
     Overlay2DRenderer overlay;
@@ -201,10 +207,10 @@ struct Renderer::Impl {
         glDeleteBuffers(meshSlots, meshVbo.data());
         glDeleteBuffers(meshSlots, meshIbo.data());
         glDeleteVertexArrays(meshSlots, meshVao.data());
-        GLuint buffers[] = {instanceVbo, quadVbo, blobVbo, particleVbo, lineVbo, skyVbo};
-        glDeleteBuffers(6, buffers);
-        GLuint arrays[] = {blobVao, particleVao, skyVao, lineVao};
-        glDeleteVertexArrays(4, arrays);
+        GLuint buffers[] = {instanceVbo, quadVbo, blobVbo, particleVbo, lineVbo, skyVbo, stillVbo, stillIbo};
+        glDeleteBuffers(8, buffers);
+        GLuint arrays[] = {blobVao, particleVao, skyVao, lineVao, stillVao};
+        glDeleteVertexArrays(5, arrays);
     }
 
     // Fills the queue for the frame and uploads its instances.
@@ -214,8 +220,14 @@ struct Renderer::Impl {
     void drawTransparent(bool batching, Stats& stats);
     // Order entries [begin, end), one instanced call per run of equal
     // material (or per item without batching); flushes once when
-    // `handOverAfter` triangles are in (0: never).
-    void drawItems(std::size_t begin, std::size_t end, bool batching, Stats& stats, std::size_t handOverAfter = 0);
+    // `handOverAfter` triangles are in (0: never). Returns the triangles drawn.
+    std::size_t drawItems(std::size_t begin, std::size_t end, bool batching, Stats& stats,
+                          std::size_t handOverAfter = 0);
+    // The still batch's calls, flushing once when `handOverAfter` more
+    // triangles are in (0: never).
+    void drawStill(Stats& stats, std::size_t handOverAfter);
+    // Brings the GL copy of the still batch's store and the frame's indices up to date.
+    void uploadStill();
     std::size_t trianglesOf(std::size_t begin, std::size_t end) const;
     void drawBlobShadows(const FrameView& view, Stats& stats);
     void drawParticles(const FrameView& view, Stats& stats);
@@ -231,6 +243,8 @@ struct Renderer::Impl {
                                   reinterpret_cast<void*>(base + i * sizeof(glm::vec4)));
         glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                               reinterpret_cast<void*>(base + offsetof(Instance, color)));
+        glVertexAttribPointer(8, 1, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(base + offsetof(Instance, lit)));
     }
 };
 
@@ -255,8 +269,7 @@ bool Renderer::initialize(std::string& error)
     for (std::size_t s = 0; s < Impl::meshSlots; ++s) {
         if (d.queue.aliasOf(s) != s)
             continue; // drawn with the buffers of the slot it repeats
-        const IndexedMesh m = IndexedMesh::fromMesh(Mesh::primitive(static_cast<PrimitiveShape>(s / Mesh::detailLevels),
-                                                                    static_cast<int>(s % Mesh::detailLevels)));
+        const IndexedMesh& m = d.queue.indexedMesh(s);
         glBindVertexArray(d.meshVao[s]);
         glBindBuffer(GL_ARRAY_BUFFER, d.meshVbo[s]);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices().size() * sizeof(MeshVertex)),
@@ -275,12 +288,35 @@ bool Renderer::initialize(std::string& error)
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                               reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
         glBindBuffer(GL_ARRAY_BUFFER, d.instanceVbo);
-        for (GLuint i = 3; i <= 7; ++i) {
+        for (GLuint i = 3; i <= 8; ++i) {
             glEnableVertexAttribArray(i);
             glVertexAttribDivisor(i, 1);
         }
         d.bindInstances(0);
     }
+
+    // The still batch: world-space vertices with their colour and lighting;
+    // the model is the identity (set before its calls, see drawStill).
+    glGenVertexArrays(1, &d.stillVao);
+    glGenBuffers(1, &d.stillVbo);
+    glGenBuffers(1, &d.stillIbo);
+    glBindVertexArray(d.stillVao);
+    glBindBuffer(GL_ARRAY_BUFFER, d.stillVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.stillIbo);
+    {
+        using StillVertex = StaticBatch::Vertex;
+        const auto attribute = [](GLuint index, GLint size, std::size_t offset) {
+            glEnableVertexAttribArray(index);
+            glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, sizeof(StillVertex),
+                                  reinterpret_cast<void*>(offset));
+        };
+        attribute(0, 3, offsetof(StillVertex, position));
+        attribute(1, 3, offsetof(StillVertex, normal));
+        attribute(2, 2, offsetof(StillVertex, uv));
+        attribute(7, 4, offsetof(StillVertex, color));
+        attribute(8, 1, offsetof(StillVertex, lit));
+    }
+    glBindVertexArray(0);
 
     glGenBuffers(1, &d.quadVbo);
     glBindBuffer(GL_ARRAY_BUFFER, d.quadVbo);
@@ -362,6 +398,7 @@ void Renderer::renderFrame(int width, int height)
     height = std::max(1, height);
     glViewport(0, 0, width, height);
 
+    d.queue.setStillBatching(batching_ && stillBatching_);
     d.queue.collect(World::current(), colliderWireframes_);
     const Camera* camera = Camera::main();
 
@@ -418,6 +455,11 @@ void Renderer::showNotice(std::string text, double seconds)
                          std::chrono::milliseconds(static_cast<long long>(std::max(0.0, seconds) * 1000));
 }
 
+int Renderer::instancedCallsForStill() const
+{
+    return static_cast<int>(impl_->queue.instancedCallsForStill());
+}
+
 int Renderer::programsPending() const
 {
     return static_cast<int>(
@@ -427,6 +469,7 @@ int Renderer::programsPending() const
 void Renderer::Impl::gather(const FrameView& view)
 {
     queue.build(view, [this](const std::shared_ptr<Texture>& texture) { return textures.texture(texture); });
+    uploadStill();
     const std::vector<Instance>& instances = queue.instances();
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)), instances.data(),
@@ -483,9 +526,14 @@ void Renderer::Impl::drawSolids(const FrameView& view, bool batching, Stats& sta
     // left-handed projection shows clockwise.
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
-    const std::size_t solids = queue.firstTransparent();
-    const auto handOver = static_cast<std::size_t>(static_cast<float>(trianglesOf(0, solids)) * earlyHandOver);
-    drawItems(0, solids, batching, stats, std::max<std::size_t>(handOver, 1));
+    const std::size_t moving = queue.firstStill();
+    std::size_t stillTriangles = 0;
+    for (const StaticBatch::Draw& draw : queue.stillBatch().draws())
+        stillTriangles += draw.indexCount / 3;
+    const std::size_t all = trianglesOf(0, moving) + stillTriangles;
+    const auto handOver = std::max<std::size_t>(static_cast<std::size_t>(static_cast<float>(all) * earlyHandOver), 1);
+    const std::size_t drawn = drawItems(0, moving, batching, stats, handOver);
+    drawStill(stats, drawn < handOver ? handOver - drawn : 0);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
 }
@@ -508,8 +556,8 @@ std::size_t Renderer::Impl::trianglesOf(std::size_t begin, std::size_t end) cons
     return triangles;
 }
 
-void Renderer::Impl::drawItems(std::size_t begin, std::size_t end, bool batching, Stats& stats,
-                               std::size_t handOverAfter)
+std::size_t Renderer::Impl::drawItems(std::size_t begin, std::size_t end, bool batching, Stats& stats,
+                                      std::size_t handOverAfter)
 {
     std::size_t current = programCount;
     const GlProgram* active = nullptr;
@@ -534,7 +582,6 @@ void Renderer::Impl::drawItems(std::size_t begin, std::size_t end, bool batching
         }
         glBindVertexArray(meshVao[item.mesh]);
         bindInstances(i);
-        active->set("uLit", item.lit ? 1 : 0);
         if (item.texture)
             glBindTexture(GL_TEXTURE_2D, item.texture);
         glDrawElementsInstanced(GL_TRIANGLES, meshCount[item.mesh], GL_UNSIGNED_INT, nullptr,
@@ -547,6 +594,69 @@ void Renderer::Impl::drawItems(std::size_t begin, std::size_t end, bool batching
         }
         i = j;
     }
+    return submitted;
+}
+
+void Renderer::Impl::uploadStill()
+{
+    const StaticBatch& batch = queue.stillBatch();
+    const std::vector<StaticBatch::Vertex>& vertices = batch.vertices();
+    glBindBuffer(GL_ARRAY_BUFFER, stillVbo);
+    if (batch.generation() != stillGeneration || vertices.size() > stillCapacity) {
+        // A new buffer with room to grow; the store's vertices only get added
+        // to the end until it is rebuilt.
+        stillGeneration = batch.generation();
+        stillCapacity = vertices.size() + vertices.size() / 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stillCapacity * sizeof(StaticBatch::Vertex)), nullptr,
+                     GL_STATIC_DRAW);
+        stillUploaded = 0;
+    }
+    if (vertices.size() > stillUploaded) {
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(stillUploaded * sizeof(StaticBatch::Vertex)),
+                        static_cast<GLsizeiptr>((vertices.size() - stillUploaded) * sizeof(StaticBatch::Vertex)),
+                        vertices.data() + stillUploaded);
+        stillUploaded = vertices.size();
+    }
+    const std::vector<std::uint32_t>& indices = batch.frameIndices();
+    if (indices.empty())
+        return;
+    glBindVertexArray(stillVao);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STREAM_DRAW);
+    glBindVertexArray(0);
+}
+
+void Renderer::Impl::drawStill(Stats& stats, std::size_t handOverAfter)
+{
+    std::size_t submitted = 0;
+    bool handedOver = handOverAfter == 0;
+    if (!queue.stillBatch().draws().empty()) {
+        // The model of every still vertex: the identity (its attributes have
+        // no array in the still batch's vertex array).
+        glVertexAttrib4f(3, 1, 0, 0, 0);
+        glVertexAttrib4f(4, 0, 1, 0, 0);
+        glVertexAttrib4f(5, 0, 0, 1, 0);
+        glVertexAttrib4f(6, 0, 0, 0, 1);
+    }
+    for (const StaticBatch::Draw& draw : queue.stillBatch().draws()) {
+        const std::uint32_t texture = RenderQueue::textureOfGroup(draw.group);
+        const GlProgram* active = useMeshProgram(meshProgram(texture != 0, RenderQueue::fogOfGroup(draw.group)));
+        if (!active)
+            continue;
+        glBindVertexArray(stillVao);
+        if (texture)
+            glBindTexture(GL_TEXTURE_2D, texture);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(draw.indexCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(draw.firstIndex * sizeof(std::uint32_t)));
+        ++stats.drawCalls;
+        ++stats.stillDrawCalls;
+        submitted += draw.indexCount / 3;
+        if (!handedOver && submitted >= handOverAfter) {
+            glFlush();
+            handedOver = true;
+        }
+    }
+    stats.stillObjects = static_cast<int>(queue.stillBatch().drawnCount());
 }
 
 void Renderer::Impl::drawBlobShadows(const FrameView& view, Stats& stats)

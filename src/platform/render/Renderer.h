@@ -14,8 +14,9 @@ namespace engine {
 // makes one). The viewport is the screen size that Input reports.
 //
 // Per frame: a clear to the ground colour and the sky gradient over it;
-// solid objects sorted by mesh and material and drawn as one instanced call
-// per group; blob shadows; see-through objects back to front; particles;
+// moving solid objects sorted by mesh and material and drawn as one
+// instanced call per group, nearest first; the still ones from the still
+// batch, a call per program and texture, nearest first; blob shadows; see-through objects back to front; particles;
 // collider wireframes when they are on; the 2D layer; the debug overlay
 // when it is on. What is drawn and in which order is the RenderQueue's;
 // the shader texts are RenderShaders'. The switches below are the
@@ -31,6 +32,10 @@ public:
         int drawCalls = 0;
         // Mesh renderers drawn, after culling; 0 without a main camera.
         int objects = 0;
+        // Of those, the ones drawn from the still batch (they have not moved
+        // for a while), and the draw calls that drew them.
+        int stillObjects = 0;
+        int stillDrawCalls = 0;
         // Particles drawn; 0 without a main camera.
         int particles = 0;
         // Blob shadows drawn; 0 without a main camera.
@@ -61,9 +66,17 @@ public:
     // One frame into a width x height viewport.
     void renderFrame(int width, int height);
 
-    // Off: every object is its own draw call (kept for comparison).
+    // Off: every object is its own draw call, and nothing is drawn from
+    // the still batch (kept for comparison).
     void setBatching(bool batching) { batching_ = batching; }
     bool batching() const { return batching_; }
+    // Off: still objects are drawn by the instanced calls like the moving
+    // ones (kept for comparison; on by default).
+    void setStillBatching(bool on) { stillBatching_ = on; }
+    bool stillBatching() const { return stillBatching_; }
+    // The instanced calls the last frame's still objects would have taken
+    // (RenderQueue::instancedCallsForStill).
+    int instancedCallsForStill() const;
     // A bar over the top with the frame time, the physics steps of the last
     // frame, the draw calls and the objects drawn.
     void setDebugOverlay(bool on) { debugOverlay_ = on; }
@@ -90,6 +103,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     bool batching_ = true;
+    bool stillBatching_ = true;
     bool debugOverlay_ = false;
     bool colliderWireframes_ = false;
     Stats stats_;

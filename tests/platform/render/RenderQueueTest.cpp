@@ -210,11 +210,12 @@ TEST_F(RenderQueueTest, FogKindFitsTheObject)
 }
 
 // Catches a drawing order that splits a material's objects into several
-// runs (more draw calls), that groups objects of different texture, fog
-// kind or lighting into one call, that reorders equal ones against the
-// scene, that draws see-through objects among the solid ones or nearest
-// first, and instances that do not follow the drawing order.
-TEST_F(RenderQueueTest, DrawingOrderGroupsMaterialsAndSortsSeeThroughBackToFront)
+// runs (more draw calls; lit and unlit ones share a call, since lighting
+// comes with the instance), that groups objects of different mesh, texture
+// or fog kind into one call, that draws a material's objects farthest first
+// (more overdraw), that draws see-through objects among the solid ones or
+// nearest first, and instances that do not follow the drawing order.
+TEST_F(RenderQueueTest, DrawingOrderGroupsMaterialsNearestFirstAndSeeThroughBackToFront)
 {
     TempFolder root;
     std::string error;
@@ -243,6 +244,7 @@ TEST_F(RenderQueueTest, DrawingOrderGroupsMaterialsAndSortsSeeThroughBackToFront
         {"far glass", {0, 1, 30}, PrimitiveShape::Sphere, "", true, 0.5f},
         {"blue box", {-2, 0, 10}, PrimitiveShape::Box, "blue", true, 1},
         {"box 2", {0, 2, 12}, PrimitiveShape::Box, "", true, 1},
+        {"near box late in the scene", {0, -2, 8}, PrimitiveShape::Box, "", true, 1},
         {"far box", {0, 0, 80}, PrimitiveShape::Box, "", true, 1},
         {"red box 2", {1, 2, 12}, PrimitiveShape::Box, "red", true, 1},
         {"middle glass", {1, 1, 15}, PrimitiveShape::Cone, "", true, 0.5f},
@@ -268,7 +270,7 @@ TEST_F(RenderQueueTest, DrawingOrderGroupsMaterialsAndSortsSeeThroughBackToFront
         const Case& c = *byName.at(nameOf(item));
         const bool far = c.position.z > 40;
         return std::string(c.shape == PrimitiveShape::Box ? "box" : "other") + "/" + c.texture + "/" +
-               (c.lit ? "lit" : "unlit") + "/" + (far ? "fogged" : "clear");
+               (far ? "fogged" : "clear");
     };
     const std::size_t solids = queue_.firstTransparent();
     EXPECT_EQ(solids, std::size(cases) - 3);
@@ -279,6 +281,7 @@ TEST_F(RenderQueueTest, DrawingOrderGroupsMaterialsAndSortsSeeThroughBackToFront
         EXPECT_EQ(item.transparent, k >= solids);
         const glm::vec3 at(queue_.instances()[k].model[3]);
         EXPECT_EQ(at, byName.at(nameOf(item))->position);
+        EXPECT_EQ(queue_.instances()[k].lit, byName.at(nameOf(item))->lit ? 1.0f : 0.0f);
         if (k == 0)
             continue;
         const RenderQueue::Item& before = queue_.drawn(k - 1);
@@ -286,7 +289,11 @@ TEST_F(RenderQueueTest, DrawingOrderGroupsMaterialsAndSortsSeeThroughBackToFront
             const bool same = material(before) == material(item);
             EXPECT_EQ(RenderQueue::sameMaterial(before, item), same);
             if (same) {
-                EXPECT_LT(sceneIndex[nameOf(before)], sceneIndex[nameOf(item)]);
+                const float depthBefore = before.distance + before.radius, depth = item.distance + item.radius;
+                EXPECT_LE(depthBefore, depth);
+                if (depthBefore == depth) {
+                    EXPECT_LT(sceneIndex[nameOf(before)], sceneIndex[nameOf(item)]);
+                }
             } else {
                 finished.insert(material(before));
                 EXPECT_EQ(finished.count(material(item)), 0u) << "a second run of " << material(item);
@@ -295,7 +302,7 @@ TEST_F(RenderQueueTest, DrawingOrderGroupsMaterialsAndSortsSeeThroughBackToFront
             EXPECT_GT(before.distance, item.distance);
         }
     }
-    EXPECT_EQ(finished.size(), 5u); // six solid materials, so five changes
+    EXPECT_EQ(finished.size(), 4u); // five solid materials, so four changes
 }
 
 // Catches the scene walk taking objects that are inactive (or under an

@@ -18,6 +18,7 @@
 #include "framework/Global.h"
 #include "framework/common/GameConfigData.h"
 #include "platform/core/Engine.h"
+#include "platform/device/SdlWindowBackend.h"
 #include "platform/render/Renderer.h"
 #include "platform/resources/Resources.h"
 
@@ -86,6 +87,8 @@ RideFigures ride(bool stillBatching, bool attributing)
     double calls = 0.0, still = 0.0, stillInstanced = 0.0;
     {
         Application application(options);
+        // The window code is linked in, not opened as the game's module.
+        application.setWindowBackend(&engine::SdlWindowBackend::instance());
         application.setFrameObserver([&](engine::Engine& engine) {
             engine::Renderer* renderer = rendererOf(engine);
             if (!renderer)

@@ -434,8 +434,8 @@ void Player::springPizzaJoints()
     // Each joint carries the pizzas from it to the top, so it is as much
     // stiffer, and it is looser the higher it sits (mPizzaJointHalving). A
     // tower's lower part then follows the rider firmly while its upper part
-    // trails and whips, and the higher the tower, the more of it trails: a
-    // lane change bends a tall tower further than a short one.
+    // trails and whips, so that a lane change bends a tall tower about as far
+    // as a short one.
     if (mPizzaJointStiffness <= 0.0f)
         return;
     for (std::size_t idx = 1; idx < mPizzaLs.size(); ++idx) {

@@ -1031,17 +1031,17 @@ protected:
 
 // Catches a tower that stands rigid through a lane change (the springs of
 // the player template not reaching the joints, the lean of at most 2.5
-// degrees it had), one that bends the less the taller it is (the 17, 13 and
-// 10 degrees at 20, 30 and 40 pizzas of joints alike at every place), one so
+// degrees it had), one that only a short tower's bend shows (joints stiff at
+// the bottom and loose at the top alone: 2.6 degrees at 10 pizzas), one that
+// whips too far (joints alike at every place: 24 degrees at 10 pizzas), one so
 // soft that it folds or comes apart, and one that keeps swaying instead of
 // settling. A change of two lanes (about 2.9 units: a drag of 15 pixels a
 // frame for 12 frames, a still finger for 8, the same drag back) must bend
-// a taller tower at least as far as a shorter one, a tower of 30 or 40
-// pizzas by 10 to 20 degrees, keep every pizza within 0.45 of the one below
-// (0.4 standing), and leave it within 3 degrees of standing 3 s later.
-TEST_F(PlayerTowerSwayTest, ALaneChangeBendsATallerTowerFurtherAndItSettles)
+// every tower from 10 to 40 pizzas by 10 to 20 degrees, keep every pizza
+// within 0.45 of the one below (0.4 standing), and leave it within 3 degrees
+// of standing 3 s later.
+TEST_F(PlayerTowerSwayTest, ALaneChangeBendsShortAndTallTowersAlikeAndTheySettle)
 {
-    float shorterWidest = 0;
     for (int count : {10, 20, 30, 40}) {
         SCOPED_TRACE(std::to_string(count) + " pizzas");
         reset();
@@ -1068,12 +1068,10 @@ TEST_F(PlayerTowerSwayTest, ALaneChangeBendsATallerTowerFurtherAndItSettles)
             widest = std::max(widest, lean(pizzas));
             loosest = std::max(loosest, worstSpacing(pizzas));
         }
-        EXPECT_GE(widest, shorterWidest) << "bends at least as far as the tower 10 pizzas shorter";
-        EXPECT_GE(widest, count >= 30 ? 10.0f : 2.0f);
+        EXPECT_GE(widest, 10.0f);
         EXPECT_LE(widest, 20.0f);
         EXPECT_LT(loosest, 0.45f) << "no pizza comes loose";
         EXPECT_LT(lean(pizzas), 3.0f) << "standing again";
-        shorterWidest = widest;
     }
 }
 

@@ -129,6 +129,8 @@ void registerGameComponents()
         .range("mPizzaJointStiffness", 0, 1000000)
         .field("mPizzaJointDamping", &Player::mPizzaJointDamping)
         .range("mPizzaJointDamping", 0, 100000)
+        .field("mPizzaJointHalving", &Player::mPizzaJointHalving)
+        .range("mPizzaJointHalving", 0, 1000)
         .field("mPizzaSwayDamping", &Player::mPizzaSwayDamping)
         .range("mPizzaSwayDamping", 0, 100);
     ComponentRegistry::add<PickedPizza>("PickedPizza")

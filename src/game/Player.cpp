@@ -324,6 +324,7 @@ void Player::changePizzaNumber(int change)
         tracePizza("gate_remove", object, mPizzaLs.size());
         world().destroyImmediate(object);
     }
+    springPizzaJoints();
 }
 
 void Player::pickUpPizza(engine::SceneObject& pizza)
@@ -425,19 +426,32 @@ void Player::setPizzaJoint(engine::SceneObject& trs)
         joint->setConnectedBody(mPizzaLs[idx - 1]->getComponent<engine::RigidBody>());
         ++mStackLinksMade;
     }
+    springPizzaJoints();
+}
+
+void Player::springPizzaJoints()
+{
     // Each joint carries the pizzas from it to the top, so it is as much
-    // stiffer: every joint then gives the same under the same push, and a
-    // tower of any height bends along its length by about the same angle. A
-    // new top makes every joint below carry one more.
+    // stiffer, and it is looser the higher it sits (mPizzaJointHalving). A
+    // tower's lower part then follows the rider firmly while its upper part
+    // trails and whips, so that a lane change bends a tall tower about as far
+    // as a short one.
     if (mPizzaJointStiffness <= 0.0f)
         return;
     for (std::size_t idx = 1; idx < mPizzaLs.size(); ++idx) {
         if (auto* joint = mPizzaLs[idx]->getComponent<engine::SwingJoint>()) {
-            const auto carried = static_cast<float>(mPizzaLs.size() - idx);
-            joint->setSpringStiffness(mPizzaJointStiffness * carried);
-            joint->setSpringDamping(mPizzaJointDamping * carried);
+            const float spring = static_cast<float>(mPizzaLs.size() - idx) * pizzaJointFirmness(idx);
+            joint->setSpringStiffness(mPizzaJointStiffness * spring);
+            joint->setSpringDamping(mPizzaJointDamping * spring);
         }
     }
+}
+
+float Player::pizzaJointFirmness(std::size_t place) const
+{
+    if (!(mPizzaJointHalving > 0.0f))
+        return 1.0f;
+    return std::exp2(-static_cast<float>(place) / mPizzaJointHalving);
 }
 
 void Player::removeJointComponentByIndex(int idx)
@@ -508,6 +522,7 @@ void Player::blockPizza(engine::Collider* cd)
         mPizzaLs.erase(mPizzaLs.begin() + i);
         tracePizza("knock_off", object, mPizzaLs.size());
     }
+    springPizzaJoints();
 }
 
 void Player::correctPizza()

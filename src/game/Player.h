@@ -67,10 +67,16 @@ public:
     engine::Ref<engine::SceneObject> mFirstPizza;
     bool mIsDead = false;
     // Stored in the template: the spring each pizza hangs on the one below
-    // by (SwingJoint::setSpringStiffness / setSpringDamping). 0 holds the
-    // tower rigid; a spring lets a lane change bend it and it sways back.
+    // by (SwingJoint::setSpringStiffness / setSpringDamping), per pizza the
+    // joint carries. 0 holds the tower rigid; a spring lets a lane change
+    // bend it and it sways back.
     float mPizzaJointStiffness = 0.0f;
     float mPizzaJointDamping = 0.0f;
+    // Stored in the template: the joints loosen up the stack, their spring
+    // and damping halving every this many places above the bottom pizza, so
+    // the top of a tall tower whips where a short tower stays firm. 0 keeps
+    // every place alike.
+    float mPizzaJointHalving = 0.0f;
     // Stored in the template: how fast, per second, the pizzas above the
     // bottom one lose their speed relative to it; 0 lets them sway freely.
     float mPizzaSwayDamping = 0.0f;
@@ -134,6 +140,12 @@ private:
     bool joinStack(engine::SceneObject& pizza);
     // joinStack without first dropping the entries of destroyed pizzas.
     bool stackPizza(engine::SceneObject& pizza);
+    // Gives every carried pizza's joint the spring for its place and for
+    // the pizzas it carries now; nothing without springs.
+    void springPizzaJoints();
+    // The share of the joint's spring and damping kept at `place` (1 for the
+    // joint of the second pizza from the bottom): 1 without halving.
+    float pizzaJointFirmness(std::size_t place) const;
     // The fix point's world position; the player's own without one.
     glm::vec3 fixPosition() const;
     std::size_t livePizzas() const;

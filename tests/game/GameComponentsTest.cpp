@@ -176,6 +176,9 @@ TEST_F(GameComponentsTest, BadTemplatesAreRefusedNamingFileAndLine)
          "mStopMoveCap must be 0 to 1000, not -1"},
         {"huge fist", "<component type=\"FlyFist\" mForceDir=\"0 1e30 0\"/>", "mForceDir must be -10000 to 10000"},
         {"huge pan speed", "<component type=\"PanDevice\" speed=\"1e9\"/>", "speed must be 0 to 1000"},
+        // Joints halving downwards: a tall tower's top would stiffen without end.
+        {"tower stiffening up the stack", "<component type=\"Player\" mPizzaJointHalving=\"-8\"/>",
+         "mPizzaJointHalving must be 0 to 1000, not -8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

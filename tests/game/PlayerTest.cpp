@@ -1031,16 +1031,18 @@ protected:
 
 // Catches a tower that stands rigid through a lane change (the springs of
 // the player template not reaching the joints, the lean of at most 2.5
-// degrees it had), one so soft that it folds or comes apart, and one that
-// keeps swaying instead of settling. A change of two lanes (about 2.9
-// units: a drag of 15 pixels a frame for 12 frames, a still finger for 8,
-// the same drag back) must bend a tower of 30 pizzas by 10 to 20 degrees
-// (20 and 40 pizzas by 8 to 20: a taller one is slower to follow), keep
-// every pizza within 0.6 of the one below, and leave it within 3 degrees of
-// standing 3 s later.
-TEST_F(PlayerTowerSwayTest, ALaneChangeBendsATallTowerThatThenSettles)
+// degrees it had), one that only a short tower's bend shows (joints stiff at
+// the bottom and loose at the top alone: 2.6 degrees at 10 pizzas), one that
+// whips too far (joints alike at every place: 24 degrees at 10 pizzas), one so
+// soft that it folds or comes apart, and one that keeps swaying instead of
+// settling. A change of two lanes (about 2.9 units: a drag of 15 pixels a
+// frame for 12 frames, a still finger for 8, the same drag back) must bend
+// every tower from 10 to 40 pizzas by 10 to 20 degrees, keep every pizza
+// within 0.45 of the one below (0.4 standing), and leave it within 3 degrees
+// of standing 3 s later.
+TEST_F(PlayerTowerSwayTest, ALaneChangeBendsShortAndTallTowersAlikeAndTheySettle)
 {
-    for (int count : {20, 30, 40}) {
+    for (int count : {10, 20, 30, 40}) {
         SCOPED_TRACE(std::to_string(count) + " pizzas");
         reset();
         const std::vector<engine::SceneObject*> pizzas = courierWithTower(count);
@@ -1066,10 +1068,47 @@ TEST_F(PlayerTowerSwayTest, ALaneChangeBendsATallTowerThatThenSettles)
             widest = std::max(widest, lean(pizzas));
             loosest = std::max(loosest, worstSpacing(pizzas));
         }
-        EXPECT_GE(widest, count == 30 ? 10.0f : 8.0f);
+        EXPECT_GE(widest, 10.0f);
         EXPECT_LE(widest, 20.0f);
-        EXPECT_LT(loosest, 0.6f) << "no pizza comes loose";
+        EXPECT_LT(loosest, 0.45f) << "no pizza comes loose";
         EXPECT_LT(lean(pizzas), 3.0f) << "standing again";
+    }
+}
+
+// Catches a tower cut down by a road block or a gate that keeps the springs
+// of the taller tower it was (its joints then as stiff as for the pizzas
+// they carried before), so that it no longer bends like a tower of its
+// height: the 10 pizzas left of 30 must hang on the springs of 10 stacked.
+TEST_F(PlayerTowerSwayTest, ATowerCutDownHangsOnTheSpringsOfOneStackedThatHigh)
+{
+    const auto springs = [](const std::vector<engine::SceneObject*>& pizzas, std::size_t count) {
+        std::vector<glm::vec2> out;
+        for (std::size_t i = 1; i < count; ++i) {
+            const auto* joint = pizzas[i]->getComponent<engine::SwingJoint>();
+            out.emplace_back(joint->springStiffness(), joint->springDamping());
+        }
+        return out;
+    };
+    const std::vector<glm::vec2> stacked = springs(courierWithTower(10), 10);
+    ASSERT_GT(stacked.front().x, stacked.back().x) << "looser up the stack";
+    for (const char* cut : {"road block", "gate"}) {
+        SCOPED_TRACE(cut);
+        reset();
+        const std::vector<engine::SceneObject*> pizzas = courierWithTower(30);
+        Player& player = *world().find("player")->getComponent<Player>();
+        if (std::string(cut) == "gate") {
+            auto& gate = volume<ChangePizzaNumber>("gate", {0, -100, 0}, {1, 1, 1});
+            gate.mChangeNumber = -20;
+            player.dealEnterProp(&gate, TriggerType::ChangePizzaNumber);
+        } else {
+            player.blockPizza(pizzas[10]->getComponent<engine::BoxCollider>());
+        }
+        ASSERT_EQ(player.mPizzaLs.size(), 10u);
+        const std::vector<glm::vec2> left = springs(pizzas, 10);
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            EXPECT_FLOAT_EQ(left[i].x, stacked[i].x) << "stiffness of joint " << i + 1;
+            EXPECT_FLOAT_EQ(left[i].y, stacked[i].y) << "damping of joint " << i + 1;
+        }
     }
 }
 

@@ -90,6 +90,11 @@ public:
     virtual void onAfterFrame() {}
     virtual void onPhysicsStep() {}
     virtual void onDestroy() {}
+    // A deferred destroy has just marked this component (isRemoved() turns
+    // true); it stays where it is until its onDestroy at the end of the
+    // frame. For the engine's own layers, which must let go of it before
+    // then; it must not change the scene. An immediate destroy skips it.
+    virtual void onDestroyMarked() {}
     virtual void onTriggerEnter(Collider& other) {}
     virtual void onTriggerExit(Collider& other) {}
 

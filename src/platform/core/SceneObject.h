@@ -78,10 +78,10 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     const std::vector<std::unique_ptr<SceneObject>>& children() const { return children_; }
 
-    // How many colliders in this subtree (this object included) take part
-    // in physics. The physics layer counts them, so that its walks for
-    // colliders under a moved object pass over subtrees without any. Never
-    // fewer than there are.
+    // How many colliders and bodies in this subtree (this object included)
+    // take part in physics. The physics layer counts them, so that its walks
+    // for colliders and bodies under a moved object pass over subtrees
+    // without any. Never fewer than there are.
     std::uint32_t collidersBelow() const { return collidersBelow_; }
     // Adds `delta` to this object's count and to every ancestor's.
     void countCollidersBelow(int delta);

@@ -268,20 +268,24 @@ void World::refreshActivation(SceneObject& top)
     freeGraveyardIfIdle();
 }
 
-void World::markDestroying(SceneObject& object)
+void World::markDestroying(SceneObject& object, bool deferred)
 {
     object.destroying_ = true;
-    for (const auto& component : object.components_)
+    for (const auto& component : object.components_) {
+        const bool newly = !component->removed_;
         component->removed_ = true;
+        if (deferred && newly)
+            component->onDestroyMarked();
+    }
     for (const auto& child : object.children_)
-        markDestroying(*child);
+        markDestroying(*child, deferred);
 }
 
 void World::destroy(SceneObject& object)
 {
     if (object.destroying_)
         return;
-    markDestroying(object);
+    markDestroying(object, true);
     destroyQueue_.push_back(object.handle());
 }
 
@@ -290,6 +294,7 @@ void World::destroy(Component& component)
     if (component.removed_)
         return;
     component.removed_ = true;
+    component.onDestroyMarked();
     componentDestroyQueue_.push_back(component.handle());
 }
 
@@ -375,7 +380,7 @@ void World::removeComponentNow(Component& component)
 
 void World::destroyImmediate(SceneObject& object)
 {
-    markDestroying(object);
+    markDestroying(object, false);
     destroyNow(object);
 }
 

@@ -100,7 +100,9 @@ private:
     void disableComponent(Component& component);
     // Settles active-in-hierarchy below `top` and runs the hooks that follow.
     void refreshActivation(SceneObject& top);
-    void markDestroying(SceneObject& object);
+    // Marks the subtree as being destroyed; `deferred` also tells each
+    // component newly marked (onDestroyMarked).
+    void markDestroying(SceneObject& object, bool deferred);
     void runDestroyHooks(SceneObject& object);
     void runDestroyHooks(Component& component);
     void destroyNow(SceneObject& object);

@@ -53,4 +53,10 @@ void Collider::onDestroy()
         physics_->removeCollider(*this);
 }
 
+void Collider::onDestroyMarked()
+{
+    if (physics_)
+        physics_->colliderMarked(*this);
+}
+
 } // namespace engine

@@ -50,6 +50,7 @@ public:
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;
+    void onDestroyMarked() override;
 
 protected:
     // Subclasses call this when their shape changed.

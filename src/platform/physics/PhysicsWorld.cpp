@@ -134,6 +134,12 @@ struct BodyRecord {
     // Its transform, or one above it, changed since the last step (found
     // through the change list).
     bool moved = false;
+    // In the list of bodies to look at before the next step (see flag).
+    bool flagged = false;
+    // Place among the bodies: records are kept in creation order.
+    std::uint64_t order = 0;
+    // The last gathering of bodies to look at that took this one.
+    std::uint64_t gathered = 0;
 };
 
 struct JointRecord {
@@ -267,6 +273,15 @@ struct PhysicsWorld::Impl {
     // nothing.
     std::vector<ColliderRecord*> pending;
     std::vector<Transform*> changedTransforms;
+    // Bodies to look at before the next step besides the awake ones: new,
+    // changed, pushed, moved, out of the simulation, or being destroyed.
+    // The others cost nothing.
+    std::vector<BodyRecord*> flaggedBodies;
+    std::vector<BodyRecord*> gathered;
+    std::uint64_t gatherings = 0;
+    std::uint64_t nextBodyOrder = 0;
+    // Static colliders marked by a deferred destroy and still in the world.
+    std::vector<ColliderRecord*> removedStatics;
 
     // Trigger pairs overlapping after the last step, sorted.
     std::vector<OverlapPair> overlaps;
@@ -363,6 +378,7 @@ struct PhysicsWorld::Impl {
             ++b.generation;
         }
         b.shapeDirty = true;
+        flag(b);
     }
 
     void leaveBody(ColliderRecord& c)
@@ -376,6 +392,7 @@ struct PhysicsWorld::Impl {
             b->direct = nullptr;
         }
         b->shapeDirty = true;
+        flag(*b);
         std::erase(b->colliders, &c);
         c.body = nullptr;
     }
@@ -397,6 +414,42 @@ struct PhysicsWorld::Impl {
             c.queued = true;
             pending.push_back(&c);
         }
+    }
+
+    // Has the body looked at before the next step. Whatever changes a body
+    // that sleeps (or is out of the simulation) flags it: a flag is all the
+    // walks before a step need to pass over the rest.
+    void flag(BodyRecord& b)
+    {
+        if (!b.flagged) {
+            b.flagged = true;
+            flaggedBodies.push_back(&b);
+        }
+    }
+
+    // The flagged bodies and the ones Bullet walks (all awake ones among
+    // them), each once, in the order of the records.
+    const std::vector<BodyRecord*>& gatherBodies()
+    {
+        ++gatherings;
+        gathered.clear();
+        for (BodyRecord* b : flaggedBodies) {
+            if (b->gathered != gatherings) {
+                b->gathered = gatherings;
+                gathered.push_back(b);
+            }
+        }
+        const btAlignedObjectArray<btRigidBody*>& listed = world.listedBodies();
+        for (int i = 0; i < listed.size(); ++i) {
+            auto* b = const_cast<BodyRecord*>(PairFilter::owner(listed[i]));
+            if (b->gathered != gatherings) {
+                b->gathered = gatherings;
+                gathered.push_back(b);
+            }
+        }
+        std::sort(gathered.begin(), gathered.end(),
+                  [](const BodyRecord* x, const BodyRecord* y) { return x->order < y->order; });
+        return gathered;
     }
 
     void unsettle(ColliderRecord& c)
@@ -448,8 +501,11 @@ struct PhysicsWorld::Impl {
             Component& component = *owned;
             if (Collider* collider = asCollider(component); collider && collider->record_)
                 collider->physics_->impl_->queue(*collider->record_);
-            else if (typeid(component) == typeid(RigidBody) && static_cast<RigidBody&>(component).record_)
-                static_cast<RigidBody&>(component).record_->moved = true;
+            else if (typeid(component) == typeid(RigidBody) && static_cast<RigidBody&>(component).record_) {
+                auto& body = static_cast<RigidBody&>(component);
+                body.record_->moved = true;
+                body.physics_->impl_->flag(*body.record_);
+            }
         }
         for (const auto& child : object.children())
             queueMoved(*child);
@@ -480,7 +536,7 @@ struct PhysicsWorld::Impl {
 
     void syncBodyPresence()
     {
-        for (auto& b : bodies) {
+        for (BodyRecord* b : gatherBodies()) {
             const bool live = isLive(*b->body);
             if (live && !b->inWorld && b->shapeDirty) {
                 unsettleSubtree(b->body->sceneObject());
@@ -532,6 +588,7 @@ struct PhysicsWorld::Impl {
             if (body) {
                 body->colliders.push_back(&c);
                 body->shapeDirty = true;
+                flag(*body);
             }
         }
 
@@ -551,8 +608,10 @@ struct PhysicsWorld::Impl {
         if (body) {
             // The body's rebuild places the collider and its identity object.
             const btTransform offset = offsetInBody(collider, body->body->sceneObject(), box);
-            if (shapeNew || !(offset == c.offset))
+            if (shapeNew || !(offset == c.offset)) {
                 body->shapeDirty = true;
+                flag(*body);
+            }
             c.offset = offset;
         } else {
             const glm::vec3 center = transform.transformPoint(box.center);
@@ -631,17 +690,15 @@ struct PhysicsWorld::Impl {
     }
 
     // Colliders destroyed by a deferred destroy are still switched on until
-    // the end of the frame, and nothing tells the physics: the ones that
-    // matter now, those carried by bodies and the static ones near a body,
-    // are looked at before every step and leave at once.
+    // the end of the frame. The ones that matter now leave at once: those
+    // carried by bodies, queued when marked (colliderMarked), and the static
+    // ones near a body, found here in the pairs before every step while any
+    // marked one is still in the world.
     void queueRemovedColliders()
     {
-        for (auto& b : bodies) {
-            for (ColliderRecord* c : b->colliders) {
-                if (c->collider->isRemoved())
-                    queue(*c);
-            }
-        }
+        std::erase_if(removedStatics, [](const ColliderRecord* c) { return !c->inWorld; });
+        if (removedStatics.empty())
+            return;
         btOverlappingPairCache& cache = *broadphase.getOverlappingPairCache();
         const int count = cache.getNumOverlappingPairs();
         btBroadphasePair* pairs = count > 0 ? cache.getOverlappingPairArrayPtr() : nullptr;
@@ -817,17 +874,23 @@ struct PhysicsWorld::Impl {
 
     void syncBodies()
     {
-        for (auto& record : bodies) {
+        const std::vector<BodyRecord*>& looked = gatherBodies();
+        for (BodyRecord* b : flaggedBodies)
+            b->flagged = false;
+        flaggedBodies.clear();
+        for (BodyRecord* record : looked) {
             BodyRecord& b = *record;
-            if (!isLive(*b.body))
+            // Out of the simulation: looked at until it comes back.
+            if (!isLive(*b.body)) {
+                flag(b);
                 continue;
+            }
             if (b.shapeDirty || !b.inWorld) {
                 rebuildBody(b);
             } else {
-                // Moves reach a body through the change list, which the walk
-                // for colliders skips where there is none below: such a body
-                // is looked at every step.
-                if (b.moved || b.body->sceneObject().collidersBelow() == 0) {
+                // Moves reach a body through the change list (its walk counts
+                // the body as something below).
+                if (b.moved) {
                     const std::uint64_t stamp = b.body->transform().worldChangeStamp();
                     if (stamp != b.stamp) {
                         // Teleport: the new pose, velocities kept.
@@ -1330,8 +1393,10 @@ void PhysicsWorld::setGravity(const glm::vec3& gravity)
     gravity_ = gravity;
     impl_->gravity = toBt(gravity);
     impl_->world.setGravity(impl_->gravity);
-    for (auto& b : impl_->bodies)
+    for (auto& b : impl_->bodies) {
         b->propsDirty = true;
+        impl_->flag(*b);
+    }
 }
 
 void PhysicsWorld::simulate(float fixedDeltaTime)
@@ -1405,6 +1470,7 @@ void PhysicsWorld::removeCollider(Collider& collider)
     impl_->detachCollider(*record, true);
     if (record->queued)
         std::erase(impl_->pending, record);
+    std::erase(impl_->removedStatics, record);
     if (record->shape)
         impl_->retiredShapes.push_back(std::move(record->shape));
     collider.record_ = nullptr;
@@ -1419,6 +1485,17 @@ void PhysicsWorld::colliderLeft(Collider& collider)
         impl_->detachCollider(*collider.record_, true);
 }
 
+void PhysicsWorld::colliderMarked(Collider& collider)
+{
+    ColliderRecord* record = collider.record_;
+    if (!record)
+        return;
+    if (record->body)
+        impl_->queue(*record);
+    else if (record->inWorld)
+        impl_->removedStatics.push_back(record);
+}
+
 void PhysicsWorld::colliderChanged(Collider& collider)
 {
     if (collider.record_)
@@ -1431,8 +1508,11 @@ void PhysicsWorld::addBody(RigidBody& body)
         return;
     auto record = std::make_unique<BodyRecord>();
     record->body = &body;
+    record->order = impl_->nextBodyOrder++;
     body.record_ = record.get();
     body.physics_ = this;
+    body.sceneObject().countCollidersBelow(1);
+    impl_->flag(*record);
     impl_->bodies.push_back(std::move(record));
     for (auto& joint : impl_->joints) {
         if (&joint->joint->sceneObject() == &body.sceneObject())
@@ -1456,6 +1536,8 @@ void PhysicsWorld::removeBody(RigidBody& body)
     }
     body.record_ = nullptr;
     body.physics_ = nullptr;
+    body.sceneObject().countCollidersBelow(-1);
+    std::erase(impl_->flaggedBodies, record);
     std::erase_if(impl_->bodies, [record](const auto& r) { return r.get() == record; });
 }
 
@@ -1467,8 +1549,16 @@ void PhysicsWorld::bodyLeft(RigidBody& body)
 
 void PhysicsWorld::bodyChanged(RigidBody& body)
 {
-    if (body.record_)
+    if (body.record_) {
         body.record_->propsDirty = true;
+        impl_->flag(*body.record_);
+    }
+}
+
+void PhysicsWorld::flagBody(RigidBody& body)
+{
+    if (body.record_)
+        impl_->flag(*body.record_);
 }
 
 glm::vec3 PhysicsWorld::bodyVelocity(const RigidBody& body) const

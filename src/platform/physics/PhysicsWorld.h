@@ -83,11 +83,17 @@ private:
     void removeCollider(Collider& collider);
     void colliderLeft(Collider& collider);
     void colliderChanged(Collider& collider);
+    // A deferred destroy marked it: it leaves before the next step if a body
+    // carries it or one could meet it.
+    void colliderMarked(Collider& collider);
 
     void addBody(RigidBody& body);
     void removeBody(RigidBody& body);
     void bodyLeft(RigidBody& body);
     void bodyChanged(RigidBody& body);
+    // Has the body looked at before the next step (a force added, or marked
+    // by a deferred destroy).
+    void flagBody(RigidBody& body);
     glm::vec3 bodyVelocity(const RigidBody& body) const;
     void setBodyVelocity(RigidBody& body, const glm::vec3& velocity);
     glm::vec3 bodyAngularVelocity(const RigidBody& body) const;

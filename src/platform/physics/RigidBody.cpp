@@ -27,6 +27,8 @@ void RigidBody::setFreezeRotation(bool freeze)
 void RigidBody::addForce(const glm::vec3& force)
 {
     pendingForce_ += force;
+    if (physics_)
+        physics_->flagBody(*this);
 }
 
 glm::vec3 RigidBody::velocity() const
@@ -74,6 +76,12 @@ void RigidBody::onDestroy()
 {
     if (physics_)
         physics_->removeBody(*this);
+}
+
+void RigidBody::onDestroyMarked()
+{
+    if (physics_)
+        physics_->flagBody(*this);
 }
 
 } // namespace engine

@@ -57,6 +57,7 @@ public:
     void onCreate() override;
     void onDisable() override;
     void onDestroy() override;
+    void onDestroyMarked() override;
 
 private:
     friend class PhysicsWorld;

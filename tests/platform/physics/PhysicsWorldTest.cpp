@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -453,6 +454,77 @@ TEST(PhysicsWorld, RoadDestroyedInAPhysicsStepHookIsGoneForThatStep)
         scene.object("Demolisher").addComponent<Demolisher>()->target = &road;
         scene.run();
         EXPECT_NEAR(body.velocity().y, -9.81f * step, 1e-3f) << "falls freely in the step of the destroy";
+    }
+}
+
+// Catches a body or collider destroyed (deferred) while its body sleeps with
+// nothing near but statics staying in the simulation for the rest of the
+// frame, because the walks before a step pass over such bodies: the hook of
+// the next step, in the same frame, must find it gone.
+TEST(PhysicsWorld, DeferredDestroyOfASleepingBodyOrColliderTakesItOutBeforeTheNextStep)
+{
+    struct Target {
+        SceneObject* box = nullptr;
+        SceneObject* child = nullptr;
+    };
+    struct DestroyCase {
+        const char* name;
+        std::function<void(engine::World&, const Target&)> destroy;
+        std::size_t bodies;
+        std::size_t colliders; // the road's included
+    };
+    // Destroys in its first step, then notes the figures the next step sees.
+    struct Probe final : engine::Component {
+        std::function<void()> destroy;
+        int steps = 0;
+        int frames = 0;
+        int frameOfDestroy = -1;
+        int frameOfLook = -1;
+        engine::PhysicsStats seen;
+        engine::PhysicsWorld* physics = nullptr;
+        void onFrame() override { ++frames; }
+        void onPhysicsStep() override
+        {
+            if (steps == 0) {
+                destroy();
+                frameOfDestroy = frames;
+            } else if (steps == 1) {
+                seen = physics->stats();
+                frameOfLook = frames;
+            }
+            ++steps;
+        }
+    };
+    const DestroyCase cases[] = {
+        {"object", [](engine::World& w, const Target& t) { w.destroy(*t.box); }, 0, 1},
+        {"body", [](engine::World& w, const Target& t) { w.destroy(*t.box->getComponent<RigidBody>()); }, 0, 3},
+        {"collider on the body's object",
+         [](engine::World& w, const Target& t) { w.destroy(*t.box->getComponent<BoxCollider>()); }, 1, 2},
+        {"collider on a child",
+         [](engine::World& w, const Target& t) { w.destroy(*t.child->getComponent<BoxCollider>()); }, 1, 2},
+        {"child object", [](engine::World& w, const Target& t) { w.destroy(*t.child); }, 1, 2},
+    };
+    for (const DestroyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        SceneObject& road = scene.object("Road", {0, -0.5f, 0});
+        scene.box(road, {8, 1, 8});
+        Target target;
+        target.box = &scene.object("Box", {0, 0.25f, 0});
+        scene.box(*target.box, {0.5f, 0.5f, 0.5f});
+        target.child = &scene.object("Child", {1, 0.25f, 0}, target.box);
+        scene.box(*target.child, {0.5f, 0.5f, 0.5f});
+        scene.body(*target.box);
+        scene.run(200);
+        ASSERT_EQ(scene.physics.stats().awakeBodies, 0u) << "settled and asleep";
+        ASSERT_EQ(scene.physics.stats().colliders, 3u);
+        auto* probe = scene.object("Probe").addComponent<Probe>();
+        probe->physics = &scene.physics;
+        probe->destroy = [&] { c.destroy(scene.world(), target); };
+        scene.engine.runFrame(2.5f * step);
+        ASSERT_EQ(probe->frameOfLook, probe->frameOfDestroy) << "both steps in one frame";
+        EXPECT_EQ(probe->seen.bodies, c.bodies);
+        EXPECT_EQ(probe->seen.colliders, c.colliders);
     }
 }
 

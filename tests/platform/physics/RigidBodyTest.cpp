@@ -297,3 +297,23 @@ TEST(RigidBody, SleepingJointPartnerFollowsWhenTheOtherIsMoved)
 }
 
 } // namespace
+
+// Catches a body switched off and on again (the component alone, its collider
+// staying on) not coming back into the simulation: its collider stays static
+// and it hangs where it was switched off.
+TEST(RigidBody, SwitchedOffAndOnAgainFallsAgain)
+{
+    Scene scene;
+    SceneObject& box = scene.object("Box", {0, 2, 0});
+    scene.box(box, {0.5f, 0.5f, 0.5f});
+    RigidBody& body = scene.body(box);
+    scene.run(5);
+    body.setEnabled(false);
+    scene.run(5);
+    const float held = box.transform().position().y;
+    EXPECT_EQ(scene.physics.stats().bodies, 0u);
+    body.setEnabled(true);
+    scene.run(5);
+    EXPECT_EQ(scene.physics.stats().bodies, 1u);
+    EXPECT_LT(box.transform().position().y, held - 0.01f);
+}

@@ -50,6 +50,32 @@ protected:
         return game_process::run(folder_ / workingFolder, arguments);
     }
 
+    // Starts the game on the demo scene for a day of game time, its trace in
+    // `trace`, and waits until that trace names the scene (a cap, not a
+    // measure of speed: a start that never comes fails the test instead of
+    // hanging it). `started` says whether it came; the caller ends the child.
+    pid_t startDayLongGame(const fs::path& trace, const std::string& data, bool& started, bool withoutCore = false)
+    {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (withoutCore) {
+                const rlimit noCore{0, 0};
+                ::setrlimit(RLIMIT_CORE, &noCore);
+            }
+            ::freopen("/dev/null", "w", stderr);
+            ::execl(binary, binary, "--headless", "--seconds", "86400", "--trace", trace.c_str(), "--data-dir",
+                    data.c_str(), "--scene", "Demo", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        started = false;
+        for (int i = 0; child > 0 && i < 600 && !started; ++i) {
+            started = readFile(trace).find("\"kind\":\"scene\"") != std::string::npos;
+            if (!started)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return child;
+    }
+
     TempFolder folder_;
 };
 
@@ -349,25 +375,9 @@ TEST_F(ApplicationTest, AnAbortedRunLeavesEveryLineItTraced)
     const fs::path where = folder_ / "run";
     fs::create_directories(where);
     const fs::path trace = where / "t.jsonl";
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const rlimit noCore{0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        ::freopen("/dev/null", "w", stderr);
-        const std::string data = (where / "data").string();
-        ::execl(binary, binary, "--headless", "--seconds", "86400", "--trace", trace.c_str(), "--data-dir",
-                data.c_str(), "--scene", "Demo", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    // Waits for the scene line (not a measure of speed: a cap so that a
-    // trace that never appears fails the test instead of hanging it).
     bool sceneSeen = false;
-    for (int i = 0; i < 600 && !sceneSeen; ++i) {
-        sceneSeen = readFile(trace).find("\"kind\":\"scene\"") != std::string::npos;
-        if (!sceneSeen)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    const pid_t child = startDayLongGame(trace, (where / "data").string(), sceneSeen, true);
+    ASSERT_GE(child, 0);
     ::kill(child, SIGABRT);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -412,21 +422,9 @@ TEST_F(ApplicationTest, ASecondGameOnOneDataFolderIsRefused)
     fs::create_directories(where);
     const fs::path trace = where / "t.jsonl";
     const std::string data = (folder_ / "data").string();
-    const pid_t first = ::fork();
-    ASSERT_GE(first, 0);
-    if (first == 0) {
-        ::freopen("/dev/null", "w", stderr);
-        ::execl(binary, binary, "--headless", "--seconds", "86400", "--trace", trace.c_str(), "--data-dir",
-                data.c_str(), "--scene", "Demo", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    // A cap so that a first game that never starts fails the test.
     bool started = false;
-    for (int i = 0; i < 600 && !started; ++i) {
-        started = readFile(trace).find("\"kind\":\"scene\"") != std::string::npos;
-        if (!started)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    const pid_t first = startDayLongGame(trace, data, started);
+    ASSERT_GE(first, 0);
     const Result second = run("second", {"--headless", "--seconds", "1", "--data-dir", data, "--scene", "Demo"});
     const bool firstStillRuns = ::waitpid(first, nullptr, WNOHANG) == 0;
     ::kill(first, SIGKILL);
@@ -493,20 +491,9 @@ TEST_F(ApplicationTest, APoliteKillEndsTheRunNormally)
     fs::create_directories(where);
     const fs::path trace = where / "t.jsonl";
     const std::string data = (where / "data").string();
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::freopen("/dev/null", "w", stderr);
-        ::execl(binary, binary, "--headless", "--seconds", "86400", "--trace", trace.c_str(), "--data-dir",
-                data.c_str(), "--scene", "Demo", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
     bool started = false;
-    for (int i = 0; i < 600 && !started; ++i) {
-        started = readFile(trace).find("\"kind\":\"scene\"") != std::string::npos;
-        if (!started)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    const pid_t child = startDayLongGame(trace, data, started);
+    ASSERT_GE(child, 0);
     ::kill(child, SIGTERM);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
